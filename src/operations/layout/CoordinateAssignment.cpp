@@ -1,0 +1,176 @@
+#include "operations/layout/CoordinateAssignment.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <utility>
+
+namespace quillory::layered {
+
+namespace {
+
+// Pulls on a node without neighbours on the side in question: just enough to
+// keep it where it is unless its neighbours in the layer need the room.
+constexpr double kIdleWeight = 1e-3;
+// Dummies pull harder so that long edges run straight.
+constexpr double kDummyWeight = 8;
+// Lanes of edges passing between nodes, and the room between edge channels
+// and the boxes of a layer, as in an orthogonal drawing.
+constexpr double kEdgeLane = 10;
+constexpr int kSweeps = 12;
+
+// Minimises the weighted squared distance of each x[i] from desired[i] under
+// x[i + 1] - x[i] >= gap[i]: a weighted isotonic regression (pool adjacent
+// violators) on x[i] minus the sum of the gaps before i. Linear time.
+void solveLayer(const std::vector<double>& desired, const std::vector<double>& weight, const std::vector<double>& gap,
+                std::vector<double>& x) {
+    const std::size_t n = desired.size();
+    std::vector<double> offset(n, 0);
+    for (std::size_t i = 1; i < n; ++i) offset[i] = offset[i - 1] + gap[i - 1];
+    struct Block {
+        double weight;
+        double weightedSum;
+        std::size_t count;
+        double mean() const { return weightedSum / weight; }
+    };
+    std::vector<Block> blocks;
+    blocks.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        blocks.push_back({weight[i], weight[i] * (desired[i] - offset[i]), 1});
+        while (blocks.size() >= 2 && blocks[blocks.size() - 2].mean() > blocks.back().mean()) {
+            const Block top = blocks.back();
+            blocks.pop_back();
+            blocks.back().weight += top.weight;
+            blocks.back().weightedSum += top.weightedSum;
+            blocks.back().count += top.count;
+        }
+    }
+    std::size_t i = 0;
+    for (const auto& block : blocks) {
+        const double mean = block.mean();
+        for (std::size_t k = 0; k < block.count; ++k, ++i) x[i] = mean + offset[i];
+    }
+}
+
+double laneGap(const LayeredNode& a, const LayeredNode& b, double nodeSpacing) {
+    if (!a.isDummy() && !b.isDummy()) return nodeSpacing;
+    if (a.isDummy() && b.isDummy()) return std::min(kEdgeLane, nodeSpacing / 2);
+    return nodeSpacing / 2;
+}
+
+// Number of edge channels the gap below `layer` needs: edges that change lane
+// there, merged per upper end, need distinct channels where their spans overlap.
+int channelCount(const LayeredGraph& graph, const std::vector<double>& cross, int layer) {
+    std::vector<std::pair<double, int>> events;  // (position, +1 open / -1 close)
+    for (int v : graph.layers[static_cast<std::size_t>(layer)]) {
+        const double from = cross[static_cast<std::size_t>(v)];
+        double low = from;
+        double high = from;
+        for (int w : graph.nodes[static_cast<std::size_t>(v)].lower) {
+            low = std::min(low, cross[static_cast<std::size_t>(w)]);
+            high = std::max(high, cross[static_cast<std::size_t>(w)]);
+        }
+        if (high - low < 0.5) continue;
+        events.emplace_back(low, 1);
+        events.emplace_back(high, -1);
+    }
+    // Closings before openings at the same place: touching spans share a channel.
+    std::sort(events.begin(), events.end());
+    int open = 0;
+    int most = 0;
+    for (const auto& [position, change] : events) {
+        open += change;
+        most = std::max(most, open);
+    }
+    return most;
+}
+
+}  // namespace
+
+Placement assignCoordinates(const LayeredGraph& graph, double nodeSpacing, double layerSpacing) {
+    Placement placement;
+    const std::size_t layerCount = graph.layers.size();
+    auto& cross = placement.cross;
+    cross.assign(graph.nodes.size(), 0);
+
+    std::vector<std::vector<double>> gaps(layerCount);
+    for (std::size_t l = 0; l < layerCount; ++l) {
+        const auto& layer = graph.layers[l];
+        auto& gap = gaps[l];
+        for (std::size_t i = 0; i + 1 < layer.size(); ++i) {
+            const auto& a = graph.nodes[static_cast<std::size_t>(layer[i])];
+            const auto& b = graph.nodes[static_cast<std::size_t>(layer[i + 1])];
+            gap.push_back((a.crossSize + b.crossSize) / 2 + laneGap(a, b, nodeSpacing));
+        }
+        double position = 0;
+        for (std::size_t i = 0; i < layer.size(); ++i) {
+            cross[static_cast<std::size_t>(layer[i])] = position;
+            if (i < gap.size()) position += gap[i];
+        }
+        // Centre each layer on the first so the sweeps start from a balanced picture.
+        const double shift = -position / 2;
+        for (int v : layer) cross[static_cast<std::size_t>(v)] += shift;
+    }
+
+    std::vector<double> desired;
+    std::vector<double> weight;
+    std::vector<double> x;
+    auto placeLayer = [&](std::size_t l, bool useUpper, bool useLower) {
+        const auto& layer = graph.layers[l];
+        desired.assign(layer.size(), 0);
+        weight.assign(layer.size(), 0);
+        x.assign(layer.size(), 0);
+        for (std::size_t i = 0; i < layer.size(); ++i) {
+            const auto& node = graph.nodes[static_cast<std::size_t>(layer[i])];
+            double sum = 0;
+            std::size_t count = 0;
+            if (useUpper) {
+                for (int w : node.upper) sum += cross[static_cast<std::size_t>(w)];
+                count += node.upper.size();
+            }
+            if (useLower) {
+                for (int w : node.lower) sum += cross[static_cast<std::size_t>(w)];
+                count += node.lower.size();
+            }
+            if (count == 0) {
+                desired[i] = cross[static_cast<std::size_t>(layer[i])];
+                weight[i] = kIdleWeight;
+            } else {
+                desired[i] = sum / static_cast<double>(count);
+                weight[i] = static_cast<double>(count) * (node.isDummy() ? kDummyWeight : 1);
+            }
+        }
+        solveLayer(desired, weight, gaps[l], x);
+        for (std::size_t i = 0; i < layer.size(); ++i) cross[static_cast<std::size_t>(layer[i])] = x[i];
+    };
+    for (int sweep = 0; sweep < kSweeps && layerCount > 1; ++sweep) {
+        for (std::size_t l = 1; l < layerCount; ++l) placeLayer(l, true, false);
+        for (std::size_t l = layerCount - 1; l-- > 0;) placeLayer(l, false, true);
+    }
+    for (std::size_t l = 0; l < layerCount && layerCount > 1; ++l) placeLayer(l, true, true);
+
+    // Boxes start at 0 across the layers.
+    double lowest = std::numeric_limits<double>::infinity();
+    for (const auto& node : graph.nodes)
+        if (!node.isDummy())
+            lowest = std::min(lowest, cross[static_cast<std::size_t>(&node - graph.nodes.data())] - node.crossSize / 2);
+    if (std::isfinite(lowest))
+        for (double& c : cross) c -= lowest;
+
+    placement.layerSize.assign(layerCount, 0);
+    placement.layerStart.assign(layerCount, 0);
+    for (std::size_t l = 0; l < layerCount; ++l)
+        for (int v : graph.layers[l])
+            placement.layerSize[l] =
+                std::max(placement.layerSize[l], graph.nodes[static_cast<std::size_t>(v)].mainSize);
+    for (std::size_t l = 1; l < layerCount; ++l) {
+        const int channels = channelCount(graph, cross, static_cast<int>(l - 1));
+        const double routingRoom = channels > 0 ? 2 * kEdgeLane + (channels - 1) * kEdgeLane : 0;
+        placement.layerStart[l] =
+            placement.layerStart[l - 1] + placement.layerSize[l - 1] + std::max(layerSpacing, routingRoom);
+    }
+    return placement;
+}
+
+}  // namespace quillory::layered
