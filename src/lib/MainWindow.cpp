@@ -1,0 +1,38 @@
+#include "lib/MainWindow.h"
+
+#include <utility>
+
+#include <QCloseEvent>
+#include <QMessageBox>
+
+#include "lib/AppIdentity.h"
+
+namespace quillory {
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QString::fromUtf8(kProductName));
+    resize(kWindowWidth, kWindowHeight);
+    setMinimumSize(kWindowMinimumWidth, kWindowMinimumHeight);
+}
+
+void MainWindow::setCloseRequestHandler(std::function<bool()> handler) { closeRequestHandler_ = std::move(handler); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (closeRequestHandler_ && !closeRequestHandler_()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool confirmCloseWithoutSaving(QWidget* parent) {
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(kProductName),
+                    QStringLiteral("Close Quillory without saving your changes?"),
+                    QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setObjectName(QStringLiteral("closeQuestion"));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
+}  // namespace quillory
