@@ -1,0 +1,34 @@
+#include "desktop_ipc/ResponseEnvelope.h"
+
+#include "document/JsonText.h"
+
+namespace quillory {
+
+Json hostFailure(std::string_view id, std::string_view code, std::string_view message) {
+    Json error = Json::object();
+    error["code"] = code;
+    error["message"] = message;
+    Json response = Json::object();
+    response["protocolVersion"] = kDesktopProtocolVersion;
+    response["id"] = id;
+    response["ok"] = false;
+    response["error"] = std::move(error);
+    return response;
+}
+
+Json successEnvelope(std::string_view id, Json result) {
+    Json response = Json::object();
+    response["protocolVersion"] = kDesktopProtocolVersion;
+    response["id"] = id;
+    response["ok"] = true;
+    response["result"] = std::move(result);
+    return response;
+}
+
+std::string encodeResponseLine(const Json& response) {
+    std::string line = writeCompactSorted(response);
+    line += '\n';
+    return line;
+}
+
+}  // namespace quillory
