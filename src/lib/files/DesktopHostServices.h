@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lib/files/FileDialogs.h"
+#include "lib/files/HostServices.h"
+
+class QWidget;
+
+namespace quillory {
+
+// The real host services: the system's file dialogs and the local file
+// system. The file commands may be called from any thread; the dialogs only
+// from the GUI thread.
+class DesktopHostServices final : public HostServices {
+public:
+    // `arguments` is the program's command line, program name first; "get_initial_path" reads it.
+    explicit DesktopHostServices(std::vector<std::string> arguments = {}, QWidget* dialogParent = nullptr,
+                                 DialogRunner runDialog = modalDialogRunner());
+
+    // The window that owns the dialogs; null shows them without an owner.
+    void setDialogParent(QWidget* parent) { dialogParent_ = parent; }
+
+    std::optional<std::string> chooseOpenFile() override;
+    std::optional<std::string> chooseSaveFile(const std::string& suggestedName, const std::string& extension) override;
+    std::string readDiagramFile(const std::string& path) override;
+    void saveTextFile(const std::string& path, std::string_view content) override;
+    void saveBinaryFile(const std::string& path, std::span<const std::uint8_t> bytes) override;
+    FileInfo fileInfo(const std::string& path) override;
+    std::optional<std::string> initialPath() override;
+
+private:
+    std::vector<std::string> arguments_;
+    QWidget* dialogParent_;
+    DialogRunner runDialog_;
+};
+
+}  // namespace quillory
