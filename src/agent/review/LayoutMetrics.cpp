@@ -1,0 +1,492 @@
+#include "agent/review/LayoutMetrics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "agent/review/GeometryPredicates.h"
+#include "agent/review/SpatialGrid.h"
+
+namespace quillory {
+
+namespace {
+
+using detail::GridBox;
+using detail::SpatialGrid;
+
+bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+bool closedOverlap(const GridBox& a, const GridBox& b) {
+    return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+}
+
+bool contains(const GridBox& box, Point p) {
+    return box.minX <= p.x && p.x <= box.maxX && box.minY <= p.y && p.y <= box.maxY;
+}
+
+// Open-addressing set of connector index pairs.
+class PairSet {
+public:
+    bool contains(std::uint64_t key) const {
+        if (slots_.empty()) return false;
+        for (std::size_t i = slotOf(key);; i = (i + 1) & mask_) {
+            if (slots_[i] == kEmpty) return false;
+            if (slots_[i] == key) return true;
+        }
+    }
+    void insert(std::uint64_t key) {
+        if ((size_ + 1) * 2 > slots_.size()) grow();
+        for (std::size_t i = slotOf(key);; i = (i + 1) & mask_) {
+            if (slots_[i] == key) return;
+            if (slots_[i] == kEmpty) {
+                slots_[i] = key;
+                ++size_;
+                return;
+            }
+        }
+    }
+    std::size_t size() const { return size_; }
+
+private:
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+    std::size_t slotOf(std::uint64_t key) const {
+        key ^= key >> 33;
+        key *= 0xff51afd7ed558ccdULL;
+        key ^= key >> 33;
+        return static_cast<std::size_t>(key) & mask_;
+    }
+    void grow() {
+        std::vector<std::uint64_t> old = std::move(slots_);
+        slots_.assign(std::max<std::size_t>(64, old.size() * 2), kEmpty);
+        mask_ = slots_.size() - 1;
+        size_ = 0;
+        for (std::uint64_t key : old) {
+            if (key != kEmpty) insert(key);
+        }
+    }
+    std::vector<std::uint64_t> slots_;
+    std::size_t mask_ = 0;
+    std::size_t size_ = 0;
+};
+
+struct SegmentRef {
+    std::uint32_t connector;
+    std::uint32_t start;  // index of the segment's first point
+};
+
+// Area covered by at least one node box, overlaps counted once: strips
+// between neighbouring x values, vertical extents merged within each.
+double coveredArea(const std::vector<NodePtr>& nodes) {
+    std::vector<double> xs;
+    xs.reserve(nodes.size() * 2);
+    for (const auto& node : nodes) {
+        xs.push_back(node->position.x);
+        xs.push_back(node->position.x + node->size.width);
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    double area = 0;
+    std::vector<std::pair<double, double>> extents;
+    for (std::size_t k = 0; k + 1 < xs.size(); ++k) {
+        const double stripLeft = xs[k];
+        const double stripRight = xs[k + 1];
+        extents.clear();
+        for (const auto& node : nodes) {
+            if (node->position.x < stripRight && node->position.x + node->size.width > stripLeft) {
+                extents.emplace_back(node->position.y, node->position.y + node->size.height);
+            }
+        }
+        if (extents.empty()) continue;
+        std::sort(extents.begin(), extents.end());
+        double merged = 0;
+        double start = extents.front().first;
+        double end = extents.front().second;
+        for (std::size_t i = 1; i < extents.size(); ++i) {
+            if (extents[i].first <= end) {
+                end = std::max(end, extents[i].second);
+            } else {
+                merged += end - start;
+                start = extents[i].first;
+                end = extents[i].second;
+            }
+        }
+        merged += end - start;
+        area += (stripRight - stripLeft) * merged;
+    }
+    return area;
+}
+
+class IdList {
+public:
+    explicit IdList(std::vector<std::string>& list) : list_(list) {}
+    void add(const std::string& id) {
+        if (listed_.insert(id).second) list_.push_back(id);
+    }
+
+private:
+    std::vector<std::string>& list_;
+    std::unordered_set<std::string> listed_;
+};
+
+bool isEndNode(const DiagramEdge& edge, const std::string& nodeId) {
+    return (edge.sourceNodeId && *edge.sourceNodeId == nodeId) || (edge.targetNodeId && *edge.targetNodeId == nodeId);
+}
+
+}  // namespace
+
+double roundHalfUp(double value) {
+    if (!std::isfinite(value)) return value;
+    const double whole = std::floor(value);
+    return value - whole >= 0.5 ? whole + 1 : whole;
+}
+
+double round2(double value) { return roundHalfUp(value * 100) / 100; }
+
+ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometry) {
+    ConnectorPairMetrics result;
+    const auto& edges = geometry.edges;
+    std::vector<SegmentRef> segments;
+    std::vector<GridBox> boxes;
+    double largest = 0;
+    for (std::size_t c = 0; c < edges.size(); ++c) {
+        const auto& points = edges[c].points;
+        for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+            const Point a = points[k];
+            const Point b = points[k + 1];
+            // The per-pair tests are false for non-finite points, so such
+            // segments can be left out without changing any result.
+            if (!finite(a) || !finite(b)) continue;
+            segments.push_back({static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(k)});
+            boxes.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+            largest = std::max({largest, std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y)});
+        }
+    }
+    auto segmentEnds = [&](std::uint32_t s) {
+        const auto& points = edges[segments[s].connector].points;
+        return std::pair{points[segments[s].start], points[segments[s].start + 1]};
+    };
+
+    // Crossings: segments that properly cross share a point of both boxes.
+    {
+        const SpatialGrid grid(boxes);
+        PairSet crossing;
+        auto consider = [&](std::uint32_t s, std::uint32_t t) {
+            std::uint64_t ci = segments[s].connector;
+            std::uint64_t cj = segments[t].connector;
+            if (ci == cj || !closedOverlap(boxes[s], boxes[t])) return;
+            if (ci > cj) std::swap(ci, cj);
+            const std::uint64_t key = (ci << 32) | cj;
+            if (crossing.contains(key)) return;
+            const auto [a, b] = segmentEnds(s);
+            const auto [c, d] = segmentEnds(t);
+            if (segmentsProperlyCross(a, b, c, d)) crossing.insert(key);
+        };
+        for (std::size_t cell = 0; cell < grid.cellCount(); ++cell) {
+            const auto items = grid.items(cell);
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                const GridBox& first = boxes[items[i]];
+                for (std::size_t j = i + 1; j < items.size(); ++j) {
+                    const GridBox& second = boxes[items[j]];
+                    if (segments[items[i]].connector == segments[items[j]].connector) continue;
+                    if (!closedOverlap(first, second)) continue;
+                    // Test each pair only in the cell holding the corner of
+                    // the boxes' intersection, which both boxes cover.
+                    if (grid.cellOf(std::max(first.minX, second.minX), std::max(first.minY, second.minY)) != cell) {
+                        continue;
+                    }
+                    consider(items[i], items[j]);
+                }
+            }
+        }
+        for (const std::uint32_t big : grid.oversizedItems()) {
+            for (std::uint32_t t = 0; t < segments.size(); ++t) {
+                if (t == big || (grid.isOversized(t) && t < big)) continue;
+                consider(big, t);
+            }
+        }
+        result.crossings = static_cast<std::int64_t>(crossing.size());
+    }
+
+    // Connectors running along each other: boxes widened by the distance
+    // (and a margin far above rounding error) hold every point near them.
+    {
+        const double reach = kAlongDistance * (1 + 1e-9) + 1e-9 * (1 + largest);
+        std::vector<GridBox> wide(boxes.size());
+        for (std::size_t s = 0; s < boxes.size(); ++s) {
+            wide[s] = {boxes[s].minX - reach, boxes[s].minY - reach, boxes[s].maxX + reach, boxes[s].maxY + reach};
+        }
+        const SpatialGrid grid(wide);
+        std::vector<std::uint64_t> stamp(edges.size(), 0);
+        std::vector<std::size_t> count(edges.size(), 0);
+        std::vector<std::size_t> touched;
+        std::uint64_t pointStamp = 0;
+        for (std::size_t i = 0; i < edges.size(); ++i) {
+            const auto& points = edges[i].points;
+            if (points.size() < 7) continue;  // fewer than 3 left without both ends' two points
+            const std::size_t tested = points.size() - 4;
+            for (std::size_t k = 2; k + 2 < points.size(); ++k) {
+                const Point p = points[k];
+                if (!finite(p)) continue;
+                ++pointStamp;
+                auto visit = [&](std::uint32_t t) {
+                    const std::size_t j = segments[t].connector;
+                    if (j <= i || stamp[j] == pointStamp || !contains(wide[t], p)) return;
+                    const auto [a, b] = segmentEnds(t);
+                    if (!isNearSegment(p, a, b)) return;
+                    stamp[j] = pointStamp;
+                    if (count[j]++ == 0) touched.push_back(j);
+                };
+                for (const std::uint32_t t : grid.items(grid.cellOf(p.x, p.y))) visit(t);
+                for (const std::uint32_t t : grid.oversizedItems()) visit(t);
+            }
+            std::sort(touched.begin(), touched.end());
+            for (const std::size_t j : touched) {
+                if (runsAlong(count[j], tested)) result.overlappingEdgePairs.push_back({i, j});
+                count[j] = 0;
+            }
+            touched.clear();
+        }
+    }
+    return result;
+}
+
+LayoutMetrics computeLayoutMetrics(const Document& document, const RenderedGeometry& geometry) {
+    LayoutMetrics m;
+    const auto& nodes = document.nodes;
+    const auto& docEdges = document.edges;
+    m.nodeCount = static_cast<std::int64_t>(nodes.size());
+    m.edgeCount = static_cast<std::int64_t>(docEdges.size());
+    m.groupCount = static_cast<std::int64_t>(document.groups.size());
+
+    std::unordered_map<std::string_view, std::size_t> nodeIndex;
+    nodeIndex.reserve(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) nodeIndex.emplace(nodes[i]->id, i);
+    auto findNode = [&](const std::optional<std::string>& id) -> const std::size_t* {
+        if (!id) return nullptr;
+        const auto it = nodeIndex.find(*id);
+        return it == nodeIndex.end() ? nullptr : &it->second;
+    };
+    std::unordered_map<std::string_view, const DiagramEdge*> edgeIndex;
+    edgeIndex.reserve(docEdges.size());
+    for (const auto& edge : docEdges) edgeIndex.emplace(edge->id, edge.get());
+    auto findEdge = [&](const std::string& id) -> const DiagramEdge* {
+        const auto it = edgeIndex.find(id);
+        return it == edgeIndex.end() ? nullptr : it->second;
+    };
+
+    // Bounding box and covered share.
+    if (!nodes.empty()) {
+        double left = nodes.front()->position.x;
+        double top = nodes.front()->position.y;
+        double right = left + nodes.front()->size.width;
+        double bottom = top + nodes.front()->size.height;
+        for (const auto& node : nodes) {
+            left = std::min(left, node->position.x);
+            top = std::min(top, node->position.y);
+            right = std::max(right, node->position.x + node->size.width);
+            bottom = std::max(bottom, node->position.y + node->size.height);
+        }
+        m.boundingBox = {round2(left), round2(top), round2(right - left), round2(bottom - top)};
+    }
+    const double boxArea = m.boundingBox.width * m.boundingBox.height;
+    const double share = boxArea == 0 ? 0 : coveredArea(nodes) / boxArea;
+    m.canvasUtilization = round2(share);
+    m.emptyAreaRatio = round2(1 - share);
+
+    // Overlapping node pairs.
+    double overlapSum = 0;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const auto& a = *nodes[i];
+        for (std::size_t j = i + 1; j < nodes.size(); ++j) {
+            const auto& b = *nodes[j];
+            const double width = std::min(a.position.x + a.size.width, b.position.x + b.size.width) -
+                                 std::max(a.position.x, b.position.x);
+            const double height = std::min(a.position.y + a.size.height, b.position.y + b.size.height) -
+                                  std::max(a.position.y, b.position.y);
+            if (width > 0 && height > 0) {
+                const double area = round2(width * height);
+                m.overlappingNodes.push_back({{a.id, b.id}, area});
+                overlapSum += area;
+            }
+        }
+    }
+    m.totalOverlapArea = round2(overlapSum);
+
+    // Straight edges, degrees and components.
+    auto endPoint = [&](const std::optional<std::string>& nodeId, const std::optional<Point>& point) {
+        if (const std::size_t* index = findNode(nodeId)) {
+            const auto& node = *nodes[*index];
+            return Point{node.position.x + node.size.width / 2, node.position.y + node.size.height / 2};
+        }
+        return point.value_or(Point{});
+    };
+    std::vector<std::size_t> degree(nodes.size(), 0);
+    std::vector<std::size_t> parent(nodes.size());
+    std::iota(parent.begin(), parent.end(), std::size_t{0});
+    auto root = [&](std::size_t i) {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    double lengthSum = 0;
+    std::optional<std::pair<const DiagramEdge*, double>> longest;
+    for (const auto& edgePtr : docEdges) {
+        const DiagramEdge& edge = *edgePtr;
+        const double length =
+            pointDistance(endPoint(edge.sourceNodeId, edge.sourcePoint), endPoint(edge.targetNodeId, edge.targetPoint));
+        lengthSum += length;
+        if (!longest || length > longest->second) longest = {&edge, length};
+        const std::size_t* source = findNode(edge.sourceNodeId);
+        const std::size_t* target = findNode(edge.targetNodeId);
+        if (source) ++degree[*source];
+        if (target) ++degree[*target];
+        if (source && target) parent[root(*source)] = root(*target);
+    }
+    if (!docEdges.empty()) m.averageEdgeLength = round2(lengthSum / static_cast<double>(docEdges.size()));
+    if (longest) m.longestEdge = LongestEdge{longest->first->id, round2(longest->second)};
+    std::size_t degreeSum = 0;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        degreeSum += degree[i];
+        if (degree[i] == 0) m.isolatedNodeIds.push_back(nodes[i]->id);
+        if (root(i) == i) ++m.disconnectedComponents;
+    }
+    if (!nodes.empty())
+        m.averageNodeDegree = round2(static_cast<double>(degreeSum) / static_cast<double>(nodes.size()));
+
+    // Crowded labels: against unrelated nodes, then against each other.
+    {
+        IdList crowded(m.crowdedEdgeLabelIds);
+        for (const auto& drawn : geometry.edges) {
+            if (!drawn.labelBounds) continue;
+            const DiagramEdge* edge = findEdge(drawn.id);
+            if (!edge) continue;
+            for (const auto& node : nodes) {
+                const Box nodeBox{node->position.x, node->position.y, node->size.width, node->size.height};
+                if (boxesOverlap(*drawn.labelBounds, nodeBox) && !isEndNode(*edge, node->id)) {
+                    crowded.add(drawn.id);
+                    break;
+                }
+            }
+        }
+        // Sweep along x: once a later label starts at or beyond a label's
+        // right side, no later one can overlap it. Labels with NaN never
+        // overlap anything and would break the ordering.
+        std::vector<std::size_t> labelled;
+        for (std::size_t i = 0; i < geometry.edges.size(); ++i) {
+            const auto& bounds = geometry.edges[i].labelBounds;
+            if (bounds && !std::isnan(bounds->x) && !std::isnan(bounds->y) && !std::isnan(bounds->width) &&
+                !std::isnan(bounds->height)) {
+                labelled.push_back(i);
+            }
+        }
+        std::sort(labelled.begin(), labelled.end(), [&](std::size_t a, std::size_t b) {
+            return geometry.edges[a].labelBounds->x < geometry.edges[b].labelBounds->x;
+        });
+        std::vector<std::pair<std::size_t, std::size_t>> pairs;
+        for (std::size_t a = 0; a < labelled.size(); ++a) {
+            const Box& first = *geometry.edges[labelled[a]].labelBounds;
+            for (std::size_t b = a + 1; b < labelled.size(); ++b) {
+                const Box& second = *geometry.edges[labelled[b]].labelBounds;
+                if (!(first.x + first.width > second.x)) break;
+                if (boxesOverlap(first, second)) pairs.emplace_back(std::minmax(labelled[a], labelled[b]));
+            }
+        }
+        std::sort(pairs.begin(), pairs.end());
+        for (const auto& [i, j] : pairs) {
+            crowded.add(geometry.edges[i].id);
+            crowded.add(geometry.edges[j].id);
+        }
+    }
+
+    // Paths through unrelated nodes, and detours.
+    {
+        std::vector<GridBox> nodeBoxes;
+        std::vector<std::size_t> boxNode;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const auto& n = *nodes[i];
+            const GridBox box{n.position.x, n.position.y, n.position.x + n.size.width, n.position.y + n.size.height};
+            if (!std::isfinite(box.minX) || !std::isfinite(box.minY) || !std::isfinite(box.maxX) ||
+                !std::isfinite(box.maxY)) {
+                continue;
+            }
+            nodeBoxes.push_back(box);
+            boxNode.push_back(i);
+        }
+        const SpatialGrid grid(nodeBoxes);
+        IdList through(m.edgeNodeIntersectionIds);
+        IdList detours(m.excessiveDetourEdgeIds);
+        for (const auto& drawn : geometry.edges) {
+            const DiagramEdge* edge = findEdge(drawn.id);
+            if (!edge) continue;
+            const auto& points = drawn.points;
+            bool found = false;
+            for (std::size_t k = 2; k + 2 < points.size() && !found; ++k) {
+                const Point p = points[k];
+                if (!finite(p)) continue;
+                auto hits = [&](std::uint32_t item) {
+                    const auto& node = *nodes[boxNode[item]];
+                    return isInsideShrunkNode(p, node) && !isEndNode(*edge, node.id);
+                };
+                for (const std::uint32_t item : grid.items(grid.cellOf(p.x, p.y))) {
+                    if (hits(item)) {
+                        found = true;
+                        break;
+                    }
+                }
+                for (const std::uint32_t item : grid.oversizedItems()) {
+                    if (!found && hits(item)) found = true;
+                }
+            }
+            if (found) through.add(drawn.id);
+            if (isDetour(points)) detours.add(drawn.id);
+        }
+    }
+
+    const ConnectorPairMetrics pairs = computeConnectorPairMetrics(geometry);
+    m.crossingsEstimate = pairs.crossings;
+    for (const auto& [i, j] : pairs.overlappingEdgePairs) {
+        m.overlappingEdgePairs.push_back({geometry.edges[i].id, geometry.edges[j].id});
+    }
+    m.nodeContentIssueIds = geometry.nodeContentIssueIds;
+    m.aspectRatio = m.boundingBox.height == 0 ? 0 : round2(m.boundingBox.width / m.boundingBox.height);
+    return m;
+}
+
+Json toJson(const LayoutMetrics& m) {
+    Json json = Json::object();
+    json["nodeCount"] = m.nodeCount;
+    json["edgeCount"] = m.edgeCount;
+    json["groupCount"] = m.groupCount;
+    json["crossingsEstimate"] = m.crossingsEstimate;
+    json["averageEdgeLength"] = m.averageEdgeLength;
+    json["disconnectedComponents"] = m.disconnectedComponents;
+    json["boundingBox"] = Json{{"x", m.boundingBox.x},
+                               {"y", m.boundingBox.y},
+                               {"width", m.boundingBox.width},
+                               {"height", m.boundingBox.height}};
+    json["canvasUtilization"] = m.canvasUtilization;
+    json["emptyAreaRatio"] = m.emptyAreaRatio;
+    Json overlapping = Json::array();
+    for (const auto& pair : m.overlappingNodes) {
+        overlapping.push_back(
+            Json{{"nodeIds", Json::array({pair.nodeIds[0], pair.nodeIds[1]})}, {"overlapArea", pair.overlapArea}});
+    }
+    json["overlappingNodes"] = std::move(overlapping);
+    json["totalOverlapArea"] = m.totalOverlapArea;
+    json["longestEdge"] =
+        m.longestEdge ? Json{{"edgeId", m.longestEdge->edgeId}, {"length", m.longestEdge->length}} : Json(nullptr);
+    json["averageNodeDegree"] = m.averageNodeDegree;
+    json["isolatedNodeIds"] = m.isolatedNodeIds;
+    json["crowdedEdgeLabelIds"] = m.crowdedEdgeLabelIds;
+    json["edgeNodeIntersectionIds"] = m.edgeNodeIntersectionIds;
+    Json edgePairs = Json::array();
+    for (const auto& pair : m.overlappingEdgePairs) edgePairs.push_back(Json::array({pair[0], pair[1]}));
+    json["overlappingEdgePairs"] = std::move(edgePairs);
+    json["excessiveDetourEdgeIds"] = m.excessiveDetourEdgeIds;
+    json["nodeContentIssueIds"] = m.nodeContentIssueIds;
+    json["aspectRatio"] = m.aspectRatio;
+    return json;
+}
+
+}  // namespace quillory

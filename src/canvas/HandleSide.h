@@ -1,0 +1,39 @@
+#pragma once
+
+// The four sides a connector can attach to, where it attaches and which way
+// it leaves the node.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "document/Document.h"
+
+namespace quillory {
+
+enum class HandleSide { Top, Right, Bottom, Left };
+
+// "top", "right", "bottom", "left".
+std::string_view toString(HandleSide side);
+
+// Exactly one of the four names; anything else names no handle.
+std::optional<HandleSide> parseHandleSide(std::string_view text);
+
+// A stored side without its trailing "-source" or "-target" (older files
+// write the handle's kind after the side).
+std::string stripHandleSuffix(std::string_view stored);
+
+// A free connector end behaves as a top end wherever a side is needed.
+inline constexpr HandleSide kFreeEndSide = HandleSide::Top;
+
+// Radius of the connection handle circle: an attached end lies on its outer
+// edge, this far outside the node.
+inline constexpr double kHandleOffset = 5;
+
+// Where a connector attached to `side` of the box (position, size) ends.
+Point attachmentPoint(Point position, Size size, HandleSide side);
+
+// Unit vector pointing away from the node through `side` (y points down).
+Point outwardDirection(HandleSide side);
+
+}  // namespace quillory
