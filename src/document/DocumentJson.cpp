@@ -74,7 +74,7 @@ Json toJson(const NodeData& data) {
     if (data.stackCount) out["stackCount"] = *data.stackCount;
     if (data.extra.is_object()) {
         for (const auto& [key, value] : data.extra.items()) {
-            if (key != "cornerRadius" && key != "stackCount") out[key] = value;
+            if (key != "cornerRadius" && key != "stackCount") out.get_ref<Json::object_t&>().emplace_back(key, value);
         }
     }
     return out;
@@ -203,7 +203,7 @@ NodeData nodeDataFromJson(const Json& value) {
         else if (key == "stackCount")
             data.stackCount = integerValue(entry);
         else
-            data.extra[key] = entry;
+            data.extra.get_ref<Json::object_t&>().emplace_back(key, entry);
     }
     return data;
 }

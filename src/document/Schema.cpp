@@ -185,7 +185,8 @@ void runObjectFields(const SchemaNode& node, const Json& in, Json* out, Walk& wa
         for (const auto& [key, value] : members) {
             const bool declared =
                 std::any_of(node.fields.begin(), node.fields.end(), [&](const Field& f) { return f.name == key; });
-            if (!declared) (*out)[key] = value;
+            // Input keys are unique already; appending keeps this linear.
+            if (!declared) out->get_ref<Json::object_t&>().emplace_back(key, value);
         }
     }
 }
