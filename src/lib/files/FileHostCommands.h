@@ -4,6 +4,7 @@
 // a command name and one argument record in, one JSON value out, or a
 // HostError with the plain text.
 
+#include <array>
 #include <string_view>
 
 #include "document/Document.h"
@@ -11,11 +12,16 @@
 
 namespace quillory {
 
+// The seven file-service commands, for registering them with the host.
+inline constexpr std::array<std::string_view, 7> kFileHostCommandNames{
+    "choose_open_file", "choose_save_file", "read_diagram_file", "save_text_file",
+    "save_binary_file", "file_info",        "get_initial_path"};
+
 // Runs `command` ("choose_open_file", "choose_save_file", "read_diagram_file",
 // "save_text_file", "save_binary_file", "file_info", "get_initial_path") with
 // the members of `arguments`. A missing argument or one of the wrong type
 // fails before anything is done, with a text naming the argument and the
 // command; an unknown name fails with "Unknown host command: {name}".
-Json runHostCommand(HostServices& host, std::string_view command, const Json& arguments);
+Json runFileHostCommand(HostServices& host, std::string_view command, const Json& arguments);
 
 }  // namespace quillory

@@ -1,4 +1,4 @@
-#include "lib/files/HostCommands.h"
+#include "lib/files/FileHostCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ using testing::TempFolder;
 
 std::string errorOf(HostServices& host, std::string_view command, const Json& arguments) {
     try {
-        runHostCommand(host, command, arguments);
+        runFileHostCommand(host, command, arguments);
     } catch (const HostError& error) {
         return error.what();
     }
@@ -46,35 +46,36 @@ public:
     std::string lastExtension;
 };
 
-TEST(HostCommandsTest, RoundTripThroughRealFiles) {
+TEST(FileHostCommandsTest, RoundTripThroughRealFiles) {
     TempFolder temp;
     ScriptedDialogs host;
     const std::string path = temp.file("sub/plan.quillory.json");
-    EXPECT_EQ(runHostCommand(host, "save_text_file", {{"path", path}, {"content", "{}\n"}}), Json(nullptr));
-    EXPECT_EQ(runHostCommand(host, "read_diagram_file", {{"path", path}}), Json("{}\n"));
-    const Json info = runHostCommand(host, "file_info", {{"path", path}});
+    EXPECT_EQ(runFileHostCommand(host, "save_text_file", {{"path", path}, {"content", "{}\n"}}), Json(nullptr));
+    EXPECT_EQ(runFileHostCommand(host, "read_diagram_file", {{"path", path}}), Json("{}\n"));
+    const Json info = runFileHostCommand(host, "file_info", {{"path", path}});
     EXPECT_EQ(info["size"], 3);
     EXPECT_EQ(info.begin().key(), "modifiedMs");
     EXPECT_TRUE(info["modifiedMs"].is_number_integer());
     const std::string png = temp.file("out.png");
-    EXPECT_EQ(runHostCommand(host, "save_binary_file", {{"path", png}, {"bytes", {137, 80, 78, 71}}}), Json(nullptr));
+    EXPECT_EQ(runFileHostCommand(host, "save_binary_file", {{"path", png}, {"bytes", {137, 80, 78, 71}}}),
+              Json(nullptr));
     EXPECT_EQ(TempFolder::read(png), std::string("\x89PNG"));
-    EXPECT_EQ(runHostCommand(host, "get_initial_path", Json::object()), Json(nullptr));
+    EXPECT_EQ(runFileHostCommand(host, "get_initial_path", Json::object()), Json(nullptr));
 }
 
-TEST(HostCommandsTest, DialogAnswersAndArguments) {
+TEST(FileHostCommandsTest, DialogAnswersAndArguments) {
     ScriptedDialogs host;
-    EXPECT_EQ(runHostCommand(host, "choose_open_file", nullptr), Json(nullptr));
+    EXPECT_EQ(runFileHostCommand(host, "choose_open_file", nullptr), Json(nullptr));
     host.openAnswer = "/x/plan.quillory.json";
-    EXPECT_EQ(runHostCommand(host, "choose_open_file", Json::object()), Json("/x/plan.quillory.json"));
+    EXPECT_EQ(runFileHostCommand(host, "choose_open_file", Json::object()), Json("/x/plan.quillory.json"));
     host.saveAnswer = "/x/out.svg";
-    EXPECT_EQ(runHostCommand(host, "choose_save_file", {{"suggestedName", "out.svg"}, {"extension", "svg"}}),
+    EXPECT_EQ(runFileHostCommand(host, "choose_save_file", {{"suggestedName", "out.svg"}, {"extension", "svg"}}),
               Json("/x/out.svg"));
     EXPECT_EQ(host.lastSuggestedName, "out.svg");
     EXPECT_EQ(host.lastExtension, "svg");
 }
 
-TEST(HostCommandsTest, BadArgumentsFailBeforeAnythingIsDone) {
+TEST(FileHostCommandsTest, BadArgumentsFailBeforeAnythingIsDone) {
     TempFolder temp;
     ScriptedDialogs host;
     const std::string path = temp.file("plan.json");
@@ -111,6 +112,14 @@ TEST(HostCommandsTest, BadArgumentsFailBeforeAnythingIsDone) {
     }
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(host.lastExtension.empty());
+}
+
+TEST(FileHostCommandsTest, EveryListedNameIsACommand) {
+    ScriptedDialogs host;
+    for (const std::string_view name : kFileHostCommandNames) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(errorOf(host, name, Json::object()).find("Unknown host command"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "lib/files/HostCommands.h"
+#include "lib/files/FileHostCommands.h"
 
 #include <cstdint>
 #include <string>
@@ -48,7 +48,7 @@ Json optionalText(const std::optional<std::string>& text) { return text ? Json(*
 
 }  // namespace
 
-Json runHostCommand(HostServices& host, std::string_view command, const Json& arguments) {
+Json runFileHostCommand(HostServices& host, std::string_view command, const Json& arguments) {
     if (command == "choose_open_file") return optionalText(host.chooseOpenFile());
     if (command == "choose_save_file") {
         const std::string suggestedName = textArgument(arguments, command, "suggestedName");
