@@ -26,9 +26,9 @@ std::string formatTimestamp(std::int64_t millisecondsSinceEpoch);
 
 struct NewDocumentFields {
     std::string title;
-    std::optional<std::string> id;
-    std::optional<std::string> description;
-    std::optional<Appearance> appearance;
+    std::optional<std::string> id{};
+    std::optional<std::string> description{};
+    std::optional<Appearance> appearance{};
 };
 
 // A validated document at revision 0 with no elements; throws
@@ -38,30 +38,30 @@ Document newDocument(const NewDocumentFields& fields, std::optional<std::string>
 
 struct NewNodeFields {
     std::string label;
-    std::optional<std::string> id;
-    std::optional<NodeType> type;
-    std::optional<std::string> description;
-    std::optional<Point> position;
-    std::optional<Size> size;
-    std::optional<std::string> parentId;
-    std::optional<NodeStyle> style;
-    std::optional<NodeData> data;
+    std::optional<std::string> id{};
+    std::optional<NodeType> type{};
+    std::optional<std::string> description{};
+    std::optional<Point> position{};
+    std::optional<Size> size{};
+    std::optional<std::string> parentId{};
+    std::optional<NodeStyle> style{};
+    std::optional<NodeData> data{};
 };
 
 struct NewEdgeFields {
-    std::optional<std::string> id;
-    std::optional<std::string> sourceNodeId;
-    std::optional<std::string> targetNodeId;
-    std::optional<std::string> sourceHandle;
-    std::optional<std::string> targetHandle;
-    std::optional<Point> sourcePoint;
-    std::optional<Point> targetPoint;
-    std::optional<std::string> label;
-    std::optional<EdgeDirection> direction;
-    std::optional<LineType> lineType;
-    std::optional<std::vector<Point>> controlPoints;
-    std::optional<EdgeStyle> style;
-    std::optional<Json> data;
+    std::optional<std::string> id{};
+    std::optional<std::string> sourceNodeId{};
+    std::optional<std::string> targetNodeId{};
+    std::optional<std::string> sourceHandle{};
+    std::optional<std::string> targetHandle{};
+    std::optional<Point> sourcePoint{};
+    std::optional<Point> targetPoint{};
+    std::optional<std::string> label{};
+    std::optional<EdgeDirection> direction{};
+    std::optional<LineType> lineType{};
+    std::optional<std::vector<Point>> controlPoints{};
+    std::optional<EdgeStyle> style{};
+    std::optional<Json> data{};
 };
 
 // A node with the defaults filled in (generated "node" ID, type rectangle,
