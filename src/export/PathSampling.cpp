@@ -16,6 +16,7 @@ constexpr double kMaxPieceLength = 4;
 constexpr double kMaxPiecesPerCurve = 2048;
 constexpr double kLengthTolerance = 1e-9;
 constexpr int kMaxDepth = 30;
+constexpr int kNewtonSteps = 3;
 
 struct Curve {
     PathCommandType type = PathCommandType::Line;
@@ -168,8 +169,20 @@ std::vector<Point> samplePath(const ConnectorPath& path) {
             continue;
         }
         const Piece& p = walk.pieces[piece];
-        const double fraction = p.length > 0 ? std::clamp((target - before) / p.length, 0.0, 1.0) : 0.0;
-        points.push_back(walk.curves[p.curve].at(p.t0 + (p.t1 - p.t0) * fraction));
+        const Curve& curve = walk.curves[p.curve];
+        const double within = std::clamp(target - before, 0.0, p.length);
+        const double fraction = p.length > 0 ? within / p.length : 0.0;
+        double t = p.t0 + (p.t1 - p.t0) * fraction;
+        if (curve.type != PathCommandType::Line && p.length > 0) {
+            // Newton steps on the arc length put the point where the length
+            // says, not merely where the parameter is proportional to it.
+            for (int step = 0; step < kNewtonSteps; ++step) {
+                const double speed = curve.speed(t);
+                if (!(speed > 0)) break;
+                t = std::clamp(t - (gaussLength(curve, p.t0, t) - within) / speed, p.t0, p.t1);
+            }
+        }
+        points.push_back(curve.at(t));
     }
     points.push_back(walk.end);
     return points;
