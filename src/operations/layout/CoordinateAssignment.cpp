@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <utility>
 
 namespace quillory::layered {
 
 namespace {
 
-// Pulls on a node without neighbours on the side in question: just enough to
+// Pull on a node without neighbours on the side in question: just enough to
 // keep it where it is unless its neighbours in the layer need the room.
 constexpr double kIdleWeight = 1e-3;
 // Dummies pull harder so that long edges run straight.
@@ -18,40 +17,49 @@ constexpr double kDummyWeight = 8;
 // Lanes of edges passing between nodes, and the room between edge channels
 // and the boxes of a layer, as in an orthogonal drawing.
 constexpr double kEdgeLane = 10;
-constexpr int kSweeps = 12;
+constexpr int kSweeps = 10;
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 // Minimises the weighted squared distance of each x[i] from desired[i] under
 // x[i + 1] - x[i] >= gap[i]: a weighted isotonic regression (pool adjacent
 // violators) on x[i] minus the sum of the gaps before i. Linear time.
-void solveLayer(const std::vector<double>& desired, const std::vector<double>& weight, const std::vector<double>& gap,
-                std::vector<double>& x) {
-    const std::size_t n = desired.size();
-    std::vector<double> offset(n, 0);
-    for (std::size_t i = 1; i < n; ++i) offset[i] = offset[i - 1] + gap[i - 1];
+class LayerSolver {
+public:
+    void solve(const std::vector<double>& desired, const std::vector<double>& weight, const std::vector<double>& gap,
+               std::vector<double>& x) {
+        const std::size_t n = desired.size();
+        offset_.assign(n, 0);
+        for (std::size_t i = 1; i < n; ++i) offset_[i] = offset_[i - 1] + gap[i - 1];
+        blocks_.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            blocks_.push_back({weight[i], weight[i] * (desired[i] - offset_[i]), 1});
+            while (blocks_.size() >= 2 && blocks_[blocks_.size() - 2].mean() > blocks_.back().mean()) {
+                const Block top = blocks_.back();
+                blocks_.pop_back();
+                blocks_.back().weight += top.weight;
+                blocks_.back().weightedSum += top.weightedSum;
+                blocks_.back().count += top.count;
+            }
+        }
+        x.resize(n);
+        std::size_t i = 0;
+        for (const auto& block : blocks_) {
+            const double mean = block.mean();
+            for (std::size_t k = 0; k < block.count; ++k, ++i) x[i] = mean + offset_[i];
+        }
+    }
+
+private:
     struct Block {
         double weight;
         double weightedSum;
         std::size_t count;
         double mean() const { return weightedSum / weight; }
     };
-    std::vector<Block> blocks;
-    blocks.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        blocks.push_back({weight[i], weight[i] * (desired[i] - offset[i]), 1});
-        while (blocks.size() >= 2 && blocks[blocks.size() - 2].mean() > blocks.back().mean()) {
-            const Block top = blocks.back();
-            blocks.pop_back();
-            blocks.back().weight += top.weight;
-            blocks.back().weightedSum += top.weightedSum;
-            blocks.back().count += top.count;
-        }
-    }
-    std::size_t i = 0;
-    for (const auto& block : blocks) {
-        const double mean = block.mean();
-        for (std::size_t k = 0; k < block.count; ++k, ++i) x[i] = mean + offset[i];
-    }
-}
+    std::vector<double> offset_;
+    std::vector<Block> blocks_;
+};
 
 double laneGap(const LayeredNode& a, const LayeredNode& b, double nodeSpacing) {
     if (!a.isDummy() && !b.isDummy()) return nodeSpacing;
@@ -62,20 +70,20 @@ double laneGap(const LayeredNode& a, const LayeredNode& b, double nodeSpacing) {
 // Number of edge channels the gap below `layer` needs: edges that change lane
 // there, merged per upper end, need distinct channels where their spans overlap.
 int channelCount(const LayeredGraph& graph, const std::vector<double>& cross, int layer) {
-    std::vector<std::pair<double, int>> events;  // (position, +1 open / -1 close)
-    for (int v : graph.layers[static_cast<std::size_t>(layer)]) {
-        const double from = cross[static_cast<std::size_t>(v)];
+    std::vector<std::pair<double, int>> events;  // (position, -1 close / +1 open)
+    for (int v : graph.layers[at(layer)]) {
+        const double from = cross[at(v)];
         double low = from;
         double high = from;
-        for (int w : graph.nodes[static_cast<std::size_t>(v)].lower) {
-            low = std::min(low, cross[static_cast<std::size_t>(w)]);
-            high = std::max(high, cross[static_cast<std::size_t>(w)]);
+        for (int w : graph.lower(v)) {
+            low = std::min(low, cross[at(w)]);
+            high = std::max(high, cross[at(w)]);
         }
         if (high - low < 0.5) continue;
         events.emplace_back(low, 1);
         events.emplace_back(high, -1);
     }
-    // Closings before openings at the same place: touching spans share a channel.
+    // Closings sort before openings at the same place: touching spans share a channel.
     std::sort(events.begin(), events.end());
     int open = 0;
     int most = 0;
@@ -99,50 +107,51 @@ Placement assignCoordinates(const LayeredGraph& graph, double nodeSpacing, doubl
         const auto& layer = graph.layers[l];
         auto& gap = gaps[l];
         for (std::size_t i = 0; i + 1 < layer.size(); ++i) {
-            const auto& a = graph.nodes[static_cast<std::size_t>(layer[i])];
-            const auto& b = graph.nodes[static_cast<std::size_t>(layer[i + 1])];
+            const auto& a = graph.nodes[at(layer[i])];
+            const auto& b = graph.nodes[at(layer[i + 1])];
             gap.push_back((a.crossSize + b.crossSize) / 2 + laneGap(a, b, nodeSpacing));
         }
         double position = 0;
         for (std::size_t i = 0; i < layer.size(); ++i) {
-            cross[static_cast<std::size_t>(layer[i])] = position;
+            cross[at(layer[i])] = position;
             if (i < gap.size()) position += gap[i];
         }
-        // Centre each layer on the first so the sweeps start from a balanced picture.
+        // Each layer centred on the same line, so the sweeps start balanced.
         const double shift = -position / 2;
-        for (int v : layer) cross[static_cast<std::size_t>(v)] += shift;
+        for (int v : layer) cross[at(v)] += shift;
     }
 
     std::vector<double> desired;
     std::vector<double> weight;
     std::vector<double> x;
+    LayerSolver solver;
     auto placeLayer = [&](std::size_t l, bool useUpper, bool useLower) {
         const auto& layer = graph.layers[l];
         desired.assign(layer.size(), 0);
         weight.assign(layer.size(), 0);
-        x.assign(layer.size(), 0);
         for (std::size_t i = 0; i < layer.size(); ++i) {
-            const auto& node = graph.nodes[static_cast<std::size_t>(layer[i])];
+            const int v = layer[i];
+            const auto& node = graph.nodes[at(v)];
             double sum = 0;
             std::size_t count = 0;
             if (useUpper) {
-                for (int w : node.upper) sum += cross[static_cast<std::size_t>(w)];
-                count += node.upper.size();
+                for (int w : graph.upper(v)) sum += cross[at(w)];
+                count += graph.upper(v).size();
             }
             if (useLower) {
-                for (int w : node.lower) sum += cross[static_cast<std::size_t>(w)];
-                count += node.lower.size();
+                for (int w : graph.lower(v)) sum += cross[at(w)];
+                count += graph.lower(v).size();
             }
             if (count == 0) {
-                desired[i] = cross[static_cast<std::size_t>(layer[i])];
+                desired[i] = cross[at(v)];
                 weight[i] = kIdleWeight;
             } else {
                 desired[i] = sum / static_cast<double>(count);
                 weight[i] = static_cast<double>(count) * (node.isDummy() ? kDummyWeight : 1);
             }
         }
-        solveLayer(desired, weight, gaps[l], x);
-        for (std::size_t i = 0; i < layer.size(); ++i) cross[static_cast<std::size_t>(layer[i])] = x[i];
+        solver.solve(desired, weight, gaps[l], x);
+        for (std::size_t i = 0; i < layer.size(); ++i) cross[at(layer[i])] = x[i];
     };
     for (int sweep = 0; sweep < kSweeps && layerCount > 1; ++sweep) {
         for (std::size_t l = 1; l < layerCount; ++l) placeLayer(l, true, false);
@@ -152,9 +161,8 @@ Placement assignCoordinates(const LayeredGraph& graph, double nodeSpacing, doubl
 
     // Boxes start at 0 across the layers.
     double lowest = std::numeric_limits<double>::infinity();
-    for (const auto& node : graph.nodes)
-        if (!node.isDummy())
-            lowest = std::min(lowest, cross[static_cast<std::size_t>(&node - graph.nodes.data())] - node.crossSize / 2);
+    for (std::size_t v = 0; v < graph.nodes.size(); ++v)
+        if (!graph.nodes[v].isDummy()) lowest = std::min(lowest, cross[v] - graph.nodes[v].crossSize / 2);
     if (std::isfinite(lowest))
         for (double& c : cross) c -= lowest;
 
@@ -162,8 +170,7 @@ Placement assignCoordinates(const LayeredGraph& graph, double nodeSpacing, doubl
     placement.layerStart.assign(layerCount, 0);
     for (std::size_t l = 0; l < layerCount; ++l)
         for (int v : graph.layers[l])
-            placement.layerSize[l] =
-                std::max(placement.layerSize[l], graph.nodes[static_cast<std::size_t>(v)].mainSize);
+            placement.layerSize[l] = std::max(placement.layerSize[l], graph.nodes[at(v)].mainSize);
     for (std::size_t l = 1; l < layerCount; ++l) {
         const int channels = channelCount(graph, cross, static_cast<int>(l - 1));
         const double routingRoom = channels > 0 ? 2 * kEdgeLane + (channels - 1) * kEdgeLane : 0;

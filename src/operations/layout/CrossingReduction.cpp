@@ -2,76 +2,232 @@
 
 #include <algorithm>
 #include <numeric>
+#include <span>
 
 namespace quillory::layered {
 
 namespace {
 
-// Positions of the nodes within their layers.
-std::vector<int> positionsOf(const LayeredGraph& graph) {
-    std::vector<int> position(graph.nodes.size(), 0);
-    for (const auto& layer : graph.layers)
-        for (std::size_t i = 0; i < layer.size(); ++i)
-            position[static_cast<std::size_t>(layer[i])] = static_cast<int>(i);
-    return position;
-}
+// Sweeps stop after this many rounds without a better order, or at the cap.
+constexpr int kPatience = 2;
+constexpr int kMaxRounds = 24;
+// Passes of adjacent exchanges per layer and visit.
+constexpr int kExchangePasses = 8;
 
-// Crossings between the segments from `upper` down to the next layer.
-std::int64_t countLayerCrossings(const LayeredGraph& graph, const std::vector<int>& upper, std::size_t lowerSize,
-                                 const std::vector<int>& position) {
-    // Segments sorted by (upper position, lower position); crossings are the
-    // inversions in the lower positions, counted with a Fenwick tree.
-    std::vector<int> tree(lowerSize + 1, 0);
-    std::vector<int> targets;
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// Crossings between the segments from `upper` down to the next layer:
+// inversions of the lower ends taken in upper order, counted with a Fenwick
+// tree (Barth, Jünger and Mutzel).
+std::int64_t countBetween(const LayeredGraph& graph, const std::vector<int>& upper, std::size_t lowerSize,
+                          const std::vector<int>& position, std::vector<int>& tree, std::vector<int>& ends) {
+    tree.assign(lowerSize + 1, 0);
     std::int64_t crossings = 0;
     std::int64_t seen = 0;
     for (int v : upper) {
-        targets.clear();
-        for (int w : graph.nodes[static_cast<std::size_t>(v)].lower)
-            targets.push_back(position[static_cast<std::size_t>(w)]);
-        std::sort(targets.begin(), targets.end());
-        for (int t : targets) {
-            // Segments seen so far that end strictly to the right of t.
+        ends.clear();
+        for (int w : graph.lower(v)) ends.push_back(position[at(w)]);
+        std::sort(ends.begin(), ends.end());
+        for (int t : ends) {
             std::int64_t atMost = 0;
-            for (int i = t + 1; i > 0; i -= i & -i) atMost += tree[static_cast<std::size_t>(i)];
+            for (int i = t + 1; i > 0; i -= i & -i) atMost += tree[at(i)];
             crossings += seen - atMost;
         }
-        for (int t : targets) {
-            for (int i = t + 1; i <= static_cast<int>(lowerSize); i += i & -i) ++tree[static_cast<std::size_t>(i)];
+        for (int t : ends) {
+            for (auto i = static_cast<std::size_t>(t) + 1; i <= lowerSize; i += i & (~i + 1)) ++tree[i];
             ++seen;
         }
     }
     return crossings;
 }
 
+class Sweeper {
+public:
+    explicit Sweeper(LayeredGraph& graph)
+        : graph_(graph), position_(graph.nodes.size(), 0), weight_(graph.nodes.size(), 0) {
+        for (auto& layer : graph_.layers) renumber(layer);
+    }
+
+    void run() {
+        std::int64_t best = count();
+        auto bestLayers = graph_.layers;
+        int idle = 0;
+        for (int round = 0; round < kMaxRounds && best > 0 && idle < kPatience; ++round) {
+            for (std::size_t l = 1; l < graph_.layers.size(); ++l) sortLayer(l, true);
+            for (std::size_t l = graph_.layers.size() - 1; l-- > 0;) sortLayer(l, false);
+            const std::int64_t crossings = count();
+            if (crossings < best) {
+                best = crossings;
+                bestLayers = graph_.layers;
+                idle = 0;
+            } else {
+                ++idle;
+            }
+        }
+        graph_.layers = std::move(bestLayers);
+        for (auto& layer : graph_.layers) renumber(layer);
+        // Settle: exchanges until no pair can lose a crossing or, at no
+        // cost, come back into document order.
+        for (int pass = 0; pass < kExchangePasses; ++pass) {
+            bool changed = false;
+            for (std::size_t l = 0; l < graph_.layers.size(); ++l) changed |= exchange(l, true);
+            if (!changed) break;
+        }
+    }
+
+    std::int64_t count() {
+        std::int64_t total = 0;
+        for (std::size_t l = 0; l + 1 < graph_.layers.size(); ++l)
+            total += countBetween(graph_, graph_.layers[l], graph_.layers[l + 1].size(), position_, tree_, ends_);
+        return total;
+    }
+
+private:
+    void renumber(const std::vector<int>& layer) {
+        for (std::size_t i = 0; i < layer.size(); ++i) position_[at(layer[i])] = static_cast<int>(i);
+    }
+
+    // Document order: real nodes by index, then dummies by the edge they carry.
+    bool documentBefore(int a, int b) const {
+        const auto& na = graph_.nodes[at(a)];
+        const auto& nb = graph_.nodes[at(b)];
+        if (na.isDummy() != nb.isDummy()) return !na.isDummy();
+        return na.isDummy() ? na.edge < nb.edge : na.original < nb.original;
+    }
+
+    // Sorts layer l by the barycentre of its neighbours in the layer above
+    // (`fromAbove`) or below, as fractions of that layer's width; nodes
+    // without such neighbours keep their place. Ties keep document order.
+    void sortLayer(std::size_t l, bool fromAbove) {
+        auto& layer = graph_.layers[l];
+        const std::size_t fixedSize = graph_.layers[fromAbove ? l - 1 : l + 1].size();
+        const double fixedScale = 1.0 / static_cast<double>(fixedSize);
+        const double ownScale = 1.0 / static_cast<double>(layer.size());
+        for (int v : layer) {
+            const auto neighbours = fromAbove ? graph_.upper(v) : graph_.lower(v);
+            if (neighbours.empty()) {
+                weight_[at(v)] = (position_[at(v)] + 0.5) * ownScale;
+                continue;
+            }
+            double sum = 0;
+            for (int w : neighbours) sum += position_[at(w)] + 0.5;
+            weight_[at(v)] = sum / static_cast<double>(neighbours.size()) * fixedScale;
+        }
+        std::sort(layer.begin(), layer.end(), [&](int a, int b) {
+            if (weight_[at(a)] != weight_[at(b)]) return weight_[at(a)] < weight_[at(b)];
+            return documentBefore(a, b);
+        });
+        renumber(layer);
+        exchange(l, false);
+    }
+
+    // Sorted positions of the neighbours of every node of a layer, on one
+    // side; valid while only that layer changes.
+    struct EndTable {
+        std::vector<int> start;  // by index in the layer at the time of filling
+        std::vector<int> ends;
+        std::span<const int> of(std::size_t slot) const {
+            return {ends.data() + start[slot], static_cast<std::size_t>(start[slot + 1] - start[slot])};
+        }
+    };
+
+    void fillEnds(const std::vector<int>& layer, bool upper, EndTable& table) {
+        table.start.assign(1, 0);
+        table.ends.clear();
+        for (int v : layer) {
+            const auto neighbours = upper ? graph_.upper(v) : graph_.lower(v);
+            const auto first = table.ends.size();
+            for (int w : neighbours) table.ends.push_back(position_[at(w)]);
+            std::sort(table.ends.begin() + static_cast<std::ptrdiff_t>(first), table.ends.end());
+            table.start.push_back(static_cast<int>(table.ends.size()));
+        }
+    }
+
+    // Crossings among the segments of u and v towards one neighbouring layer,
+    // from their sorted neighbour positions: with u before v (first) and with
+    // v before u (second).
+    static std::pair<std::int64_t, std::int64_t> pairCrossings(std::span<const int> endsU, std::span<const int> endsV) {
+        if (endsU.empty() || endsV.empty()) return {0, 0};
+        std::int64_t uFirst = 0;
+        std::int64_t vFirst = 0;
+        // For each end of u: ends of v strictly left of it cross when u is first,
+        // strictly right of it cross when v is first.
+        std::size_t left = 0;
+        std::size_t notRight = 0;
+        for (int a : endsU) {
+            while (left < endsV.size() && endsV[left] < a) ++left;
+            while (notRight < endsV.size() && endsV[notRight] <= a) ++notRight;
+            uFirst += static_cast<std::int64_t>(left);
+            vFirst += static_cast<std::int64_t>(endsV.size() - notRight);
+        }
+        return {uFirst, vFirst};
+    }
+
+    // Adjacent exchanges in layer l that remove crossings with the layers on
+    // both sides; with `restoreOrder`, also those that bring two real nodes
+    // back into document order at no cost. Returns whether anything moved.
+    bool exchange(std::size_t l, bool restoreOrder) {
+        auto& layer = graph_.layers[l];
+        fillEnds(layer, true, upperEnds_);
+        fillEnds(layer, false, lowerEnds_);
+        // slot[i]: the row of the node now at index i in the tables.
+        slot_.resize(layer.size());
+        std::iota(slot_.begin(), slot_.end(), std::size_t{0});
+        bool changed = false;
+        for (int pass = 0; pass < kExchangePasses; ++pass) {
+            bool improved = false;
+            for (std::size_t i = 0; i + 1 < layer.size(); ++i) {
+                const int u = layer[i];
+                const int v = layer[i + 1];
+                const auto upper = pairCrossings(upperEnds_.of(slot_[i]), upperEnds_.of(slot_[i + 1]));
+                const auto lower = pairCrossings(lowerEnds_.of(slot_[i]), lowerEnds_.of(slot_[i + 1]));
+                const std::int64_t now = upper.first + lower.first;
+                const std::int64_t swapped = upper.second + lower.second;
+                bool reorder = false;
+                if (restoreOrder && swapped == now) {
+                    const auto& nu = graph_.nodes[at(u)];
+                    const auto& nv = graph_.nodes[at(v)];
+                    reorder = !nu.isDummy() && !nv.isDummy() && nv.original < nu.original;
+                }
+                if (swapped < now || reorder) {
+                    std::swap(layer[i], layer[i + 1]);
+                    std::swap(slot_[i], slot_[i + 1]);
+                    position_[at(u)] = static_cast<int>(i + 1);
+                    position_[at(v)] = static_cast<int>(i);
+                    improved = true;
+                }
+            }
+            if (!improved) break;
+            changed = true;
+        }
+        return changed;
+    }
+
+    LayeredGraph& graph_;
+    std::vector<int> position_;
+    std::vector<double> weight_;
+    std::vector<int> tree_, ends_;
+    EndTable upperEnds_, lowerEnds_;
+    std::vector<std::size_t> slot_;
+};
+
 }  // namespace
 
 std::int64_t countCrossings(const LayeredGraph& graph) {
-    const auto position = positionsOf(graph);
+    std::vector<int> position(graph.nodes.size(), 0);
+    for (const auto& layer : graph.layers)
+        for (std::size_t i = 0; i < layer.size(); ++i) position[at(layer[i])] = static_cast<int>(i);
+    std::vector<int> tree;
+    std::vector<int> ends;
     std::int64_t total = 0;
     for (std::size_t l = 0; l + 1 < graph.layers.size(); ++l)
-        total += countLayerCrossings(graph, graph.layers[l], graph.layers[l + 1].size(), position);
+        total += countBetween(graph, graph.layers[l], graph.layers[l + 1].size(), position, tree, ends);
     return total;
 }
 
 void reduceCrossings(LayeredGraph& graph) {
-    auto position = positionsOf(graph);
-    std::vector<double> barycentre(graph.nodes.size(), 0);
-    for (std::size_t l = 1; l < graph.layers.size(); ++l) {
-        auto& layer = graph.layers[l];
-        for (int v : layer) {
-            const auto& upper = graph.nodes[static_cast<std::size_t>(v)].upper;
-            double sum = 0;
-            for (int w : upper) sum += position[static_cast<std::size_t>(w)];
-            barycentre[static_cast<std::size_t>(v)] =
-                upper.empty() ? position[static_cast<std::size_t>(v)] : sum / static_cast<double>(upper.size());
-        }
-        std::stable_sort(layer.begin(), layer.end(), [&](int a, int b) {
-            return barycentre[static_cast<std::size_t>(a)] < barycentre[static_cast<std::size_t>(b)];
-        });
-        for (std::size_t i = 0; i < layer.size(); ++i)
-            position[static_cast<std::size_t>(layer[i])] = static_cast<int>(i);
-    }
+    if (graph.layers.size() < 2) return;
+    Sweeper(graph).run();
 }
 
 }  // namespace quillory::layered
