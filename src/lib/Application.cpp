@@ -2,36 +2,97 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
 
+#include "desktop_ipc/DesktopDescriptor.h"
+#include "desktop_ipc/DesktopIpcServer.h"
+#include "desktop_ipc/DesktopIpcState.h"
 #include "lib/AppIdentity.h"
+#include "lib/HostCommands.h"
+#include "lib/HostEvents.h"
 #include "lib/MainWindow.h"
 #include "lib/SingleInstanceGuard.h"
+#include "lib/WindowControl.h"
+#include "lib/files/DesktopHostServices.h"
+#include "lib/files/FileHostCommands.h"
 
 namespace quillory {
 namespace {
 
-QString dataFolder() {
-    const QString base =
-        qEnvironmentVariableIsSet("LOCALAPPDATA") ? qEnvironmentVariable("LOCALAPPDATA") : QDir::tempPath();
-    return QDir(base).filePath(QString::fromUtf8(kProductName));
+// The nine host commands: the file services and the two of the request bridge.
+void registerHostCommands(HostCommands& commands, HostServices& files, const std::shared_ptr<DesktopIpcState>& state) {
+    for (std::string_view name : kFileHostCommandNames) {
+        commands.add(std::string(name),
+                     [&files, name](const Json& arguments) { return runFileHostCommand(files, name, arguments); });
+    }
+    commands.add("desktop_ipc_ready", [state](const Json&) {
+        state->desktop_ipc_ready();
+        return Json();
+    });
+    commands.add("complete_desktop_ipc_request", [state](const Json& arguments) {
+        const auto id = arguments.find("id");
+        const auto response = arguments.find("response");
+        if (id == arguments.end() || !id->is_string()) {
+            throw HostError("invalid args `id` for command `complete_desktop_ipc_request`");
+        }
+        if (response == arguments.end()) {
+            throw HostError("invalid args `response` for command `complete_desktop_ipc_request`");
+        }
+        if (auto refusal = state->complete_desktop_ipc_request(id->get<std::string>(), *response)) {
+            throw HostError(*refusal);
+        }
+        return Json();
+    });
+}
+
+// A later launch: bring the window to the front and open the file it named.
+void onLaunchForwarded(const ForwardedLaunch& launch, WindowControl& window, HostEvents& events) {
+    // Each step is tried on its own; one that fails does not stop the others.
+    try {
+        window.show();
+    } catch (const std::exception&) {
+    }
+    try {
+        window.restore();
+    } catch (const std::exception&) {
+    }
+    try {
+        window.focus();
+    } catch (const std::exception&) {
+    }
+    if (auto path = launchPathToOpen(launch.arguments, launch.workingDirectory)) {
+        events.emitEvent(kOpenPathEvent, path->toStdString());
+    }
 }
 
 }  // namespace
 
 int runApplication(int argc, char** argv) {
+    const std::string appIdentifier(kAppIdentifier);
+
+    // 1. The state shared by the agent server and the bridge's host commands.
+    auto ipcState = std::make_shared<DesktopIpcState>();
+
     // The full command line as given, before Qt takes its own options out.
     QStringList arguments;
-    for (int index = 0; index < argc; ++index) arguments.append(QString::fromLocal8Bit(argv[index]));
+    std::vector<std::string> argumentTexts;
+    for (int index = 0; index < argc; ++index) {
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+        argumentTexts.push_back(arguments.last().toStdString());
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kProductName));
     QApplication::setApplicationVersion(QString::fromUtf8(kAppVersion));
     QApplication::setOrganizationDomain(QStringLiteral("quillory.com"));
 
-    SingleInstanceGuard guard(QString::fromUtf8(kAppIdentifier), dataFolder());
+    // 2. The single-instance guard, scoped like the discovery file.
+    const QString scopeFolder = QString::fromStdString(desktop_descriptor_path(appIdentifier).parent_path().string());
+    SingleInstanceGuard guard(QString::fromStdString(appIdentifier), scopeFolder);
     switch (guard.claim({arguments, QDir::currentPath()})) {
         case SingleInstanceGuard::Outcome::HandedOver: return 0;
         case SingleInstanceGuard::Outcome::Failed:
@@ -40,9 +101,34 @@ int runApplication(int argc, char** argv) {
         case SingleInstanceGuard::Outcome::Primary: break;
     }
 
+    // 3 to 5. Events, host commands and their services.
+    HostEvents events;
+    DesktopHostServices files(argumentTexts);
+    HostCommands commands;
+    registerHostCommands(commands, files, ipcState);
+
+    // 6. The window.
     MainWindow window;
+    files.setDialogParent(&window);
+    WidgetWindowControl windowControl(&window);
+    QObject::connect(
+        &guard, &SingleInstanceGuard::launchForwarded, &window,
+        [&windowControl, &events](const ForwardedLaunch& launch) { onLaunchForwarded(launch, windowControl, events); });
     window.show();
-    return QApplication::exec();
+
+    // 7. The agent server runs on its own threads; a failure only disables it.
+    DesktopIpcContext context{appIdentifier, [&events](std::string_view name, const Json& payload) {
+                                  return events.emitEvent(name, payload);
+                              }};
+    DesktopIpcServer server(std::move(context), ipcState);
+    server.start();
+
+    const int status = QApplication::exec();
+
+    events.close();
+    server.stop();
+    remove_desktop_descriptor(appIdentifier);
+    return status;
 }
 
 }  // namespace quillory

@@ -22,8 +22,9 @@
 
 namespace quillory {
 
-inline constexpr std::string_view kIpcRequestEvent = "quillory://ipc-request";
-inline constexpr std::string_view kOpenPathEvent = "quillory://open-path";
+// The request event "quillory://ipc-request" is named by the agent server
+// (desktop_ipc/DesktopIpcState.h).
+inline constexpr char kOpenPathEvent[] = "quillory://open-path";
 
 using HostEventListener = std::function<void(const Json& payload)>;
 

@@ -1,0 +1,141 @@
+#include "agent/AgentCommandValidation.h"
+
+#include <cstddef>
+#include <string>
+#include <utility>
+
+#include "document/DocumentJson.h"
+#include "document/DocumentSchema.h"
+#include "document/JsonText.h"
+#include "document/Validation.h"
+#include "operations/OperationSchema.h"
+
+namespace quillory {
+namespace {
+
+Schema pathSchema() { return trimmedText().min(1).max(kMaxCommandPathLength); }
+
+Schema commandTheme() { return oneOf({"light", "dark", "app"}); }
+
+Schema layoutDirection() { return oneOf({"RIGHT", "DOWN"}); }
+
+Schema operationList() { return list(operationSchema()).min(1).max(kMaxCommandOperations); }
+
+Schema expectedRevision() { return integer().min(0); }
+
+Schema command(std::string_view type, std::vector<Field> fields) {
+    fields.insert(fields.begin(), field("type", literal(std::string(type))));
+    return object(std::move(fields));
+}
+
+Schema buildCommandSchema() {
+    return discriminatedUnion(
+        "type",
+        {
+            {"getStatus", command("getStatus", {})},
+            {"openDocument", command("openDocument", {field("path", pathSchema()), optionalField("focus", boolean())})},
+            {"createDocument",
+             command(
+                 "createDocument",
+                 {
+                     field("path", pathSchema()),
+                     field("title", titleSchema()),
+                     optionalField("description", descriptionSchema()),
+                     optionalField("nodes", list(object(allOptional(nodeFields(), {"label"}))).max(kMaxCreateNodes)),
+                     optionalField("edges", list(object(allOptional(edgeFields()))).max(kMaxCreateEdges)),
+                     optionalField("autoLayout", boolean()),
+                     defaulted("layoutDirection", layoutDirection(), "RIGHT"),
+                     defaulted("theme", commandTheme(), "light"),
+                     defaulted("background", backgroundSchema(), Json{{"type", "transparent"}}),
+                 })},
+            {"getDocument",
+             command("getDocument", {field("path", pathSchema()), optionalField("includeDocument", boolean())})},
+            {"applyOperations", command("applyOperations", {field("path", pathSchema()),
+                                                            optionalField("expectedRevision", expectedRevision()),
+                                                            field("operations", operationList())})},
+            {"previewOperations",
+             command("previewOperations",
+                     {
+                         field("document", documentSchema()),
+                         field("operations", operationList()),
+                         defaulted("format", oneOf({"png", "svg"}), "png"),
+                         field("outputPath", pathSchema()),
+                         optionalField("theme", commandTheme()),
+                         optionalField("background", backgroundSchema()),
+                     })},
+            {"renderDocument",
+             command("renderDocument",
+                     {
+                         field("path", pathSchema()),
+                         field("format", oneOf({"png", "svg"})),
+                         field("outputPath", pathSchema()),
+                         optionalField("scale", number().greaterThan(0).max(kMaxRenderScale)),
+                         optionalField("includeViewport", boolean()),
+                         optionalField("theme", commandTheme()),
+                         optionalField("background", backgroundSchema()),
+                     })},
+            {"autoLayout",
+             command("autoLayout",
+                     {
+                         field("path", pathSchema()),
+                         optionalField("expectedRevision", expectedRevision()),
+                         defaulted("direction", layoutDirection(), "RIGHT"),
+                         optionalField("nodeSpacing", number().min(0)),
+                         optionalField("layerSpacing", number().min(0)),
+                         optionalField("nodeIds", list(text().min(1))),
+                     })},
+            {"saveDocument", command("saveDocument", {optionalField("path", pathSchema())})},
+            {"focusDocument", command("focusDocument", {optionalField("path", pathSchema())})},
+        });
+}
+
+// "nodes.3.parentId" → ["document", "nodes", 3, "parentId"]. Document paths
+// hold only record member names and list indices, never a "." of their own.
+IssuePath documentIssuePath(const std::string& joined) {
+    IssuePath path{std::string("document")};
+    std::size_t start = 0;
+    while (!joined.empty() && start <= joined.size()) {
+        const std::size_t end = joined.find('.', start);
+        const std::string part = joined.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const bool isIndex = !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+        if (isIndex)
+            path.emplace_back(static_cast<std::size_t>(std::stoull(part)));
+        else
+            path.emplace_back(part);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return path;
+}
+
+}  // namespace
+
+CommandValidationError::CommandValidationError(std::vector<SchemaIssue> issues)
+    : issues_(std::move(issues)), message_(writePretty(toJson(issues_))) {}
+
+const Schema& agentCommandSchema() {
+    static const Schema schema = buildCommandSchema();
+    return schema;
+}
+
+Json validateAgentCommand(const Json& command) {
+    SchemaResult result = agentCommandSchema().validate(command);
+    if (!result.ok()) throw CommandValidationError(std::move(result.issues));
+    // The preview document passed its field rules; its cross-references are
+    // checked by the document's own gate, and it is kept in that gate's
+    // normalised form.
+    if (result.value.value("type", "") == "previewOperations") {
+        try {
+            result.value["document"] = toJson(validateDocument(result.value["document"]));
+        } catch (const DiagramValidationError& error) {
+            std::vector<SchemaIssue> issues;
+            for (const ValidationIssue& issue : error.issues()) {
+                issues.push_back({issue.code, documentIssuePath(issue.path), issue.message, Json::object()});
+            }
+            throw CommandValidationError(std::move(issues));
+        }
+    }
+    return std::move(result.value);
+}
+
+}  // namespace quillory

@@ -1,0 +1,67 @@
+#include "agent/AgentErrorMapping.h"
+
+#include <utility>
+
+#include "agent/AgentCommandValidation.h"
+#include "document/JsonReader.h"
+#include "document/Validation.h"
+#include "lib/files/HostError.h"
+#include "operations/OperationError.h"
+
+namespace quillory {
+namespace {
+
+constexpr int kProtocolVersion = 1;
+
+std::string orDesktopError(std::string_view name) {
+    return name.empty() ? std::string(kDesktopErrorCode) : std::string(name);
+}
+
+}  // namespace
+
+MappedError mapAgentError(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const OperationError& failure) {
+        Json details = Json::object();
+        if (failure.operationIndex()) details["operationIndex"] = *failure.operationIndex();
+        if (failure.details()) details["details"] = *failure.details();
+        return {failure.code(), failure.message(), std::move(details)};
+    } catch (const CommandValidationError& failure) {
+        return {orDesktopError(failure.name()), failure.message(), std::nullopt};
+    } catch (const DiagramValidationError& failure) {
+        return {orDesktopError(failure.name()), failure.message(), std::nullopt};
+    } catch (const JsonParseError& failure) {
+        return {std::string(kJsonParseErrorName), failure.what(), std::nullopt};
+    } catch (const HostError& failure) {
+        return {std::string(kDesktopErrorCode), failure.what(), std::nullopt};
+    } catch (const std::exception& failure) {
+        return {std::string(kPlainErrorName), failure.what(), std::nullopt};
+    } catch (...) {
+        return {std::string(kDesktopErrorCode), "Unknown error", std::nullopt};
+    }
+}
+
+Json commandFailureEnvelope(std::string_view id, const MappedError& error) {
+    Json body = Json::object();
+    body["code"] = error.code;
+    body["message"] = error.message;
+    if (error.details) body["details"] = *error.details;
+    Json envelope = Json::object();
+    envelope["protocolVersion"] = kProtocolVersion;
+    envelope["id"] = std::string(id);
+    envelope["ok"] = false;
+    envelope["error"] = std::move(body);
+    return envelope;
+}
+
+Json commandSuccessEnvelope(std::string_view id, Json result) {
+    Json envelope = Json::object();
+    envelope["protocolVersion"] = kProtocolVersion;
+    envelope["id"] = std::string(id);
+    envelope["ok"] = true;
+    envelope["result"] = std::move(result);
+    return envelope;
+}
+
+}  // namespace quillory
