@@ -14,7 +14,8 @@ namespace quillory {
 // Exact sign (−1, 0, 1) of cross(P, Q, R) = (Q.x − P.x)(R.y − P.y) −
 // (Q.y − P.y)(R.x − P.x). The plain double formula flips signs through
 // rounding for nearly collinear points, which would count collinear runs
-// as crossings; this one decides them exactly. 0 for non-finite input.
+// as crossings; this one decides them exactly. 0 for non-finite input and
+// when the products overflow (coordinates beyond about 1e150).
 int orientation(Point p, Point q, Point r);
 
 // Segments AB and CD properly cross: each one's ends lie strictly on

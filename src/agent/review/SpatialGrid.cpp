@@ -53,9 +53,12 @@ SpatialGrid::SpatialGrid(const std::vector<GridBox>& boxes) {
     const double endY = quantile(highs, highQ);
     const double spanX = std::max(0.0, endX - originX_);
     const double spanY = std::max(0.0, endY - originY_);
-    cellSize_ = std::max({cellSize_, spanX / kMaxCellsPerSide, spanY / kMaxCellsPerSide});
-    columns_ = static_cast<std::size_t>(std::min(kMaxCellsPerSide, std::floor(spanX / cellSize_) + 1));
-    rows_ = static_cast<std::size_t>(std::min(kMaxCellsPerSide, std::floor(spanY / cellSize_) + 1));
+    // About four cells per item at most, so that a few items spread far
+    // apart do not cost a large empty grid.
+    const double maxSide = std::clamp(std::ceil(std::sqrt(4.0 * static_cast<double>(n))), 1.0, kMaxCellsPerSide);
+    cellSize_ = std::max({cellSize_, spanX / maxSide, spanY / maxSide});
+    columns_ = static_cast<std::size_t>(std::min(maxSide, std::floor(spanX / cellSize_) + 1));
+    rows_ = static_cast<std::size_t>(std::min(maxSide, std::floor(spanY / cellSize_) + 1));
 
     offsets_.assign(cellCount() + 2, 0);
     std::vector<std::array<std::size_t, 4>> ranges(n);

@@ -1,0 +1,285 @@
+// The fast layout metrics against a literal pairwise count: every pair of
+// connectors, segment by segment and point by point, every pair of labels,
+// every point against every node. The per-pair tests are the same
+// functions; only the pruning differs, so the results must be identical.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <unordered_set>
+
+#include "agent/review/GeometryPredicates.h"
+#include "agent/review/LayoutMetrics.h"
+#include "canvas/DocumentBuilder.h"
+
+namespace quillory {
+namespace {
+
+using testing::makeDocument;
+using testing::makeEdge;
+using testing::makeNode;
+
+std::int64_t literalCrossings(const RenderedGeometry& geometry) {
+    std::int64_t count = 0;
+    const auto& edges = geometry.edges;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        for (std::size_t j = i + 1; j < edges.size(); ++j) {
+            bool crosses = false;
+            const auto& p = edges[i].points;
+            const auto& q = edges[j].points;
+            for (std::size_t a = 0; a + 1 < p.size() && !crosses; ++a) {
+                for (std::size_t b = 0; b + 1 < q.size() && !crosses; ++b) {
+                    crosses = segmentsProperlyCross(p[a], p[a + 1], q[b], q[b + 1]);
+                }
+            }
+            count += crosses ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+std::vector<std::array<std::string, 2>> literalOverlappingPairs(const RenderedGeometry& geometry) {
+    std::vector<std::array<std::string, 2>> pairs;
+    const auto& edges = geometry.edges;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        for (std::size_t j = i + 1; j < edges.size(); ++j) {
+            const auto& p = edges[i].points;
+            const auto& q = edges[j].points;
+            if (p.size() < 4 || p.size() - 4 < 3 || q.size() < 2) continue;
+            std::size_t near = 0;
+            for (std::size_t k = 2; k + 2 < p.size(); ++k) {
+                bool close = false;
+                for (std::size_t b = 0; b + 1 < q.size() && !close; ++b) close = isNearSegment(p[k], q[b], q[b + 1]);
+                near += close ? 1 : 0;
+            }
+            if (runsAlong(near, p.size() - 4)) pairs.push_back({edges[i].id, edges[j].id});
+        }
+    }
+    return pairs;
+}
+
+const DiagramEdge* findEdge(const Document& document, const std::string& id) {
+    for (const auto& edge : document.edges) {
+        if (edge->id == id) return edge.get();
+    }
+    return nullptr;
+}
+
+bool isEnd(const DiagramEdge& edge, const std::string& nodeId) {
+    return edge.sourceNodeId == nodeId || edge.targetNodeId == nodeId;
+}
+
+void listOnce(std::vector<std::string>& list, const std::string& id) {
+    if (std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
+}
+
+std::vector<std::string> literalCrowdedLabels(const Document& document, const RenderedGeometry& geometry) {
+    std::vector<std::string> ids;
+    for (const auto& drawn : geometry.edges) {
+        const DiagramEdge* edge = findEdge(document, drawn.id);
+        if (!drawn.labelBounds || !edge) continue;
+        for (const auto& node : document.nodes) {
+            if (isEnd(*edge, node->id)) continue;
+            if (boxesOverlap(*drawn.labelBounds,
+                             {node->position.x, node->position.y, node->size.width, node->size.height})) {
+                listOnce(ids, drawn.id);
+                break;
+            }
+        }
+    }
+    const auto& edges = geometry.edges;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        for (std::size_t j = i + 1; j < edges.size(); ++j) {
+            if (edges[i].labelBounds && edges[j].labelBounds &&
+                boxesOverlap(*edges[i].labelBounds, *edges[j].labelBounds)) {
+                listOnce(ids, edges[i].id);
+                listOnce(ids, edges[j].id);
+            }
+        }
+    }
+    return ids;
+}
+
+std::vector<std::string> literalThroughNodes(const Document& document, const RenderedGeometry& geometry) {
+    std::vector<std::string> ids;
+    for (const auto& drawn : geometry.edges) {
+        const DiagramEdge* edge = findEdge(document, drawn.id);
+        if (!edge) continue;
+        const auto& p = drawn.points;
+        bool found = false;
+        for (std::size_t k = 2; k + 2 < p.size() && !found; ++k) {
+            for (const auto& node : document.nodes) {
+                if (!isEnd(*edge, node->id) && isInsideShrunkNode(p[k], *node)) found = true;
+            }
+        }
+        if (found) listOnce(ids, drawn.id);
+    }
+    return ids;
+}
+
+// Random inputs that lean towards the hard cases: integer coordinates
+// (shared points, touching and collinear segments), straight runs sampled
+// on one line, labels that touch, repeated ids, stray non-finite values and
+// occasional far-off outliers.
+struct Generator {
+    std::mt19937_64 random;
+    explicit Generator(std::uint64_t seed) : random(seed) {}
+
+    int integer(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
+    double real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(random); }
+
+    double coordinate(double scale, bool grid) { return grid ? integer(0, 12) * scale / 12 : real(0, scale); }
+
+    Point point(double scale, bool grid) {
+        if (chance(0.005)) return {std::numeric_limits<double>::quiet_NaN(), real(0, scale)};
+        if (chance(0.005)) return {std::numeric_limits<double>::infinity(), real(0, scale)};
+        if (chance(0.003)) return {1e12, -1e12};
+        return {coordinate(scale, grid), coordinate(scale, grid)};
+    }
+
+    std::vector<Point> route(double scale, bool grid) {
+        const int kind = integer(0, 3);
+        const int count = integer(0, 18);
+        std::vector<Point> points;
+        if (kind == 0) {  // one straight line, sampled
+            const Point s = point(scale, grid);
+            const Point e = point(scale, grid);
+            for (int i = 0; i < count; ++i) {
+                const double t = count > 1 ? static_cast<double>(i) / (count - 1) : 0;
+                points.push_back({s.x + (e.x - s.x) * t, s.y + (e.y - s.y) * t});
+            }
+        } else if (kind == 1) {  // axis-aligned steps
+            Point current = point(scale, true);
+            for (int i = 0; i < count; ++i) {
+                points.push_back(current);
+                if (chance(0.5)) {
+                    current.x = coordinate(scale, true);
+                } else {
+                    current.y = coordinate(scale, true);
+                }
+            }
+        } else {
+            for (int i = 0; i < count; ++i) points.push_back(point(scale, grid));
+        }
+        return points;
+    }
+
+    std::pair<Document, RenderedGeometry> input(int maxNodes, int maxEdges) {
+        const double scale = chance(0.1) ? 1e6 : real(20, 200);
+        const bool grid = chance(0.6);
+        std::vector<DiagramNode> nodes;
+        const int nodeCount = integer(0, maxNodes);
+        for (int i = 0; i < nodeCount; ++i) {
+            nodes.push_back(makeNode("n" + std::to_string(i), coordinate(scale, grid), coordinate(scale, grid),
+                                     std::max(1.0, coordinate(scale / 2, grid)),
+                                     std::max(1.0, coordinate(scale / 2, grid))));
+        }
+        std::vector<DiagramEdge> edges;
+        RenderedGeometry geometry;
+        const int edgeCount = integer(0, maxEdges);
+        auto nodeId = [&]() -> std::optional<std::string> {
+            if (nodeCount == 0 || chance(0.2)) return std::nullopt;
+            return "n" + std::to_string(integer(0, nodeCount - 1));
+        };
+        for (int i = 0; i < edgeCount; ++i) {
+            const std::string id = "e" + std::to_string(i);
+            DiagramEdge edge = makeEdge(id, nodeId(), nodeId());
+            if (!edge.sourceNodeId) edge.sourcePoint = point(scale, grid);
+            if (!edge.targetNodeId) edge.targetPoint = point(scale, grid);
+            edges.push_back(edge);
+            RenderedEdge drawn{chance(0.1) ? "stray" + std::to_string(integer(0, 2)) : id, route(scale, grid), {}};
+            if (chance(0.5)) {
+                drawn.labelBounds = Box{coordinate(scale, grid), coordinate(scale, grid), coordinate(scale / 4, grid),
+                                        coordinate(scale / 8, grid)};
+            }
+            if (chance(0.02)) drawn.labelBounds = Box{std::numeric_limits<double>::quiet_NaN(), 0, 5, 5};
+            geometry.edges.push_back(std::move(drawn));
+        }
+        return {makeDocument(nodes, edges), std::move(geometry)};
+    }
+};
+
+// How often each compared metric was non-empty, so that the comparison is
+// known to have compared something.
+struct Coverage {
+    std::int64_t crossings = 0;
+    std::size_t overlappingPairs = 0;
+    std::size_t crowdedLabels = 0;
+    std::size_t throughNodes = 0;
+};
+
+void expectSameAsLiteral(const Document& document, const RenderedGeometry& geometry, Coverage& coverage) {
+    const LayoutMetrics fast = computeLayoutMetrics(document, geometry);
+    coverage.crossings += fast.crossingsEstimate;
+    coverage.overlappingPairs += fast.overlappingEdgePairs.size();
+    coverage.crowdedLabels += fast.crowdedEdgeLabelIds.size();
+    coverage.throughNodes += fast.edgeNodeIntersectionIds.size();
+    ASSERT_EQ(fast.crossingsEstimate, literalCrossings(geometry));
+    ASSERT_EQ(fast.overlappingEdgePairs, literalOverlappingPairs(geometry));
+    ASSERT_EQ(fast.crowdedEdgeLabelIds, literalCrowdedLabels(document, geometry));
+    ASSERT_EQ(fast.edgeNodeIntersectionIds, literalThroughNodes(document, geometry));
+}
+
+TEST(MetricsReference, ManySmallRandomInputs) {
+    Generator generator(20240501);
+    Coverage coverage;
+    for (int i = 0; i < 3000; ++i) {
+        SCOPED_TRACE(i);
+        const auto [document, geometry] = generator.input(12, 14);
+        expectSameAsLiteral(document, geometry, coverage);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    EXPECT_GT(coverage.crossings, 1000);
+    EXPECT_GT(coverage.overlappingPairs, 100u);
+    EXPECT_GT(coverage.crowdedLabels, 1000u);
+    EXPECT_GT(coverage.throughNodes, 100u);
+}
+
+TEST(MetricsReference, LargerInputsExerciseTheGridsEdges) {
+    // Enough segments for the grid to trim its range to the bulk of the
+    // items, so that outliers fall into its border cells.
+    Generator generator(77);
+    Coverage coverage;
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const auto [document, geometry] = generator.input(60, 120);
+        expectSameAsLiteral(document, geometry, coverage);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(MetricsReference, LongSegmentsAmongShortOnes) {
+    // Many short segments set a small cell; a few long diagonals then cover
+    // too many cells and are tested directly against everything.
+    Generator generator(5);
+    RenderedGeometry geometry;
+    for (int c = 0; c < 40; ++c) {
+        std::vector<Point> points;
+        const Point start{generator.real(0, 2000), generator.real(0, 2000)};
+        for (int k = 0; k < 60; ++k) points.push_back({start.x + k * 1.5, start.y + (k % 3)});
+        geometry.edges.push_back({"short" + std::to_string(c), std::move(points), {}});
+    }
+    for (int c = 0; c < 6; ++c) {
+        geometry.edges.push_back({"long" + std::to_string(c),
+                                  {{0, generator.real(0, 2000)},
+                                   {2000, generator.real(0, 2000)},
+                                   {0, 0},
+                                   {2000, 2000},
+                                   {1000, 0},
+                                   {1000, 2000},
+                                   {0, 1000},
+                                   {2000, 1000}},
+                                  {}});
+    }
+    const Document document = makeDocument({});
+    const LayoutMetrics fast = computeLayoutMetrics(document, geometry);
+    EXPECT_GT(fast.crossingsEstimate, 0);
+    EXPECT_EQ(fast.crossingsEstimate, literalCrossings(geometry));
+    EXPECT_EQ(fast.overlappingEdgePairs, literalOverlappingPairs(geometry));
+}
+
+}  // namespace
+}  // namespace quillory
