@@ -13,7 +13,7 @@ namespace quillory {
 // The real host services: the system's file dialogs and the local file
 // system. The file commands may be called from any thread; the dialogs only
 // from the GUI thread.
-class DesktopHostServices final : public HostServices {
+class DesktopHostServices : public HostServices {
 public:
     // `arguments` is the program's command line, program name first; "get_initial_path" reads it.
     explicit DesktopHostServices(std::vector<std::string> arguments = {}, QWidget* dialogParent = nullptr,

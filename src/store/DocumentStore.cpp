@@ -1,0 +1,436 @@
+#include "store/DocumentStore.h"
+
+#include <QMetaObject>
+#include <QPromise>
+
+#include <type_traits>
+#include <utility>
+
+#include "document/DocumentFactory.h"
+#include "document/DocumentFile.h"
+#include "document/DocumentJson.h"
+#include "document/Validation.h"
+#include "lib/files/DocumentReader.h"
+#include "store/StoreError.h"
+
+namespace quillory {
+
+namespace {
+
+constexpr char kUntitledTitle[] = "Untitled diagram";
+
+// The value or the exception of work done on the worker thread.
+template <typename R>
+struct Outcome {
+    std::optional<R> value;
+    std::exception_ptr error;
+};
+
+std::string failureMessage(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
+template <typename T>
+void fail(QPromise<T>& promise, const std::exception_ptr& error) {
+    promise.setException(error);
+    promise.finish();
+}
+
+template <typename T, typename V>
+void succeed(QPromise<T>& promise, V&& value) {
+    promise.addResult(std::forward<V>(value));
+    promise.finish();
+}
+
+std::string revisionText(std::int64_t revision) { return std::to_string(revision); }
+
+}  // namespace
+
+DocumentStore::DocumentStore(HostServices& host, QObject* parent)
+    : QObject(parent), host_(host), document_(newDocument({kUntitledTitle})) {
+    // One worker: tasks never overlap anyway, and one thread keeps the
+    // engine's work in the order it was handed over.
+    worker_.setMaxThreadCount(1);
+}
+
+DocumentStore::~DocumentStore() { worker_.waitForDone(); }
+
+// --- Immediate operations ---------------------------------------------------
+
+void DocumentStore::load(const Json& value, std::optional<std::string> path) {
+    Document document = validateDocument(value);
+    document_ = std::move(document);
+    status_ = path ? "Opened " + *path : "New diagram";
+    filePath_ = std::move(path);
+    dirty_ = false;
+    history_.clear();
+    conflict_ = false;
+    lastSavedModifiedMs_.reset();
+    ++version_;
+    ++session_;
+    notify(StoreField::Document | StoreField::FilePath | StoreField::Dirty | StoreField::History | StoreField::Status |
+           StoreField::Conflict | StoreField::LastSavedModifiedMs);
+}
+
+void DocumentStore::load(const Document& document, std::optional<std::string> path) {
+    load(toJson(document), std::move(path));
+}
+
+void DocumentStore::createNew() {
+    document_ = newDocument({kUntitledTitle});
+    filePath_.reset();
+    dirty_ = false;
+    history_.clear();
+    conflict_ = false;
+    status_ = "New diagram";
+    lastSavedModifiedMs_.reset();
+    ++version_;
+    ++session_;
+    notify(StoreField::Document | StoreField::FilePath | StoreField::Dirty | StoreField::History | StoreField::Status |
+           StoreField::Conflict | StoreField::LastSavedModifiedMs);
+}
+
+void DocumentStore::undo() {
+    if (!history_.canUndo()) return;
+    Document previous = history_.popPast();
+    previous.revision = document_.revision + 1;
+    previous.updatedAt = currentTimestamp();
+    history_.pushFuture(document_);
+    document_ = std::move(previous);
+    dirty_ = true;
+    status_ = "Undo";
+    ++version_;
+    notify(StoreField::Document | StoreField::History | StoreField::Dirty | StoreField::Status);
+}
+
+void DocumentStore::redo() {
+    if (!history_.canRedo()) return;
+    Document next = history_.popFuture();
+    next.revision = document_.revision + 1;
+    next.updatedAt = currentTimestamp();
+    history_.pushPast(document_);
+    document_ = std::move(next);
+    dirty_ = true;
+    status_ = "Redo";
+    ++version_;
+    notify(StoreField::Document | StoreField::History | StoreField::Dirty | StoreField::Status);
+}
+
+void DocumentStore::setStatus(std::string status) {
+    if (status == status_) return;
+    status_ = std::move(status);
+    notify(StoreField::Status);
+}
+
+void DocumentStore::setConflict(bool conflict) {
+    if (conflict == conflict_) return;
+    conflict_ = conflict;
+    notify(StoreField::Conflict);
+}
+
+void DocumentStore::setLastSavedModifiedMs(std::optional<std::int64_t> modifiedMs) {
+    if (modifiedMs == lastSavedModifiedMs_) return;
+    lastSavedModifiedMs_ = modifiedMs;
+    notify(StoreField::LastSavedModifiedMs);
+}
+
+void DocumentStore::replaceDocument(Document document) {
+    document_ = std::move(document);
+    notify(StoreField::Document);
+}
+
+// --- Change queue -----------------------------------------------------------
+
+void DocumentStore::enqueue(Task task) {
+    const bool wasBusy = busy();
+    queue_.push_back(std::move(task));
+    if (!taskActive_) {
+        taskActive_ = true;
+        scheduleNext();
+    }
+    if (!wasBusy) notify(StoreField::Busy, {});
+}
+
+// Tasks start from the event loop, never from inside their caller or from
+// the completion of the task before them, so a caller can attach to its
+// completion first and observers never see a task start in the middle of
+// another's notification.
+void DocumentStore::scheduleNext() {
+    QMetaObject::invokeMethod(
+        this, [this] { startNext(); }, Qt::QueuedConnection);
+}
+
+void DocumentStore::startNext() {
+    if (queue_.empty()) {
+        taskActive_ = false;
+        notify(StoreField::Busy, {});
+        return;
+    }
+    Task task = std::move(queue_.front());
+    queue_.pop_front();
+    task();
+}
+
+void DocumentStore::finishTask() { scheduleNext(); }
+
+template <typename Work, typename Then>
+void DocumentStore::runInBackground(Work work, Then then) {
+    using R = std::invoke_result_t<Work&>;
+    worker_.start([this, work = std::move(work), then = std::move(then)]() mutable {
+        auto outcome = std::make_shared<Outcome<R>>();
+        try {
+            outcome->value.emplace(work());
+        } catch (...) {
+            outcome->error = std::current_exception();
+        }
+        // The store outlives this call: its destructor waits for the worker.
+        QMetaObject::invokeMethod(
+            this, [then = std::move(then), outcome]() mutable { then(std::move(*outcome)); }, Qt::QueuedConnection);
+    });
+}
+
+void DocumentStore::notify(StoreFields fields, const DocumentChange& change) {
+    if (fields.testFlag(StoreField::Document)) Q_EMIT documentChanged(change);
+    Q_EMIT stateChanged(fields);
+}
+
+void DocumentStore::rollBack(Document document, bool dirty, DocumentHistory history) {
+    document_ = std::move(document);
+    dirty_ = dirty;
+    history_ = std::move(history);
+    ++version_;
+}
+
+// --- Batches ----------------------------------------------------------------
+
+QFuture<BatchResult> DocumentStore::commitWithOptions(Json operations, CommitOptions options) {
+    auto shared = std::make_shared<const Json>(std::move(operations));
+    const auto expected = options.expectedRevision;
+    return queueCommit(
+        [shared, expected](const Document& document) { return applyOperationBatch(document, *shared, expected); },
+        options);
+}
+
+QFuture<BatchResult> DocumentStore::commitWithOptions(std::vector<Operation> operations, CommitOptions options) {
+    auto shared = std::make_shared<const std::vector<Operation>>(std::move(operations));
+    const auto expected = options.expectedRevision;
+    return queueCommit(
+        [shared, expected](const Document& document) { return applyOperationBatch(document, *shared, expected); },
+        options);
+}
+
+QFuture<void> DocumentStore::commit(std::vector<Operation> operations) {
+    return commitWithOptions(std::move(operations), CommitOptions{std::nullopt, ChangeSource::User, false})
+        .then([](const BatchResult&) {});
+}
+
+QFuture<void> DocumentStore::commit(Json operations) {
+    return commitWithOptions(std::move(operations), CommitOptions{std::nullopt, ChangeSource::User, false})
+        .then([](const BatchResult&) {});
+}
+
+QFuture<BatchResult> DocumentStore::queueCommit(BatchFunction batch, CommitOptions options) {
+    auto promise = std::make_shared<QPromise<BatchResult>>();
+    promise->start();
+    QFuture<BatchResult> future = promise->future();
+    enqueue([this, promise, batch = std::move(batch), options] { runCommit(promise, batch, options); });
+    return future;
+}
+
+void DocumentStore::runCommit(const std::shared_ptr<QPromise<BatchResult>>& promise, const BatchFunction& batch,
+                              const CommitOptions& options) {
+    const std::uint64_t startVersion = version_;
+    runInBackground(
+        [batch, base = document_] { return batch(base); },
+        [this, promise, batch, options, startVersion](Outcome<BatchResult> outcome) {
+            if (version_ != startVersion) {
+                // An undo, redo or load came in while the engine ran: the
+                // batch counts as coming after it and runs on what is there now.
+                runCommit(promise, batch, options);
+                return;
+            }
+            if (outcome.error) {
+                fail(*promise, outcome.error);
+                finishTask();
+                return;
+            }
+            const BatchResult& result = *outcome.value;
+            const Document previous = document_;
+            const bool previousDirty = dirty_;
+            // Only a persisted change can roll back, so only it keeps the old history.
+            const DocumentHistory previousHistory = options.persist ? history_ : DocumentHistory();
+
+            history_.pushPast(document_);
+            history_.clearFuture();
+            document_ = result.document;
+            dirty_ = true;
+            status_ = options.source == ChangeSource::Agent
+                          ? "Agent editing\u2026 revision " + revisionText(result.newRevision)
+                          : "Revision " + revisionText(result.newRevision);
+            ++version_;
+            notify(StoreField::Document | StoreField::History | StoreField::Dirty | StoreField::Status,
+                   DocumentChange{false, result.changedNodeIds, result.changedEdgeIds, result.changedGroupIds});
+            if (!options.persist) {
+                succeed(*promise, result);
+                finishTask();
+                return;
+            }
+            persistCommit(promise, result, previous, previousDirty, previousHistory);
+        });
+    Q_EMIT taskStarted();
+}
+
+void DocumentStore::persistCommit(const std::shared_ptr<QPromise<BatchResult>>& promise, const BatchResult& result,
+                                  const Document& previous, bool previousDirty,
+                                  const DocumentHistory& previousHistory) {
+    if (!filePath_) {
+        rollBack(previous, previousDirty, previousHistory);
+        status_ = "Agent save failed";
+        notify(StoreField::Document | StoreField::History | StoreField::Dirty | StoreField::Status);
+        fail(*promise,
+             std::make_exception_ptr(StoreError("Cannot persist agent operations before the document has a path")));
+        finishTask();
+        return;
+    }
+    const std::string path = *filePath_;
+    const std::uint64_t writtenVersion = version_;
+    const std::uint64_t session = session_;
+    HostServices* host = &host_;
+    runInBackground(
+        [host, path, document = result.document] {
+            host->saveTextFile(path, writeDocumentFile(document));
+            return host->fileInfo(path);
+        },
+        [this, promise, result, previous, previousDirty, previousHistory, path, writtenVersion,
+         session](Outcome<FileInfo> outcome) {
+            if (session_ != session) {
+                // Another document was loaded meanwhile; the write concerns a
+                // file the store no longer shows.
+                if (outcome.error) {
+                    fail(*promise, outcome.error);
+                } else {
+                    succeed(*promise, result);
+                }
+                finishTask();
+                return;
+            }
+            if (outcome.error) {
+                StoreFields fields = StoreField::Status;
+                // An undo or redo since the change keeps its place: the change
+                // stays in the history (dirty, never marked saved) rather than
+                // the person's step being thrown away by the roll-back.
+                if (version_ == writtenVersion) {
+                    rollBack(previous, previousDirty, previousHistory);
+                    fields |= StoreField::Document | StoreField::History | StoreField::Dirty;
+                }
+                status_ = "Agent save failed: " + failureMessage(outcome.error);
+                notify(fields);
+                fail(*promise, outcome.error);
+                finishTask();
+                return;
+            }
+            filePath_ = path;
+            conflict_ = false;
+            lastSavedModifiedMs_ = outcome.value->modifiedMs;
+            // The file holds the change; the document is clean only if it is
+            // still that change.
+            if (version_ == writtenVersion) dirty_ = false;
+            status_ = "Agent saved revision " + revisionText(result.newRevision);
+            notify(StoreField::FilePath | StoreField::Conflict | StoreField::LastSavedModifiedMs | StoreField::Dirty |
+                   StoreField::Status);
+            succeed(*promise, result);
+            finishTask();
+        });
+    Q_EMIT taskStarted();
+}
+
+// --- Open and save ----------------------------------------------------------
+
+QFuture<Document> DocumentStore::openDocument(std::string path) {
+    auto promise = std::make_shared<QPromise<Document>>();
+    promise->start();
+    QFuture<Document> future = promise->future();
+    enqueue([this, promise, path = std::move(path)] {
+        HostServices* host = &host_;
+        runInBackground(
+            [host, path] {
+                Document document = readDiagramDocument(*host, path);
+                const FileInfo info = host->fileInfo(path);
+                return std::make_pair(std::move(document), info);
+            },
+            [this, promise, path](Outcome<std::pair<Document, FileInfo>> outcome) {
+                if (outcome.error) {
+                    fail(*promise, outcome.error);
+                    finishTask();
+                    return;
+                }
+                document_ = outcome.value->first;
+                filePath_ = path;
+                dirty_ = false;
+                history_.clear();
+                conflict_ = false;
+                lastSavedModifiedMs_ = outcome.value->second.modifiedMs;
+                status_ = "Opened " + path;
+                ++version_;
+                ++session_;
+                notify(StoreField::Document | StoreField::FilePath | StoreField::Dirty | StoreField::History |
+                       StoreField::Status | StoreField::Conflict | StoreField::LastSavedModifiedMs);
+                succeed(*promise, std::move(outcome.value->first));
+                finishTask();
+            });
+        Q_EMIT taskStarted();
+    });
+    return future;
+}
+
+QFuture<std::string> DocumentStore::saveDocument(std::optional<std::string> path) {
+    auto promise = std::make_shared<QPromise<std::string>>();
+    promise->start();
+    QFuture<std::string> future = promise->future();
+    enqueue([this, promise, path = std::move(path)] {
+        const std::optional<std::string> target = path ? path : filePath_;
+        if (!target) {
+            fail(*promise, std::make_exception_ptr(StoreError("No save path is available")));
+            finishTask();
+            return;
+        }
+        const std::uint64_t savedVersion = version_;
+        const std::uint64_t session = session_;
+        HostServices* host = &host_;
+        runInBackground(
+            [host, target = *target, document = document_] {
+                host->saveTextFile(target, writeDocumentFile(document));
+                return host->fileInfo(target);
+            },
+            [this, promise, target = *target, savedVersion, session](Outcome<FileInfo> outcome) {
+                if (outcome.error) {
+                    fail(*promise, outcome.error);
+                    finishTask();
+                    return;
+                }
+                if (session_ == session) {
+                    filePath_ = target;
+                    conflict_ = false;
+                    lastSavedModifiedMs_ = outcome.value->modifiedMs;
+                    // An undo or redo while the file was written: the file holds
+                    // the document from before it, so this one is not saved.
+                    if (version_ == savedVersion) dirty_ = false;
+                    status_ = "Saved " + target;
+                    notify(StoreField::FilePath | StoreField::Conflict | StoreField::LastSavedModifiedMs |
+                           StoreField::Dirty | StoreField::Status);
+                }
+                succeed(*promise, target);
+                finishTask();
+            });
+        Q_EMIT taskStarted();
+    });
+    return future;
+}
+
+}  // namespace quillory
