@@ -44,19 +44,28 @@ struct ConnectionResources {
     asio::steady_timer watchdog;    // closes the socket when a read or write takes too long
     asio::steady_timer replyTimer;  // the wait for the editor's answer
     bool stopping = false;
+    // Raised whenever the watchdog is re-armed or disarmed, so that an expiry
+    // already queued for an earlier arming does nothing.
+    std::uint64_t watchdogGeneration = 0;
 };
 
 // Arms the watchdog: when it fires before being re-armed or cancelled, the
 // socket is closed and the pending read or write fails.
 void armWatchdog(const std::shared_ptr<ConnectionResources>& resources, Clock::duration timeout) {
+    const std::uint64_t generation = ++resources->watchdogGeneration;
     resources->watchdog.expires_after(timeout);
-    resources->watchdog.async_wait([weak = std::weak_ptr(resources)](const asio::error_code& error) {
+    resources->watchdog.async_wait([weak = std::weak_ptr(resources), generation](const asio::error_code& error) {
         if (error) return;
-        if (auto live = weak.lock()) {
+        if (auto live = weak.lock(); live && live->watchdogGeneration == generation) {
             asio::error_code ignored;
             live->socket.close(ignored);
         }
     });
+}
+
+void disarmWatchdog(ConnectionResources& resources) {
+    ++resources.watchdogGeneration;
+    resources.watchdog.cancel();
 }
 
 // Removes a task from the manager when the task's frame goes away.
@@ -123,7 +132,7 @@ asio::awaitable<void> serveConnection(std::shared_ptr<ConnectionResources> resou
         if (error || resources->stopping) co_return;  // read failure: close without a word
         framer.consume(std::string_view(buffer.data(), received));
     }
-    resources->watchdog.cancel();
+    disarmWatchdog(*resources);
     buffer = {};
 
     RequestStep step = handleRequestLine(framer, token, *state, *context);
@@ -158,7 +167,7 @@ asio::awaitable<void> serveConnection(std::shared_ptr<ConnectionResources> resou
     while (!error && !resources->stopping) {
         co_await socket.async_read_some(asio::buffer(discard), asio::redirect_error(asio::use_awaitable, error));
     }
-    resources->watchdog.cancel();
+    disarmWatchdog(*resources);
 }
 
 asio::awaitable<void> runConnection(tcp::socket socket, std::string token, std::shared_ptr<DesktopIpcState> state,
@@ -186,7 +195,7 @@ asio::awaitable<void> runConnection(tcp::socket socket, std::string token, std::
         // ends that connection only.
     }
     asio::error_code ignored;
-    resources->watchdog.cancel();
+    disarmWatchdog(*resources);
     resources->socket.close(ignored);
 }
 

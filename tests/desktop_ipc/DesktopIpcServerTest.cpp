@@ -276,6 +276,16 @@ TEST_F(DesktopIpcServerTest, TimesOutAndFreesTheIdWhenTheEditorNeverAnswers) {
     EXPECT_EQ(state_->complete_desktop_ipc_request("slow", nullptr), "No pending IPC request: slow");
 }
 
+TEST_F(DesktopIpcServerTest, ClosesAConnectionWhoseLineNeverEnds) {
+    DesktopIpcOptions options;
+    options.requestReadTimeout = std::chrono::milliseconds(200);
+    startServer(options);
+    const std::string partial = request("idle").substr(0, 20);
+    EXPECT_EQ(send(partial), "");
+    EXPECT_EQ(editor_.eventCount(), 0);
+    EXPECT_EQ(parseLine(send(request("idle")))["ok"], true) << "other connections are unaffected";
+}
+
 TEST_F(DesktopIpcServerTest, ReportsAnEventThatCannotBeHandedOver) {
     startServer();
     editor_.refuseWith("window is gone");
