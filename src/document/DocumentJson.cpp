@@ -1,11 +1,14 @@
 #include "document/DocumentJson.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 
 #include "document/JsonMembers.h"
+#include "document/RecordReaders.h"
 #include "document/Schema.h"
 
 namespace quillory {
@@ -13,28 +16,27 @@ namespace quillory {
 namespace {
 
 using internal::integerValue;
-using internal::member;
 using internal::numberValue;
 
 std::string trimmedString(const Json& value) { return std::string(trimText(value.get_ref<const std::string&>())); }
 
-std::optional<std::string> optionalTrimmed(const Json& object, std::string_view name) {
-    if (const Json* value = member(object, name)) return trimmedString(*value);
+std::optional<std::string> optionalTrimmed(const Json* value) {
+    if (value) return std::optional<std::string>(std::in_place, trimText(value->get_ref<const std::string&>()));
     return std::nullopt;
 }
 
-std::optional<std::string> optionalText(const Json& object, std::string_view name) {
-    if (const Json* value = member(object, name)) return value->get<std::string>();
+std::optional<std::string> optionalText(const Json* value) {
+    if (value) return value->get<std::string>();
     return std::nullopt;
 }
 
-std::optional<double> optionalNumber(const Json& object, std::string_view name) {
-    if (const Json* value = member(object, name)) return numberValue(*value);
+std::optional<double> optionalNumber(const Json* value) {
+    if (value) return numberValue(*value);
     return std::nullopt;
 }
 
-const Json& required(const Json& object, std::string_view name) {
-    if (const Json* value = member(object, name)) return *value;
+const Json& required(const Json* value, std::string_view name) {
+    if (value) return *value;
     throw std::invalid_argument("missing member: " + std::string(name));
 }
 
@@ -178,20 +180,26 @@ Json toJson(const Document& document) {
 }
 
 Point pointFromJson(const Json& value) {
-    return Point{numberValue(required(value, "x")), numberValue(required(value, "y"))};
+    static constexpr std::array<std::string_view, 2> kNames{"x", "y"};
+    const auto m = internal::members(value, kNames);
+    return Point{numberValue(required(m[0], "x")), numberValue(required(m[1], "y"))};
 }
 
 Size sizeFromJson(const Json& value) {
-    return Size{numberValue(required(value, "width")), numberValue(required(value, "height"))};
+    static constexpr std::array<std::string_view, 2> kNames{"width", "height"};
+    const auto m = internal::members(value, kNames);
+    return Size{numberValue(required(m[0], "width")), numberValue(required(m[1], "height"))};
 }
 
 NodeStyle nodeStyleFromJson(const Json& value) {
+    static constexpr std::array<std::string_view, 5> kNames{"fill", "stroke", "strokeWidth", "textColor", "fontSize"};
+    const auto m = internal::members(value, kNames);
     NodeStyle style;
-    style.fill = optionalTrimmed(value, "fill");
-    style.stroke = optionalTrimmed(value, "stroke");
-    style.strokeWidth = optionalNumber(value, "strokeWidth");
-    style.textColor = optionalTrimmed(value, "textColor");
-    style.fontSize = optionalNumber(value, "fontSize");
+    style.fill = optionalTrimmed(m[0]);
+    style.stroke = optionalTrimmed(m[1]);
+    style.strokeWidth = optionalNumber(m[2]);
+    style.textColor = optionalTrimmed(m[3]);
+    style.fontSize = optionalNumber(m[4]);
     return style;
 }
 
@@ -209,108 +217,157 @@ NodeData nodeDataFromJson(const Json& value) {
 }
 
 EdgeStyle edgeStyleFromJson(const Json& value) {
+    static constexpr std::array<std::string_view, 3> kNames{"stroke", "strokeWidth", "dashed"};
+    const auto m = internal::members(value, kNames);
     EdgeStyle style;
-    style.stroke = optionalTrimmed(value, "stroke");
-    style.strokeWidth = optionalNumber(value, "strokeWidth");
-    if (const Json* dashed = member(value, "dashed")) style.dashed = dashed->get<bool>();
+    style.stroke = optionalTrimmed(m[0]);
+    style.strokeWidth = optionalNumber(m[1]);
+    if (m[2]) style.dashed = m[2]->get<bool>();
     return style;
 }
 
 GroupStyle groupStyleFromJson(const Json& value) {
+    static constexpr std::array<std::string_view, 2> kNames{"fill", "stroke"};
+    const auto m = internal::members(value, kNames);
     GroupStyle style;
-    style.fill = optionalTrimmed(value, "fill");
-    style.stroke = optionalTrimmed(value, "stroke");
+    style.fill = optionalTrimmed(m[0]);
+    style.stroke = optionalTrimmed(m[1]);
     return style;
 }
 
 Background backgroundFromJson(const Json& value) {
+    static constexpr std::array<std::string_view, 2> kNames{"type", "color"};
+    const auto m = internal::members(value, kNames);
     Background background;
-    background.type = parseRequired(parseBackgroundType, required(value, "type"));
-    if (background.type == BackgroundType::Custom) background.color = trimmedString(required(value, "color"));
+    background.type = parseRequired(parseBackgroundType, required(m[0], "type"));
+    if (background.type == BackgroundType::Custom) background.color = trimmedString(required(m[1], "color"));
     return background;
 }
 
 Appearance appearanceFromJson(const Json& value) {
+    static constexpr std::array<std::string_view, 2> kNames{"theme", "background"};
+    const auto m = internal::members(value, kNames);
     Appearance appearance;
-    if (const Json* theme = member(value, "theme")) appearance.theme = parseRequired(parseTheme, *theme);
-    if (const Json* background = member(value, "background")) appearance.background = backgroundFromJson(*background);
+    if (m[0]) appearance.theme = parseRequired(parseTheme, *m[0]);
+    if (m[1]) appearance.background = backgroundFromJson(*m[1]);
     return appearance;
 }
 
 Viewport viewportFromJson(const Json& value) {
-    return Viewport{numberValue(required(value, "x")), numberValue(required(value, "y")),
-                    numberValue(required(value, "zoom"))};
+    static constexpr std::array<std::string_view, 3> kNames{"x", "y", "zoom"};
+    const auto m = internal::members(value, kNames);
+    return Viewport{numberValue(required(m[0], "x")), numberValue(required(m[1], "y")),
+                    numberValue(required(m[2], "zoom"))};
 }
+
+namespace internal {
+
+void readNode(DiagramNode& node, const Json& value) {
+    static constexpr std::array<std::string_view, 9> kNames{"id",   "type",     "label", "description", "position",
+                                                            "size", "parentId", "style", "data"};
+    const auto m = internal::members(value, kNames);
+    node.id = trimmedString(required(m[0], "id"));
+    node.type = parseRequired(parseNodeType, required(m[1], "type"));
+    node.label = required(m[2], "label").get<std::string>();
+    node.description = optionalText(m[3]);
+    node.position = pointFromJson(required(m[4], "position"));
+    node.size = sizeFromJson(required(m[5], "size"));
+    node.parentId = optionalTrimmed(m[6]);
+    node.style = nodeStyleFromJson(required(m[7], "style"));
+    node.data = nodeDataFromJson(required(m[8], "data"));
+}
+
+void readEdge(DiagramEdge& edge, const Json& value) {
+    static constexpr std::array<std::string_view, 13> kNames{
+        "id",    "sourceNodeId", "targetNodeId", "sourceHandle",  "targetHandle", "sourcePoint", "targetPoint",
+        "label", "direction",    "lineType",     "controlPoints", "style",        "data"};
+    const auto m = internal::members(value, kNames);
+    edge.id = trimmedString(required(m[0], "id"));
+    edge.sourceNodeId = optionalTrimmed(m[1]);
+    edge.targetNodeId = optionalTrimmed(m[2]);
+    edge.sourceHandle = optionalText(m[3]);
+    edge.targetHandle = optionalText(m[4]);
+    if (m[5]) edge.sourcePoint = pointFromJson(*m[5]);
+    if (m[6]) edge.targetPoint = pointFromJson(*m[6]);
+    edge.label = optionalText(m[7]);
+    edge.direction = parseRequired(parseEdgeDirection, required(m[8], "direction"));
+    edge.lineType = parseRequired(parseLineType, required(m[9], "lineType"));
+    if (m[10]) {
+        std::vector<Point> list;
+        list.reserve(m[10]->size());
+        for (const auto& point : *m[10]) list.push_back(pointFromJson(point));
+        edge.controlPoints = std::move(list);
+    }
+    edge.style = edgeStyleFromJson(required(m[11], "style"));
+    // The record starts with an empty map; most edges keep it.
+    if (!required(m[12], "data").empty()) edge.data = *m[12];
+}
+
+void readDocumentHeader(Document& document, const Json& value) {
+    static constexpr std::array<std::string_view, 9> kNames{
+        "id", "title", "description", "createdAt", "updatedAt", "revision", "appearance", "viewport", "metadata"};
+    const auto m = internal::members(value, kNames);
+    document.id = trimmedString(required(m[0], "id"));
+    document.title = trimmedString(required(m[1], "title"));
+    document.description = optionalText(m[2]);
+    document.createdAt = required(m[3], "createdAt").get<std::string>();
+    document.updatedAt = required(m[4], "updatedAt").get<std::string>();
+    document.revision = integerValue(required(m[5], "revision"));
+    if (m[6]) document.appearance = appearanceFromJson(*m[6]);
+    if (m[7]) document.viewport = viewportFromJson(*m[7]);
+    if (!required(m[8], "metadata").empty()) document.metadata = *m[8];
+}
+
+}  // namespace internal
 
 DiagramNode nodeFromJson(const Json& value) {
     DiagramNode node;
-    node.id = trimmedString(required(value, "id"));
-    node.type = parseRequired(parseNodeType, required(value, "type"));
-    node.label = required(value, "label").get<std::string>();
-    node.description = optionalText(value, "description");
-    node.position = pointFromJson(required(value, "position"));
-    node.size = sizeFromJson(required(value, "size"));
-    node.parentId = optionalTrimmed(value, "parentId");
-    node.style = nodeStyleFromJson(required(value, "style"));
-    node.data = nodeDataFromJson(required(value, "data"));
+    internal::readNode(node, value);
     return node;
 }
 
 DiagramEdge edgeFromJson(const Json& value) {
     DiagramEdge edge;
-    edge.id = trimmedString(required(value, "id"));
-    edge.sourceNodeId = optionalTrimmed(value, "sourceNodeId");
-    edge.targetNodeId = optionalTrimmed(value, "targetNodeId");
-    edge.sourceHandle = optionalText(value, "sourceHandle");
-    edge.targetHandle = optionalText(value, "targetHandle");
-    if (const Json* point = member(value, "sourcePoint")) edge.sourcePoint = pointFromJson(*point);
-    if (const Json* point = member(value, "targetPoint")) edge.targetPoint = pointFromJson(*point);
-    edge.label = optionalText(value, "label");
-    edge.direction = parseRequired(parseEdgeDirection, required(value, "direction"));
-    edge.lineType = parseRequired(parseLineType, required(value, "lineType"));
-    if (const Json* points = member(value, "controlPoints")) {
-        std::vector<Point> list;
-        list.reserve(points->size());
-        for (const auto& point : *points) list.push_back(pointFromJson(point));
-        edge.controlPoints = std::move(list);
-    }
-    edge.style = edgeStyleFromJson(required(value, "style"));
-    edge.data = required(value, "data");
+    internal::readEdge(edge, value);
     return edge;
 }
 
 DiagramGroup groupFromJson(const Json& value) {
+    static constexpr std::array<std::string_view, 4> kNames{"id", "label", "nodeIds", "style"};
+    const auto m = internal::members(value, kNames);
     DiagramGroup group;
-    group.id = trimmedString(required(value, "id"));
-    group.label = required(value, "label").get<std::string>();
-    const auto& ids = required(value, "nodeIds").get_ref<const Json::array_t&>();
+    group.id = trimmedString(required(m[0], "id"));
+    group.label = required(m[1], "label").get<std::string>();
+    const auto& ids = required(m[2], "nodeIds").get_ref<const Json::array_t&>();
     group.nodeIds.reserve(ids.size());
     for (const auto& id : ids) group.nodeIds.push_back(trimmedString(id));
-    group.style = groupStyleFromJson(required(value, "style"));
+    group.style = groupStyleFromJson(required(m[3], "style"));
     return group;
 }
 
 Document documentFromJson(const Json& value) {
+    static constexpr std::array<std::string_view, 3> kNames{"nodes", "edges", "groups"};
+    const auto m = internal::members(value, kNames);
     Document document;
-    document.id = trimmedString(required(value, "id"));
-    document.title = trimmedString(required(value, "title"));
-    document.description = optionalText(value, "description");
-    document.createdAt = required(value, "createdAt").get<std::string>();
-    document.updatedAt = required(value, "updatedAt").get<std::string>();
-    document.revision = integerValue(required(value, "revision"));
-    if (const Json* appearance = member(value, "appearance")) document.appearance = appearanceFromJson(*appearance);
-    if (const Json* viewport = member(value, "viewport")) document.viewport = viewportFromJson(*viewport);
-    const auto& nodes = required(value, "nodes").get_ref<const Json::array_t&>();
+    internal::readDocumentHeader(document, value);
+    const auto& nodes = required(m[0], "nodes").get_ref<const Json::array_t&>();
     document.nodes.reserve(nodes.size());
-    for (const auto& node : nodes) document.nodes.push_back(std::make_shared<const DiagramNode>(nodeFromJson(node)));
-    const auto& edges = required(value, "edges").get_ref<const Json::array_t&>();
+    for (const auto& node : nodes) {
+        auto record = std::make_shared<DiagramNode>();
+        internal::readNode(*record, node);
+        document.nodes.push_back(std::move(record));
+    }
+    const auto& edges = required(m[1], "edges").get_ref<const Json::array_t&>();
     document.edges.reserve(edges.size());
-    for (const auto& edge : edges) document.edges.push_back(std::make_shared<const DiagramEdge>(edgeFromJson(edge)));
-    const auto& groups = required(value, "groups").get_ref<const Json::array_t&>();
+    for (const auto& edge : edges) {
+        auto record = std::make_shared<DiagramEdge>();
+        internal::readEdge(*record, edge);
+        document.edges.push_back(std::move(record));
+    }
+    const auto& groups = required(m[2], "groups").get_ref<const Json::array_t&>();
     document.groups.reserve(groups.size());
     for (const auto& group : groups)
         document.groups.push_back(std::make_shared<const DiagramGroup>(groupFromJson(group)));
-    document.metadata = required(value, "metadata");
     return document;
 }
 

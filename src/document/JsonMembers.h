@@ -3,8 +3,10 @@
 // Small readers of JSON values shared by the document sources. Internal to
 // the document library.
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -19,6 +21,42 @@ inline const Json* member(const Json& object, std::string_view name) {
         if (entry.first == name) return &entry.second;
     }
     return nullptr;
+}
+
+// Equality of short texts such as member names without a library call.
+inline bool sameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+}
+
+// Finds the members called nameAt(0) .. nameAt(count - 1) of an object in
+// one pass over its members; found[i] is nullptr for an absent one. The
+// search for each member starts after the previous match, so members that
+// come in the order of the names (as written files have them) cost one
+// comparison each.
+template <typename NameAt>
+void matchMembers(const Json& object, std::size_t count, NameAt nameAt, const Json** found) {
+    for (std::size_t i = 0; i < count; ++i) found[i] = nullptr;
+    if (!object.is_object() || count == 0) return;
+    std::size_t hint = 0;
+    for (const auto& [key, value] : object.get_ref<const Json::object_t&>()) {
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t i = hint + k < count ? hint + k : hint + k - count;
+            const std::string_view name = nameAt(i);
+            if (sameText(name, key)) {
+                found[i] = &value;
+                hint = i + 1 == count ? 0 : i + 1;
+                break;
+            }
+        }
+    }
+}
+
+template <std::size_t N>
+std::array<const Json*, N> members(const Json& object, const std::array<std::string_view, N>& names) {
+    std::array<const Json*, N> found{};
+    matchMembers(
+        object, N, [&](std::size_t i) { return names[i]; }, found.data());
+    return found;
 }
 
 // A JSON number as a double; integers beyond 2^53 round as in a script.

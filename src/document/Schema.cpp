@@ -1,10 +1,14 @@
 #include "document/Schema.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
+
+#include "document/JsonMembers.h"
 
 namespace quillory {
 
@@ -54,20 +58,22 @@ struct Step {
 
 class Walk {
 public:
-    Walk(std::vector<SchemaIssue>& issues, const IssuePath& prefix) : issues_(issues), prefix_(prefix) {
-        steps_.reserve(16);
-    }
+    Walk(std::vector<SchemaIssue>& issues, const IssuePath& prefix) : issues_(issues), prefix_(prefix) {}
 
-    void pushKey(std::string_view key) { steps_.push_back(Step{key, 0, false}); }
-    void pushIndex(std::size_t index) { steps_.push_back(Step{{}, index, true}); }
-    void pop() { steps_.pop_back(); }
+    void pushKey(std::string_view key) { push(Step{key, 0, false}); }
+    void pushIndex(std::size_t index) { push(Step{{}, index, true}); }
+    void pop() {
+        --size_;
+        if (size_ >= kInline) spill_.pop_back();
+    }
 
     void report(const SchemaNode& node, std::string_view code, std::string_view message, Json params) {
         SchemaIssue issue;
         issue.code = std::string(code);
-        issue.path.reserve(prefix_.size() + steps_.size());
+        issue.path.reserve(prefix_.size() + size_);
         issue.path = prefix_;
-        for (const auto& step : steps_) {
+        for (std::size_t i = 0; i < size_; ++i) {
+            const Step& step = i < kInline ? inline_[i] : spill_[i - kInline];
             if (step.isIndex)
                 issue.path.emplace_back(step.index);
             else
@@ -86,9 +92,23 @@ public:
     std::size_t issueCount() const { return issues_.size(); }
 
 private:
+    // Paths are as deep as the schema, not the data, so they nearly always
+    // fit the inline steps and the walk allocates nothing.
+    static constexpr std::size_t kInline = 16;
+
+    void push(const Step& step) {
+        if (size_ < kInline)
+            inline_[size_] = step;
+        else
+            spill_.push_back(step);
+        ++size_;
+    }
+
     std::vector<SchemaIssue>& issues_;
     const IssuePath& prefix_;
-    std::vector<Step> steps_;
+    std::array<Step, kInline> inline_;
+    std::vector<Step> spill_;
+    std::size_t size_ = 0;
 };
 
 std::string_view expectedKind(const SchemaNode& node) {
@@ -112,7 +132,8 @@ std::string_view expectedKind(const SchemaNode& node) {
     return "unknown";
 }
 
-void reportType(const SchemaNode& node, Walk& walk) {
+// Issue reporting is kept out of line so that the walk itself stays small.
+[[gnu::noinline, gnu::cold]] void reportType(const SchemaNode& node, Walk& walk) {
     Json params = Json::object();
     params["expected"] = expectedKind(node);
     walk.report(node, "invalid_type", {}, std::move(params));
@@ -123,7 +144,8 @@ Json boundNumber(double value) {
     return Json(value);
 }
 
-void reportBound(const SchemaNode& node, Walk& walk, std::string_view origin, const detail::Bound& bound, bool lower) {
+[[gnu::noinline, gnu::cold]] void reportBound(const SchemaNode& node, Walk& walk, std::string_view origin,
+                                              const detail::Bound& bound, bool lower) {
     Json params = Json::object();
     params["origin"] = origin;
     params[lower ? "minimum" : "maximum"] = boundNumber(bound.value);
@@ -142,23 +164,54 @@ void checkBounds(const SchemaNode& node, Walk& walk, std::string_view origin, do
     }
 }
 
-// The value of a JSON number as a double; integers beyond 2^53 lose
-// precision exactly as they would in a script.
-double numberValue(const Json& value) {
-    switch (value.type()) {
-        case Json::value_t::number_integer: return static_cast<double>(value.get<std::int64_t>());
-        case Json::value_t::number_unsigned: return static_cast<double>(value.get<std::uint64_t>());
-        default: return value.get<double>();
-    }
-}
+using internal::numberValue;
 
 bool run(const SchemaNode& node, const Json* in, Json* out, Walk& walk);
 
+[[gnu::noinline, gnu::cold]] void reportFormat(const SchemaNode& node, Walk& walk) {
+    Json params = Json::object();
+    params["origin"] = "string";
+    params["format"] = "datetime";
+    walk.report(node, "invalid_format", {}, std::move(params));
+}
+
+[[gnu::noinline, gnu::cold]] void reportValue(const SchemaNode& node, Walk& walk) {
+    Json params = Json::object();
+    if (node.kind == Kind::Literal)
+        params["values"] = Json::array({node.literal});
+    else
+        params["values"] = node.values;
+    walk.report(node, "invalid_value", {}, std::move(params));
+}
+
+[[gnu::noinline, gnu::cold]] void reportUnion(const SchemaNode& node, Walk& walk) {
+    Json params = Json::object();
+    params["note"] = "No matching discriminator";
+    params["discriminator"] = node.discriminator;
+    Json names = Json::array();
+    for (const auto& entry : node.options) names.push_back(entry.first);
+    params["options"] = std::move(names);
+    params["errors"] = Json::array();
+    walk.pushKey(node.discriminator);
+    walk.report(node, "invalid_union", {}, std::move(params));
+    walk.pop();
+}
+
 void runObjectFields(const SchemaNode& node, const Json& in, Json* out, Walk& walk) {
-    const auto& members = in.get_ref<const Json::object_t&>();
-    for (const auto& f : node.fields) {
-        const auto it = members.find(f.name);
-        if (it == members.end()) {
+    const std::size_t count = node.fields.size();
+    std::array<const Json*, 24> local;
+    std::vector<const Json*> many;
+    const Json** found = local.data();
+    if (count > local.size()) {
+        many.resize(count);
+        found = many.data();
+    }
+    internal::matchMembers(
+        in, count, [&](std::size_t i) { return std::string_view(node.fields[i].name); }, found);
+
+    for (std::size_t i = 0; i < count; ++i) {
+        const Field& f = node.fields[i];
+        if (found[i] == nullptr) {
             switch (f.presence) {
                 case Presence::Required:
                     walk.pushKey(f.name);
@@ -167,7 +220,7 @@ void runObjectFields(const SchemaNode& node, const Json& in, Json* out, Walk& wa
                     break;
                 case Presence::Optional: break;
                 case Presence::Defaulted:
-                    if (out) (*out)[f.name] = f.defaultValue;
+                    if (out) out->get_ref<Json::object_t&>().emplace_back(f.name, f.defaultValue);
                     break;
             }
             continue;
@@ -175,18 +228,18 @@ void runObjectFields(const SchemaNode& node, const Json& in, Json* out, Walk& wa
         walk.pushKey(f.name);
         if (out) {
             Json value;
-            if (run(*f.schema, &it->second, &value, walk)) (*out)[f.name] = std::move(value);
+            if (run(*f.schema, found[i], &value, walk))
+                out->get_ref<Json::object_t&>().emplace_back(f.name, std::move(value));
         } else {
-            run(*f.schema, &it->second, nullptr, walk);
+            run(*f.schema, found[i], nullptr, walk);
         }
         walk.pop();
     }
     if (out && node.keepUnknown) {
-        for (const auto& [key, value] : members) {
-            const bool declared =
-                std::any_of(node.fields.begin(), node.fields.end(), [&](const Field& f) { return f.name == key; });
+        for (const auto& entry : in.get_ref<const Json::object_t&>()) {
+            const bool declared = std::any_of(found, found + count, [&](const Json* v) { return v == &entry.second; });
             // Input keys are unique already; appending keeps this linear.
-            if (!declared) out->get_ref<Json::object_t&>().emplace_back(key, value);
+            if (!declared) out->get_ref<Json::object_t&>().emplace_back(entry.first, entry.second);
         }
     }
 }
@@ -214,12 +267,7 @@ bool run(const SchemaNode& node, const Json* in, Json* out, Walk& walk) {
             std::string_view text = in->get_ref<const std::string&>();
             if (node.trim) text = trimText(text);
             if (node.lower || node.upper) checkBounds(node, walk, "string", static_cast<double>(utf16Length(text)));
-            if (node.kind == Kind::Timestamp && !isTimestamp(text)) {
-                Json params = Json::object();
-                params["origin"] = "string";
-                params["format"] = "datetime";
-                walk.report(node, "invalid_format", {}, std::move(params));
-            }
+            if (node.kind == Kind::Timestamp && !isTimestamp(text)) reportFormat(node, walk);
             if (out) *out = std::string(text);
             break;
         }
@@ -264,12 +312,12 @@ bool run(const SchemaNode& node, const Json* in, Json* out, Walk& walk) {
             if (out) *out = *in;
             break;
         case Kind::Choice: {
-            const bool known = in->is_string() && std::find(node.values.begin(), node.values.end(),
-                                                            in->get_ref<const std::string&>()) != node.values.end();
+            const bool known =
+                in->is_string() && std::any_of(node.values.begin(), node.values.end(), [&](const std::string& value) {
+                    return internal::sameText(value, in->get_ref<const std::string&>());
+                });
             if (!known) {
-                Json params = Json::object();
-                params["values"] = node.values;
-                walk.report(node, "invalid_value", {}, std::move(params));
+                reportValue(node, walk);
                 return false;
             }
             if (out) *out = *in;
@@ -277,9 +325,7 @@ bool run(const SchemaNode& node, const Json* in, Json* out, Walk& walk) {
         }
         case Kind::Literal:
             if (*in != node.literal) {
-                Json params = Json::object();
-                params["values"] = Json::array({node.literal});
-                walk.report(node, "invalid_value", {}, std::move(params));
+                reportValue(node, walk);
                 return false;
             }
             if (out) *out = node.literal;
@@ -343,16 +389,7 @@ bool run(const SchemaNode& node, const Json* in, Json* out, Walk& walk) {
                 }
             }
             if (option == nullptr) {
-                Json params = Json::object();
-                params["note"] = "No matching discriminator";
-                params["discriminator"] = node.discriminator;
-                Json names = Json::array();
-                for (const auto& entry : node.options) names.push_back(entry.first);
-                params["options"] = std::move(names);
-                params["errors"] = Json::array();
-                walk.pushKey(node.discriminator);
-                walk.report(node, "invalid_union", {}, std::move(params));
-                walk.pop();
+                reportUnion(node, walk);
                 return false;
             }
             return run(*option, in, out, walk);
@@ -434,9 +471,24 @@ bool digits(std::string_view s, std::size_t pos, std::size_t count, int& value) 
 }  // namespace
 
 std::size_t utf16Length(std::string_view utf8) {
+    // Every byte but a continuation byte starts a code unit; a four-byte
+    // sequence stands for two. ASCII runs are counted eight bytes at a time.
     std::size_t units = 0;
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
+    std::size_t i = 0;
+    for (; i + 8 <= utf8.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, utf8.data() + i, 8);
+        if ((word & 0x8080808080808080ULL) == 0) {
+            units += 8;
+            continue;
+        }
+        for (std::size_t k = i; k < i + 8; ++k) {
+            const auto c = static_cast<unsigned char>(utf8[k]);
+            if ((c & 0xC0) != 0x80) units += c >= 0xF0 ? 2 : 1;
+        }
+    }
+    for (; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
         if ((c & 0xC0) != 0x80) units += c >= 0xF0 ? 2 : 1;
     }
     return units;
@@ -623,6 +675,15 @@ SchemaResult Schema::validate(const Json& value) const {
 
 bool Schema::check(const Json& value, std::vector<SchemaIssue>& issues, const IssuePath& prefix) const {
     Walk walk(issues, prefix);
+    return run(*node_, &value, nullptr, walk);
+}
+
+bool Schema::checkElement(const Json& value, std::vector<SchemaIssue>& issues, std::string_view listName,
+                          std::size_t index) const {
+    static const IssuePath root;
+    Walk walk(issues, root);
+    walk.pushKey(listName);
+    walk.pushIndex(index);
     return run(*node_, &value, nullptr, walk);
 }
 

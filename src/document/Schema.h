@@ -127,6 +127,10 @@ public:
     // Validates without building anything; appends the issues, with `prefix`
     // in front of each path, and returns true when none was added.
     bool check(const Json& value, std::vector<SchemaIssue>& issues, const IssuePath& prefix = {}) const;
+    // check() for element `index` of the list `listName`: issue paths start
+    // with listName, index. Allocates nothing while the value is valid.
+    bool checkElement(const Json& value, std::vector<SchemaIssue>& issues, std::string_view listName,
+                      std::size_t index) const;
     // Validates a value that is missing altogether (an absent member).
     bool checkMissing(std::vector<SchemaIssue>& issues, const IssuePath& prefix = {}) const;
 

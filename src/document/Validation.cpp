@@ -1,6 +1,7 @@
 #include "document/Validation.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "document/DocumentJson.h"
 #include "document/DocumentSchema.h"
 #include "document/JsonMembers.h"
+#include "document/RecordReaders.h"
 
 namespace quillory {
 
@@ -75,10 +77,16 @@ private:
     std::size_t size_ = 0;
 };
 
+// Field issues that still let the cross-reference rules run: the value has
+// the right kind and is only too short, too long, out of bounds or badly
+// formed.
+bool allowsCrossReferences(std::string_view code) {
+    return code == "too_small" || code == "too_big" || code == "invalid_format";
+}
+
 bool crossReferencesApply(const std::vector<ValidationIssue>& issues) {
-    return std::all_of(issues.begin(), issues.end(), [](const ValidationIssue& issue) {
-        return issue.code == "too_small" || issue.code == "too_big" || issue.code == "invalid_format";
-    });
+    return std::all_of(issues.begin(), issues.end(),
+                       [](const ValidationIssue& issue) { return allowsCrossReferences(issue.code); });
 }
 
 std::string indexedPath(std::string_view list, std::size_t index, std::string_view field) {
@@ -172,7 +180,7 @@ public:
             if (isKnown(i)) continue;
             changed_.push_back(i);
             const Json value = candidate_[i] ? toJson(*candidate_[i]) : Json();
-            schema.check(value, issues, IssuePath{std::string(listName), i});
+            schema.checkElement(value, issues, listName, i);
         }
     }
 
@@ -264,12 +272,80 @@ std::vector<ValidationIssue> crossReferenceIssues(const Document& document) {
 
 Document validateDocument(const Json& value) {
     std::vector<SchemaIssue> fieldIssues;
-    documentSchema().check(value, fieldIssues);
+    if (!value.is_object()) {
+        documentSchema().check(value, fieldIssues);
+        std::vector<ValidationIssue> issues;
+        appendSchemaIssues(fieldIssues, issues);
+        throw DiagramValidationError(std::move(issues));
+    }
+
+    // The document schema, field by field, with each record read into the
+    // typed document right after its check while its value is still in the
+    // cache. Reading stops at the first issue that skips the cross-reference
+    // rules (the document is rejected then), checking goes on.
+    const std::vector<Field>& fields = documentFields();
+    std::array<const Json*, 16> found{};
+    internal::matchMembers(
+        value, fields.size(), [&](std::size_t i) { return std::string_view(fields[i].name); }, found.data());
+    Document document;
+    bool blocked = false;
+    const auto noteIssuesFrom = [&](std::size_t first) {
+        for (std::size_t k = first; k < fieldIssues.size() && !blocked; ++k)
+            blocked = !allowsCrossReferences(fieldIssues[k].code);
+    };
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const Field& f = fields[i];
+        const Json* member = found[i];
+        const std::size_t before = fieldIssues.size();
+        if (member == nullptr) {
+            if (f.presence == Presence::Required) f.rule().checkMissing(fieldIssues, IssuePath{f.name});
+        } else if (f.name == "nodes" && member->is_array()) {
+            // The record lists have no bounds of their own: checking each
+            // element is checking the list.
+            document.nodes.reserve(member->size());
+            std::size_t index = 0;
+            for (const Json& element : *member) {
+                const std::size_t first = fieldIssues.size();
+                nodeSchema().checkElement(element, fieldIssues, f.name, index++);
+                noteIssuesFrom(first);
+                if (blocked) continue;
+                auto record = std::make_shared<DiagramNode>();
+                internal::readNode(*record, element);
+                document.nodes.push_back(std::move(record));
+            }
+        } else if (f.name == "edges" && member->is_array()) {
+            document.edges.reserve(member->size());
+            std::size_t index = 0;
+            for (const Json& element : *member) {
+                const std::size_t first = fieldIssues.size();
+                edgeSchema().checkElement(element, fieldIssues, f.name, index++);
+                noteIssuesFrom(first);
+                if (blocked) continue;
+                auto record = std::make_shared<DiagramEdge>();
+                internal::readEdge(*record, element);
+                document.edges.push_back(std::move(record));
+            }
+        } else if (f.name == "groups" && member->is_array()) {
+            document.groups.reserve(member->size());
+            std::size_t index = 0;
+            for (const Json& element : *member) {
+                const std::size_t first = fieldIssues.size();
+                groupSchema().checkElement(element, fieldIssues, f.name, index++);
+                noteIssuesFrom(first);
+                if (blocked) continue;
+                document.groups.push_back(std::make_shared<const DiagramGroup>(groupFromJson(element)));
+            }
+        } else {
+            f.rule().check(*member, fieldIssues, IssuePath{f.name});
+        }
+        noteIssuesFrom(before);
+    }
+
     std::vector<ValidationIssue> issues;
     appendSchemaIssues(fieldIssues, issues);
-    if (!crossReferencesApply(issues)) throw DiagramValidationError(std::move(issues));
+    if (blocked) throw DiagramValidationError(std::move(issues));
 
-    Document document = documentFromJson(value);
+    internal::readDocumentHeader(document, value);
     auto crossIssues = crossReferenceIssues(document);
     issues.insert(issues.end(), std::make_move_iterator(crossIssues.begin()),
                   std::make_move_iterator(crossIssues.end()));
