@@ -17,7 +17,9 @@ constexpr double kDummyWeight = 8;
 // Lanes of edges passing between nodes, and the room between edge channels
 // and the boxes of a layer, as in an orthogonal drawing.
 constexpr double kEdgeLane = 10;
-constexpr int kSweeps = 10;
+constexpr std::size_t kSweeps = 10;
+// Node visits the sweeps may spend on very large graphs.
+constexpr std::size_t kWorkBudget = 1'000'000;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -153,7 +155,9 @@ Placement assignCoordinates(const LayeredGraph& graph, double nodeSpacing, doubl
         solver.solve(desired, weight, gaps[l], x);
         for (std::size_t i = 0; i < layer.size(); ++i) cross[at(layer[i])] = x[i];
     };
-    for (int sweep = 0; sweep < kSweeps && layerCount > 1; ++sweep) {
+    const std::size_t sweeps =
+        std::clamp<std::size_t>(kWorkBudget / std::max<std::size_t>(graph.nodes.size(), 1), 3, kSweeps);
+    for (std::size_t sweep = 0; sweep < sweeps && layerCount > 1; ++sweep) {
         for (std::size_t l = 1; l < layerCount; ++l) placeLayer(l, true, false);
         for (std::size_t l = layerCount - 1; l-- > 0;) placeLayer(l, false, true);
     }

@@ -10,7 +10,9 @@ namespace {
 
 // Sweeps stop after this many rounds without a better order, or at the cap.
 constexpr int kPatience = 2;
-constexpr int kMaxRounds = 24;
+constexpr std::size_t kMaxRounds = 24;
+// Node visits plus segment visits the sweeps may spend, about 10 ms per million.
+constexpr std::size_t kWorkBudget = 1'000'000;
 // Passes of adjacent exchanges per layer and visit.
 constexpr int kExchangePasses = 8;
 
@@ -49,20 +51,46 @@ public:
     }
 
     void run() {
-        std::int64_t best = count();
+        // Two starts that differ in where long edges go among tied real
+        // nodes; the better result stays.
+        const auto initial = graph_.layers;
+        sweep(false);
+        const Score first = score();
+        if (first.first == 0 && first.second == 0) return;
+        auto firstLayers = std::move(graph_.layers);
+        graph_.layers = initial;
+        for (auto& layer : graph_.layers) renumber(layer);
+        sweep(true);
+        if (first <= score()) {
+            graph_.layers = std::move(firstLayers);
+            for (auto& layer : graph_.layers) renumber(layer);
+        }
+    }
+
+    void sweep(bool dummiesFirst) {
+        dummiesFirst_ = dummiesFirst;
+        // Sweeps over very large graphs are capped by the work they do.
+        const std::size_t size = graph_.nodes.size() + graph_.upperList.size();
+        const int rounds =
+            static_cast<int>(std::clamp<std::size_t>(kWorkBudget / std::max<std::size_t>(size, 1), 2, kMaxRounds));
+        Score best = score();
         auto bestLayers = graph_.layers;
         int idle = 0;
-        for (int round = 0; round < kMaxRounds && best > 0 && idle < kPatience; ++round) {
-            for (std::size_t l = 1; l < graph_.layers.size(); ++l) sortLayer(l, true);
-            for (std::size_t l = graph_.layers.size() - 1; l-- > 0;) sortLayer(l, false);
-            const std::int64_t crossings = count();
-            if (crossings < best) {
-                best = crossings;
+        auto keepIfBetter = [&] {
+            const Score now = score();
+            if (now < best) {
+                best = now;
                 bestLayers = graph_.layers;
-                idle = 0;
-            } else {
-                ++idle;
+                return true;
             }
+            return false;
+        };
+        for (int round = 0; round < rounds && idle < kPatience; ++round) {
+            for (std::size_t l = 1; l < graph_.layers.size(); ++l) sortLayer(l, true);
+            bool improved = keepIfBetter();
+            for (std::size_t l = graph_.layers.size() - 1; l-- > 0;) sortLayer(l, false);
+            improved |= keepIfBetter();
+            idle = improved ? 0 : idle + 1;
         }
         graph_.layers = std::move(bestLayers);
         for (auto& layer : graph_.layers) renumber(layer);
@@ -70,10 +98,19 @@ public:
         // cost, come back into document order.
         for (int pass = 0; pass < kExchangePasses; ++pass) {
             bool changed = false;
-            for (std::size_t l = 0; l < graph_.layers.size(); ++l) changed |= exchange(l, true);
+            for (std::size_t l = 0; l < graph_.layers.size(); ++l) {
+                changed |= exchange(l, true);
+                changed |= restoreAcrossDummies(l);
+            }
             if (!changed) break;
         }
     }
+
+    // Crossings first, then real nodes out of document order within layers.
+    using Score = std::pair<std::int64_t, std::int64_t>;
+    Score score() { return {count(), inversions()}; }
+
+    std::int64_t inversions() const { return countOrderInversions(graph_); }
 
     std::int64_t count() {
         std::int64_t total = 0;
@@ -91,7 +128,7 @@ private:
     bool documentBefore(int a, int b) const {
         const auto& na = graph_.nodes[at(a)];
         const auto& nb = graph_.nodes[at(b)];
-        if (na.isDummy() != nb.isDummy()) return !na.isDummy();
+        if (na.isDummy() != nb.isDummy()) return na.isDummy() == dummiesFirst_;
         return na.isDummy() ? na.edge < nb.edge : na.original < nb.original;
     }
 
@@ -138,7 +175,8 @@ private:
             const auto neighbours = upper ? graph_.upper(v) : graph_.lower(v);
             const auto first = table.ends.size();
             for (int w : neighbours) table.ends.push_back(position_[at(w)]);
-            std::sort(table.ends.begin() + static_cast<std::ptrdiff_t>(first), table.ends.end());
+            if (neighbours.size() > 1)
+                std::sort(table.ends.begin() + static_cast<std::ptrdiff_t>(first), table.ends.end());
             table.start.push_back(static_cast<int>(table.ends.size()));
         }
     }
@@ -203,10 +241,68 @@ private:
         return changed;
     }
 
+    // Crossings between the segments of the nodes in slots a and b of the
+    // end tables (both sides): with a before b (first) and with b before a.
+    std::pair<std::int64_t, std::int64_t> crossingsOfPair(std::size_t a, std::size_t b) const {
+        const auto upper = pairCrossings(upperEnds_.of(a), upperEnds_.of(b));
+        const auto lower = pairCrossings(lowerEnds_.of(a), lowerEnds_.of(b));
+        return {upper.first + lower.first, upper.second + lower.second};
+    }
+
+    // Two real nodes out of document order with only dummies between them:
+    // moves one past the dummies and the other when that adds no crossing.
+    bool restoreAcrossDummies(std::size_t l) {
+        auto& layer = graph_.layers[l];
+        bool changed = false;
+        // slot_[k]: the table row of the node now at index k.
+        fillEnds(layer, true, upperEnds_);
+        fillEnds(layer, false, lowerEnds_);
+        slot_.resize(layer.size());
+        std::iota(slot_.begin(), slot_.end(), std::size_t{0});
+        std::size_t previousReal = layer.size();
+        for (std::size_t j = 0; j < layer.size(); ++j) {
+            const int v = layer[j];
+            if (graph_.nodes[at(v)].isDummy()) continue;
+            const std::size_t i = previousReal;
+            previousReal = j;
+            if (i == layer.size() || j == i + 1) continue;
+            const int u = layer[i];
+            if (graph_.nodes[at(u)].original < graph_.nodes[at(v)].original) continue;
+            // v moves up to i, passing everything from i to j - 1.
+            std::int64_t cost = 0;
+            for (std::size_t k = i; k < j; ++k) {
+                const auto c = crossingsOfPair(slot_[k], slot_[j]);
+                cost += c.second - c.first;
+            }
+            const auto first = static_cast<std::ptrdiff_t>(i);
+            const auto last = static_cast<std::ptrdiff_t>(j + 1);
+            if (cost <= 0) {
+                std::rotate(layer.begin() + first, layer.begin() + last - 1, layer.begin() + last);
+                std::rotate(slot_.begin() + first, slot_.begin() + last - 1, slot_.begin() + last);
+            } else {
+                // Or u moves down to j, passing everything from i + 1 to j.
+                cost = 0;
+                for (std::size_t k = i + 1; k <= j; ++k) {
+                    const auto c = crossingsOfPair(slot_[i], slot_[k]);
+                    cost += c.second - c.first;
+                }
+                if (cost > 0) continue;
+                std::rotate(layer.begin() + first, layer.begin() + first + 1, layer.begin() + last);
+                std::rotate(slot_.begin() + first, slot_.begin() + first + 1, slot_.begin() + last);
+            }
+            for (std::size_t k = i; k <= j; ++k) position_[at(layer[k])] = static_cast<int>(k);
+            changed = true;
+            // The real node now at j is the later of the two.
+            previousReal = j;
+        }
+        return changed;
+    }
+
     LayeredGraph& graph_;
     std::vector<int> position_;
     std::vector<double> weight_;
     std::vector<int> tree_, ends_;
+    bool dummiesFirst_ = false;
     EndTable upperEnds_, lowerEnds_;
     std::vector<std::size_t> slot_;
 };
@@ -225,9 +321,28 @@ std::int64_t countCrossings(const LayeredGraph& graph) {
     return total;
 }
 
+std::int64_t countOrderInversions(const LayeredGraph& graph) {
+    std::int64_t total = 0;
+    for (const auto& layer : graph.layers) {
+        int previous = -1;
+        for (int v : layer) {
+            const int original = graph.nodes[at(v)].original;
+            if (original < 0) continue;
+            if (original < previous) ++total;
+            previous = original;
+        }
+    }
+    return total;
+}
+
 void reduceCrossings(LayeredGraph& graph) {
     if (graph.layers.size() < 2) return;
     Sweeper(graph).run();
+}
+
+void reduceCrossings(LayeredGraph& graph, CrossingStart start) {
+    if (graph.layers.size() < 2) return;
+    Sweeper(graph).sweep(start == CrossingStart::DummiesFirst);
 }
 
 }  // namespace quillory::layered

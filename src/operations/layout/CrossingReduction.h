@@ -7,16 +7,28 @@
 
 namespace quillory::layered {
 
+// Where long-edge dummies go among real nodes that tie in a sweep.
+enum class CrossingStart { RealNodesFirst, DummiesFirst };
+
 // Orders the nodes within each layer of `graph` to keep edge crossings low.
 // Layers start in document order; sweeps sort each layer by the barycentre
 // of its neighbours in the layer before (or after), ties going to document
-// order, and adjacent exchanges then remove crossings. The best order seen is
-// kept. Finally, neighbouring real nodes are put back into document order
-// wherever that adds no crossing.
+// order, and adjacent exchanges then remove crossings. The order with the
+// fewest crossings, then the fewest real nodes out of document order, is
+// kept. Finally, real nodes are put back into document order wherever that
+// adds no crossing. Sweeps are bounded in number, more so on very large
+// graphs. This overload tries both starts and keeps the better result.
 void reduceCrossings(LayeredGraph& graph);
+
+// The same from one start only.
+void reduceCrossings(LayeredGraph& graph, CrossingStart start);
 
 // Number of crossings between edge segments of neighbouring layers, counted
 // with an accumulator tree in O(E log V) per pair of layers.
 std::int64_t countCrossings(const LayeredGraph& graph);
+
+// Neighbouring real nodes of a layer (dummies skipped) that are out of
+// document order, summed over the layers.
+std::int64_t countOrderInversions(const LayeredGraph& graph);
 
 }  // namespace quillory::layered
