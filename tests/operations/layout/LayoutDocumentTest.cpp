@@ -1,36 +1,18 @@
 #include "operations/layout/Layout.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
+
+#include "tests/operations/layout/LayoutTestSupport.h"
 
 namespace quillory {
 namespace {
 
-NodePtr makeNode(const std::string& id, Point position = {}, Size size = {180, 90}) {
-    auto node = std::make_shared<DiagramNode>();
-    node->id = id;
-    node->position = position;
-    node->size = size;
-    return node;
-}
-
-EdgePtr makeEdge(const std::string& id, std::optional<std::string> source, std::optional<std::string> target) {
-    auto edge = std::make_shared<DiagramEdge>();
-    edge->id = id;
-    edge->sourceNodeId = std::move(source);
-    edge->targetNodeId = std::move(target);
-    return edge;
-}
-
-const DiagramNode& nodeById(const Document& document, const std::string& id) {
-    for (const auto& node : document.nodes)
-        if (node->id == id) return *node;
-    throw std::runtime_error("no node " + id);
-}
+using testing::makeEdge;
+using testing::makeNode;
+using testing::nodeById;
 
 Document chainDocument() {
     Document document;
@@ -39,16 +21,139 @@ Document chainDocument() {
     return document;
 }
 
+LayoutOptions optionsWith(LayoutDirection direction, std::optional<std::vector<std::string>> ids = std::nullopt) {
+    LayoutOptions options;
+    options.direction = direction;
+    options.nodeIds = std::move(ids);
+    return options;
+}
+
 TEST(LayoutDocument, ChainRightPutsNodesInColumnsFromTheOrigin) {
-    const Document laidOut = layoutDocument(chainDocument(), LayoutOptions{});
-    const auto& a = nodeById(laidOut, "a");
-    const auto& b = nodeById(laidOut, "b");
-    const auto& c = nodeById(laidOut, "c");
+    const Document laidOut = layoutDocument(chainDocument(), optionsWith(LayoutDirection::Right));
+    const auto& a = *nodeById(laidOut, "a");
+    const auto& b = *nodeById(laidOut, "b");
+    const auto& c = *nodeById(laidOut, "c");
     EXPECT_EQ(a.position, (Point{10, 20}));
-    EXPECT_GE(b.position.x - (a.position.x + a.size.width), 100);
-    EXPECT_GE(c.position.x - (b.position.x + b.size.width), 100);
-    EXPECT_EQ(a.position.y, b.position.y);
-    EXPECT_EQ(b.position.y, c.position.y);
+    EXPECT_EQ(b.position, (Point{10 + 180 + 100, 20}));
+    EXPECT_EQ(c.position, (Point{10 + 2 * (180 + 100), 20}));
+}
+
+TEST(LayoutDocument, ChainDownPutsNodesInRowsFromTheOrigin) {
+    const Document laidOut = layoutDocument(chainDocument(), optionsWith(LayoutDirection::Down));
+    EXPECT_EQ(nodeById(laidOut, "a")->position, (Point{10, 20}));
+    EXPECT_EQ(nodeById(laidOut, "b")->position, (Point{10, 20 + 90 + 100}));
+    EXPECT_EQ(nodeById(laidOut, "c")->position, (Point{10, 20 + 2 * (90 + 100)}));
+}
+
+TEST(LayoutDocument, HonoursSpacingsWithoutRounding) {
+    Document document;
+    document.nodes = {makeNode("a", {0.25, 0.5}, {10.5, 20}), makeNode("b", {3, 4}, {10.5, 20}),
+                      makeNode("c", {5, 6}, {10.5, 20.25})};
+    LayoutOptions options;
+    options.nodeSpacing = 7.25;
+    options.layerSpacing = 13.125;
+
+    document.edges = {makeEdge("e1", "a", "b"), makeEdge("e2", "b", "c")};
+    const Document chain = layoutDocument(document, options);
+    EXPECT_EQ(nodeById(chain, "b")->position.x, 0.25 + 10.5 + 13.125);
+    EXPECT_EQ(nodeById(chain, "c")->position.x, 0.25 + 2 * (10.5 + 13.125));
+
+    // a fans out to b and c: they share a layer, exactly nodeSpacing apart,
+    // and the layer gap is at least layerSpacing.
+    document.edges = {makeEdge("e1", "a", "b"), makeEdge("e2", "a", "c")};
+    const Document fan = layoutDocument(document, options);
+    const auto& b = *nodeById(fan, "b");
+    const auto& c = *nodeById(fan, "c");
+    EXPECT_EQ(b.position.x, c.position.x);
+    EXPECT_GE(b.position.x - (0.25 + 10.5), 13.125);
+    EXPECT_DOUBLE_EQ(c.position.y - (b.position.y + 20), 7.25);
+}
+
+TEST(LayoutDocument, SubsetMovesOnlyItsNodesAndKeepsItsCorner) {
+    Document document;
+    document.nodes = {makeNode("a", {400, 50}), makeNode("b", {100, 300}), makeNode("c", {-500, -500})};
+    document.edges = {makeEdge("ab", "a", "b"), makeEdge("bc", "b", "c"), makeEdge("ac", "a", "c")};
+    const Document laidOut = layoutDocument(document, optionsWith(LayoutDirection::Right, {{"b", "a", "b"}}));
+    EXPECT_EQ(nodeById(laidOut, "c"), document.nodes[2]);  // same record, not moved
+    EXPECT_EQ(nodeById(laidOut, "a")->position, (Point{100, 50}));
+    EXPECT_EQ(nodeById(laidOut, "b")->position, (Point{100 + 180 + 100, 50}));
+}
+
+TEST(LayoutDocument, LeavesEdgesAndEverythingElseUntouched) {
+    Document document = chainDocument();
+    auto routed = std::make_shared<DiagramEdge>(*document.edges[0]);
+    routed->controlPoints = std::vector<Point>{{1, 2}, {3, 4}};
+    document.edges[0] = routed;
+    document.edges.push_back(makeEdge("free", "a", std::nullopt));
+    auto freeEnd = std::make_shared<DiagramEdge>(*document.edges.back());
+    freeEnd->targetPoint = Point{-7, 9};
+    document.edges.back() = freeEnd;
+    document.title = "kept";
+
+    const Document laidOut = layoutDocument(document, LayoutOptions{});
+    ASSERT_EQ(laidOut.edges.size(), document.edges.size());
+    for (std::size_t i = 0; i < document.edges.size(); ++i) EXPECT_EQ(laidOut.edges[i], document.edges[i]);
+    EXPECT_EQ(laidOut.title, "kept");
+    for (std::size_t i = 0; i < document.nodes.size(); ++i) {
+        EXPECT_EQ(laidOut.nodes[i]->size, document.nodes[i]->size);
+        EXPECT_EQ(laidOut.nodes[i]->id, document.nodes[i]->id);
+    }
+}
+
+TEST(LayoutDocument, NodesThatStayPutKeepTheirRecord) {
+    Document document;
+    document.nodes = {makeNode("a", {10, 20}), makeNode("b", {1000, 20})};
+    document.edges = {makeEdge("ab", "a", "b")};
+    const Document laidOut = layoutDocument(document, LayoutOptions{});
+    EXPECT_EQ(laidOut.nodes[0], document.nodes[0]);
+    EXPECT_NE(laidOut.nodes[1], document.nodes[1]);
+    EXPECT_EQ(document.nodes[1]->position, (Point{1000, 20}));  // the given document is not modified
+}
+
+TEST(LayoutDocument, EmptySelectionsChangeNothing) {
+    const std::vector<std::pair<const char*, Document>> cases = {
+        {"no nodes", Document{}},
+        {"empty id list", chainDocument()},
+    };
+    for (const auto& [name, document] : cases) {
+        SCOPED_TRACE(name);
+        const Document laidOut =
+            layoutDocument(document, optionsWith(LayoutDirection::Right, std::vector<std::string>{}));
+        ASSERT_EQ(laidOut.nodes.size(), document.nodes.size());
+        for (std::size_t i = 0; i < document.nodes.size(); ++i) EXPECT_EQ(laidOut.nodes[i], document.nodes[i]);
+    }
+    EXPECT_TRUE(layoutDocument(Document{}, LayoutOptions{}).nodes.empty());
+}
+
+TEST(LayoutDocument, UnknownIdsFailWithTheirNamesInListOrder) {
+    struct Case {
+        std::vector<std::string> ids;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"a", "zz"}, "Layout node IDs not found: zz"},
+        {{"zz", "b", "yy", "zz", "xx"}, "Layout node IDs not found: zz, yy, xx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            layoutDocument(chainDocument(), optionsWith(LayoutDirection::Right, c.ids));
+            ADD_FAILURE() << "no failure";
+        } catch (const LayoutError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST(LayoutDocument, IsDeterministic) {
+    Document document;
+    for (int i = 0; i < 40; ++i) document.nodes.push_back(makeNode("n" + std::to_string(i)));
+    for (int i = 0; i < 80; ++i)
+        document.edges.push_back(makeEdge("e" + std::to_string(i), "n" + std::to_string((i * 7) % 40),
+                                          "n" + std::to_string((i * 13 + 5) % 40)));
+    const Document first = layoutDocument(document, LayoutOptions{});
+    const Document second = layoutDocument(document, LayoutOptions{});
+    for (std::size_t i = 0; i < first.nodes.size(); ++i) EXPECT_EQ(first.nodes[i]->position, second.nodes[i]->position);
 }
 
 }  // namespace
