@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace quillory {
@@ -25,17 +26,26 @@ void appendNumber(std::string& out, double value) {
         out += '-';
         value = -value;
     }
+    // Whole numbers below 2^53 (coordinates, sizes, counts) print as integers.
+    if (value < 9007199254740992.0 && value == std::trunc(value)) {
+        std::array<char, 24> buf{};
+        const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), static_cast<std::int64_t>(value));
+        (void)ec;
+        out.append(buf.data(), end);
+        return;
+    }
     // Shortest round-trip digits d1..dk and exponent, value = 0.d1..dk × 10^n.
     std::array<char, 64> buf{};
     auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific);
     (void)ec;
     std::string_view sci(buf.data(), static_cast<std::size_t>(end - buf.data()));
     const auto ePos = sci.find('e');
-    std::string digits;
-    digits.reserve(20);
+    std::array<char, 32> digitBuf{};
+    std::size_t digitCount = 0;
     for (char c : sci.substr(0, ePos)) {
-        if (c != '.') digits += c;
+        if (c != '.') digitBuf[digitCount++] = c;
     }
+    const std::string_view digits(digitBuf.data(), digitCount);
     int exponent = 0;
     std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
     const int k = static_cast<int>(digits.size());
@@ -45,9 +55,9 @@ void appendNumber(std::string& out, double value) {
         out += digits;
         out.append(static_cast<std::size_t>(n - k), '0');
     } else if (0 < n && n <= 21) {
-        out.append(digits, 0, static_cast<std::size_t>(n));
+        out += digits.substr(0, static_cast<std::size_t>(n));
         out += '.';
-        out.append(digits, static_cast<std::size_t>(n));
+        out += digits.substr(static_cast<std::size_t>(n));
     } else if (-6 < n && n <= 0) {
         out += "0.";
         out.append(static_cast<std::size_t>(-n), '0');
@@ -56,7 +66,7 @@ void appendNumber(std::string& out, double value) {
         out += digits[0];
         if (k > 1) {
             out += '.';
-            out.append(digits, 1);
+            out += digits.substr(1);
         }
         out += 'e';
         out += n - 1 >= 0 ? '+' : '-';
