@@ -91,7 +91,8 @@ public:
     std::optional<std::string> waitUntilFailed(std::chrono::milliseconds timeout);
 
     // Stops accepting, abandons every connection (closing its socket) and
-    // joins the worker threads. Safe to call more than once.
+    // joins the worker threads. Safe to call more than once; not from the
+    // `onStopped` handler, which runs on one of those threads.
     void stop();
 
 private:
