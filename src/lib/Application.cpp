@@ -1,5 +1,7 @@
 #include "lib/Application.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -7,11 +9,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 #include "desktop_ipc/DesktopDescriptor.h"
 #include "desktop_ipc/DesktopIpcServer.h"
 #include "desktop_ipc/DesktopIpcState.h"
 #include "lib/AppIdentity.h"
+#include "lib/Editor.h"
 #include "lib/HostCommands.h"
 #include "lib/HostEvents.h"
 #include "lib/MainWindow.h"
@@ -22,6 +26,21 @@
 
 namespace quillory {
 namespace {
+
+std::atomic<bool> terminationRequested{false};
+
+extern "C" void onTerminationSignal(int) { terminationRequested.store(true); }
+
+// SIGTERM and SIGINT end the event loop normally, so the exit clean-up
+// (the discovery file) runs as after closing the window.
+void quitOnTerminationSignals(QTimer& poll) {
+    std::signal(SIGTERM, onTerminationSignal);
+    std::signal(SIGINT, onTerminationSignal);
+    QObject::connect(&poll, &QTimer::timeout, [] {
+        if (terminationRequested.load()) QApplication::quit();
+    });
+    poll.start(100);
+}
 
 // The nine host commands: the file services and the two of the request bridge.
 void registerHostCommands(HostCommands& commands, HostServices& files, const std::shared_ptr<DesktopIpcState>& state) {
@@ -85,6 +104,14 @@ int runApplication(int argc, char** argv) {
         argumentTexts.push_back(arguments.last().toStdString());
     }
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Without a display the real editor still starts, on Qt's offscreen
+    // platform, and keeps serving agents.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kProductName));
     QApplication::setApplicationVersion(QString::fromUtf8(kAppVersion));
@@ -114,7 +141,9 @@ int runApplication(int argc, char** argv) {
     QObject::connect(
         &guard, &SingleInstanceGuard::launchForwarded, &window,
         [&windowControl, &events](const ForwardedLaunch& launch) { onLaunchForwarded(launch, windowControl, events); });
+    Editor editor(files, events, commands, window);
     window.show();
+    editor.start();
 
     // 7. The agent server runs on its own threads; a failure only disables it.
     DesktopIpcContext context{appIdentifier, [&events](std::string_view name, const Json& payload) {
@@ -123,6 +152,8 @@ int runApplication(int argc, char** argv) {
     DesktopIpcServer server(std::move(context), ipcState);
     server.start();
 
+    QTimer terminationPoll;
+    quitOnTerminationSignals(terminationPoll);
     const int status = QApplication::exec();
 
     events.close();

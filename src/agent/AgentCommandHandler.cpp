@@ -1,0 +1,313 @@
+#include "agent/AgentCommandHandler.h"
+
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include <QFuture>
+#include <QString>
+
+#include "agent/AgentCommandValidation.h"
+#include "document/DocumentFactory.h"
+#include "document/DocumentJson.h"
+
+namespace quillory {
+namespace {
+
+// A plain failure: agents receive it under the code "Error".
+class CommandFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Runs `next` with the future's value on `context`'s thread once the
+// future has finished, or reports its failure through `done`. Whatever
+// `next` raises is reported the same way.
+template <typename T, typename Next>
+void whenFinished(QFuture<T> future, QObject* context, CommandCallback done, Next next) {
+    future.then(context, [done, next = std::move(next)](QFuture<T> finished) mutable {
+        try {
+            finished.waitForFinished();  // rethrows the task's failure
+            if (finished.resultCount() == 0)
+                throw CommandFailure("The document store stopped before the command finished");
+            next(finished.result());
+        } catch (...) {
+            done(CommandOutcome::failure(std::current_exception()));
+        }
+    });
+}
+
+// Runs a step that may raise, reporting a raise through `done`.
+template <typename Step>
+void guarded(const CommandCallback& done, Step step) {
+    try {
+        step();
+    } catch (...) {
+        done(CommandOutcome::failure(std::current_exception()));
+    }
+}
+
+bool sameFilePath(const std::string& a, const std::string& b) {
+    return QString::fromStdString(a).toLower() == QString::fromStdString(b).toLower();
+}
+
+std::optional<std::int64_t> optionalInteger(const Json& command, const char* name) {
+    const auto member = command.find(name);
+    if (member == command.end()) return std::nullopt;
+    return member->get<std::int64_t>();
+}
+
+Json idList(const std::vector<std::string>& ids) {
+    Json list = Json::array();
+    for (const std::string& id : ids) list.push_back(id);
+    return list;
+}
+
+CommitOptions agentCommit(const Json& command) {
+    return CommitOptions{optionalInteger(command, "expectedRevision"), ChangeSource::Agent, true};
+}
+
+Json nodeSummary(const DiagramNode& node) {
+    Json out = Json::object();
+    out["id"] = node.id;
+    out["type"] = std::string(toString(node.type));
+    out["label"] = node.label;
+    out["position"] = toJson(node.position);
+    return out;
+}
+
+Json edgeSummary(const DiagramEdge& edge) {
+    Json out = Json::object();
+    out["id"] = edge.id;
+    if (edge.sourceNodeId) out["sourceNodeId"] = *edge.sourceNodeId;
+    if (edge.targetNodeId) out["targetNodeId"] = *edge.targetNodeId;
+    if (edge.sourcePoint) out["sourcePoint"] = toJson(*edge.sourcePoint);
+    if (edge.targetPoint) out["targetPoint"] = toJson(*edge.targetPoint);
+    if (edge.label) out["label"] = *edge.label;
+    out["direction"] = std::string(toString(edge.direction));
+    return out;
+}
+
+}  // namespace
+
+AgentCommandHandler::AgentCommandHandler(DocumentStore& store, WindowControl& window, QObject* parent)
+    : QObject(parent), store_(store), window_(window) {}
+
+void AgentCommandHandler::execute(const Json& command, CommandCallback done) {
+    Json validated;
+    try {
+        validated = validateAgentCommand(command);
+    } catch (...) {
+        done(CommandOutcome::failure(std::current_exception()));
+        return;
+    }
+    run(validated, std::move(done));
+}
+
+void AgentCommandHandler::run(const Json& command, CommandCallback done) {
+    const std::string type = command.at("type").get<std::string>();
+    if (type == "getStatus") return getStatus(std::move(done));
+    if (type == "openDocument") return openDocument(command, std::move(done));
+    if (type == "createDocument") return createDocument(command, std::move(done));
+    if (type == "getDocument") return getDocument(command, std::move(done));
+    if (type == "applyOperations") return applyOperations(command, std::move(done));
+    if (type == "autoLayout") return autoLayout(command, std::move(done));
+    if (type == "saveDocument") return saveDocument(command, std::move(done));
+    if (type == "focusDocument") return focusDocument(command, std::move(done));
+    // previewOperations and renderDocument draw on the canvas, which this
+    // build does not have yet; they are validated in full and refused.
+    done(CommandOutcome::failure(std::make_exception_ptr(CommandFailure(std::string(kRenderingUnavailableMessage)))));
+}
+
+void AgentCommandHandler::openIfNeeded(const std::string& path, std::function<void()> next, CommandCallback fail) {
+    const auto& current = store_.filePath();
+    if (current && sameFilePath(*current, path)) {
+        guarded(fail, next);
+        return;
+    }
+    whenFinished(store_.openDocument(path), this, fail, [next = std::move(next)](const Document&) { next(); });
+}
+
+void AgentCommandHandler::bringWindowForward(bool focus) { quillory::bringWindowForward(window_, focus); }
+
+Json AgentCommandHandler::documentSummary() const {
+    const Document& document = store_.document();
+    Json out = Json::object();
+    out["id"] = document.id;
+    out["title"] = document.title;
+    if (document.description) out["description"] = *document.description;
+    out["appearance"] = toJson(document.appearance);
+    out["revision"] = document.revision;
+    out["nodeCount"] = document.nodes.size();
+    out["edgeCount"] = document.edges.size();
+    out["groupCount"] = document.groups.size();
+    Json nodes = Json::array();
+    for (const NodePtr& node : document.nodes) nodes.push_back(nodeSummary(*node));
+    out["nodes"] = std::move(nodes);
+    Json edges = Json::array();
+    for (const EdgePtr& edge : document.edges) edges.push_back(edgeSummary(*edge));
+    out["edges"] = std::move(edges);
+    return out;
+}
+
+Json AgentCommandHandler::summaryResult(const std::string& path, bool persisted) const {
+    Json out = Json::object();
+    out["path"] = path;
+    Json summary = documentSummary();
+    for (auto& [name, value] : summary.items()) out[name] = std::move(value);
+    out["persisted"] = persisted;
+    return out;
+}
+
+void AgentCommandHandler::getStatus(CommandCallback done) {
+    Json out = Json::object();
+    out["ready"] = true;
+    out["path"] = store_.filePath() ? Json(*store_.filePath()) : Json();
+    out["revision"] = store_.document().revision;
+    out["dirty"] = store_.dirty();
+    out["renderer"] = std::string(kRendererIdentifier);
+    done(CommandOutcome::success(std::move(out)));
+}
+
+void AgentCommandHandler::openDocument(const Json& command, CommandCallback done) {
+    const std::string path = command.at("path").get<std::string>();
+    const bool focus = command.value("focus", true);
+    openIfNeeded(
+        path,
+        [this, path, focus, done] {
+            // With focus false the window is not touched at all.
+            if (focus) bringWindowForward(true);
+            done(CommandOutcome::success(summaryResult(path, persisted())));
+        },
+        done);
+}
+
+void AgentCommandHandler::createDocument(const Json& command, CommandCallback done) {
+    const std::string path = command.at("path").get<std::string>();
+    guarded(done, [&] {
+        NewDocumentFields fields;
+        fields.title = command.at("title").get<std::string>();
+        if (command.contains("description")) fields.description = command["description"].get<std::string>();
+        Appearance appearance;
+        appearance.theme = parseTheme(command.at("theme").get<std::string>()).value_or(Theme::Light);
+        appearance.background = backgroundFromJson(command.at("background"));
+        fields.appearance = appearance;
+        // The previous document is replaced without asking.
+        store_.load(newDocument(fields), path);
+
+        Json batch = Json::array();
+        const Json nodes = command.value("nodes", Json::array());
+        const Json edges = command.value("edges", Json::array());
+        for (const Json& node : nodes) batch.push_back(Json{{"type", "addNode"}, {"node", node}});
+        for (const Json& edge : edges) batch.push_back(Json{{"type", "addEdge"}, {"edge", edge}});
+        if (command.value("autoLayout", false) && !nodes.empty()) {
+            batch.push_back(
+                Json{{"type", "autoLayout"}, {"options", Json{{"direction", command.at("layoutDirection")}}}});
+        }
+
+        auto finish = [this, path, done] {
+            bringWindowForward(true);
+            done(CommandOutcome::success(summaryResult(path, true)));
+        };
+        if (batch.empty()) {
+            whenFinished(store_.saveDocument(path), this, done, [finish](const std::string&) { finish(); });
+        } else {
+            whenFinished(
+                store_.commitWithOptions(std::move(batch), CommitOptions{std::nullopt, ChangeSource::Agent, true}),
+                this, done, [finish](const BatchResult&) { finish(); });
+        }
+    });
+}
+
+void AgentCommandHandler::getDocument(const Json& command, CommandCallback done) {
+    const std::string path = command.at("path").get<std::string>();
+    const bool includeDocument = command.value("includeDocument", false);
+    openIfNeeded(
+        path,
+        [this, path, includeDocument, done] {
+            Json out = summaryResult(path, persisted());
+            if (includeDocument) out["document"] = toJson(store_.document());
+            done(CommandOutcome::success(std::move(out)));
+        },
+        done);
+}
+
+void AgentCommandHandler::applyOperations(const Json& command, CommandCallback done) {
+    const std::string path = command.at("path").get<std::string>();
+    openIfNeeded(
+        path,
+        [this, command, path, done] {
+            bringWindowForward(false);
+            whenFinished(store_.commitWithOptions(command.at("operations"), agentCommit(command)), this, done,
+                         [path, done](const BatchResult& result) {
+                             Json out = Json::object();
+                             out["path"] = path;
+                             out["documentId"] = result.document.id;
+                             out["oldRevision"] = result.previousRevision;
+                             out["newRevision"] = result.newRevision;
+                             out["changedNodeIds"] = idList(result.changedNodeIds);
+                             out["changedEdgeIds"] = idList(result.changedEdgeIds);
+                             out["changedGroupIds"] = idList(result.changedGroupIds);
+                             out["warnings"] = idList(result.warnings);
+                             out["persisted"] = true;
+                             done(CommandOutcome::success(std::move(out)));
+                         });
+        },
+        done);
+}
+
+void AgentCommandHandler::autoLayout(const Json& command, CommandCallback done) {
+    const std::string path = command.at("path").get<std::string>();
+    Json options = Json::object();
+    options["direction"] = command.at("direction");
+    for (const char* name : {"nodeSpacing", "layerSpacing", "nodeIds"}) {
+        if (command.contains(name)) options[name] = command[name];
+    }
+    Json batch = Json::array({Json{{"type", "autoLayout"}, {"options", std::move(options)}}});
+    openIfNeeded(
+        path,
+        [this, command, batch, path, done] {
+            whenFinished(store_.commitWithOptions(batch, agentCommit(command)), this, done,
+                         [this, path, done](const BatchResult& result) {
+                             bringWindowForward(false);
+                             Json out = Json::object();
+                             out["path"] = path;
+                             out["oldRevision"] = result.previousRevision;
+                             out["newRevision"] = result.newRevision;
+                             out["changedNodeIds"] = idList(result.changedNodeIds);
+                             out["persisted"] = true;
+                             done(CommandOutcome::success(std::move(out)));
+                         });
+        },
+        done);
+}
+
+void AgentCommandHandler::saveDocument(const Json& command, CommandCallback done) {
+    std::optional<std::string> path;
+    if (command.contains("path")) path = command["path"].get<std::string>();
+    whenFinished(store_.saveDocument(path), this, done, [this, done](const std::string& written) {
+        Json out = Json::object();
+        out["path"] = written;
+        out["persisted"] = true;
+        out["revision"] = store_.document().revision;
+        done(CommandOutcome::success(std::move(out)));
+    });
+}
+
+void AgentCommandHandler::focusDocument(const Json& command, CommandCallback done) {
+    auto finish = [this, done] {
+        bringWindowForward(true);
+        Json out = Json::object();
+        out["path"] = store_.filePath() ? Json(*store_.filePath()) : Json();
+        out["focused"] = true;
+        out["persisted"] = persisted();
+        done(CommandOutcome::success(std::move(out)));
+    };
+    if (command.contains("path")) {
+        openIfNeeded(command["path"].get<std::string>(), finish, done);
+    } else {
+        guarded(done, finish);
+    }
+}
+
+}  // namespace quillory

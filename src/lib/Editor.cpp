@@ -1,0 +1,58 @@
+#include "lib/Editor.h"
+
+#include <exception>
+
+#include <QFuture>
+
+#include "agent/EditorBridge.h"
+#include "shell/EditorShell.h"
+
+namespace quillory {
+
+Editor::Editor(HostServices& files, HostEvents& events, const HostCommands& commands, MainWindow& window)
+    : events_(events),
+      commands_(commands),
+      window_(window),
+      store_(files),
+      windowControl_(&window),
+      handler_(store_, windowControl_),
+      shell_(new EditorShell(store_)) {
+    window_.setCentralWidget(shell_);
+}
+
+Editor::~Editor() {
+    if (stopListening_) stopListening_();
+    window_.setCloseRequestHandler(nullptr);
+}
+
+void Editor::start() {
+    try {
+        stopListening_ =
+            registerEditorListeners(events_, commands_, handler_, [this](const std::string& path) { openPath(path); });
+    } catch (const std::exception& error) {
+        store_.setStatus(error.what());
+    }
+
+    try {
+        const Json initialPath = commands_.invoke("get_initial_path");
+        if (initialPath.is_string()) openPath(initialPath.get<std::string>());
+    } catch (const std::exception&) {
+        // Without an initial path the editor starts with the untitled document.
+    }
+
+    window_.setCloseRequestHandler([this] { return !store_.dirty() || confirmCloseWithoutSaving(&window_); });
+}
+
+void Editor::openPath(const std::string& path) {
+    store_.openDocument(path).then(&handler_, [this](QFuture<Document> finished) {
+        try {
+            finished.waitForFinished();
+        } catch (const std::exception& error) {
+            store_.setStatus(error.what());
+        } catch (...) {
+            store_.setStatus("Could not open the file");
+        }
+    });
+}
+
+}  // namespace quillory

@@ -1,0 +1,58 @@
+#pragma once
+
+// The editor half, put together inside the host: the Document store, the
+// agent command handler, the shell as the window's content, and the three
+// start-up actions (event listeners then readiness, the initial file, the
+// close question).
+
+#include <functional>
+#include <string>
+
+#include "agent/AgentCommandHandler.h"
+#include "lib/HostCommands.h"
+#include "lib/HostEvents.h"
+#include "lib/MainWindow.h"
+#include "lib/WindowControl.h"
+#include "lib/files/HostServices.h"
+#include "store/DocumentStore.h"
+
+namespace quillory {
+
+class EditorShell;
+
+class Editor {
+public:
+    // Builds the store and the shell and puts the shell into `window`. All
+    // arguments must outlive the editor.
+    Editor(HostServices& files, HostEvents& events, const HostCommands& commands, MainWindow& window);
+    // Removes the event listeners and the close hook.
+    ~Editor();
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    // Starts listening for agent requests and forwarded opens and then
+    // declares the editor ready; asks for the initial path and opens it;
+    // hooks the close question. A failure of the first goes to the status
+    // line and leaves the host not ready.
+    void start();
+
+    // Opens `path` without asking about unsaved changes; a failure's
+    // message goes to the status line and the open document stays.
+    void openPath(const std::string& path);
+
+    DocumentStore& store() { return store_; }
+    AgentCommandHandler& handler() { return handler_; }
+    EditorShell& shell() { return *shell_; }
+
+private:
+    HostEvents& events_;
+    const HostCommands& commands_;
+    MainWindow& window_;
+    DocumentStore store_;
+    WidgetWindowControl windowControl_;
+    AgentCommandHandler handler_;
+    EditorShell* shell_;
+    std::function<void()> stopListening_;
+};
+
+}  // namespace quillory
