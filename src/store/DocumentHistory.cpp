@@ -6,14 +6,17 @@ namespace quillory {
 
 namespace {
 
-// `candidate`'s list if it holds exactly the records of `list`, otherwise a
-// new shared copy of `list`. Records are immutable, so the same pointers mean
-// the same content.
+// `candidate`'s list if it holds exactly the records of `list`, otherwise
+// `list` itself, moved into a new shared list. Records are immutable, so the
+// same pointers mean the same content. Takes `list` out of the header it was
+// copied with, so that no entry keeps a private copy of a list it shares.
 template <typename Ptr>
-std::shared_ptr<const std::vector<Ptr>> shareList(const std::vector<Ptr>& list,
+std::shared_ptr<const std::vector<Ptr>> shareList(std::vector<Ptr>& headerList,
                                                   const std::shared_ptr<const std::vector<Ptr>>* candidate) {
+    std::vector<Ptr> list;
+    list.swap(headerList);
     if (candidate && *candidate && **candidate == list) return *candidate;
-    return std::make_shared<const std::vector<Ptr>>(list);
+    return std::make_shared<const std::vector<Ptr>>(std::move(list));
 }
 
 }  // namespace
@@ -21,12 +24,9 @@ std::shared_ptr<const std::vector<Ptr>> shareList(const std::vector<Ptr>& list,
 DocumentHistory::Entry DocumentHistory::makeEntry(const Document& document, const Entry* neighbour) {
     Entry entry;
     entry.header = document;
-    entry.header.nodes = {};
-    entry.header.edges = {};
-    entry.header.groups = {};
-    entry.nodes = shareList(document.nodes, neighbour ? &neighbour->nodes : nullptr);
-    entry.edges = shareList(document.edges, neighbour ? &neighbour->edges : nullptr);
-    entry.groups = shareList(document.groups, neighbour ? &neighbour->groups : nullptr);
+    entry.nodes = shareList(entry.header.nodes, neighbour ? &neighbour->nodes : nullptr);
+    entry.edges = shareList(entry.header.edges, neighbour ? &neighbour->edges : nullptr);
+    entry.groups = shareList(entry.header.groups, neighbour ? &neighbour->groups : nullptr);
     return entry;
 }
 
