@@ -1,0 +1,255 @@
+// End to end: the real quillory program on Qt's offscreen platform, with a
+// temporary LOCALAPPDATA and working folder, driven over its real ipc.json
+// and loopback sockets.
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "desktop_ipc/DesktopDescriptor.h"
+#include "desktop_ipc/DesktopIpcClient.h"
+#include "document/DocumentFactory.h"
+#include "document/DocumentFile.h"
+
+namespace quillory {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kRequestTimeout = 20000ms;
+constexpr int kStartMs = 30000;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Polls `condition` every 20 ms until it holds or `ms` have passed.
+template <typename Condition>
+bool waitFor(Condition condition, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+class EditorProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(appData_.isValid());
+        ASSERT_TRUE(work_.isValid());
+    }
+
+    void TearDown() override {
+        for (QProcess* process : processes_) stop(*process);
+        qDeleteAll(processes_);
+    }
+
+    std::string descriptorPath() const { return appData_.filePath(QStringLiteral("Quillory/ipc.json")).toStdString(); }
+    std::string workPath(const char* name) const { return work_.filePath(QString::fromUtf8(name)).toStdString(); }
+
+    QProcess& launch(const QStringList& arguments = {}) {
+        auto* process = new QProcess;
+        processes_.push_back(process);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("LOCALAPPDATA"), appData_.path());
+        process->setProcessEnvironment(environment);
+        process->setWorkingDirectory(work_.path());
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QStringLiteral(QUILLORY_EXECUTABLE), arguments);
+        return *process;
+    }
+
+    // Starts the editor and waits until its own descriptor is on disk and
+    // it answers getStatus.
+    void startEditor(const QStringList& arguments = {}) {
+        QProcess& process = launch(arguments);
+        ASSERT_TRUE(process.waitForStarted(kStartMs));
+        const auto pid = static_cast<std::uint32_t>(process.processId());
+        ASSERT_TRUE(waitFor(
+            [&] {
+                descriptor_ = readDesktopDescriptor(descriptorPath());
+                return descriptor_ && descriptor_->pid == pid;
+            },
+            kStartMs))
+            << "no descriptor";
+        ASSERT_TRUE(waitFor([&] { return send({{"type", "getStatus"}}).value("ok", false); }, kStartMs));
+    }
+
+    Json send(const Json& command, const std::string& id = "test") {
+        return sendDesktopCommand(*descriptor_, id, command, kRequestTimeout);
+    }
+
+    Json result(const Json& command) {
+        const Json response = send(command);
+        EXPECT_TRUE(response.value("ok", false)) << response.dump();
+        return response.value("result", Json());
+    }
+
+    Json error(const Json& command) {
+        const Json response = send(command);
+        EXPECT_FALSE(response.value("ok", true)) << response.dump();
+        return response.value("error", Json());
+    }
+
+    static void stop(QProcess& process) {
+        if (process.state() == QProcess::NotRunning) return;
+        process.terminate();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+    QTemporaryDir appData_;
+    QTemporaryDir work_;
+    std::vector<QProcess*> processes_;
+    std::optional<DesktopDescriptor> descriptor_;
+};
+
+TEST_F(EditorProcess, AnswersHostErrorsBeforeTheEditorSeesARequest) {
+    startEditor();
+    struct Case {
+        const char* name;
+        std::string line;
+        const char* code;
+    };
+    const std::string token = descriptor_->token;
+    const std::vector<Case> cases = {
+        {"wrong token", requestLine("a", std::string(64, '0'), {{"type", "getStatus"}}), "UNAUTHORIZED"},
+        {"protocol 2", R"({"protocolVersion":2,"id":"b","token":")" + token + R"(","command":null})" + "\n",
+         "PROTOCOL_MISMATCH"},
+        {"not JSON", "hello\n", "MALFORMED_REQUEST"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json response =
+            Json::parse(exchangeBytes(descriptor_->host, descriptor_->port, c.line, kRequestTimeout, true));
+        EXPECT_EQ(response["error"]["code"], c.code);
+    }
+}
+
+TEST_F(EditorProcess, RunsEveryCommandAndPersistsAgentChanges) {
+    startEditor();
+    const std::string path = workPath("plan.quillory.json");
+
+    Json status = result({{"type", "getStatus"}});
+    EXPECT_TRUE(status["path"].is_null());
+    EXPECT_EQ(status["ready"], true);
+
+    Json created = result({{"type", "createDocument"},
+                           {"path", "  " + path + " "},
+                           {"title", "Plan"},
+                           {"nodes", Json::array({{{"id", "a"}, {"label", "A"}}, {{"id", "b"}, {"label", "B"}}})},
+                           {"edges", Json::array({{{"sourceNodeId", "a"}, {"targetNodeId", "b"}}})}});
+    EXPECT_EQ(created["path"], path);
+    EXPECT_EQ(created["revision"], 1);
+    EXPECT_EQ(created["nodeCount"], 2);
+    EXPECT_EQ(Json::parse(readFile(path))["revision"], 1);
+
+    Json applied = result({{"type", "applyOperations"},
+                           {"path", path},
+                           {"expectedRevision", 1},
+                           {"operations", Json::array({{{"type", "addNode"}, {"node", {{"label", "C"}}}}})}});
+    EXPECT_EQ(applied["oldRevision"], 1);
+    EXPECT_EQ(applied["newRevision"], 2);
+    EXPECT_EQ(applied["changedNodeIds"].size(), 1u);
+    EXPECT_EQ(Json::parse(readFile(path))["nodes"].size(), 3u);
+
+    // A stale revision changes nothing on disk.
+    const std::string before = readFile(path);
+    Json conflict = error({{"type", "applyOperations"},
+                           {"path", path},
+                           {"expectedRevision", 1},
+                           {"operations", Json::array({{{"type", "deleteNode"}, {"nodeId", "a"}}})}});
+    EXPECT_EQ(conflict["code"], "REVISION_CONFLICT");
+    EXPECT_EQ(readFile(path), before);
+
+    Json laidOut = result({{"type", "autoLayout"}, {"path", path}, {"direction", "DOWN"}});
+    EXPECT_EQ(laidOut["newRevision"], 3);
+    EXPECT_EQ(Json::parse(readFile(path))["revision"], 3);
+
+    Json fetched = result({{"type", "getDocument"}, {"path", path}, {"includeDocument", true}});
+    EXPECT_EQ(fetched["document"]["revision"], 3);
+    EXPECT_EQ(fetched["persisted"], true);
+
+    const std::string copy = workPath("copy.quillory.json");
+    Json saved = result({{"type", "saveDocument"}, {"path", copy}});
+    EXPECT_EQ(saved["path"], copy);
+    EXPECT_EQ(Json::parse(readFile(copy))["revision"], 3);
+
+    Json opened = result({{"type", "openDocument"}, {"path", path}, {"focus", false}});
+    EXPECT_EQ(opened["path"], path);
+    EXPECT_EQ(opened["revision"], 3);
+
+    Json focused = result({{"type", "focusDocument"}});
+    EXPECT_EQ(focused["path"], path);
+    EXPECT_EQ(focused["focused"], true);
+
+    Json render = error({{"type", "renderDocument"}, {"path", path}, {"format", "png"}, {"outputPath", "x.png"}});
+    EXPECT_EQ(render["code"], "Error");
+
+    Json invalid = error({{"type", "applyOperations"}, {"path", path}, {"operations", Json::array()}});
+    EXPECT_EQ(invalid["code"], "CommandValidationError");
+
+    Json missing = error({{"type", "openDocument"}, {"path", workPath("missing.quillory.json")}});
+    EXPECT_EQ(missing["code"], "DESKTOP_ERROR");
+}
+
+TEST_F(EditorProcess, OpensTheFileItWasStartedWith) {
+    const std::string path = workPath("start.quillory.json");
+    {
+        std::ofstream out(path);
+        out << writeDocumentFile(newDocument({.title = "Start"}));
+    }
+    // A folder and a missing file are skipped; the first existing file opens.
+    startEditor({work_.path(), QStringLiteral("missing.quillory.json"), QStringLiteral("start.quillory.json")});
+    EXPECT_TRUE(waitFor([&] { return result({{"type", "getStatus"}})["path"] == "start.quillory.json"; }, kStartMs));
+}
+
+TEST_F(EditorProcess, SecondLaunchHandsItsFileToTheRunningCopy) {
+    startEditor();
+    const std::string path = workPath("handed.quillory.json");
+    result({{"type", "createDocument"}, {"path", path}, {"title", "Handed"}});
+    result({{"type", "createDocument"}, {"path", workPath("other.quillory.json")}, {"title", "Other"}});
+
+    QProcess& second = launch({QStringLiteral("handed.quillory.json")});
+    ASSERT_TRUE(second.waitForFinished(kStartMs));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+
+    EXPECT_TRUE(waitFor([&] { return result({{"type", "getStatus"}})["path"] == path; }, kStartMs));
+}
+
+TEST_F(EditorProcess, RemovesItsDescriptorAtExitButNotAnotherProcesss) {
+    startEditor();
+    stop(*processes_.front());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(descriptorPath())));
+
+    startEditor();
+    DesktopDescriptor foreign = *descriptor_;
+    foreign.pid += 1;
+    ASSERT_FALSE(writeDesktopDescriptor(descriptorPath(), foreign).has_value());
+    stop(*processes_.back());
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(descriptorPath())));
+}
+
+}  // namespace
+}  // namespace quillory
