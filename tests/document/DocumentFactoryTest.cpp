@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 
 #include "document/DocumentJson.h"
@@ -12,14 +11,27 @@
 namespace quillory {
 namespace {
 
+// prefix_xxxxxxxx-xxxx-4xxx-[89ab]xxx-xxxxxxxxxxxx in lower-case hexadecimal.
+bool isVersion4Id(std::string_view id, std::string_view prefix) {
+    if (!id.starts_with(prefix) || id.size() != prefix.size() + 1 + 36 || id[prefix.size()] != '_') return false;
+    const std::string_view uuid = id.substr(prefix.size() + 1);
+    for (std::size_t i = 0; i < uuid.size(); ++i) {
+        const char c = uuid[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != '-') return false;
+        } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return uuid[14] == '4' && (uuid[19] == '8' || uuid[19] == '9' || uuid[19] == 'a' || uuid[19] == 'b');
+}
+
 TEST(GenerateId, PrefixAndVersion4Uuid) {
-    const std::regex uuid("^[a-z]+_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
     std::set<std::string> seen;
     for (const char* prefix : {"node", "edge", "group", "diagram"}) {
         for (int i = 0; i < 50; ++i) {
             const std::string id = generateId(prefix);
-            EXPECT_TRUE(std::regex_match(id, uuid)) << id;
-            EXPECT_TRUE(id.starts_with(std::string(prefix) + "_")) << id;
+            EXPECT_TRUE(isVersion4Id(id, prefix)) << id;
             seen.insert(id);
         }
     }
