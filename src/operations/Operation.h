@@ -140,8 +140,9 @@ struct DocumentMetadataPatch {
 // nodeIds) are matched exactly against stored IDs: they are not trimmed.
 namespace op {
 
-// The node as added: every field filled in (validation builds it with
-// `newNode`, generating the ID when the JSON form has none).
+// The node as added, every field filled in. Validation builds it with
+// `newNode`, generating the ID when the JSON form has none; editor code
+// builds it with `newNode` itself (an empty ID fails validation).
 struct AddNode {
     DiagramNode node;
     friend bool operator==(const AddNode&, const AddNode&) = default;

@@ -207,6 +207,20 @@ INSTANTIATE_TEST_SUITE_P(
                                            "INVALID_OPERATION", "Selection node IDs must be unique"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Coordinates that overflow are never stored: the final validation rejects
+// the batch instead of writing an infinite position.
+TEST(ArrangementOverflow, NonFiniteResultFailsTheBatch) {
+    const Document document = makeDocument(spreadNodes());
+    auto error = operationErrorOf([&] {
+        applyOperationBatch(document, Json::parse(R"([{"type": "distributeHorizontally",
+                                                       "nodeIds": ["n1", "n2", "n3"], "gap": 1e308}])"));
+    });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), "BATCH_FAILED");
+    EXPECT_FALSE(error->operationIndex());
+    EXPECT_EQ(error->message(), "Batch would produce an invalid document: nodes.1.position.x: Invalid input");
+}
+
 TEST(AlignAnchor, MustBeOneOfTheSelectedNodes) {
     const Document document = makeDocument(Json::array({nodeJson("a"), nodeJson("b", 200), nodeJson("c", 400)}));
     auto error = operationErrorOf([&] {

@@ -218,14 +218,21 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"code": "invalid_type", "path": ["group", "nodeIds"]}])")}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(OperationIssues, DeeplyNestedDataIsRefusedWithoutRecursion) {
-    Json data = Json::array();
-    Json* innermost = &data;
-    for (int i = 0; i < 200000; ++i) {
-        innermost->push_back(Json::array());
+// Builds `depth` nested lists in place (moving or copying a deep value
+// would itself recurse) and returns the innermost.
+Json* nestLists(Json& slot, int depth, bool withElement = false) {
+    Json* innermost = &slot;
+    *innermost = Json::array();
+    for (int i = 0; i < depth; ++i) {
+        innermost->push_back(withElement ? Json::array({1}) : Json::array());
         innermost = &innermost->back();
     }
-    Json operation{{"type", "updateEdge"}, {"edgeId", "e1"}, {"patch", {{"data", {{"k", std::move(data)}}}}}};
+    return innermost;
+}
+
+TEST(OperationIssues, DeeplyNestedDataIsRefusedWithoutRecursion) {
+    Json operation{{"type", "updateEdge"}, {"edgeId", "e1"}, {"patch", {{"data", {{"k", nullptr}}}}}};
+    nestLists(operation["patch"]["data"]["k"], 200000);
     auto error = operationErrorOf([&] { validateOperation(operation); });
     ASSERT_TRUE(error);
     ASSERT_TRUE(error->details());
@@ -237,14 +244,9 @@ TEST(OperationIssues, DeeplyNestedDataIsRefusedWithoutRecursion) {
     EXPECT_EQ(issue["path"].size(), 512u);
 
     // Just inside the limit is accepted.
-    Json shallow = Json::array();
-    innermost = &shallow;
-    for (int i = 0; i < 500; ++i) {
-        innermost->push_back(Json::array({1}));
-        innermost = &innermost->back();
-    }
-    EXPECT_NO_THROW(validateOperation(
-        Json{{"type", "updateEdge"}, {"edgeId", "e1"}, {"patch", {{"data", {{"k", std::move(shallow)}}}}}}));
+    Json shallow{{"type", "updateEdge"}, {"edgeId", "e1"}, {"patch", {{"data", {{"k", nullptr}}}}}};
+    nestLists(shallow["patch"]["data"]["k"], 500, true);
+    EXPECT_NO_THROW(validateOperation(shallow));
 }
 
 // ---- Any input ends in a result or an OperationError ----
@@ -325,12 +327,6 @@ TEST(OperationRobustness, ArbitraryBatchesEndInAResultOrAnOperationError) {
 
 TEST(OperationRobustness, OddBatchShapes) {
     const Document document = testsupport::sampleDocument();
-    Json nestedList = Json::array();
-    Json* innermost = &nestedList;
-    for (int i = 0; i < 300000; ++i) {
-        innermost->push_back(Json::array());
-        innermost = &innermost->back();
-    }
     Json manyInvalid = Json::array();
     for (int i = 0; i < 20000; ++i) manyInvalid.push_back(Json{{"type", "moveNode"}, {"nodeId", "a"}});
     Json manyValid = Json::array();
@@ -342,7 +338,8 @@ TEST(OperationRobustness, OddBatchShapes) {
     cases.emplace_back("null", nullptr);
     cases.emplace_back("string", "[]");
     cases.emplace_back("list of nulls", Json::array({nullptr, nullptr}));
-    cases.emplace_back("nested lists", std::move(nestedList));
+    cases.emplace_back("nested lists", Json::array());
+    nestLists(cases.back().second, 300000);
     cases.emplace_back("type of wrong kind", Json::parse(R"([{"type": ["addNode"]}])"));
     cases.emplace_back("many invalid", std::move(manyInvalid));
     for (const auto& [name, batch] : cases) {
