@@ -13,6 +13,8 @@ constexpr int kPatience = 2;
 constexpr std::size_t kMaxRounds = 24;
 // Node visits plus segment visits the sweeps may spend, about 10 ms per million.
 constexpr std::size_t kWorkBudget = 1'000'000;
+// Graphs (nodes plus segments) above this size get a single start.
+constexpr std::size_t kSecondStartLimit = 100'000;
 // Passes of adjacent exchanges per layer and visit.
 constexpr int kExchangePasses = 8;
 
@@ -57,6 +59,8 @@ public:
         sweep(false);
         const Score first = score();
         if (first.first == 0 && first.second == 0) return;
+        // Very large graphs get one start: their sweeps are already capped.
+        if (graph_.nodes.size() + graph_.upperList.size() > kSecondStartLimit) return;
         auto firstLayers = std::move(graph_.layers);
         graph_.layers = initial;
         for (auto& layer : graph_.layers) renumber(layer);
