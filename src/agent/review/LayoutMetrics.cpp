@@ -22,10 +22,6 @@ bool closedOverlap(const GridBox& a, const GridBox& b) {
     return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }
 
-bool contains(const GridBox& box, Point p) {
-    return box.minX <= p.x && p.x <= box.maxX && box.minY <= p.y && p.y <= box.maxY;
-}
-
 // Open-addressing set of connector index pairs.
 class PairSet {
 public:
@@ -70,6 +66,10 @@ private:
     std::size_t mask_ = 0;
     std::size_t size_ = 0;
 };
+
+// Point queries against widened segment boxes: cells about one widened box
+// across keep the candidates per point low without multiplying entries.
+constexpr double kAlongCellFactor = 1;
 
 struct SegmentRef {
     std::uint32_t connector;
@@ -148,7 +148,6 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
     ConnectorPairMetrics result;
     const auto& edges = geometry.edges;
     std::vector<SegmentRef> segments;
-    std::vector<GridBox> boxes;
     double largest = 0;
     for (std::size_t c = 0; c < edges.size(); ++c) {
         const auto& points = edges[c].points;
@@ -159,7 +158,6 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
             // segments can be left out without changing any result.
             if (!finite(a) || !finite(b)) continue;
             segments.push_back({static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(k)});
-            boxes.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
             largest = std::max({largest, std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y)});
         }
     }
@@ -167,15 +165,21 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
         const auto& points = edges[segments[s].connector].points;
         return std::pair{points[segments[s].start], points[segments[s].start + 1]};
     };
+    // Boxes are recomputed from the points when needed rather than stored:
+    // on large inputs the memory, not the arithmetic, is what costs.
+    auto boxOf = [&](std::uint32_t s) {
+        const auto [a, b] = segmentEnds(s);
+        return GridBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    };
 
     // Crossings: segments that properly cross share a point of both boxes.
     {
-        const SpatialGrid grid(boxes);
+        const SpatialGrid grid(segments.size(), boxOf, true);
         PairSet crossing;
-        auto consider = [&](std::uint32_t s, std::uint32_t t) {
+        auto consider = [&](std::uint32_t s, std::uint32_t t, const GridBox& sBox) {
             std::uint64_t ci = segments[s].connector;
             std::uint64_t cj = segments[t].connector;
-            if (ci == cj || !closedOverlap(boxes[s], boxes[t])) return;
+            if (ci == cj || !closedOverlap(sBox, boxOf(t))) return;
             if (ci > cj) std::swap(ci, cj);
             const std::uint64_t key = (ci << 32) | cj;
             if (crossing.contains(key)) return;
@@ -185,25 +189,35 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
         };
         for (std::size_t cell = 0; cell < grid.cellCount(); ++cell) {
             const auto items = grid.items(cell);
+            // Items are in segment order, so each connector's segments form
+            // one run; pairs within a run are never tested.
+            std::size_t runEnd = 0;
             for (std::size_t i = 0; i < items.size(); ++i) {
-                const GridBox& first = boxes[items[i]];
-                for (std::size_t j = i + 1; j < items.size(); ++j) {
-                    const GridBox& second = boxes[items[j]];
-                    if (segments[items[i]].connector == segments[items[j]].connector) continue;
-                    if (!closedOverlap(first, second)) continue;
+                const std::uint32_t first = items[i];
+                if (i >= runEnd) {
+                    runEnd = i + 1;
+                    while (runEnd < items.size() && segments[items[runEnd]].connector == segments[first].connector) {
+                        ++runEnd;
+                    }
+                }
+                const GridBox firstBox = boxOf(first);
+                for (std::size_t j = runEnd; j < items.size(); ++j) {
+                    const std::uint32_t second = items[j];
+                    if (!closedOverlap(firstBox, boxOf(second))) continue;
                     // Test each pair only in the cell holding the corner of
                     // the boxes' intersection, which both boxes cover.
-                    if (grid.cellOf(std::max(first.minX, second.minX), std::max(first.minY, second.minY)) != cell) {
-                        continue;
-                    }
-                    consider(items[i], items[j]);
+                    const std::size_t owner =
+                        grid.cellIndex(std::max(grid.firstColumn(first), grid.firstColumn(second)),
+                                       std::max(grid.firstRow(first), grid.firstRow(second)));
+                    if (owner == cell) consider(first, second, firstBox);
                 }
             }
         }
         for (const std::uint32_t big : grid.oversizedItems()) {
+            const GridBox bigBox = boxOf(big);
             for (std::uint32_t t = 0; t < segments.size(); ++t) {
                 if (t == big || (grid.isOversized(t) && t < big)) continue;
-                consider(big, t);
+                consider(big, t, bigBox);
             }
         }
         result.crossings = static_cast<std::int64_t>(crossing.size());
@@ -213,11 +227,15 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
     // (and a margin far above rounding error) hold every point near them.
     {
         const double reach = kAlongDistance * (1 + 1e-9) + 1e-9 * (1 + largest);
-        std::vector<GridBox> wide(boxes.size());
-        for (std::size_t s = 0; s < boxes.size(); ++s) {
-            wide[s] = {boxes[s].minX - reach, boxes[s].minY - reach, boxes[s].maxX + reach, boxes[s].maxY + reach};
-        }
-        const SpatialGrid grid(wide);
+        auto wideBoxOf = [&](std::uint32_t s) {
+            const GridBox b = boxOf(s);
+            return GridBox{b.minX - reach, b.minY - reach, b.maxX + reach, b.maxY + reach};
+        };
+        const SpatialGrid grid(segments.size(), wideBoxOf, false, kAlongCellFactor);
+        auto withinReach = [&](std::uint32_t t, Point p) {
+            const GridBox b = boxOf(t);
+            return b.minX - reach <= p.x && p.x <= b.maxX + reach && b.minY - reach <= p.y && p.y <= b.maxY + reach;
+        };
         std::vector<std::uint64_t> stamp(edges.size(), 0);
         std::vector<std::size_t> count(edges.size(), 0);
         std::vector<std::size_t> touched;
@@ -232,13 +250,19 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                 ++pointStamp;
                 auto visit = [&](std::uint32_t t) {
                     const std::size_t j = segments[t].connector;
-                    if (j <= i || stamp[j] == pointStamp || !contains(wide[t], p)) return;
+                    if (j <= i || stamp[j] == pointStamp || !withinReach(t, p)) return;
                     const auto [a, b] = segmentEnds(t);
                     if (!isNearSegment(p, a, b)) return;
                     stamp[j] = pointStamp;
                     if (count[j]++ == 0) touched.push_back(j);
                 };
-                for (const std::uint32_t t : grid.items(grid.cellOf(p.x, p.y))) visit(t);
+                // Only later connectors are tested; items are in connector
+                // order, so skip straight past connectors up to i.
+                const auto items = grid.items(grid.cellOf(p.x, p.y));
+                const auto later = std::upper_bound(items.begin(), items.end(), i, [&](std::size_t c, std::uint32_t t) {
+                    return c < segments[t].connector;
+                });
+                for (auto it = later; it != items.end(); ++it) visit(*it);
                 for (const std::uint32_t t : grid.oversizedItems()) visit(t);
             }
             std::sort(touched.begin(), touched.end());
@@ -413,7 +437,7 @@ LayoutMetrics computeLayoutMetrics(const Document& document, const RenderedGeome
             nodeBoxes.push_back(box);
             boxNode.push_back(i);
         }
-        const SpatialGrid grid(nodeBoxes);
+        const SpatialGrid grid(nodeBoxes.size(), [&](std::size_t i) { return nodeBoxes[i]; });
         IdList through(m.edgeNodeIntersectionIds);
         IdList detours(m.excessiveDetourEdgeIds);
         for (const auto& drawn : geometry.edges) {

@@ -8,8 +8,12 @@
 // that point, and a point inside a box always lies in one of the box's
 // cells. Pruning by cells therefore never drops a pair whose boxes meet.
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -24,12 +28,22 @@ struct GridBox {
 
 class SpatialGrid {
 public:
-    // Boxes must be finite. Items whose box would cover too many cells are
-    // kept apart in `oversizedItems` for the caller to test directly.
-    explicit SpatialGrid(const std::vector<GridBox>& boxes);
+    // `boxOf(i)` gives the finite box of item i, 0 <= i < count; it is
+    // called a few times per item rather than stored, to keep memory low.
+    // Items whose box would cover too many cells are kept apart in
+    // `oversizedItems` for the caller to test directly. With `keepCorners`
+    // the first column and row of every item stay available.
+    template <typename BoxOf>
+    SpatialGrid(std::size_t count, BoxOf boxOf, bool keepCorners = false, double cellFactor = 2);
 
-    std::size_t cellX(double x) const;
-    std::size_t cellY(double y) const;
+    std::size_t cellX(double x) const {
+        const double c = std::floor((x - originX_) / cellSize_);
+        return static_cast<std::size_t>(std::clamp(c, 0.0, static_cast<double>(columns_ - 1)));
+    }
+    std::size_t cellY(double y) const {
+        const double c = std::floor((y - originY_) / cellSize_);
+        return static_cast<std::size_t>(std::clamp(c, 0.0, static_cast<double>(rows_ - 1)));
+    }
     std::size_t cellIndex(std::size_t cx, std::size_t cy) const { return cy * columns_ + cx; }
     std::size_t cellOf(double x, double y) const { return cellIndex(cellX(x), cellY(y)); }
     std::size_t cellCount() const { return columns_ * rows_; }
@@ -40,7 +54,21 @@ public:
     const std::vector<std::uint32_t>& oversizedItems() const { return oversized_; }
     bool isOversized(std::uint32_t item) const { return oversizedFlags_[item] != 0; }
 
+    // The cell column and row of an item's lower corner (needs keepCorners).
+    // Cells are monotone, so the corner of two boxes' overlap lies in the
+    // cell (max of both columns, max of both rows).
+    std::size_t firstColumn(std::uint32_t item) const { return corners_[item][0]; }
+    std::size_t firstRow(std::uint32_t item) const { return corners_[item][1]; }
+
 private:
+    // Chooses origin, cell size and extent from a sample of item boxes.
+    void plan(const std::vector<GridBox>& sample, std::size_t count, double cellFactor);
+    // Cells an item covers: first column, first row, last column, last row.
+    std::array<std::size_t, 4> cover(const GridBox& box) const {
+        return {cellX(box.minX), cellY(box.minY), cellX(box.maxX), cellY(box.maxY)};
+    }
+    static bool tooLarge(const std::array<std::size_t, 4>& c);
+
     double originX_ = 0;
     double originY_ = 0;
     double cellSize_ = 1;
@@ -50,6 +78,47 @@ private:
     std::vector<std::uint32_t> entries_;
     std::vector<std::uint32_t> oversized_;
     std::vector<char> oversizedFlags_;
+    // At most 65535 cells a side, so 16 bits each keep this small.
+    std::vector<std::array<std::uint16_t, 2>> corners_;
 };
+
+template <typename BoxOf>
+SpatialGrid::SpatialGrid(std::size_t count, BoxOf boxOf, bool keepCorners, double cellFactor) {
+    oversizedFlags_.assign(count, 0);
+    // The cell size and range only steer speed, never results, so they are
+    // estimated from an even sample of the items.
+    constexpr std::size_t kSampleSize = 4096;
+    const std::size_t stride = std::max<std::size_t>(1, count / kSampleSize);
+    std::vector<GridBox> sample;
+    for (std::size_t i = 0; i < count; i += stride) sample.push_back(boxOf(i));
+    plan(sample, count, cellFactor);
+
+    offsets_.assign(cellCount() + 2, 0);
+    if (keepCorners) corners_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto c = cover(boxOf(i));
+        if (keepCorners) corners_[i] = {static_cast<std::uint16_t>(c[0]), static_cast<std::uint16_t>(c[1])};
+        if (tooLarge(c)) {
+            oversizedFlags_[i] = 1;
+            oversized_.push_back(static_cast<std::uint32_t>(i));
+            continue;
+        }
+        for (std::size_t cy = c[1]; cy <= c[3]; ++cy) {
+            for (std::size_t cx = c[0]; cx <= c[2]; ++cx) ++offsets_[cellIndex(cx, cy) + 2];
+        }
+    }
+    for (std::size_t k = 2; k < offsets_.size(); ++k) offsets_[k] += offsets_[k - 1];
+    entries_.resize(offsets_.back());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (oversizedFlags_[i]) continue;
+        const auto c = cover(boxOf(i));
+        for (std::size_t cy = c[1]; cy <= c[3]; ++cy) {
+            for (std::size_t cx = c[0]; cx <= c[2]; ++cx) {
+                entries_[offsets_[cellIndex(cx, cy) + 1]++] = static_cast<std::uint32_t>(i);
+            }
+        }
+    }
+    offsets_.pop_back();
+}
 
 }  // namespace quillory::detail

@@ -1,0 +1,34 @@
+#include <benchmark/benchmark.h>
+
+#include "LargeLayout.h"
+#include "agent/review/LayoutMetrics.h"
+#include "agent/review/LayoutReview.h"
+
+namespace quillory {
+namespace {
+
+// 1000 nodes, 5000 connectors of 401 sampled points each. Argument: percent
+// of connectors between nearby nodes (the rest join random nodes and cross
+// a great deal).
+void BM_ComputeLayoutMetrics(benchmark::State& state) {
+    const auto [document, geometry] = bench::largeLayout(1000, 5000, static_cast<double>(state.range(0)) / 100);
+    std::int64_t crossings = 0;
+    for (auto _ : state) {
+        const LayoutMetrics metrics = computeLayoutMetrics(document, geometry);
+        crossings = metrics.crossingsEstimate;
+        benchmark::DoNotOptimize(metrics);
+    }
+    state.counters["crossings"] = static_cast<double>(crossings);
+}
+BENCHMARK(BM_ComputeLayoutMetrics)->Arg(100)->Arg(80)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReviewLayout(benchmark::State& state) {
+    const auto [document, geometry] = bench::largeLayout(1000, 5000, 0.8);
+    for (auto _ : state) benchmark::DoNotOptimize(reviewLayout(document, geometry));
+}
+BENCHMARK(BM_ReviewLayout)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace quillory
+
+BENCHMARK_MAIN();
