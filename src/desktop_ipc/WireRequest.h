@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "document/Document.h"
+#include "document/Utf8.h"
 
 namespace quillory {
 
@@ -36,8 +37,5 @@ struct WireRequestParse {
 // Reads one request line (without or with its line feed). The text must be
 // valid UTF-8 (check with isValidUtf8 first).
 WireRequestParse parseWireRequest(std::string_view line);
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(std::string_view text);
 
 }  // namespace quillory

@@ -2,11 +2,9 @@
 
 #include <string_view>
 
-namespace quillory {
+#include "document/Utf8.h"
 
-// True when `text` is well-formed UTF-8: no overlong forms, no surrogates,
-// nothing above U+10FFFF, no truncated sequences.
-bool isValidUtf8(std::string_view text);
+namespace quillory {
 
 // `text` (valid UTF-8) without leading and trailing characters of the Unicode
 // White_Space property.
