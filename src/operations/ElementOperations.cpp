@@ -73,33 +73,24 @@ public:
     }
 
     void operator()(const op::UpdateNode& op) {
-        const std::size_t index = lookUp(doc_.nodes, op.nodeId, "node");
-        auto node = std::make_shared<DiagramNode>(*doc_.nodes[index]);
-        const NodePatch& patch = op.patch;
-        if (patch.type) node->type = *patch.type;
-        if (patch.label) node->label = *patch.label;
-        patch.description.applyTo(node->description);
-        patch.parentId.applyTo(node->parentId);
-        if (patch.style) mergeStyle(node->style, *patch.style);
-        if (patch.data) node->data = *patch.data;
-        doc_.nodes[index] = std::move(node);
-        changes_.nodes.add(op.nodeId);
+        replaceRecord(doc_.nodes, op.nodeId, "node", changes_.nodes, [&](DiagramNode& node) {
+            const NodePatch& patch = op.patch;
+            if (patch.type) node.type = *patch.type;
+            if (patch.label) node.label = *patch.label;
+            patch.description.applyTo(node.description);
+            patch.parentId.applyTo(node.parentId);
+            if (patch.style) mergeStyle(node.style, *patch.style);
+            if (patch.data) node.data = *patch.data;
+        });
     }
 
     void operator()(const op::MoveNode& op) {
-        const std::size_t index = lookUp(doc_.nodes, op.nodeId, "node");
-        auto node = std::make_shared<DiagramNode>(*doc_.nodes[index]);
-        node->position = op.position;
-        doc_.nodes[index] = std::move(node);
-        changes_.nodes.add(op.nodeId);
+        replaceRecord(doc_.nodes, op.nodeId, "node", changes_.nodes,
+                      [&](DiagramNode& node) { node.position = op.position; });
     }
 
     void operator()(const op::ResizeNode& op) {
-        const std::size_t index = lookUp(doc_.nodes, op.nodeId, "node");
-        auto node = std::make_shared<DiagramNode>(*doc_.nodes[index]);
-        node->size = op.size;
-        doc_.nodes[index] = std::move(node);
-        changes_.nodes.add(op.nodeId);
+        replaceRecord(doc_.nodes, op.nodeId, "node", changes_.nodes, [&](DiagramNode& node) { node.size = op.size; });
     }
 
     void operator()(const op::DeleteNode& op) {
@@ -138,24 +129,22 @@ public:
     }
 
     void operator()(const op::UpdateEdge& op) {
-        const std::size_t index = lookUp(doc_.edges, op.edgeId, "edge");
-        auto edge = std::make_shared<DiagramEdge>(*doc_.edges[index]);
-        const EdgePatch& patch = op.patch;
-        patch.sourceNodeId.applyTo(edge->sourceNodeId);
-        patch.targetNodeId.applyTo(edge->targetNodeId);
-        patch.sourceHandle.applyTo(edge->sourceHandle);
-        patch.targetHandle.applyTo(edge->targetHandle);
-        patch.sourcePoint.applyTo(edge->sourcePoint);
-        patch.targetPoint.applyTo(edge->targetPoint);
-        patch.label.applyTo(edge->label);
-        if (patch.direction) edge->direction = *patch.direction;
-        if (patch.lineType) edge->lineType = *patch.lineType;
-        patch.controlPoints.applyTo(edge->controlPoints);
-        if (patch.style) mergeStyle(edge->style, *patch.style);
-        if (patch.data) edge->data = *patch.data;
-        checkEdgeEnds(doc_, *edge);
-        doc_.edges[index] = std::move(edge);
-        changes_.edges.add(op.edgeId);
+        replaceRecord(doc_.edges, op.edgeId, "edge", changes_.edges, [&](DiagramEdge& edge) {
+            const EdgePatch& patch = op.patch;
+            patch.sourceNodeId.applyTo(edge.sourceNodeId);
+            patch.targetNodeId.applyTo(edge.targetNodeId);
+            patch.sourceHandle.applyTo(edge.sourceHandle);
+            patch.targetHandle.applyTo(edge.targetHandle);
+            patch.sourcePoint.applyTo(edge.sourcePoint);
+            patch.targetPoint.applyTo(edge.targetPoint);
+            patch.label.applyTo(edge.label);
+            if (patch.direction) edge.direction = *patch.direction;
+            if (patch.lineType) edge.lineType = *patch.lineType;
+            patch.controlPoints.applyTo(edge.controlPoints);
+            if (patch.style) mergeStyle(edge.style, *patch.style);
+            if (patch.data) edge.data = *patch.data;
+            checkEdgeEnds(doc_, edge);
+        });
     }
 
     void operator()(const op::DeleteEdge& op) {
@@ -171,14 +160,12 @@ public:
     }
 
     void operator()(const op::UpdateGroup& op) {
-        const std::size_t index = lookUp(doc_.groups, op.groupId, "group");
-        auto group = std::make_shared<DiagramGroup>(*doc_.groups[index]);
-        const GroupPatch& patch = op.patch;
-        if (patch.label) group->label = *patch.label;
-        if (patch.nodeIds) group->nodeIds = *patch.nodeIds;
-        if (patch.style) mergeStyle(group->style, *patch.style);
-        doc_.groups[index] = std::move(group);
-        changes_.groups.add(op.groupId);
+        replaceRecord(doc_.groups, op.groupId, "group", changes_.groups, [&](DiagramGroup& group) {
+            const GroupPatch& patch = op.patch;
+            if (patch.label) group.label = *patch.label;
+            if (patch.nodeIds) group.nodeIds = *patch.nodeIds;
+            if (patch.style) mergeStyle(group.style, *patch.style);
+        });
     }
 
     void operator()(const op::DeleteGroup& op) {
@@ -220,6 +207,19 @@ public:
     }
 
 private:
+    // Copies the record named `id`, lets `change` edit the copy and puts the
+    // copy in the original's place, so the revision passed in keeps its own.
+    // A throw from `change` leaves the working copy as it was.
+    template <typename Record, typename Change>
+    void replaceRecord(std::vector<std::shared_ptr<const Record>>& records, const std::string& id,
+                       std::string_view kind, ChangeSet& changed, Change&& change) {
+        const std::size_t index = lookUp(records, id, kind);
+        auto copy = std::make_shared<Record>(*records[index]);
+        change(*copy);
+        records[index] = std::move(copy);
+        changed.add(id);
+    }
+
     Document& doc_;
     ChangeSets& changes_;
 };
