@@ -56,7 +56,7 @@ public:
         // Two starts that differ in where long edges go among tied real
         // nodes; the better result stays.
         const auto initial = graph_.layers;
-        sweep(false);
+        sweep(CrossingStart::RealNodesFirst);
         const Score first = score();
         if (first.first == 0 && first.second == 0) return;
         // Very large graphs get one start: their sweeps are already capped.
@@ -64,15 +64,16 @@ public:
         auto firstLayers = std::move(graph_.layers);
         graph_.layers = initial;
         for (auto& layer : graph_.layers) renumber(layer);
-        sweep(true);
+        sweep(CrossingStart::DummiesFirst);
         if (first <= score()) {
             graph_.layers = std::move(firstLayers);
             for (auto& layer : graph_.layers) renumber(layer);
         }
     }
 
-    void sweep(bool dummiesFirst) {
-        dummiesFirst_ = dummiesFirst;
+    void sweep(CrossingStart start) {
+        dummiesFirst_ = start == CrossingStart::DummiesFirst;
+        keepRealOrder_ = start == CrossingStart::DocumentOrder;
         // Sweeps over very large graphs are capped by the work they do.
         const std::size_t size = graph_.nodes.size() + graph_.upperList.size();
         const int rounds =
@@ -158,6 +159,17 @@ private:
             if (weight_[at(a)] != weight_[at(b)]) return weight_[at(a)] < weight_[at(b)];
             return documentBefore(a, b);
         });
+        if (keepRealOrder_) {
+            // Real nodes go back into document order in the places real nodes took.
+            std::vector<int>& real = scratch_;
+            real.clear();
+            for (int v : layer)
+                if (!graph_.nodes[at(v)].isDummy()) real.push_back(v);
+            std::sort(real.begin(), real.end());
+            std::size_t next = 0;
+            for (int& v : layer)
+                if (!graph_.nodes[at(v)].isDummy()) v = real[next++];
+        }
         renumber(layer);
         exchange(l, false);
     }
@@ -221,6 +233,7 @@ private:
             for (std::size_t i = 0; i + 1 < layer.size(); ++i) {
                 const int u = layer[i];
                 const int v = layer[i + 1];
+                if (keepRealOrder_ && !graph_.nodes[at(u)].isDummy() && !graph_.nodes[at(v)].isDummy()) continue;
                 const auto upper = pairCrossings(upperEnds_.of(slot_[i]), upperEnds_.of(slot_[i + 1]));
                 const auto lower = pairCrossings(lowerEnds_.of(slot_[i]), lowerEnds_.of(slot_[i + 1]));
                 const std::int64_t now = upper.first + lower.first;
@@ -307,6 +320,8 @@ private:
     std::vector<double> weight_;
     std::vector<int> tree_, ends_;
     bool dummiesFirst_ = false;
+    bool keepRealOrder_ = false;
+    std::vector<int> scratch_;
     EndTable upperEnds_, lowerEnds_;
     std::vector<std::size_t> slot_;
 };
@@ -346,7 +361,7 @@ void reduceCrossings(LayeredGraph& graph) {
 
 void reduceCrossings(LayeredGraph& graph, CrossingStart start) {
     if (graph.layers.size() < 2) return;
-    Sweeper(graph).sweep(start == CrossingStart::DummiesFirst);
+    Sweeper(graph).sweep(start);
 }
 
 }  // namespace quillory::layered

@@ -7,8 +7,9 @@
 
 namespace quillory::layered {
 
-// Where long-edge dummies go among real nodes that tie in a sweep.
-enum class CrossingStart { RealNodesFirst, DummiesFirst };
+// Where long-edge dummies go among real nodes that tie in a sweep; or real
+// nodes kept in document order within each layer, only dummies moving.
+enum class CrossingStart { RealNodesFirst, DummiesFirst, DocumentOrder };
 
 // Orders the nodes within each layer of `graph` to keep edge crossings low.
 // Layers start in document order; sweeps sort each layer by the barycentre

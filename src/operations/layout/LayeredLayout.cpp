@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "operations/layout/CoordinateAssignment.h"
 #include "operations/layout/CrossingReduction.h"
 #include "operations/layout/CycleBreaking.h"
+#include "operations/layout/DrawingRefinement.h"
 #include "operations/layout/LayeredGraph.h"
 #include "operations/layout/Layering.h"
 
@@ -24,6 +26,8 @@ struct PartLayout {
 // Parts with at most this many edges choose between crossing-reduction
 // results by the crossings of the drawing itself (a quadratic count).
 constexpr std::size_t kDrawnComparisonLimit = 1500;
+// Parts with at most this many edges also get their drawing refined.
+constexpr std::size_t kRefinementLimit = 400;
 
 PartLayout placePart(const LayeredGraph& layered, int nodeCount, const LayoutSettings& settings) {
     const Placement placement = assignCoordinates(layered, settings.nodeSpacing, settings.layerSpacing);
@@ -47,40 +51,21 @@ PartLayout placePart(const LayeredGraph& layered, int nodeCount, const LayoutSet
     return result;
 }
 
-// Proper crossings of the straight lines between node centres: connectors
-// are drawn from node to node, not along the layered routes.
-std::int64_t drawnCrossings(const LayoutGraph& part, const std::vector<Point>& corners) {
-    struct Segment {
-        Point a, b;
-        double minX, maxX, minY, maxY;
-    };
-    std::vector<Segment> segments;
-    for (const auto& edge : part.edges) {
-        if (edge.source == edge.target) continue;
-        const auto centre = [&](int v) {
-            const auto i = static_cast<std::size_t>(v);
-            return Point{corners[i].x + part.nodeSizes[i].width / 2, corners[i].y + part.nodeSizes[i].height / 2};
-        };
-        const Point a = centre(edge.source);
-        const Point b = centre(edge.target);
-        segments.push_back({a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)});
+// Moves the part's drawing so that it starts at (0, 0) again and measures it.
+void fitToOrigin(const LayoutGraph& part, PartLayout& layout) {
+    double left = std::numeric_limits<double>::infinity();
+    double top = left;
+    double right = -left;
+    double bottom = -left;
+    for (std::size_t v = 0; v < layout.corners.size(); ++v) {
+        left = std::min(left, layout.corners[v].x);
+        top = std::min(top, layout.corners[v].y);
+        right = std::max(right, layout.corners[v].x + part.nodeSizes[v].width);
+        bottom = std::max(bottom, layout.corners[v].y + part.nodeSizes[v].height);
     }
-    std::sort(segments.begin(), segments.end(), [](const Segment& p, const Segment& q) { return p.minX < q.minX; });
-    const auto side = [](Point p, Point q, Point r) {
-        const double v = (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
-        return v > 1e-6 ? 1 : v < -1e-6 ? -1 : 0;
-    };
-    std::int64_t crossings = 0;
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        const auto& p = segments[i];
-        for (std::size_t j = i + 1; j < segments.size() && segments[j].minX < p.maxX; ++j) {
-            const auto& q = segments[j];
-            if (q.maxY <= p.minY || q.minY >= p.maxY) continue;
-            if (side(p.a, p.b, q.a) * side(p.a, p.b, q.b) >= 0) continue;
-            if (side(q.a, q.b, p.a) * side(q.a, q.b, p.b) < 0) ++crossings;
-        }
-    }
-    return crossings;
+    if (layout.corners.empty()) return;
+    for (Point& corner : layout.corners) corner = {corner.x - left, corner.y - top};
+    layout.extent = {right - left, bottom - top};
 }
 
 // The layered pipeline on one connected part.
@@ -100,19 +85,27 @@ PartLayout layoutPart(const LayoutGraph& part, const LayoutSettings& settings) {
         reduceCrossings(layered);
         return placePart(layered, n, settings);
     }
-    // Fewest drawn crossings first, then fewest real nodes out of document order.
+    std::vector<int> nodeLayer(static_cast<std::size_t>(n));
+    for (int v = 0; v < n; ++v)
+        nodeLayer[static_cast<std::size_t>(v)] = layered.nodes[static_cast<std::size_t>(v)].layer;
+    // Fewest drawn crossings first, then fewest neighbours out of document order.
     std::optional<PartLayout> best;
-    std::pair<std::int64_t, std::int64_t> bestScore;
-    for (const auto start : {CrossingStart::RealNodesFirst, CrossingStart::DummiesFirst}) {
+    DrawingScore bestScore;
+    for (const auto start :
+         {CrossingStart::RealNodesFirst, CrossingStart::DummiesFirst, CrossingStart::DocumentOrder}) {
         LayeredGraph candidate = layered;
         reduceCrossings(candidate, start);
         PartLayout placed = placePart(candidate, n, settings);
-        const std::pair score{drawnCrossings(part, placed.corners), countOrderInversions(candidate)};
+        if (part.edges.size() <= kRefinementLimit) {
+            refineDrawing(part, nodeLayer, settings.direction, settings.nodeSpacing, placed.corners);
+            fitToOrigin(part, placed);
+        }
+        const DrawingScore score = scoreDrawing(part, nodeLayer, settings.direction, placed.corners);
         if (!best || score < bestScore) {
             best = std::move(placed);
             bestScore = score;
         }
-        if (score.first == 0 && score.second == 0) break;
+        if (score == DrawingScore{}) break;
     }
     return std::move(*best);
 }
