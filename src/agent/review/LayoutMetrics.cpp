@@ -1,11 +1,14 @@
 #include "agent/review/LayoutMetrics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "agent/review/ConnectorPieces.h"
 #include "agent/review/GeometryPredicates.h"
 #include "agent/review/SpatialGrid.h"
 
@@ -13,6 +16,7 @@ namespace quillory {
 
 namespace {
 
+using detail::ConnectorPieces;
 using detail::GridBox;
 using detail::SpatialGrid;
 
@@ -65,15 +69,6 @@ private:
     std::vector<std::uint64_t> slots_;
     std::size_t mask_ = 0;
     std::size_t size_ = 0;
-};
-
-// Point queries against widened segment boxes: cells about one widened box
-// across keep the candidates per point low without multiplying entries.
-constexpr double kAlongCellFactor = 1;
-
-struct SegmentRef {
-    std::uint32_t connector;
-    std::uint32_t start;  // index of the segment's first point
 };
 
 // Area covered by at least one node box, overlaps counted once: strips
@@ -147,75 +142,53 @@ double round2(double value) { return roundHalfUp(value * 100) / 100; }
 ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometry) {
     ConnectorPairMetrics result;
     const auto& edges = geometry.edges;
-    std::vector<SegmentRef> segments;
-    double largest = 0;
-    for (std::size_t c = 0; c < edges.size(); ++c) {
-        const auto& points = edges[c].points;
-        for (std::size_t k = 0; k + 1 < points.size(); ++k) {
-            const Point a = points[k];
-            const Point b = points[k + 1];
-            // The per-pair tests are false for non-finite points, so such
-            // segments can be left out without changing any result.
-            if (!finite(a) || !finite(b)) continue;
-            segments.push_back({static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(k)});
-            largest = std::max({largest, std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y)});
-        }
-    }
-    auto segmentEnds = [&](std::uint32_t s) {
-        const auto& points = edges[segments[s].connector].points;
-        return std::pair{points[segments[s].start], points[segments[s].start + 1]};
-    };
-    // Boxes are recomputed from the points when needed rather than stored:
-    // on large inputs the memory, not the arithmetic, is what costs.
-    auto boxOf = [&](std::uint32_t s) {
-        const auto [a, b] = segmentEnds(s);
-        return GridBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-    };
+    const ConnectorPieces pieces(edges);
+    auto boxOf = [&](std::uint32_t piece) { return pieces.box(piece); };
+    const SpatialGrid grid(pieces.size(), boxOf, true);
 
-    // Crossings: segments that properly cross share a point of both boxes.
+    // Crossings: pieces that properly cross share a point of both boxes.
     {
-        const SpatialGrid grid(segments.size(), boxOf, true);
         PairSet crossing;
         auto consider = [&](std::uint32_t s, std::uint32_t t, const GridBox& sBox) {
-            std::uint64_t ci = segments[s].connector;
-            std::uint64_t cj = segments[t].connector;
+            std::uint64_t ci = pieces.connector(s);
+            std::uint64_t cj = pieces.connector(t);
             if (ci == cj || !closedOverlap(sBox, boxOf(t))) return;
             if (ci > cj) std::swap(ci, cj);
             const std::uint64_t key = (ci << 32) | cj;
             if (crossing.contains(key)) return;
-            const auto [a, b] = segmentEnds(s);
-            const auto [c, d] = segmentEnds(t);
-            if (segmentsProperlyCross(a, b, c, d)) crossing.insert(key);
+            if (pieces.properlyCross(s, t)) crossing.insert(key);
+        };
+        // Runs along one axis never cross each other, and bundles of them
+        // share cells; only the other kinds of pairs are looked at.
+        std::array<std::vector<std::uint32_t>, 3> byAxis;
+        auto pairUp = [&](std::size_t cell, std::uint32_t first, std::uint32_t second) {
+            if (pieces.connector(first) == pieces.connector(second)) return;
+            const GridBox firstBox = boxOf(first);
+            if (!closedOverlap(firstBox, boxOf(second))) return;
+            // Test each pair only in the cell holding the corner of the
+            // boxes' intersection, which both boxes cover.
+            const std::size_t owner = grid.cellIndex(std::max(grid.firstColumn(first), grid.firstColumn(second)),
+                                                     std::max(grid.firstRow(first), grid.firstRow(second)));
+            if (owner == cell) consider(first, second, firstBox);
         };
         for (std::size_t cell = 0; cell < grid.cellCount(); ++cell) {
-            const auto items = grid.items(cell);
-            // Items are in segment order, so each connector's segments form
-            // one run; pairs within a run are never tested.
-            std::size_t runEnd = 0;
-            for (std::size_t i = 0; i < items.size(); ++i) {
-                const std::uint32_t first = items[i];
-                if (i >= runEnd) {
-                    runEnd = i + 1;
-                    while (runEnd < items.size() && segments[items[runEnd]].connector == segments[first].connector) {
-                        ++runEnd;
-                    }
-                }
-                const GridBox firstBox = boxOf(first);
-                for (std::size_t j = runEnd; j < items.size(); ++j) {
-                    const std::uint32_t second = items[j];
-                    if (!closedOverlap(firstBox, boxOf(second))) continue;
-                    // Test each pair only in the cell holding the corner of
-                    // the boxes' intersection, which both boxes cover.
-                    const std::size_t owner =
-                        grid.cellIndex(std::max(grid.firstColumn(first), grid.firstColumn(second)),
-                                       std::max(grid.firstRow(first), grid.firstRow(second)));
-                    if (owner == cell) consider(first, second, firstBox);
-                }
+            for (auto& list : byAxis) list.clear();
+            for (const std::uint32_t item : grid.items(cell)) {
+                byAxis[static_cast<std::size_t>(pieces.pieces()[item].axis)].push_back(item);
+            }
+            const auto& [segments, horizontal, vertical] = byAxis;
+            for (std::size_t i = 0; i < segments.size(); ++i) {
+                for (std::size_t j = i + 1; j < segments.size(); ++j) pairUp(cell, segments[i], segments[j]);
+                for (const std::uint32_t run : horizontal) pairUp(cell, segments[i], run);
+                for (const std::uint32_t run : vertical) pairUp(cell, segments[i], run);
+            }
+            for (const std::uint32_t h : horizontal) {
+                for (const std::uint32_t v : vertical) pairUp(cell, h, v);
             }
         }
         for (const std::uint32_t big : grid.oversizedItems()) {
             const GridBox bigBox = boxOf(big);
-            for (std::uint32_t t = 0; t < segments.size(); ++t) {
+            for (std::uint32_t t = 0; t < pieces.size(); ++t) {
                 if (t == big || (grid.isOversized(t) && t < big)) continue;
                 consider(big, t, bigBox);
             }
@@ -223,54 +196,79 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
         result.crossings = static_cast<std::int64_t>(crossing.size());
     }
 
-    // Connectors running along each other: boxes widened by the distance
-    // (and a margin far above rounding error) hold every point near them.
+    // Connectors running along each other: piece by piece, the points of
+    // the earlier connector near each later connector's pieces, gathered as
+    // index ranges so that each point counts once per connector. Boxes
+    // widened by the distance (and a margin far above rounding error) hold
+    // every point near a piece.
     {
-        const double reach = kAlongDistance * (1 + 1e-9) + 1e-9 * (1 + largest);
-        auto wideBoxOf = [&](std::uint32_t s) {
-            const GridBox b = boxOf(s);
-            return GridBox{b.minX - reach, b.minY - reach, b.maxX + reach, b.maxY + reach};
+        const double reach = kAlongDistance * (1 + 1e-9) + 1e-9 * (1 + pieces.largestMagnitude());
+        struct NearRange {
+            std::uint32_t connector;
+            std::uint32_t low;
+            std::uint32_t high;
+            bool operator<(const NearRange& o) const {
+                return connector != o.connector ? connector < o.connector : low < o.low;
+            }
         };
-        const SpatialGrid grid(segments.size(), wideBoxOf, false, kAlongCellFactor);
-        auto withinReach = [&](std::uint32_t t, Point p) {
-            const GridBox b = boxOf(t);
-            return b.minX - reach <= p.x && p.x <= b.maxX + reach && b.minY - reach <= p.y && p.y <= b.maxY + reach;
-        };
-        std::vector<std::uint64_t> stamp(edges.size(), 0);
-        std::vector<std::size_t> count(edges.size(), 0);
-        std::vector<std::size_t> touched;
-        std::uint64_t pointStamp = 0;
+        std::vector<NearRange> ranges;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> near;
+        std::vector<std::uint32_t> seenBy(pieces.size(), std::numeric_limits<std::uint32_t>::max());
+        std::size_t piece = 0;
         for (std::size_t i = 0; i < edges.size(); ++i) {
+            const std::size_t firstPiece = piece;
+            while (piece < pieces.size() && pieces.connector(static_cast<std::uint32_t>(piece)) == i) ++piece;
             const auto& points = edges[i].points;
             if (points.size() < 7) continue;  // fewer than 3 left without both ends' two points
-            const std::size_t tested = points.size() - 4;
-            for (std::size_t k = 2; k + 2 < points.size(); ++k) {
-                const Point p = points[k];
-                if (!finite(p)) continue;
-                ++pointStamp;
-                auto visit = [&](std::uint32_t t) {
-                    const std::size_t j = segments[t].connector;
-                    if (j <= i || stamp[j] == pointStamp || !withinReach(t, p)) return;
-                    const auto [a, b] = segmentEnds(t);
-                    if (!isNearSegment(p, a, b)) return;
-                    stamp[j] = pointStamp;
-                    if (count[j]++ == 0) touched.push_back(j);
+            const auto lowest = static_cast<std::uint32_t>(2);
+            const auto highest = static_cast<std::uint32_t>(points.size() - 3);
+            ranges.clear();
+            for (auto from = static_cast<std::uint32_t>(firstPiece); from < piece; ++from) {
+                const GridBox b = boxOf(from);
+                const GridBox wide{b.minX - reach, b.minY - reach, b.maxX + reach, b.maxY + reach};
+                auto visit = [&](std::uint32_t to) {
+                    if (seenBy[to] == from) return;
+                    seenBy[to] = from;
+                    if (!closedOverlap(wide, boxOf(to))) return;
+                    near.clear();
+                    pieces.nearPoints(from, to, lowest, highest, reach, near);
+                    for (const auto& [low, high] : near) ranges.push_back({pieces.connector(to), low, high});
                 };
-                // Only later connectors are tested; items are in connector
-                // order, so skip straight past connectors up to i.
-                const auto items = grid.items(grid.cellOf(p.x, p.y));
-                const auto later = std::upper_bound(items.begin(), items.end(), i, [&](std::size_t c, std::uint32_t t) {
-                    return c < segments[t].connector;
-                });
-                for (auto it = later; it != items.end(); ++it) visit(*it);
-                for (const std::uint32_t t : grid.oversizedItems()) visit(t);
+                for (std::size_t cy = grid.cellY(wide.minY); cy <= grid.cellY(wide.maxY); ++cy) {
+                    for (std::size_t cx = grid.cellX(wide.minX); cx <= grid.cellX(wide.maxX); ++cx) {
+                        // Only later connectors are tested; items are in
+                        // connector order, so skip past connectors up to i.
+                        const auto items = grid.items(grid.cellIndex(cx, cy));
+                        const auto later = std::upper_bound(items.begin(), items.end(), i,
+                                                            [&](std::size_t c, std::uint32_t t) {
+                                                                return c < pieces.connector(t);
+                                                            });
+                        for (auto it = later; it != items.end(); ++it) visit(*it);
+                    }
+                }
+                for (const std::uint32_t to : grid.oversizedItems()) {
+                    if (pieces.connector(to) > i) visit(to);
+                }
             }
-            std::sort(touched.begin(), touched.end());
-            for (const std::size_t j : touched) {
-                if (runsAlong(count[j], tested)) result.overlappingEdgePairs.push_back({i, j});
-                count[j] = 0;
+            std::sort(ranges.begin(), ranges.end());
+            const std::size_t tested = points.size() - 4;
+            for (std::size_t r = 0; r < ranges.size();) {
+                const std::uint32_t other = ranges[r].connector;
+                std::size_t count = 0;
+                std::uint32_t low = ranges[r].low;
+                std::uint32_t high = ranges[r].high;
+                for (++r; r < ranges.size() && ranges[r].connector == other; ++r) {
+                    if (ranges[r].low <= high + 1) {
+                        high = std::max(high, ranges[r].high);
+                    } else {
+                        count += high - low + 1;
+                        low = ranges[r].low;
+                        high = ranges[r].high;
+                    }
+                }
+                count += high - low + 1;
+                if (runsAlong(count, tested)) result.overlappingEdgePairs.push_back({i, other});
             }
-            touched.clear();
         }
     }
     return result;

@@ -8,6 +8,8 @@ constexpr double kMaxCells = 4194304;
 // Cell numbers are kept in 16 bits.
 constexpr double kMaxCellsPerSide = 65535;
 constexpr std::size_t kMaxCellsPerItem = 1024;
+// Cells along the longest items (all but the longest thousandth).
+constexpr double kLongItemCells = 256;
 // Below this many sampled items the whole range is used; above it the
 // outermost half percent on each side may fall into the border cells, so
 // that a few far-off items do not stretch every cell.
@@ -32,7 +34,10 @@ void SpatialGrid::plan(const std::vector<GridBox>& sample, std::size_t count, do
         highX.push_back(b.maxX);
         highY.push_back(b.maxY);
     }
-    cellSize_ = cellFactor * quantile(extents, 0.5);
+    // Cells about the typical item across, but large enough that nearly all
+    // items fit in a bounded number of cells: the few left over are tested
+    // against everything, which long straight runs must not be.
+    cellSize_ = std::max(cellFactor * quantile(extents, 0.5), quantile(extents, 0.999) / kLongItemCells);
     if (!(cellSize_ > 0)) {
         cellSize_ = 0;
         for (double e : extents) cellSize_ = std::max(cellSize_, e);

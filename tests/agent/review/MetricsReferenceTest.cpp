@@ -140,8 +140,41 @@ struct Generator {
         return {coordinate(scale, grid), coordinate(scale, grid)};
     }
 
+    // A step route sampled densely, the way the canvas samples connectors:
+    // long straight runs along the axes on a small integer grid, so that
+    // runs share lines, lie exactly 3 apart and meet in each other's points.
+    // Now and then a point repeats, the route turns back on itself, or a
+    // far-off point makes the route too large for exact shortcuts.
+    std::vector<Point> sampledSteps(bool farOff) {
+        std::vector<Point> points;
+        Point current{static_cast<double>(integer(0, 40)), static_cast<double>(integer(0, 40))};
+        points.push_back(current);
+        const int legs = integer(1, 5);
+        for (int leg = 0; leg < legs; ++leg) {
+            Point target = current;
+            if (leg % 2 == 0) {
+                target.x = integer(0, 40);
+            } else {
+                target.y = integer(0, 40);
+            }
+            const double step = chance(0.5) ? 1 : 0.5 * integer(1, 6);
+            const double dx = target.x - current.x;
+            const double dy = target.y - current.y;
+            const double length = std::abs(dx) + std::abs(dy);
+            for (double done = step; done < length; done += step) {
+                points.push_back({current.x + dx * done / length, current.y + dy * done / length});
+                if (chance(0.03)) points.push_back(points.back());
+            }
+            points.push_back(target);
+            current = target;
+        }
+        if (farOff) points.insert(points.begin() + integer(0, static_cast<int>(points.size())), Point{1e120, 5});
+        return points;
+    }
+
     std::vector<Point> route(double scale, bool grid) {
-        const int kind = integer(0, 3);
+        const int kind = integer(0, 5);
+        if (kind >= 4) return sampledSteps(kind == 5 && chance(0.3));
         const int count = integer(0, 18);
         std::vector<Point> points;
         if (kind == 0) {  // one straight line, sampled

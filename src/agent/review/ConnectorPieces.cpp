@@ -1,0 +1,292 @@
+#include "agent/review/ConnectorPieces.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "agent/review/GeometryPredicates.h"
+
+namespace quillory::detail {
+
+namespace {
+
+// Below this magnitude the orientation products of any three points stay
+// far from overflow, so the orientation signs are exact and a run's
+// segments can be reasoned about together.
+constexpr double kRunLimit = 1e100;
+
+bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+bool same(Point a, Point b) { return a.x == b.x && a.y == b.y; }
+
+double moving(PieceAxis axis, Point p) { return axis == PieceAxis::Horizontal ? p.x : p.y; }
+double fixedCoordinate(PieceAxis axis, Point p) { return axis == PieceAxis::Horizontal ? p.y : p.x; }
+
+}  // namespace
+
+ConnectorPieces::ConnectorPieces(const std::vector<RenderedEdge>& edges) : edges_(&edges) {
+    bounded_.assign(edges.size(), 1);
+    for (std::size_t c = 0; c < edges.size(); ++c) {
+        const auto& points = edges[c].points;
+        for (const Point p : points) {
+            if (finite(p) && (std::abs(p.x) > kRunLimit || std::abs(p.y) > kRunLimit)) bounded_[c] = 0;
+        }
+        auto note = [&](Point p) { largest_ = std::max({largest_, std::abs(p.x), std::abs(p.y)}); };
+        const auto connector = static_cast<std::uint32_t>(c);
+        std::size_t k = 0;
+        while (k + 1 < points.size()) {
+            const Point a = points[k];
+            const Point b = points[k + 1];
+            if (!finite(a) || !finite(b)) {
+                ++k;
+                continue;
+            }
+            note(a);
+            note(b);
+            const double dx = b.x - a.x;
+            const double dy = b.y - a.y;
+            if (bounded_[c] && ((dx == 0) != (dy == 0))) {
+                const PieceAxis axis = dy == 0 ? PieceAxis::Horizontal : PieceAxis::Vertical;
+                const std::int8_t direction = (dy == 0 ? dx : dy) > 0 ? 1 : -1;
+                std::size_t m = k + 1;
+                // Zero-length steps keep the run going; a turn, a step back
+                // or a non-finite point ends it.
+                while (m + 1 < points.size()) {
+                    const Point current = points[m];
+                    const Point next = points[m + 1];
+                    if (!finite(next)) break;
+                    if (!same(next, current) &&
+                        (fixedCoordinate(axis, next) != fixedCoordinate(axis, current) ||
+                         direction * (moving(axis, next) - moving(axis, current)) <= 0)) {
+                        break;
+                    }
+                    note(next);
+                    ++m;
+                }
+                pieces_.push_back({connector, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(m), axis,
+                                   direction});
+                k = m;
+                continue;
+            }
+            pieces_.push_back({connector, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(k + 1),
+                               PieceAxis::Segment, 0});
+            ++k;
+        }
+    }
+    // A run's ends are its extremes: its moving coordinate is monotone.
+    boxes_.reserve(pieces_.size());
+    for (const ConnectorPiece& piece : pieces_) {
+        const Point a = point(piece, piece.first);
+        const Point b = point(piece, piece.last);
+        boxes_.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+    }
+}
+
+namespace {
+
+// The moving coordinates of a run, turned to grow along it, pass `value`
+// strictly inside one of its segments (not at a point of the run).
+template <typename Coordinate>
+bool passesStrictlyInside(std::uint32_t first, std::uint32_t last, Coordinate coordinate, double value) {
+    if (!(coordinate(first) < value && value < coordinate(last))) return false;
+    std::uint32_t lo = first;  // coordinate(lo) < value
+    std::uint32_t hi = last;   // coordinate(hi) >= value
+    while (hi - lo > 1) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        if (coordinate(mid) < value) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    return coordinate(hi) != value;
+}
+
+}  // namespace
+
+bool ConnectorPieces::runCrossesSegment(const ConnectorPiece& run, Point c, Point d) const {
+    // A segment of the run has C and D strictly on opposite sides of its
+    // line only if they lie on opposite sides of the run's common line.
+    const double line = fixedCoordinate(run.axis, point(run, run.first));
+    const double fc = fixedCoordinate(run.axis, c);
+    const double fd = fixedCoordinate(run.axis, d);
+    if (!((fc < line && fd > line) || (fc > line && fd < line))) return false;
+    // Along the run, the side of CD's line changes monotonically, so one
+    // segment has its ends strictly on opposite sides unless the line meets
+    // the run exactly in one of its points.
+    const int s0 = orientation(c, d, point(run, run.first));
+    const int sK = orientation(c, d, point(run, run.last));
+    if (s0 * sK >= 0) return false;
+    std::uint32_t lo = run.first;  // side s0
+    std::uint32_t hi = run.last;   // another side
+    while (hi - lo > 1) {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        if (orientation(c, d, point(run, mid)) == s0) {
+            lo = mid;
+        } else {
+            hi = mid;
+        }
+    }
+    return orientation(c, d, point(run, hi)) != 0;
+}
+
+bool ConnectorPieces::segmentsOfRunCross(const ConnectorPiece& run, Point c, Point d) const {
+    for (std::uint32_t m = run.first; m < run.last; ++m) {
+        if (segmentsProperlyCross(point(run, m), point(run, m + 1), c, d)) return true;
+    }
+    return false;
+}
+
+bool ConnectorPieces::properlyCross(std::uint32_t a, std::uint32_t b) const {
+    const ConnectorPiece& p = pieces_[a];
+    const ConnectorPiece& q = pieces_[b];
+    if (p.axis == PieceAxis::Segment && q.axis == PieceAxis::Segment) {
+        return segmentsProperlyCross(point(p, p.first), point(p, p.first + 1), point(q, q.first),
+                                     point(q, q.first + 1));
+    }
+    if (p.axis != PieceAxis::Segment && q.axis != PieceAxis::Segment) {
+        // Parallel runs: every point of one lies on the same side of the
+        // other's line, or on it.
+        if (p.axis == q.axis) return false;
+        const ConnectorPiece& horizontal = p.axis == PieceAxis::Horizontal ? p : q;
+        const ConnectorPiece& vertical = p.axis == PieceAxis::Horizontal ? q : p;
+        // A horizontal and a vertical segment properly cross when each one's
+        // ends lie strictly on both sides of the other's line; each run
+        // holds such a segment or none, independently of the other.
+        const double y = point(horizontal, horizontal.first).y;
+        const double x = point(vertical, vertical.first).x;
+        auto along = [this](const ConnectorPiece& run) {
+            return [this, &run](std::uint32_t m) { return run.direction * moving(run.axis, point(run, m)); };
+        };
+        return passesStrictlyInside(horizontal.first, horizontal.last, along(horizontal), horizontal.direction * x) &&
+               passesStrictlyInside(vertical.first, vertical.last, along(vertical), vertical.direction * y);
+    }
+    const ConnectorPiece& run = p.axis == PieceAxis::Segment ? q : p;
+    const ConnectorPiece& segment = p.axis == PieceAxis::Segment ? p : q;
+    const Point c = point(segment, segment.first);
+    const Point d = point(segment, segment.first + 1);
+    if (bounded_[segment.connector]) return runCrossesSegment(run, c, d);
+    return segmentsOfRunCross(run, c, d);
+}
+
+bool ConnectorPieces::isNear(Point p, std::uint32_t index, double reach) const {
+    const ConnectorPiece& piece = pieces_[index];
+    if (piece.axis == PieceAxis::Segment) return isNearSegment(p, point(piece, piece.first), point(piece, piece.first + 1));
+    // Only segments whose stretch of the run comes within reach of p can
+    // lie near it; they are neighbours along the run.
+    auto along = [&](std::uint32_t m) { return piece.direction * moving(piece.axis, point(piece, m)); };
+    const double target = piece.direction * moving(piece.axis, p);
+    const double low = target - reach;
+    const double high = target + reach;
+    if (along(piece.last) < low) return false;
+    // First point at or beyond `low`; the segment ending there is the first
+    // that can reach p.
+    std::uint32_t lo = piece.first;
+    std::uint32_t hi = piece.last;
+    if (along(lo) >= low) {
+        hi = lo;
+    } else {
+        while (hi - lo > 1) {  // along(lo) < low <= along(hi)
+            const std::uint32_t mid = lo + (hi - lo) / 2;
+            if (along(mid) < low) {
+                lo = mid;
+            } else {
+                hi = mid;
+            }
+        }
+    }
+    for (std::uint32_t m = hi > piece.first ? hi - 1 : piece.first; m < piece.last && along(m) <= high; ++m) {
+        if (isNearSegment(p, point(piece, m), point(piece, m + 1))) return true;
+    }
+    return false;
+}
+
+void ConnectorPieces::nearPoints(std::uint32_t from, std::uint32_t to, std::uint32_t lowest, std::uint32_t highest,
+                                 double reach, std::vector<std::pair<std::uint32_t, std::uint32_t>>& near) const {
+    const ConnectorPiece& piece = pieces_[from];
+    const std::uint32_t lo = std::max(piece.first, lowest);
+    const std::uint32_t hi = std::min(piece.last, highest);
+    if (lo > hi) return;
+    const GridBox other = box(to);
+    auto oneByOne = [&](std::uint32_t a, std::uint32_t b) {
+        for (std::uint32_t k = a; k <= b; ++k) {
+            const Point p = point(piece, k);
+            if (other.minX - reach <= p.x && p.x <= other.maxX + reach && other.minY - reach <= p.y &&
+                p.y <= other.maxY + reach && isNear(p, to, reach)) {
+                near.emplace_back(k, k);
+            }
+        }
+    };
+    if (piece.axis == PieceAxis::Segment) {
+        oneByOne(lo, hi);
+        return;
+    }
+    const bool horizontal = piece.axis == PieceAxis::Horizontal;
+    const double line = fixedCoordinate(piece.axis, point(piece, piece.first));
+    const double otherLow = horizontal ? other.minY : other.minX;
+    const double otherHigh = horizontal ? other.maxY : other.maxX;
+    if (line < otherLow - reach || line > otherHigh + reach) return;
+    // Along the run, in the direction in which its coordinate grows.
+    auto along = [&](std::uint32_t m) { return piece.direction * moving(piece.axis, point(piece, m)); };
+    auto span = [&](double low, double high) {
+        return piece.direction > 0 ? std::pair{low, high} : std::pair{-high, -low};
+    };
+    // First index in [lo, hi + 1) whose coordinate is at least (or, with
+    // `strict`, beyond) the value.
+    auto firstFrom = [&](double value, bool strict) {
+        std::uint32_t a = lo;
+        std::uint32_t b = hi + 1;
+        while (a < b) {
+            const std::uint32_t mid = a + (b - a) / 2;
+            if (strict ? along(mid) > value : along(mid) >= value) {
+                b = mid;
+            } else {
+                a = mid + 1;
+            }
+        }
+        return a;
+    };
+    const double otherFrom = horizontal ? other.minX : other.minY;
+    const double otherTo = horizontal ? other.maxX : other.maxY;
+    const auto [windowLow, windowHigh] = span(otherFrom - reach, otherTo + reach);
+    const std::uint32_t a = firstFrom(windowLow, false);
+    const std::uint32_t b = firstFrom(windowHigh, true);  // one past the window
+    if (a >= b) return;
+    const double margin = 1e-9 * (1 + largest_);
+    if (pieces_[to].axis != PieceAxis::Segment && pieces_[to].axis != piece.axis &&
+        otherLow + margin < line && line < otherHigh - margin) {
+        // A run across this one, meeting its line away from its own ends:
+        // the distance to it is the distance along this run to its line,
+        // unless that is too close to the limit for rounding to be ignored.
+        const double across = fixedCoordinate(pieces_[to].axis, point(pieces_[to], pieces_[to].first));
+        for (std::uint32_t k = a; k < b; ++k) {
+            const double distance = std::abs(moving(piece.axis, point(piece, k)) - across);
+            if (distance < kAlongDistance - margin) {
+                near.emplace_back(k, k);
+            } else if (distance <= kAlongDistance + margin) {
+                oneByOne(k, k);
+            }
+        }
+        return;
+    }
+    if (pieces_[to].axis == piece.axis) {
+        // Parallel runs: a point within the other's span, away from its ends
+        // by more than rounding can move a projection, lies at the lines'
+        // distance from it.
+        const double gap = std::abs(line - fixedCoordinate(piece.axis, point(pieces_[to], pieces_[to].first)));
+        if (gap > kAlongDistance + margin) return;
+        if (gap < kAlongDistance - margin) {
+            const auto [innerLow, innerHigh] = span(otherFrom + margin, otherTo - margin);
+            const std::uint32_t c = std::max(a, firstFrom(innerLow, false));
+            const std::uint32_t d = std::min(b, firstFrom(innerHigh, true));
+            if (c < d) {
+                if (a < c) oneByOne(a, c - 1);
+                near.emplace_back(c, d - 1);
+                if (d < b) oneByOne(d, b - 1);
+                return;
+            }
+        }
+    }
+    oneByOne(a, b - 1);
+}
+
+}  // namespace quillory::detail

@@ -1,0 +1,83 @@
+#pragma once
+
+// Internal to the layout metrics: connectors cut into pieces that the pair
+// tests can take whole.
+//
+// A sampled connector is mostly straight runs along one axis: a horizontal
+// run holds many points with exactly the same y and an x that only moves one
+// way. For proper crossings and for distances such a run behaves exactly
+// like its segments taken one by one, but it can be tested at once, and the
+// few segments that matter are found by binary search along the run. Every
+// other segment is a piece of its own. Pieces never change a result: the
+// literal per-segment tests decide wherever a shortcut could differ.
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "agent/review/SpatialGrid.h"
+#include "export/RenderedGeometry.h"
+
+namespace quillory::detail {
+
+enum class PieceAxis : std::uint8_t { Segment, Horizontal, Vertical };
+
+struct ConnectorPiece {
+    std::uint32_t connector = 0;
+    std::uint32_t first = 0;  // index of the piece's first point
+    std::uint32_t last = 0;   // index of its last point, after `first`
+    PieceAxis axis = PieceAxis::Segment;
+    // Runs: +1 when the moving coordinate grows from `first` to `last`,
+    // -1 when it shrinks. Segments: 0.
+    std::int8_t direction = 0;
+};
+
+class ConnectorPieces {
+public:
+    // Pieces are listed connector by connector, in point order. Segments
+    // with a non-finite end are left out: no pair test can succeed on them.
+    explicit ConnectorPieces(const std::vector<RenderedEdge>& edges);
+
+    const std::vector<ConnectorPiece>& pieces() const { return pieces_; }
+    std::size_t size() const { return pieces_.size(); }
+    std::uint32_t connector(std::uint32_t piece) const { return pieces_[piece].connector; }
+
+    // The closed box of the piece's points.
+    const GridBox& box(std::uint32_t piece) const { return boxes_[piece]; }
+
+    // Some segment of one piece properly crosses some segment of the other
+    // (pieces of different connectors).
+    bool properlyCross(std::uint32_t a, std::uint32_t b) const;
+
+    // Some segment of the piece lies within the along distance of p.
+    // `reach` bounds how far beyond a segment's box such a point can lie,
+    // rounding included.
+    bool isNear(Point p, std::uint32_t piece, double reach) const;
+
+    // Appends, as inclusive ranges of point indices, the points of piece
+    // `from` with indices in [lowest, highest] that lie near piece `to`.
+    // Points inside a parallel run's span are settled by their distance to
+    // its line; the rest, near the ends or off the axes, one by one.
+    void nearPoints(std::uint32_t from, std::uint32_t to, std::uint32_t lowest, std::uint32_t highest, double reach,
+                    std::vector<std::pair<std::uint32_t, std::uint32_t>>& near) const;
+
+    // The largest coordinate magnitude of any finite segment end.
+    double largestMagnitude() const { return largest_; }
+
+private:
+    Point point(const ConnectorPiece& piece, std::uint32_t index) const {
+        return (*edges_)[piece.connector].points[index];
+    }
+    bool runCrossesSegment(const ConnectorPiece& run, Point c, Point d) const;
+    bool segmentsOfRunCross(const ConnectorPiece& run, Point c, Point d) const;
+
+    const std::vector<RenderedEdge>* edges_;
+    std::vector<ConnectorPiece> pieces_;
+    std::vector<GridBox> boxes_;
+    // Per connector: every finite coordinate is small enough that the
+    // orientation products cannot overflow, so their signs are exact.
+    std::vector<char> bounded_;
+    double largest_ = 0;
+};
+
+}  // namespace quillory::detail
