@@ -10,7 +10,7 @@ namespace quillory::layered {
 namespace {
 
 // Segment pairs a refinement may test, about 5 ms per million.
-constexpr std::size_t kWorkBudget = 2'000'000;
+constexpr std::size_t kWorkBudget = 1'000'000;
 constexpr int kRounds = 6;
 constexpr int kExchangePasses = 8;
 
@@ -53,7 +53,8 @@ public:
         }
         layer_ = layerOf;
         for (const auto& [a, b] : ends_)
-            segments_.push_back({main_[at(a)], cross_[at(a)], main_[at(b)], cross_[at(b)]});
+            segments_.push_back({main_[at(a)], cross_[at(a)], main_[at(b)], cross_[at(b)],
+                                 std::min(cross_[at(a)], cross_[at(b)]), std::max(cross_[at(a)], cross_[at(b)])});
         mark_.assign(ends_.size(), 0);
         lowest_ = std::numeric_limits<double>::infinity();
         highest_ = -lowest_;
@@ -69,13 +70,17 @@ public:
         if (score() == DrawingScore{}) return;
         findRivals();
         for (int round = 0; round < kRounds && work_ < kWorkBudget; ++round) {
-            bool changed = false;
-            for (int pass = 0; pass < kExchangePasses && work_ < kWorkBudget; ++pass) {
-                if (!exchangePass()) break;
-                changed = true;
+            // Exchanges until none helps, slides, and exchanges again only
+            // where a slide made room; pairs of exchanges last.
+            for (bool first = true; work_ < kWorkBudget; first = false) {
+                bool exchanged = false;
+                for (int pass = 0; pass < kExchangePasses && work_ < kWorkBudget; ++pass) {
+                    if (!exchangePass()) break;
+                    exchanged = true;
+                }
+                if ((!first && !exchanged) || !slidePass()) break;
             }
-            changed |= slidePass();
-            if (!pairedPass() && !changed) break;
+            if (!pairedPass()) break;
         }
     }
 
@@ -92,8 +97,14 @@ public:
 private:
     void findRivals() {
         // Segments can only cross where their spans along the direction
-        // overlap, that is in a gap between layers that both pass, and
+        // overlap, that is in a gap between layers that both pass (or where
+        // a segment within one layer lies inside the other's span), and
         // never where they share an end.
+        const auto overlap = [](std::pair<int, int> p, std::pair<int, int> q) {
+            if (p.first == p.second) return q.first <= p.first && p.first <= q.second;
+            if (q.first == q.second) return p.first <= q.first && q.first <= p.second;
+            return std::max(p.first, q.first) < std::min(p.second, q.second);
+        };
         const std::size_t m = ends_.size();
         std::vector<std::pair<int, int>> span(m);
         for (std::size_t e = 0; e < m; ++e)
@@ -101,8 +112,7 @@ private:
         rivalStart_.assign(m + 1, 0);
         for (std::size_t e = 0; e < m; ++e) {
             for (std::size_t f = 0; f < m; ++f) {
-                if (f == e || std::max(span[e].first, span[f].first) >= std::min(span[e].second, span[f].second))
-                    continue;
+                if (f == e || !overlap(span[e], span[f])) continue;
                 const auto [a, b] = ends_[e];
                 const auto [c, d] = ends_[f];
                 if (a == c || a == d || b == c || b == d) continue;
@@ -117,10 +127,10 @@ private:
     bool crosses(int e, int f) const {
         const Segment& p = segments_[at(e)];
         const Segment& q = segments_[at(f)];
+        if (q.high <= p.low || q.low >= p.high) return false;
         const double ax = p.ax, ay = p.ay, bx = p.bx, by = p.by;
         const double cx = q.ax, cy = q.ay, dx = q.bx, dy = q.by;
         if (std::max(cx, dx) <= std::min(ax, bx) || std::min(cx, dx) >= std::max(ax, bx)) return false;
-        if (std::max(cy, dy) <= std::min(ay, by) || std::min(cy, dy) >= std::max(ay, by)) return false;
         const auto side = [](double px, double py, double qx, double qy, double rx, double ry) {
             const double v = (qx - px) * (ry - py) - (qy - py) * (rx - px);
             return v > 1e-6 ? 1 : v < -1e-6 ? -1 : 0;
@@ -186,6 +196,8 @@ private:
                 segment.ay = value;
             else
                 segment.by = value;
+            segment.low = std::min(segment.ay, segment.by);
+            segment.high = std::max(segment.ay, segment.by);
         }
     }
 
@@ -215,6 +227,7 @@ private:
                 const int v = rows_[l][i + 1];
                 const std::int64_t before = crossingsAround({u, v});
                 const int order = orderChange(l, i);
+                if (before == 0 && order > 0) continue;
                 exchange(l, i);
                 const std::int64_t after = crossingsAround({u, v});
                 if (after < before || (after == before && order < 0)) {
@@ -245,14 +258,17 @@ private:
                 if (high - low < 1e-6) continue;
                 targets.assign({low, high});
                 const double from = cross_[at(u)];
+                // Crossings of the node's lines now, and just past the ends of
+                // the lines they cross as places to try.
+                std::int64_t best = 0;
                 for (int e : incident_[at(u)]) {
                     const auto [a, b] = ends_[at(e)];
                     const int w = a == u ? b : a;
                     targets.push_back(std::clamp(cross_[at(w)], low, high));
-                    // Just past the ends of the lines this one crosses.
                     for (std::size_t k = rivalStart_[at(e)]; k < rivalStart_[at(e) + 1]; ++k) {
                         const int f = rivals_[k];
                         if (!crosses(e, f)) continue;
+                        ++best;
                         for (const int p : {ends_[at(f)].first, ends_[at(f)].second}) {
                             const double along = (main_[at(u)] - main_[at(w)]) / (main_[at(p)] - main_[at(w)]);
                             if (!(along > 1)) continue;  // p does not lie between u and w
@@ -262,7 +278,9 @@ private:
                     }
                     work_ += rivalStart_[at(e) + 1] - rivalStart_[at(e)];
                 }
-                std::int64_t best = crossingsAround({u});
+                if (best == 0) continue;
+                std::sort(targets.begin(), targets.end());
+                targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
                 double bestAt = from;
                 for (double t : targets) {
                     if (std::abs(t - from) < 1e-6) continue;
@@ -330,6 +348,7 @@ private:
     std::vector<std::pair<int, int>> ends_;  // of each segment: the two nodes
     struct Segment {
         double ax, ay, bx, by;  // main and cross of both ends
+        double low, high;       // extent across
     };
     std::vector<Segment> segments_;
     std::vector<std::vector<int>> incident_;

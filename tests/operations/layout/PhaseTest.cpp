@@ -194,6 +194,25 @@ TEST(CrossingReduction, RemovesAvoidableCrossingsAndKeepsDocumentOrderOtherwise)
     EXPECT_EQ(fan.layers[1], (std::vector<int>{1, 2, 3}));
 }
 
+TEST(CrossingReduction, DocumentOrderStartMovesOnlyDummies) {
+    // Real nodes drawn crossed stay as they are.
+    auto crossed = twoLayers(3, 3, {{0, 4}, {1, 3}, {2, 5}});
+    reduceCrossings(crossed, CrossingStart::DocumentOrder);
+    EXPECT_EQ(crossed.layers[0], (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(crossed.layers[1], (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(countCrossings(crossed), 1);
+
+    // The long edge 0 -> 3 starts below 2 in the middle layer, crossing
+    // 1 -> 2; its dummy moves up past 2.
+    auto longEdge = splitLongEdges(graphOf(4, {{0, 3}, {1, 2}}), {0, 0, 1, 2}, {false, false}, LayoutDirection::Right);
+    ASSERT_EQ(longEdge.layers[1], (std::vector<int>{2, 4}));
+    ASSERT_EQ(countCrossings(longEdge), 1);
+    reduceCrossings(longEdge, CrossingStart::DocumentOrder);
+    EXPECT_EQ(longEdge.layers[0], (std::vector<int>{0, 1}));
+    EXPECT_EQ(longEdge.layers[1], (std::vector<int>{4, 2}));
+    EXPECT_EQ(countCrossings(longEdge), 0);
+}
+
 TEST(CrossingReduction, NeverEndsWorseThanTheDocumentOrder) {
     for (unsigned seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(seed);
