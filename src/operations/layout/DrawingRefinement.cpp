@@ -12,6 +12,10 @@ namespace {
 // Segment pairs a refinement may test, about 5 ms per million.
 constexpr std::size_t kWorkBudget = 1'000'000;
 constexpr int kRounds = 6;
+// On drawings with more connectors than this, exchanges only ever bring
+// nodes into document order: among that many lines a crossing more or less
+// is hard to see, while the order is what a reader follows.
+constexpr std::size_t kReorderLimit = 100;
 constexpr int kExchangePasses = 8;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
@@ -52,6 +56,7 @@ public:
             for (std::size_t i = 0; i < row.size(); ++i) slot_[at(row[i])] = i;
         }
         layer_ = layerOf;
+        reorder_ = ends_.size() <= kReorderLimit;
         for (const auto& [a, b] : ends_)
             segments_.push_back({main_[at(a)], cross_[at(a)], main_[at(b)], cross_[at(b)],
                                  std::min(cross_[at(a)], cross_[at(b)]), std::max(cross_[at(a)], cross_[at(b)])});
@@ -230,7 +235,7 @@ private:
                 if (before == 0 && order > 0) continue;
                 exchange(l, i);
                 const std::int64_t after = crossingsAround({u, v});
-                if (after < before || (after == before && order < 0)) {
+                if ((after < before && (order < 0 || reorder_)) || (after == before && order < 0)) {
                     changed = true;
                 } else {
                     exchange(l, i);
@@ -329,7 +334,7 @@ private:
                     exchange(l, i);
                     exchange(l + 1, j);
                     const std::int64_t after = crossingsAround({u, v, x, y});
-                    if (after < before || (after == before && order < 0)) {
+                    if ((after < before && (order < 0 || reorder_)) || (after == before && order < 0)) {
                         changed = true;
                         break;
                     }
@@ -355,6 +360,7 @@ private:
     std::vector<std::vector<int>> rows_;  // each layer, by position across
     std::vector<std::size_t> slot_;       // index of each node in its row
     std::vector<int> layer_;
+    bool reorder_ = true;  // whether exchanges may leave document order to remove crossings
     std::vector<unsigned> mark_;
     unsigned stamp_ = 0;
     std::vector<std::size_t> rivalStart_;  // segments each segment might cross

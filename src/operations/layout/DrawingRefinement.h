@@ -23,12 +23,17 @@ struct DrawingScore {
 DrawingScore scoreDrawing(const LayoutGraph& graph, const std::vector<int>& layerOf, LayoutDirection direction,
                           const std::vector<Point>& corners);
 
-// Exchanges neighbouring nodes of a layer in the drawing, each taking the
-// other's place so that the layer keeps its extent, where that removes
-// crossings of the connectors or, at no cost, puts the two into document
-// order; then also pairs of such exchanges in neighbouring layers joined by an
-// edge, which can untangle what no single exchange can. Nothing moves along
-// the direction. The work is bounded, so large drawings get fewer passes.
+// Improves the drawing against crossings of the connectors, then against
+// neighbours out of document order. Neighbouring nodes of a layer exchange
+// places (the pair keeps the stretch it covered) where that removes
+// crossings or, at no cost, puts them into document order; on drawings with
+// many connectors only the latter. Single nodes slide across within the room
+// their layer leaves them (at least `nodeSpacing` to each neighbour; the
+// outermost up to one spacing beyond the drawing) where that removes
+// crossings. Pairs of exchanges in neighbouring layers joined by an edge
+// restore document order where no single exchange can without a crossing.
+// Nothing moves along the direction. The work is bounded, so large drawings
+// get fewer passes.
 void refineDrawing(const LayoutGraph& graph, const std::vector<int>& layerOf, LayoutDirection direction,
                    double nodeSpacing, std::vector<Point>& corners);
 
