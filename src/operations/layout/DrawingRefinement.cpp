@@ -10,7 +10,7 @@ namespace quillory::layered {
 namespace {
 
 // Segment pairs a refinement may test, about 5 ms per million.
-constexpr std::size_t kWorkBudget = 1'000'000;
+constexpr std::size_t kWorkBudget = 600'000;
 constexpr int kRounds = 6;
 // On drawings with more connectors than this, exchanges only ever bring
 // nodes into document order: among that many lines a crossing more or less
@@ -23,6 +23,11 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 // The drawing in layer terms: `main` along the direction, `cross` within the
 // layer, both at node centres.
 class Drawing {
+    struct Segment {
+        double ax, ay, bx, by;  // main and cross of both ends
+        double low, high;       // extent across
+    };
+
 public:
     Drawing(const LayoutGraph& graph, const std::vector<int>& layerOf, LayoutDirection direction,
             const std::vector<Point>& corners, double nodeSpacing = 0)
@@ -129,9 +134,9 @@ private:
 
     // Proper crossing of two segments; shared ends and collinear overlaps
     // do not count.
-    bool crosses(int e, int f) const {
-        const Segment& p = segments_[at(e)];
-        const Segment& q = segments_[at(f)];
+    bool crosses(int e, int f) const { return properlyCross(segments_[at(e)], segments_[at(f)]); }
+
+    static bool properlyCross(const Segment& p, const Segment& q) {
         if (q.high <= p.low || q.low >= p.high) return false;
         const double ax = p.ax, ay = p.ay, bx = p.bx, by = p.by;
         const double cx = q.ax, cy = q.ay, dx = q.bx, dy = q.by;
@@ -184,10 +189,13 @@ private:
             const std::size_t first = rivalStart_[at(e)];
             const std::size_t last = rivalStart_[at(e) + 1];
             work_ += last - first;
+            const Segment p = segments_[at(e)];
             for (std::size_t k = first; k < last; ++k) {
                 const int f = rivals_[k];
+                const Segment& q = segments_[at(f)];
+                if (q.high <= p.low || q.low >= p.high) continue;
                 if (mark_[at(f)] == stamp_ && f < e) continue;
-                if (crosses(e, f)) ++total;
+                if (properlyCross(p, q)) ++total;
             }
         }
         return total;
@@ -351,10 +359,6 @@ private:
     double lowest_, highest_;  // extent of the drawing across the layers
     std::vector<double> main_, cross_, crossSize_;
     std::vector<std::pair<int, int>> ends_;  // of each segment: the two nodes
-    struct Segment {
-        double ax, ay, bx, by;  // main and cross of both ends
-        double low, high;       // extent across
-    };
     std::vector<Segment> segments_;
     std::vector<std::vector<int>> incident_;
     std::vector<std::vector<int>> rows_;  // each layer, by position across

@@ -88,15 +88,19 @@ PartLayout layoutPart(const LayoutGraph& part, const LayoutSettings& settings) {
     std::vector<int> nodeLayer(static_cast<std::size_t>(n));
     for (int v = 0; v < n; ++v)
         nodeLayer[static_cast<std::size_t>(v)] = layered.nodes[static_cast<std::size_t>(v)].layer;
-    // Fewest drawn crossings first, then fewest neighbours out of document order.
+    // Fewest drawn crossings first, then fewest neighbours out of document
+    // order. Refined drawings also start once from document order: the
+    // refinement can often untangle that at no loss of order.
+    const bool refine = part.edges.size() <= kRefinementLimit;
+    std::vector<CrossingStart> starts{CrossingStart::RealNodesFirst, CrossingStart::DummiesFirst};
+    if (refine) starts.push_back(CrossingStart::DocumentOrder);
     std::optional<PartLayout> best;
     DrawingScore bestScore;
-    for (const auto start :
-         {CrossingStart::RealNodesFirst, CrossingStart::DummiesFirst, CrossingStart::DocumentOrder}) {
+    for (const auto start : starts) {
         LayeredGraph candidate = layered;
         reduceCrossings(candidate, start);
         PartLayout placed = placePart(candidate, n, settings);
-        if (part.edges.size() <= kRefinementLimit) {
+        if (refine) {
             refineDrawing(part, nodeLayer, settings.direction, settings.nodeSpacing, placed.corners);
             fitToOrigin(part, placed);
         }
