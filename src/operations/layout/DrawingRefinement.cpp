@@ -9,7 +9,7 @@ namespace quillory::layered {
 
 namespace {
 
-// Segment pairs a refinement may test, about 5 ms per million.
+// Segment pairs a refinement may test, roughly 10 ms per million.
 constexpr std::size_t kWorkBudget = 600'000;
 constexpr int kRounds = 6;
 // On drawings with more connectors than this, exchanges only ever bring
@@ -283,9 +283,12 @@ private:
                         if (!crosses(e, f)) continue;
                         ++best;
                         for (const int p : {ends_[at(f)].first, ends_[at(f)].second}) {
-                            const double along = (main_[at(u)] - main_[at(w)]) / (main_[at(p)] - main_[at(w)]);
-                            if (!(along > 1)) continue;  // p does not lie between u and w
-                            const double through = cross_[at(w)] + (cross_[at(p)] - cross_[at(w)]) * along;
+                            // Only ends strictly between u and w along the direction.
+                            const double whole = main_[at(u)] - main_[at(w)];
+                            const double part = main_[at(p)] - main_[at(w)];
+                            if (!(part * whole > 0 && std::abs(part) < std::abs(whole))) continue;
+                            const double through = cross_[at(w)] + (cross_[at(p)] - cross_[at(w)]) * (whole / part);
+                            if (!std::isfinite(through)) continue;
                             targets.push_back(std::clamp(through + (through > from ? 1 : -1), low, high));
                         }
                     }

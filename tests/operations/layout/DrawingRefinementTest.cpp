@@ -154,7 +154,7 @@ TEST(DrawingRefinement, NeverWorsensGeneratedDrawings) {
         std::vector<double> next(static_cast<std::size_t>(layers), 0);
         for (int v = 0; v < n; ++v) {
             const int layer = v < layers ? v : pick(0, layers - 1);
-            const Size size{100, static_cast<double>(pick(20, 150))};
+            const Size size{100, static_cast<double>(pick(0, 150))};
             auto& top = next[static_cast<std::size_t>(layer)];
             top += pick(0, 100);
             f.node(layer, top, size);
