@@ -106,6 +106,9 @@ public:
             what.remove_prefix(end + 2);
         }
         error_ = std::string(what);
+        // Syntax errors name their line and column; range errors (a number
+        // beyond a double) do not, so the place is added here.
+        if (error_.find(" line ") == std::string::npos) error_ += " at " + location();
         return false;
     }
 

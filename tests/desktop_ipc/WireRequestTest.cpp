@@ -96,6 +96,7 @@ TEST(WireRequestTest, RefusesEverythingElseWithALocatedDescription) {
         {"text after the value", request("1") + " x", "line 1, column"},
         {"two values", request("1") + request("1"), "line 1, column"},
         {"nesting beyond the limit", request("1", nested(128)), "nesting deeper than 128 levels"},
+        {"a number beyond a double", request("1", "[1e400]"), "number overflow parsing '1e400'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,230 @@
+// The editor half inside a real (offscreen) main window: the close
+// question, the start-up order of listeners and readiness, the initial file
+// and the open-path event. Host commands and events are the real registries;
+// the commands the host would register are small stand-ins that record
+// what the editor asked.
+
+#include "lib/Editor.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop_ipc/DesktopIpcState.h"
+#include "document/DocumentFactory.h"
+#include "document/DocumentFile.h"
+#include "document/DocumentJson.h"
+#include "lib/files/DesktopHostServices.h"
+#include "shell/EditorShell.h"
+
+namespace quillory {
+namespace {
+
+constexpr char kCloseQuestion[] = "Close Quillory without saving your changes?";
+
+// Answers the close question, if it is asked, with `answer`, and notes
+// each question's text. Polls for the modal box from the event loop that
+// the box's own exec() turns.
+class QuestionAnswerer {
+public:
+    explicit QuestionAnswerer(QMessageBox::StandardButton answer) : answer_(answer) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            asked.push_back(box->text().toStdString());
+            buttons = box->standardButtons();
+            if (QAbstractButton* button = box->button(answer_)) {
+                button->click();
+            } else {
+                box->reject();
+            }
+        });
+        timer_.start();
+    }
+
+    std::vector<std::string> asked;
+    QMessageBox::StandardButtons buttons;
+
+private:
+    QMessageBox::StandardButton answer_;
+    QTimer timer_;
+};
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        commands_.add("desktop_ipc_ready", [this](const Json&) {
+            // Readiness comes only once both listeners are in place.
+            listenersAtReady_ = {events_.listenerCount(kIpcRequestEvent), events_.listenerCount(kOpenPathEvent)};
+            if (refuseReady_) throw HostError("ready refused");
+            return Json();
+        });
+        commands_.add("get_initial_path", [this](const Json&) { return initialPath_ ? Json(*initialPath_) : Json(); });
+    }
+
+    std::string writeDiagram(const char* name, const std::string& title) {
+        const std::string file = folder_.filePath(QString::fromUtf8(name)).toStdString();
+        std::ofstream(file, std::ios::binary) << writeDocumentFile(newDocument({.title = title}));
+        return file;
+    }
+
+    Editor& startEditor() {
+        editor_.emplace(files_, events_, commands_, window_);
+        window_.show();
+        editor_->start();
+        return *editor_;
+    }
+
+    void makeDirty() {
+        QFuture<void> done =
+            editor_->store().commit(Json::array({{{"type", "addNode"}, {"node", {{"label", "unsaved"}}}}}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done.isFinished(); }, 10000));
+        ASSERT_TRUE(editor_->store().dirty());
+    }
+
+    QTemporaryDir folder_;
+    DesktopHostServices files_;
+    HostEvents events_;
+    HostCommands commands_;
+    MainWindow window_;
+    std::optional<Editor> editor_;
+    std::optional<std::string> initialPath_;
+    bool refuseReady_ = false;
+    std::pair<std::size_t, std::size_t> listenersAtReady_{0, 0};
+};
+
+TEST_F(EditorTest, ClosingACleanDocumentAsksNothing) {
+    startEditor();
+    QuestionAnswerer answerer(QMessageBox::Cancel);
+    EXPECT_TRUE(window_.close());
+    EXPECT_TRUE(answerer.asked.empty());
+    EXPECT_FALSE(window_.isVisible());
+}
+
+TEST_F(EditorTest, ClosingWithUnsavedChangesAsksAndHonoursTheAnswer) {
+    startEditor();
+    makeDirty();
+    const Json before = toJson(editor_->store().document());
+
+    {
+        QuestionAnswerer cancel(QMessageBox::Cancel);
+        EXPECT_FALSE(window_.close());
+        EXPECT_EQ(cancel.asked, std::vector<std::string>{kCloseQuestion});
+        EXPECT_EQ(cancel.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    }
+    EXPECT_TRUE(window_.isVisible());
+    EXPECT_TRUE(editor_->store().dirty());
+    EXPECT_EQ(toJson(editor_->store().document()), before);
+
+    QuestionAnswerer ok(QMessageBox::Ok);
+    EXPECT_TRUE(window_.close());
+    EXPECT_EQ(ok.asked, std::vector<std::string>{kCloseQuestion});
+    EXPECT_FALSE(window_.isVisible());
+}
+
+TEST_F(EditorTest, SavingAgainMakesTheCloseQuestionGoAway) {
+    startEditor();
+    makeDirty();
+    QFuture<std::string> saved =
+        editor_->store().saveDocument(folder_.filePath(QStringLiteral("saved.quillory.json")).toStdString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.isFinished(); }, 10000));
+    QuestionAnswerer answerer(QMessageBox::Cancel);
+    EXPECT_TRUE(window_.close());
+    EXPECT_TRUE(answerer.asked.empty());
+}
+
+TEST_F(EditorTest, ClosingAfterTheEditorIsGoneAsksNothing) {
+    startEditor();
+    makeDirty();
+    editor_.reset();
+    QuestionAnswerer answerer(QMessageBox::Cancel);
+    EXPECT_TRUE(window_.close());
+    EXPECT_TRUE(answerer.asked.empty());
+}
+
+TEST_F(EditorTest, DeclaresReadinessOnlyWithBothListenersInPlace) {
+    startEditor();
+    EXPECT_EQ(listenersAtReady_, (std::pair<std::size_t, std::size_t>{1, 1}));
+    EXPECT_EQ(editor_->store().status(), "Ready");
+    // Taking the editor down removes its listeners.
+    editor_.reset();
+    EXPECT_EQ(events_.listenerCount(kIpcRequestEvent), 0u);
+    EXPECT_EQ(events_.listenerCount(kOpenPathEvent), 0u);
+}
+
+TEST_F(EditorTest, AReadinessFailureGoesToTheStatusLineAndRemovesTheListeners) {
+    refuseReady_ = true;
+    startEditor();
+    EXPECT_EQ(editor_->store().status(), "ready refused");
+    EXPECT_EQ(events_.listenerCount(kIpcRequestEvent), 0u);
+    EXPECT_EQ(events_.listenerCount(kOpenPathEvent), 0u);
+}
+
+TEST_F(EditorTest, OpensTheInitialFileOrShowsWhyNot) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> initial;
+        std::string title;
+        std::string statusStart;
+    };
+    const std::string good = writeDiagram("start.quillory.json", "Start");
+    const std::string missing = folder_.filePath(QStringLiteral("missing.quillory.json")).toStdString();
+    const std::vector<Case> cases = {
+        {"no initial path", std::nullopt, "Untitled diagram", "Ready"},
+        {"a diagram", good, "Start", "Opened " + good},
+        {"a file that cannot be read", missing, "Untitled diagram", "Could not read " + missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor_.reset();
+        initialPath_ = c.initial;
+        startEditor();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor_->store().status().rfind(c.statusStart, 0) == 0; }, 10000))
+            << editor_->store().status();
+        EXPECT_EQ(editor_->store().document().title, c.title);
+        EXPECT_TRUE(window_.isVisible());  // no question stood in the way
+    }
+}
+
+TEST_F(EditorTest, TheOpenPathEventReplacesTheDocumentWithoutAsking) {
+    startEditor();
+    makeDirty();
+    const std::string file = writeDiagram("handed.quillory.json", "Handed");
+    QuestionAnswerer answerer(QMessageBox::Cancel);
+    ASSERT_FALSE(events_.emitEvent(kOpenPathEvent, file).has_value());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor_->store().filePath() == file; }, 10000));
+    EXPECT_EQ(editor_->store().document().title, "Handed");
+    EXPECT_FALSE(editor_->store().dirty());
+    EXPECT_TRUE(answerer.asked.empty());
+
+    // A path that cannot be opened leaves the document as it was.
+    ASSERT_FALSE(events_.emitEvent(kOpenPathEvent, file + ".missing").has_value());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor_->store().status().rfind("Could not read ", 0) == 0; }, 10000));
+    EXPECT_EQ(editor_->store().filePath(), file);
+}
+
+TEST(MainWindowTest, HasItsTitleSizeAndMinimum) {
+    MainWindow window;
+    window.show();
+    EXPECT_EQ(window.objectName(), QStringLiteral("main"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quillory"));
+    EXPECT_EQ(window.size(), QSize(1440, 900));
+    window.resize(400, 300);
+    EXPECT_EQ(window.size(), QSize(1000, 650));
+}
+
+}  // namespace
+}  // namespace quillory
