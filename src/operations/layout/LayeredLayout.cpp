@@ -28,6 +28,8 @@ struct PartLayout {
 constexpr std::size_t kDrawnComparisonLimit = 1500;
 // Parts with at most this many edges also get their drawing refined.
 constexpr std::size_t kRefinementLimit = 400;
+constexpr std::int64_t kHopelessFactor = 3;
+constexpr std::int64_t kHopelessSlack = 3;
 
 PartLayout placePart(const LayeredGraph& layered, int nodeCount, const LayoutSettings& settings) {
     const Placement placement = assignCoordinates(layered, settings.nodeSpacing, settings.layerSpacing);
@@ -100,11 +102,15 @@ PartLayout layoutPart(const LayoutGraph& part, const LayoutSettings& settings) {
         LayeredGraph candidate = layered;
         reduceCrossings(candidate, start);
         PartLayout placed = placePart(candidate, n, settings);
-        if (refine) {
+        DrawingScore score = scoreDrawing(part, nodeLayer, settings.direction, placed.corners);
+        // A start with several times the crossings of the best refined
+        // drawing so far does not catch up; it is not refined.
+        const bool hopeless = best && score.crossings > kHopelessFactor * bestScore.crossings + kHopelessSlack;
+        if (refine && !hopeless) {
             refineDrawing(part, nodeLayer, settings.direction, settings.nodeSpacing, placed.corners);
             fitToOrigin(part, placed);
+            score = scoreDrawing(part, nodeLayer, settings.direction, placed.corners);
         }
-        const DrawingScore score = scoreDrawing(part, nodeLayer, settings.direction, placed.corners);
         if (!best || score < bestScore) {
             best = std::move(placed);
             bestScore = score;
