@@ -22,6 +22,14 @@ void BM_ComputeLayoutMetrics(benchmark::State& state) {
 }
 BENCHMARK(BM_ComputeLayoutMetrics)->Arg(100)->Arg(80)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The connector-pair tests alone on one thread: the work that the threads
+// of the full measurement share.
+void BM_ConnectorPairsOneThread(benchmark::State& state) {
+    const auto [document, geometry] = bench::largeLayout(1000, 5000, static_cast<double>(state.range(0)) / 100);
+    for (auto _ : state) benchmark::DoNotOptimize(computeConnectorPairMetrics(geometry, 1));
+}
+BENCHMARK(BM_ConnectorPairsOneThread)->Arg(100)->Arg(80)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ReviewLayout(benchmark::State& state) {
     const auto [document, geometry] = bench::largeLayout(1000, 5000, 0.8);
     for (auto _ : state) benchmark::DoNotOptimize(reviewLayout(document, geometry));

@@ -212,7 +212,11 @@ void ConnectorPieces::nearPoints(std::uint32_t from, std::uint32_t to, std::uint
             const Point p = point(piece, k);
             if (other.minX - reach <= p.x && p.x <= other.maxX + reach && other.minY - reach <= p.y &&
                 p.y <= other.maxY + reach && isNear(p, to, reach)) {
-                near.emplace_back(k, k);
+                if (!near.empty() && near.back().second + 1 == k) {
+                    near.back().second = k;
+                } else {
+                    near.emplace_back(k, k);
+                }
             }
         }
     };
@@ -287,6 +291,18 @@ void ConnectorPieces::nearPoints(std::uint32_t from, std::uint32_t to, std::uint
         }
     }
     oneByOne(a, b - 1);
+}
+
+std::uint32_t ConnectorPieces::mostPointsWithin(std::uint32_t index, double width) const {
+    const ConnectorPiece& piece = pieces_[index];
+    auto along = [&](std::uint32_t m) { return piece.direction * moving(piece.axis, point(piece, m)); };
+    std::uint32_t most = 0;
+    std::uint32_t start = piece.first;
+    for (std::uint32_t end = piece.first; end <= piece.last; ++end) {
+        while (along(end) - along(start) > width) ++start;
+        most = std::max(most, end - start + 1);
+    }
+    return most;
 }
 
 }  // namespace quillory::detail

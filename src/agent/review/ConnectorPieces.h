@@ -61,6 +61,10 @@ public:
     void nearPoints(std::uint32_t from, std::uint32_t to, std::uint32_t lowest, std::uint32_t highest, double reach,
                     std::vector<std::pair<std::uint32_t, std::uint32_t>>& near) const;
 
+    // The most points of a run that lie within one stretch of `width`
+    // along it: a bound on how many of them can lie near a run across it.
+    std::uint32_t mostPointsWithin(std::uint32_t run, double width) const;
+
     // The largest coordinate magnitude of any finite segment end.
     double largestMagnitude() const { return largest_; }
 

@@ -1,6 +1,9 @@
 #include "agent/review/LayoutMetrics.h"
 
 #include <algorithm>
+#include <thread>
+#include <bit>
+#include <atomic>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -18,6 +21,7 @@ namespace {
 
 using detail::ConnectorPieces;
 using detail::GridBox;
+using detail::PieceAxis;
 using detail::SpatialGrid;
 
 bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
@@ -26,8 +30,8 @@ bool closedOverlap(const GridBox& a, const GridBox& b) {
     return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }
 
-// Open-addressing set of connector index pairs.
-class PairSet {
+// Open-addressing set of 64-bit keys.
+class KeySet {
 public:
     bool contains(std::uint64_t key) const {
         if (slots_.empty()) return false;
@@ -36,18 +40,24 @@ public:
             if (slots_[i] == key) return true;
         }
     }
-    void insert(std::uint64_t key) {
+    bool insert(std::uint64_t key) {
         if ((size_ + 1) * 2 > slots_.size()) grow();
         for (std::size_t i = slotOf(key);; i = (i + 1) & mask_) {
-            if (slots_[i] == key) return;
+            if (slots_[i] == key) return false;
             if (slots_[i] == kEmpty) {
                 slots_[i] = key;
                 ++size_;
-                return;
+                return true;
             }
         }
     }
     std::size_t size() const { return size_; }
+    template <typename Visit>
+    void forEach(Visit visit) const {
+        for (const std::uint64_t key : slots_) {
+            if (key != kEmpty) visit(key);
+        }
+    }
 
 private:
     static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
@@ -70,6 +80,59 @@ private:
     std::size_t mask_ = 0;
     std::size_t size_ = 0;
 };
+
+// Connector pairs i < j found to cross: one bit per pair while the table
+// stays a few megabytes (a crowded drawing crosses millions of pairs), a
+// set of keys beyond.
+class CrossingPairs {
+public:
+    explicit CrossingPairs(std::size_t connectors) : connectors_(connectors) {
+        if (connectors_ <= kBitTableLimit) bits_.assign((connectors_ * connectors_ + 63) / 64, 0);
+    }
+    bool contains(std::uint64_t i, std::uint64_t j) const {
+        if (bits_.empty()) return keys_.contains((i << 32) | j);
+        const std::uint64_t bit = i * connectors_ + j;
+        return (bits_[bit / 64] >> (bit % 64)) & 1U;
+    }
+    void insert(std::uint64_t i, std::uint64_t j) {
+        if (bits_.empty()) {
+            keys_.insert((i << 32) | j);
+            return;
+        }
+        const std::uint64_t bit = i * connectors_ + j;
+        bits_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+    // Adds the other's pairs to this one.
+    void merge(const CrossingPairs& other) {
+        for (std::size_t w = 0; w < bits_.size(); ++w) bits_[w] |= other.bits_[w];
+        other.keys_.forEach([this](std::uint64_t key) { keys_.insert(key); });
+    }
+    std::size_t size() const {
+        std::size_t count = keys_.size();
+        for (const std::uint64_t word : bits_) count += static_cast<std::size_t>(std::popcount(word));
+        return count;
+    }
+
+private:
+    static constexpr std::size_t kBitTableLimit = 16384;
+    std::size_t connectors_;
+    std::vector<std::uint64_t> bits_;
+    KeySet keys_;
+};
+
+// Runs `work(worker)` on `workers` threads, the calling one included.
+template <typename Work>
+void onWorkers(unsigned workers, Work work) {
+    std::vector<std::thread> threads;
+    for (unsigned w = 1; w < workers; ++w) threads.emplace_back(work, w);
+    work(0U);
+    for (auto& thread : threads) thread.join();
+}
+
+// Below this many connector points the pair tests take a few milliseconds
+// and threads would cost more than they save.
+constexpr std::size_t kPointsPerWorker = 100000;
+constexpr unsigned kMaxWorkers = 8;
 
 // Area covered by at least one node box, overlaps counted once: strips
 // between neighbouring x values, vertical extents merged within each.
@@ -139,137 +202,247 @@ double roundHalfUp(double value) {
 
 double round2(double value) { return roundHalfUp(value * 100) / 100; }
 
-ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometry) {
+ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometry, unsigned workers) {
     ConnectorPairMetrics result;
     const auto& edges = geometry.edges;
+    if (workers == 0) {
+        std::size_t points = 0;
+        for (const auto& edge : edges) points += edge.points.size();
+        workers = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kMaxWorkers);
+        workers = static_cast<unsigned>(std::min<std::size_t>(workers, 1 + points / kPointsPerWorker));
+    }
     const ConnectorPieces pieces(edges);
-    auto boxOf = [&](std::uint32_t piece) { return pieces.box(piece); };
+    auto boxOf = [&](std::uint32_t piece) -> const GridBox& { return pieces.box(piece); };
     const SpatialGrid grid(pieces.size(), boxOf, true);
 
     // Crossings: pieces that properly cross share a point of both boxes.
+    // Workers take cells in turn, each with its own table of pairs.
     {
-        PairSet crossing;
-        auto consider = [&](std::uint32_t s, std::uint32_t t, const GridBox& sBox) {
-            std::uint64_t ci = pieces.connector(s);
-            std::uint64_t cj = pieces.connector(t);
-            if (ci == cj || !closedOverlap(sBox, boxOf(t))) return;
-            if (ci > cj) std::swap(ci, cj);
-            const std::uint64_t key = (ci << 32) | cj;
-            if (crossing.contains(key)) return;
-            if (pieces.properlyCross(s, t)) crossing.insert(key);
-        };
-        // Runs along one axis never cross each other, and bundles of them
-        // share cells; only the other kinds of pairs are looked at.
-        std::array<std::vector<std::uint32_t>, 3> byAxis;
-        auto pairUp = [&](std::size_t cell, std::uint32_t first, std::uint32_t second) {
-            if (pieces.connector(first) == pieces.connector(second)) return;
-            const GridBox firstBox = boxOf(first);
-            if (!closedOverlap(firstBox, boxOf(second))) return;
-            // Test each pair only in the cell holding the corner of the
-            // boxes' intersection, which both boxes cover.
-            const std::size_t owner = grid.cellIndex(std::max(grid.firstColumn(first), grid.firstColumn(second)),
-                                                     std::max(grid.firstRow(first), grid.firstRow(second)));
-            if (owner == cell) consider(first, second, firstBox);
-        };
-        for (std::size_t cell = 0; cell < grid.cellCount(); ++cell) {
-            for (auto& list : byAxis) list.clear();
-            for (const std::uint32_t item : grid.items(cell)) {
-                byAxis[static_cast<std::size_t>(pieces.pieces()[item].axis)].push_back(item);
+        std::vector<CrossingPairs> found(workers, CrossingPairs(edges.size()));
+        std::atomic<std::size_t> nextCells{0};
+        constexpr std::size_t kCellsPerTurn = 256;
+        onWorkers(workers, [&](unsigned worker) {
+            CrossingPairs& crossing = found[worker];
+            auto consider = [&](std::uint32_t s, std::uint32_t t, const GridBox& sBox) {
+                std::uint64_t ci = pieces.connector(s);
+                std::uint64_t cj = pieces.connector(t);
+                if (ci == cj || !closedOverlap(sBox, boxOf(t))) return;
+                if (ci > cj) std::swap(ci, cj);
+                if (crossing.contains(ci, cj)) return;
+                if (pieces.properlyCross(s, t)) crossing.insert(ci, cj);
+            };
+            // Runs along one axis never cross each other, and bundles of
+            // them share cells; only the other kinds of pairs are looked at.
+            std::array<std::vector<std::uint32_t>, 3> byAxis;
+            auto pairUp = [&](std::size_t cell, std::uint32_t first, std::uint32_t second) {
+                if (pieces.connector(first) == pieces.connector(second)) return;
+                const GridBox& firstBox = boxOf(first);
+                if (!closedOverlap(firstBox, boxOf(second))) return;
+                // Test each pair only in the cell holding the corner of the
+                // boxes' intersection, which both boxes cover.
+                const std::size_t owner = grid.cellIndex(std::max(grid.firstColumn(first), grid.firstColumn(second)),
+                                                         std::max(grid.firstRow(first), grid.firstRow(second)));
+                if (owner == cell) consider(first, second, firstBox);
+            };
+            for (;;) {
+                const std::size_t from = nextCells.fetch_add(kCellsPerTurn);
+                if (from >= grid.cellCount()) break;
+                const std::size_t to = std::min(grid.cellCount(), from + kCellsPerTurn);
+                for (std::size_t cell = from; cell < to; ++cell) {
+                    for (auto& list : byAxis) list.clear();
+                    for (const std::uint32_t item : grid.items(cell)) {
+                        byAxis[static_cast<std::size_t>(pieces.pieces()[item].axis)].push_back(item);
+                    }
+                    const auto& [segments, horizontal, vertical] = byAxis;
+                    for (std::size_t i = 0; i < segments.size(); ++i) {
+                        for (std::size_t j = i + 1; j < segments.size(); ++j) pairUp(cell, segments[i], segments[j]);
+                        for (const std::uint32_t run : horizontal) pairUp(cell, segments[i], run);
+                        for (const std::uint32_t run : vertical) pairUp(cell, segments[i], run);
+                    }
+                    for (const std::uint32_t h : horizontal) {
+                        for (const std::uint32_t v : vertical) pairUp(cell, h, v);
+                    }
+                }
             }
-            const auto& [segments, horizontal, vertical] = byAxis;
-            for (std::size_t i = 0; i < segments.size(); ++i) {
-                for (std::size_t j = i + 1; j < segments.size(); ++j) pairUp(cell, segments[i], segments[j]);
-                for (const std::uint32_t run : horizontal) pairUp(cell, segments[i], run);
-                for (const std::uint32_t run : vertical) pairUp(cell, segments[i], run);
+            if (worker != 0) return;
+            for (const std::uint32_t big : grid.oversizedItems()) {
+                const GridBox& bigBox = boxOf(big);
+                for (std::uint32_t t = 0; t < pieces.size(); ++t) {
+                    if (t == big || (grid.isOversized(t) && t < big)) continue;
+                    consider(big, t, bigBox);
+                }
             }
-            for (const std::uint32_t h : horizontal) {
-                for (const std::uint32_t v : vertical) pairUp(cell, h, v);
-            }
-        }
-        for (const std::uint32_t big : grid.oversizedItems()) {
-            const GridBox bigBox = boxOf(big);
-            for (std::uint32_t t = 0; t < pieces.size(); ++t) {
-                if (t == big || (grid.isOversized(t) && t < big)) continue;
-                consider(big, t, bigBox);
-            }
-        }
-        result.crossings = static_cast<std::int64_t>(crossing.size());
+        });
+        for (unsigned w = 1; w < workers; ++w) found[0].merge(found[w]);
+        result.crossings = static_cast<std::int64_t>(found[0].size());
     }
 
     // Connectors running along each other: piece by piece, the points of
     // the earlier connector near each later connector's pieces, gathered as
     // index ranges so that each point counts once per connector. Boxes
     // widened by the distance (and a margin far above rounding error) hold
-    // every point near a piece.
+    // every point near a piece. Workers take connectors in turn.
+    //
+    // Runs that cross each other are by far the most common neighbours in
+    // a busy drawing, yet each such pair adds only the few points of one
+    // run that lie within reach of the other's line. So they are counted
+    // only for the pairs of connectors that the other pieces bring close
+    // enough to the limit for those points to matter.
     {
         const double reach = kAlongDistance * (1 + 1e-9) + 1e-9 * (1 + pieces.largestMagnitude());
-        struct NearRange {
-            std::uint32_t connector;
-            std::uint32_t low;
-            std::uint32_t high;
-            bool operator<(const NearRange& o) const {
-                return connector != o.connector ? connector < o.connector : low < o.low;
-            }
+        std::vector<std::uint32_t> firstPiece(edges.size() + 1, 0);
+        for (std::uint32_t piece = 0; piece < pieces.size(); ++piece) ++firstPiece[pieces.connector(piece) + 1];
+        for (std::size_t i = 0; i < edges.size(); ++i) firstPiece[i + 1] += firstPiece[i];
+        auto axisOf = [&](std::uint32_t piece) { return pieces.pieces()[piece].axis; };
+        // Per connector: its horizontal and vertical runs, and the most
+        // points of one of them within reach of a line across it.
+        struct RunCounts {
+            std::size_t horizontal = 0;
+            std::size_t vertical = 0;
+            std::size_t crowdedHorizontal = 0;
+            std::size_t crowdedVertical = 0;
         };
-        std::vector<NearRange> ranges;
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> near;
-        std::vector<std::uint32_t> seenBy(pieces.size(), std::numeric_limits<std::uint32_t>::max());
-        std::size_t piece = 0;
-        for (std::size_t i = 0; i < edges.size(); ++i) {
-            const std::size_t firstPiece = piece;
-            while (piece < pieces.size() && pieces.connector(static_cast<std::uint32_t>(piece)) == i) ++piece;
-            const auto& points = edges[i].points;
-            if (points.size() < 7) continue;  // fewer than 3 left without both ends' two points
-            const auto lowest = static_cast<std::uint32_t>(2);
-            const auto highest = static_cast<std::uint32_t>(points.size() - 3);
-            ranges.clear();
-            for (auto from = static_cast<std::uint32_t>(firstPiece); from < piece; ++from) {
-                const GridBox b = boxOf(from);
-                const GridBox wide{b.minX - reach, b.minY - reach, b.maxX + reach, b.maxY + reach};
-                auto visit = [&](std::uint32_t to) {
-                    if (seenBy[to] == from) return;
-                    seenBy[to] = from;
-                    if (!closedOverlap(wide, boxOf(to))) return;
-                    near.clear();
-                    pieces.nearPoints(from, to, lowest, highest, reach, near);
-                    for (const auto& [low, high] : near) ranges.push_back({pieces.connector(to), low, high});
-                };
-                for (std::size_t cy = grid.cellY(wide.minY); cy <= grid.cellY(wide.maxY); ++cy) {
-                    for (std::size_t cx = grid.cellX(wide.minX); cx <= grid.cellX(wide.maxX); ++cx) {
-                        // Only later connectors are tested; items are in
-                        // connector order, so skip past connectors up to i.
-                        const auto items = grid.items(grid.cellIndex(cx, cy));
-                        const auto later = std::upper_bound(items.begin(), items.end(), i,
-                                                            [&](std::size_t c, std::uint32_t t) {
-                                                                return c < pieces.connector(t);
-                                                            });
-                        for (auto it = later; it != items.end(); ++it) visit(*it);
-                    }
-                }
-                for (const std::uint32_t to : grid.oversizedItems()) {
-                    if (pieces.connector(to) > i) visit(to);
-                }
-            }
-            std::sort(ranges.begin(), ranges.end());
-            const std::size_t tested = points.size() - 4;
-            for (std::size_t r = 0; r < ranges.size();) {
-                const std::uint32_t other = ranges[r].connector;
-                std::size_t count = 0;
-                std::uint32_t low = ranges[r].low;
-                std::uint32_t high = ranges[r].high;
-                for (++r; r < ranges.size() && ranges[r].connector == other; ++r) {
-                    if (ranges[r].low <= high + 1) {
-                        high = std::max(high, ranges[r].high);
-                    } else {
-                        count += high - low + 1;
-                        low = ranges[r].low;
-                        high = ranges[r].high;
-                    }
-                }
-                count += high - low + 1;
-                if (runsAlong(count, tested)) result.overlappingEdgePairs.push_back({i, other});
+        std::vector<RunCounts> runCounts(edges.size());
+        std::size_t mostHorizontal = 0;
+        std::size_t mostVertical = 0;
+        for (std::uint32_t piece = 0; piece < pieces.size(); ++piece) {
+            RunCounts& counts = runCounts[pieces.connector(piece)];
+            if (axisOf(piece) == PieceAxis::Horizontal) {
+                ++counts.horizontal;
+                counts.crowdedHorizontal = std::max<std::size_t>(counts.crowdedHorizontal,
+                                                                 pieces.mostPointsWithin(piece, 2 * reach));
+            } else if (axisOf(piece) == PieceAxis::Vertical) {
+                ++counts.vertical;
+                counts.crowdedVertical = std::max<std::size_t>(counts.crowdedVertical,
+                                                               pieces.mostPointsWithin(piece, 2 * reach));
             }
         }
+        for (const RunCounts& counts : runCounts) {
+            mostHorizontal = std::max(mostHorizontal, counts.horizontal);
+            mostVertical = std::max(mostVertical, counts.vertical);
+        }
+        // At most this many of i's points lie near j through runs across.
+        auto acrossBound = [&](std::size_t i, std::size_t horizontalOfJ, std::size_t verticalOfJ) {
+            return runCounts[i].horizontal * verticalOfJ * runCounts[i].crowdedHorizontal +
+                   runCounts[i].vertical * horizontalOfJ * runCounts[i].crowdedVertical;
+        };
+        auto notAxis = [&](PieceAxis axis) { return [&, axis](std::size_t piece) { return axisOf(static_cast<std::uint32_t>(piece)) != axis; }; };
+        const SpatialGrid withoutVertical(pieces.size(), boxOf, false, 2, notAxis(PieceAxis::Vertical));
+        const SpatialGrid withoutHorizontal(pieces.size(), boxOf, false, 2, notAxis(PieceAxis::Horizontal));
+
+        std::vector<std::vector<std::array<std::size_t, 2>>> found(workers);
+        std::atomic<std::size_t> nextConnectors{0};
+        constexpr std::size_t kConnectorsPerTurn = 16;
+        onWorkers(workers, [&](unsigned worker) {
+            struct NearRange {
+                std::uint32_t connector;
+                std::uint32_t low;
+                std::uint32_t high;
+                bool operator<(const NearRange& o) const {
+                    return connector != o.connector ? connector < o.connector : low < o.low;
+                }
+            };
+            std::vector<NearRange> ranges;
+            std::vector<NearRange> withAcross;
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> near;
+            std::vector<std::uint32_t> seenBy(pieces.size(), std::numeric_limits<std::uint32_t>::max());
+            auto widened = [&](std::uint32_t piece) {
+                const GridBox& b = boxOf(piece);
+                return GridBox{b.minX - reach, b.minY - reach, b.maxX + reach, b.maxY + reach};
+            };
+            auto addNear = [&](std::uint32_t from, std::uint32_t to, std::uint32_t lowest, std::uint32_t highest,
+                               std::vector<NearRange>& into) {
+                near.clear();
+                pieces.nearPoints(from, to, lowest, highest, reach, near);
+                for (const auto& [low, high] : near) into.push_back({pieces.connector(to), low, high});
+            };
+            // Points in sorted ranges [begin, end) of one connector, each once.
+            auto unionSize = [](auto begin, auto end) {
+                std::size_t count = 0;
+                std::uint32_t low = begin->low;
+                std::uint32_t high = begin->high;
+                for (auto it = begin + 1; it != end; ++it) {
+                    if (it->low <= high + 1) {
+                        high = std::max(high, it->high);
+                    } else {
+                        count += high - low + 1;
+                        low = it->low;
+                        high = it->high;
+                    }
+                }
+                return count + (high - low + 1);
+            };
+            for (;;) {
+                const std::size_t begin = nextConnectors.fetch_add(kConnectorsPerTurn);
+                if (begin >= edges.size()) break;
+                for (std::size_t i = begin; i < std::min(edges.size(), begin + kConnectorsPerTurn); ++i) {
+                    const auto& points = edges[i].points;
+                    if (points.size() < 7) continue;  // fewer than 3 left without both ends' two points
+                    const auto lowest = static_cast<std::uint32_t>(2);
+                    const auto highest = static_cast<std::uint32_t>(points.size() - 3);
+                    const std::size_t tested = points.size() - 4;
+                    // Whether runs across alone could make some pair: then
+                    // they are counted at once, like every other piece.
+                    const bool acrossFirst = runsAlong(acrossBound(i, mostHorizontal, mostVertical), tested);
+                    ranges.clear();
+                    for (std::uint32_t from = firstPiece[i]; from < firstPiece[i + 1]; ++from) {
+                        const GridBox wide = widened(from);
+                        const SpatialGrid& candidates = acrossFirst || axisOf(from) == PieceAxis::Segment ? grid
+                                                        : axisOf(from) == PieceAxis::Horizontal ? withoutVertical
+                                                                                                : withoutHorizontal;
+                        auto visit = [&](std::uint32_t to) {
+                            if (seenBy[to] == from) return;
+                            seenBy[to] = from;
+                            if (closedOverlap(wide, boxOf(to))) addNear(from, to, lowest, highest, ranges);
+                        };
+                        for (std::size_t cy = candidates.cellY(wide.minY); cy <= candidates.cellY(wide.maxY); ++cy) {
+                            for (std::size_t cx = candidates.cellX(wide.minX); cx <= candidates.cellX(wide.maxX);
+                                 ++cx) {
+                                // Only later connectors are tested; items are
+                                // in connector order, so skip past those up to i.
+                                const auto items = candidates.items(candidates.cellIndex(cx, cy));
+                                const auto later = std::upper_bound(
+                                    items.begin(), items.end(), i,
+                                    [&](std::size_t c, std::uint32_t t) { return c < pieces.connector(t); });
+                                for (auto it = later; it != items.end(); ++it) visit(*it);
+                            }
+                        }
+                        for (const std::uint32_t to : candidates.oversizedItems()) {
+                            if (pieces.connector(to) > i) visit(to);
+                        }
+                    }
+                    std::sort(ranges.begin(), ranges.end());
+                    for (auto r = ranges.begin(); r != ranges.end();) {
+                        const std::uint32_t j = r->connector;
+                        const auto groupEnd = std::find_if(r, ranges.end(), [j](const NearRange& n) { return n.connector != j; });
+                        std::size_t count = unionSize(r, groupEnd);
+                        if (!acrossFirst && !runsAlong(count, tested) &&
+                            runsAlong(count + acrossBound(i, runCounts[j].horizontal, runCounts[j].vertical), tested)) {
+                            // Close to the limit: add the runs across.
+                            withAcross.assign(r, groupEnd);
+                            for (std::uint32_t from = firstPiece[i]; from < firstPiece[i + 1]; ++from) {
+                                if (axisOf(from) == PieceAxis::Segment) continue;
+                                const GridBox wide = widened(from);
+                                for (std::uint32_t to = firstPiece[j]; to < firstPiece[j + 1]; ++to) {
+                                    if (axisOf(to) != PieceAxis::Segment && axisOf(to) != axisOf(from) &&
+                                        closedOverlap(wide, boxOf(to))) {
+                                        addNear(from, to, lowest, highest, withAcross);
+                                    }
+                                }
+                            }
+                            std::sort(withAcross.begin(), withAcross.end());
+                            count = unionSize(withAcross.begin(), withAcross.end());
+                        }
+                        if (runsAlong(count, tested)) found[worker].push_back({i, j});
+                        r = groupEnd;
+                    }
+                }
+            }
+        });
+        for (auto& pairs : found) {
+            result.overlappingEdgePairs.insert(result.overlappingEdgePairs.end(), pairs.begin(), pairs.end());
+        }
+        std::sort(result.overlappingEdgePairs.begin(), result.overlappingEdgePairs.end());
     }
     return result;
 }

@@ -68,11 +68,13 @@ Json toJson(const LayoutMetrics& metrics);
 // The connector-pair metrics alone, for checking them against a literal
 // pairwise count. `crossings` counts pairs i < j that cross;
 // `overlappingEdgePairs` lists [i, j] index pairs in i, then j order.
+// Large geometries are measured on several threads; `workers` 0 lets the
+// size of the input and the machine decide how many.
 struct ConnectorPairMetrics {
     std::int64_t crossings = 0;
     std::vector<std::array<std::size_t, 2>> overlappingEdgePairs;
     friend bool operator==(const ConnectorPairMetrics&, const ConnectorPairMetrics&) = default;
 };
-ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometry);
+ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometry, unsigned workers = 0);
 
 }  // namespace quillory

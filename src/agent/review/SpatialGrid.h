@@ -26,6 +26,10 @@ struct GridBox {
     double maxY = 0;
 };
 
+struct IncludeAll {
+    bool operator()(std::size_t) const { return true; }
+};
+
 class SpatialGrid {
 public:
     // `boxOf(i)` gives the finite box of item i, 0 <= i < count; it is
@@ -33,8 +37,12 @@ public:
     // Items whose box would cover too many cells are kept apart in
     // `oversizedItems` for the caller to test directly. With `keepCorners`
     // the first column and row of every item stay available.
-    template <typename BoxOf>
-    SpatialGrid(std::size_t count, BoxOf boxOf, bool keepCorners = false, double cellFactor = 2);
+    //
+    // With `include`, only the items it accepts enter the grid; the cells
+    // are planned from all items, so grids over parts of one set of items
+    // share their cells.
+    template <typename BoxOf, typename Include = IncludeAll>
+    SpatialGrid(std::size_t count, BoxOf boxOf, bool keepCorners = false, double cellFactor = 2, Include include = {});
 
     std::size_t cellX(double x) const {
         const double c = std::floor((x - originX_) / cellSize_);
@@ -82,8 +90,8 @@ private:
     std::vector<std::array<std::uint16_t, 2>> corners_;
 };
 
-template <typename BoxOf>
-SpatialGrid::SpatialGrid(std::size_t count, BoxOf boxOf, bool keepCorners, double cellFactor) {
+template <typename BoxOf, typename Include>
+SpatialGrid::SpatialGrid(std::size_t count, BoxOf boxOf, bool keepCorners, double cellFactor, Include include) {
     oversizedFlags_.assign(count, 0);
     // The cell size and range only steer speed, never results, so they are
     // estimated from an even sample of the items.
@@ -96,6 +104,7 @@ SpatialGrid::SpatialGrid(std::size_t count, BoxOf boxOf, bool keepCorners, doubl
     offsets_.assign(cellCount() + 2, 0);
     if (keepCorners) corners_.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
+        if (!include(i)) continue;
         const auto c = cover(boxOf(i));
         if (keepCorners) corners_[i] = {static_cast<std::uint16_t>(c[0]), static_cast<std::uint16_t>(c[1])};
         if (tooLarge(c)) {
@@ -110,7 +119,7 @@ SpatialGrid::SpatialGrid(std::size_t count, BoxOf boxOf, bool keepCorners, doubl
     for (std::size_t k = 2; k < offsets_.size(); ++k) offsets_[k] += offsets_[k - 1];
     entries_.resize(offsets_.back());
     for (std::size_t i = 0; i < count; ++i) {
-        if (oversizedFlags_[i]) continue;
+        if (oversizedFlags_[i] || !include(i)) continue;
         const auto c = cover(boxOf(i));
         for (std::size_t cy = c[1]; cy <= c[3]; ++cy) {
             for (std::size_t cx = c[0]; cx <= c[2]; ++cx) {

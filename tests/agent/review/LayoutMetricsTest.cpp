@@ -249,6 +249,32 @@ TEST(LayoutMetrics, OverlappingConnectors) {
               (std::vector<std::array<std::string, 2>>{{"a", "b"}, {"a", "short"}, {"b", "short"}}));
 }
 
+// Points near a run that crosses the tested connector count as well: here
+// they tip the share over the limit. The tested connector "i" has 97 points
+// to test, so 30 must lie near "j": 25 lie beside j's parallel stretch and
+// 7 around the place where j crosses it.
+TEST(LayoutMetrics, PointsNearACrossingRunCountTowardsRunningAlong) {
+    auto path = [](std::initializer_list<Point> corners) {
+        std::vector<Point> points;
+        for (auto it = corners.begin(); it + 1 != corners.end(); ++it) {
+            const Point from = *it;
+            const Point to = *(it + 1);
+            const int steps = static_cast<int>(std::abs(to.x - from.x) + std::abs(to.y - from.y));
+            auto leg = run(from, to, steps + 1);
+            points.insert(points.end(), leg.begin() + (points.empty() ? 0 : 1), leg.end());
+        }
+        return points;
+    };
+    const auto tested = run({0, 0}, {100, 0}, 101);
+    RenderedGeometry geometry;
+    geometry.edges = {drawn("i", tested), drawn("j", path({{10, 2}, {30, 2}, {30, 10}, {60, 10}, {60, -10}}))};
+    EXPECT_EQ(computeLayoutMetrics(makeDocument({}), geometry).overlappingEdgePairs,
+              (std::vector<std::array<std::string, 2>>{{"i", "j"}}));
+    // Without the crossing, the stretch beside i alone is too short.
+    geometry.edges[1] = drawn("j", path({{10, 2}, {30, 2}, {30, 10}, {60, 10}, {60, 5}}));
+    EXPECT_TRUE(computeLayoutMetrics(makeDocument({}), geometry).overlappingEdgePairs.empty());
+}
+
 TEST(LayoutMetrics, OnlyTheEarlierConnectorsPointsAreTested) {
     RenderedGeometry geometry;
     // a is long and b covers a short stretch of it: few of a's points lie

@@ -281,6 +281,8 @@ TEST(MetricsReference, LargerInputsExerciseTheGridsEdges) {
         const auto [document, geometry] = generator.input(60, 120);
         expectSameAsLiteral(document, geometry, coverage);
         if (::testing::Test::HasFatalFailure()) return;
+        // Threads share the work between them without changing the result.
+        ASSERT_EQ(computeConnectorPairMetrics(geometry, 3), computeConnectorPairMetrics(geometry, 1));
     }
 }
 
