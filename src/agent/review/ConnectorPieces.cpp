@@ -171,10 +171,20 @@ bool ConnectorPieces::properlyCross(std::uint32_t a, std::uint32_t b) const {
 bool ConnectorPieces::isNear(Point p, std::uint32_t index, double reach) const {
     const ConnectorPiece& piece = pieces_[index];
     if (piece.axis == PieceAxis::Segment) return isNearSegment(p, point(piece, piece.first), point(piece, piece.first + 1));
-    // Only segments whose stretch of the run comes within reach of p can
-    // lie near it; they are neighbours along the run.
     auto along = [&](std::uint32_t m) { return piece.direction * moving(piece.axis, point(piece, m)); };
     const double target = piece.direction * moving(piece.axis, p);
+    // Every segment of the run lies on its line, so no point farther from
+    // the line is near; a point beside the run, away from its ends, is as
+    // far from it as from the line. Close to the limit rounding decides.
+    const double margin = 1e-9 * (1 + largest_);
+    const double gap = std::abs(fixedCoordinate(piece.axis, p) - fixedCoordinate(piece.axis, point(piece, piece.first)));
+    if (gap > kAlongDistance + margin) return false;
+    if (gap < kAlongDistance - margin && along(piece.first) + margin <= target &&
+        target <= along(piece.last) - margin) {
+        return true;
+    }
+    // Only segments whose stretch of the run comes within reach of p can
+    // lie near it; they are neighbours along the run.
     const double low = target - reach;
     const double high = target + reach;
     if (along(piece.last) < low) return false;
