@@ -79,6 +79,10 @@ public:
     void refine() {
         if (score() == DrawingScore{}) return;
         findRivals();
+        count_.assign(ends_.size(), 0);
+        for (std::size_t e = 0; e < ends_.size(); ++e)
+            for (std::size_t k = rivalStart_[e]; k < rivalStart_[e + 1]; ++k)
+                if (crosses(static_cast<int>(e), rivals_[k])) ++count_[e];
         for (int round = 0; round < kRounds && work_ < kWorkBudget; ++round) {
             // Exchanges until none helps, slides, and exchanges again only
             // where a slide made room; pairs of exchanges last.
@@ -174,8 +178,8 @@ private:
         return total;
     }
 
-    // Crossings that involve at least one of the segments of `nodes`.
-    std::int64_t crossingsAround(std::initializer_list<int> nodes) {
+    // Makes the segments of `nodes` the affected set for what follows.
+    void collect(std::initializer_list<int> nodes) {
         ++stamp_;
         affected_.clear();
         for (int v : nodes)
@@ -184,6 +188,21 @@ private:
                     mark_[at(e)] = stamp_;
                     affected_.push_back(e);
                 }
+    }
+
+    // Crossings that involve at least one affected segment, from the kept
+    // counts: pairs of affected segments were counted from both sides.
+    std::int64_t keptCrossings() const {
+        std::int64_t total = 0;
+        for (int e : affected_) total += count_[at(e)];
+        for (std::size_t i = 0; i < affected_.size(); ++i)
+            for (std::size_t j = i + 1; j < affected_.size(); ++j)
+                if (crosses(affected_[i], affected_[j])) --total;
+        return total;
+    }
+
+    // The same, counted on the drawing as it is now.
+    std::int64_t scanCrossings() {
         std::int64_t total = 0;
         for (int e : affected_) {
             const std::size_t first = rivalStart_[at(e)];
@@ -199,6 +218,28 @@ private:
             }
         }
         return total;
+    }
+
+    // Before the affected nodes move: their crossings leave the counts of
+    // the other segments.
+    void forget() {
+        for (int e : affected_)
+            for (std::size_t k = rivalStart_[at(e)]; k < rivalStart_[at(e) + 1]; ++k) {
+                const int f = rivals_[k];
+                if (mark_[at(f)] != stamp_ && crosses(e, f)) --count_[at(f)];
+            }
+    }
+
+    // After they moved: their crossings are counted afresh.
+    void remember() {
+        for (int e : affected_) count_[at(e)] = 0;
+        for (int e : affected_)
+            for (std::size_t k = rivalStart_[at(e)]; k < rivalStart_[at(e) + 1]; ++k) {
+                const int f = rivals_[k];
+                if (!crosses(e, f)) continue;
+                ++count_[at(e)];
+                if (mark_[at(f)] != stamp_) ++count_[at(f)];
+            }
     }
 
     void setCross(int v, double value) {
@@ -238,15 +279,18 @@ private:
             for (std::size_t i = 0; i + 1 < rows_[l].size() && work_ < kWorkBudget; ++i) {
                 const int u = rows_[l][i];
                 const int v = rows_[l][i + 1];
-                const std::int64_t before = crossingsAround({u, v});
+                collect({u, v});
+                const std::int64_t before = keptCrossings();
                 const int order = orderChange(l, i);
                 if (before == 0 && order > 0) continue;
                 exchange(l, i);
-                const std::int64_t after = crossingsAround({u, v});
+                const std::int64_t after = scanCrossings();
+                exchange(l, i);
                 if ((after < before && (order < 0 || reorder_)) || (after == before && order < 0)) {
-                    changed = true;
-                } else {
+                    forget();
                     exchange(l, i);
+                    remember();
+                    changed = true;
                 }
             }
         }
@@ -270,10 +314,12 @@ private:
                                         : cross_[at(row[i + 1])] - crossSize_[at(row[i + 1])] / 2 - spacing_ - half;
                 if (high - low < 1e-6) continue;
                 targets.assign({low, high});
+                collect({u});
+                std::int64_t best = keptCrossings();
+                if (best == 0) continue;
                 const double from = cross_[at(u)];
-                // Crossings of the node's lines now, and just past the ends of
-                // the lines they cross as places to try.
-                std::int64_t best = 0;
+                // Just past the ends of the lines the node's lines cross, as
+                // places to try.
                 for (int e : incident_[at(u)]) {
                     const auto [a, b] = ends_[at(e)];
                     const int w = a == u ? b : a;
@@ -281,7 +327,6 @@ private:
                     for (std::size_t k = rivalStart_[at(e)]; k < rivalStart_[at(e) + 1]; ++k) {
                         const int f = rivals_[k];
                         if (!crosses(e, f)) continue;
-                        ++best;
                         for (const int p : {ends_[at(f)].first, ends_[at(f)].second}) {
                             // Only ends strictly between u and w along the direction.
                             const double whole = main_[at(u)] - main_[at(w)];
@@ -294,21 +339,24 @@ private:
                     }
                     work_ += rivalStart_[at(e) + 1] - rivalStart_[at(e)];
                 }
-                if (best == 0) continue;
                 std::sort(targets.begin(), targets.end());
                 targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
                 double bestAt = from;
                 for (double t : targets) {
                     if (std::abs(t - from) < 1e-6) continue;
                     setCross(u, t);
-                    const std::int64_t now = crossingsAround({u});
+                    const std::int64_t now = scanCrossings();
                     if (now < best) {
                         best = now;
                         bestAt = t;
                     }
                 }
+                setCross(u, from);
+                if (bestAt == from) continue;
+                forget();
                 setCross(u, bestAt);
-                if (bestAt != from) changed = true;
+                remember();
+                changed = true;
             }
         }
         return changed;
@@ -340,17 +388,22 @@ private:
                     const int v = rows_[l][i + 1];
                     const int x = rows_[l + 1][j];
                     const int y = rows_[l + 1][j + 1];
-                    const std::int64_t before = crossingsAround({u, v, x, y});
+                    collect({u, v, x, y});
+                    const std::int64_t before = keptCrossings();
                     const int order = orderChange(l, i) + orderChange(l + 1, j);
                     exchange(l, i);
                     exchange(l + 1, j);
-                    const std::int64_t after = crossingsAround({u, v, x, y});
+                    const std::int64_t after = scanCrossings();
+                    exchange(l + 1, j);
+                    exchange(l, i);
                     if ((after < before && (order < 0 || reorder_)) || (after == before && order < 0)) {
+                        forget();
+                        exchange(l, i);
+                        exchange(l + 1, j);
+                        remember();
                         changed = true;
                         break;
                     }
-                    exchange(l + 1, j);
-                    exchange(l, i);
                 }
             }
         }
@@ -372,6 +425,7 @@ private:
     unsigned stamp_ = 0;
     std::vector<std::size_t> rivalStart_;  // segments each segment might cross
     std::vector<int> rivals_;
+    std::vector<std::int64_t> count_;  // crossings of each segment, kept up to date
     std::vector<int> affected_;
     std::size_t work_ = 0;
 };
