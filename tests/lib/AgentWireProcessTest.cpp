@@ -228,6 +228,41 @@ TEST_F(AgentWireProcess, AnswersEveryKindOfLineAndKeepsServing) {
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(workPath("x.quillory.json"))));
 }
 
+// The editor builds its results in its own member order; on the wire every
+// object, down to the document's records and a failure's issues, is in name
+// order.
+TEST_F(AgentWireProcess, WritesEditorAnswersWithMembersInNameOrder) {
+    startEditor();
+    const std::string file = workPath("sorted.quillory.json");
+    const Json commands = Json::array({
+        {{"type", "createDocument"},
+         {"path", file},
+         {"title", "Sorted"},
+         {"description", "Nested records"},
+         {"nodes", Json::array({{{"id", "a"}, {"label", "A"}, {"style", {{"stroke", "#123456"}, {"fill", "#abcdef"}}}},
+                                {{"id", "b"}, {"label", "B"}}})},
+         {"edges", Json::array({{{"sourceNodeId", "a"}, {"targetNodeId", "b"}, {"label", "uses"}}})}},
+        {{"type", "getDocument"}, {"path", file}, {"includeDocument", true}},
+        {{"type", "applyOperations"},
+         {"path", file},
+         {"operations", Json::array({{{"type", "addNode"}, {"node", {{"label", "C"}}}}})}},
+        {{"type", "autoLayout"}, {"path", file}, {"nodeSpacing", 1500}},
+        {{"type", "applyOperations"}, {"path", file}, {"operations", Json::array()}},
+    });
+    for (std::size_t index = 0; index < commands.size(); ++index) {
+        const Json& command = commands[index];
+        SCOPED_TRACE(command["type"].get<std::string>());
+        const std::string answer = exchange(line(command, "sorted"));
+        const OrderedJson response = OrderedJson::parse(answer, nullptr, false);
+        ASSERT_FALSE(response.is_discarded()) << answer;
+        EXPECT_EQ(response.dump() + "\n", answer);
+        EXPECT_TRUE(sortedAtEveryDepth(response)) << answer;
+        EXPECT_EQ(response["id"], "sorted");
+        // The first three succeed; the last two fail with nested details or issues.
+        EXPECT_EQ(response["ok"], index < 3) << answer;
+    }
+}
+
 // A request whose command waits on a named pipe stays registered until the
 // pipe delivers a diagram: meanwhile its ID is refused as a duplicate while
 // other requests are answered, and once it is answered the ID is free again.

@@ -3,6 +3,8 @@
 // and loopback sockets.
 
 #include <fstream>
+#include <future>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,57 @@ TEST_F(EditorProcess, RemovesItsDescriptorAtExitButNotAnotherProcesss) {
     ASSERT_FALSE(writeDesktopDescriptor(descriptorPath(), foreign).has_value());
     stop(*processes_.back());
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(descriptorPath())));
+}
+
+TEST_F(EditorProcess, ACrashedRunLeavesItsDescriptorForTheNextStartToReplace) {
+    startEditor();
+    const DesktopDescriptor crashed = *descriptor_;
+    QProcess& first = *processes_.front();
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    ASSERT_EQ(readDesktopDescriptor(descriptorPath()), crashed);
+
+    // The instance lock of the dead copy is stale: the next start runs.
+    startEditor();
+    EXPECT_NE(descriptor_->token, crashed.token);
+    EXPECT_NE(descriptor_->pid, crashed.pid);
+    EXPECT_EQ(result({{"type", "getStatus"}})["ready"], true);
+}
+
+// Agents on many connections at once: each gets its own answer, and the
+// store runs their batches one after the other, so none is lost.
+TEST_F(EditorProcess, ServesConcurrentAgentsOneBatchAtATime) {
+    startEditor();
+    const std::string path = workPath("busy.quillory.json");
+    result({{"type", "createDocument"}, {"path", path}, {"title", "Busy"}});
+
+    constexpr int kAgents = 8;
+    std::vector<std::future<Json>> answers;
+    for (int agent = 0; agent < kAgents; ++agent) {
+        answers.push_back(std::async(std::launch::async, [this, path, agent] {
+            const std::string label = "agent " + std::to_string(agent);
+            return sendDesktopCommand(
+                *descriptor_, label,
+                {{"type", "applyOperations"},
+                 {"path", path},
+                 {"operations", Json::array({{{"type", "addNode"}, {"node", {{"label", label}}}}})}},
+                kRequestTimeout);
+        }));
+    }
+    std::set<std::int64_t> revisions;
+    for (int agent = 0; agent < kAgents; ++agent) {
+        const Json answer = answers[static_cast<std::size_t>(agent)].get();
+        EXPECT_EQ(answer["id"], "agent " + std::to_string(agent));
+        EXPECT_EQ(answer["ok"], true) << answer.dump();
+        revisions.insert(answer["result"].value("newRevision", std::int64_t{-1}));
+    }
+    // Each batch got a revision of its own: 1 to 8.
+    EXPECT_EQ(revisions.size(), static_cast<std::size_t>(kAgents));
+    EXPECT_EQ(*revisions.begin(), 1);
+    EXPECT_EQ(*revisions.rbegin(), kAgents);
+    const Json onDisk = Json::parse(readFile(path));
+    EXPECT_EQ(onDisk["revision"], kAgents);
+    EXPECT_EQ(onDisk["nodes"].size(), static_cast<std::size_t>(kAgents));
 }
 
 }  // namespace
