@@ -39,8 +39,9 @@ inline std::vector<Point> resample(const std::vector<Point>& line, std::size_t i
 }
 
 // `localShare` of the connectors join nodes at most two grid steps apart;
-// the rest join random nodes anywhere.
-inline std::pair<Document, RenderedGeometry> largeLayout(int nodeCount, int edgeCount, double localShare) {
+// the rest join random nodes anywhere. Connectors are drawn with `lineType`.
+inline std::pair<Document, RenderedGeometry> largeLayout(int nodeCount, int edgeCount, double localShare,
+                                                         LineType lineType = LineType::SmoothStep) {
     constexpr int kColumns = 40;
     constexpr double kStepX = 280;
     constexpr double kStepY = 170;
@@ -69,6 +70,7 @@ inline std::pair<Document, RenderedGeometry> largeLayout(int nodeCount, int edge
         edge.sourceNodeId = "node_" + std::to_string(source);
         edge.targetNodeId = "node_" + std::to_string(target);
         edge.label = "flow";
+        edge.lineType = lineType;
         document.edges.push_back(std::make_shared<const DiagramEdge>(edge));
     }
 

@@ -67,9 +67,21 @@ ConnectorPieces::ConnectorPieces(const std::vector<RenderedEdge>& edges) : edges
                 k = m;
                 continue;
             }
-            pieces_.push_back({connector, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(k + 1),
-                               PieceAxis::Segment, 0});
-            ++k;
+            // A chain of neighbours that start no run.
+            std::size_t m = k + 1;
+            while (m + 1 < points.size() && m - k < kChainSegments) {
+                const Point current = points[m];
+                const Point next = points[m + 1];
+                if (!finite(next)) break;
+                const double nx = next.x - current.x;
+                const double ny = next.y - current.y;
+                if (bounded_[c] && ((nx == 0) != (ny == 0))) break;
+                note(next);
+                ++m;
+            }
+            pieces_.push_back({connector, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(m),
+                               PieceAxis::Chain, 0});
+            k = m;
         }
     }
     // A run's ends are its extremes: its moving coordinate is monotone.
@@ -77,7 +89,15 @@ ConnectorPieces::ConnectorPieces(const std::vector<RenderedEdge>& edges) : edges
     for (const ConnectorPiece& piece : pieces_) {
         const Point a = point(piece, piece.first);
         const Point b = point(piece, piece.last);
-        boxes_.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+        GridBox box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+        if (piece.axis == PieceAxis::Chain) {
+            for (std::uint32_t m = piece.first + 1; m < piece.last; ++m) {
+                const Point p = point(piece, m);
+                box = {std::min(box.minX, p.x), std::min(box.minY, p.y), std::max(box.maxX, p.x),
+                       std::max(box.maxY, p.y)};
+            }
+        }
+        boxes_.push_back(box);
     }
 }
 
@@ -136,41 +156,69 @@ bool ConnectorPieces::segmentsOfRunCross(const ConnectorPiece& run, Point c, Poi
     return false;
 }
 
+namespace {
+
+bool boxesMeet(Point a, Point b, Point c, Point d) {
+    return std::min(a.x, b.x) <= std::max(c.x, d.x) && std::min(c.x, d.x) <= std::max(a.x, b.x) &&
+           std::min(a.y, b.y) <= std::max(c.y, d.y) && std::min(c.y, d.y) <= std::max(a.y, b.y);
+}
+
+}  // namespace
+
+bool ConnectorPieces::chainCrosses(const ConnectorPiece& chain, const ConnectorPiece& other) const {
+    // Segments that properly cross share a point of their boxes.
+    for (std::uint32_t m = chain.first; m < chain.last; ++m) {
+        const Point c = point(chain, m);
+        const Point d = point(chain, m + 1);
+        if (other.axis == PieceAxis::Chain) {
+            for (std::uint32_t n = other.first; n < other.last; ++n) {
+                const Point a = point(other, n);
+                const Point b = point(other, n + 1);
+                if (boxesMeet(a, b, c, d) && segmentsProperlyCross(a, b, c, d)) return true;
+            }
+            continue;
+        }
+        if (!boxesMeet(point(other, other.first), point(other, other.last), c, d)) continue;
+        if (bounded_[chain.connector] ? runCrossesSegment(other, c, d) : segmentsOfRunCross(other, c, d)) return true;
+    }
+    return false;
+}
+
 bool ConnectorPieces::properlyCross(std::uint32_t a, std::uint32_t b) const {
     const ConnectorPiece& p = pieces_[a];
     const ConnectorPiece& q = pieces_[b];
-    if (p.axis == PieceAxis::Segment && q.axis == PieceAxis::Segment) {
-        return segmentsProperlyCross(point(p, p.first), point(p, p.first + 1), point(q, q.first),
-                                     point(q, q.first + 1));
-    }
-    if (p.axis != PieceAxis::Segment && q.axis != PieceAxis::Segment) {
-        // Parallel runs: every point of one lies on the same side of the
-        // other's line, or on it.
-        if (p.axis == q.axis) return false;
-        const ConnectorPiece& horizontal = p.axis == PieceAxis::Horizontal ? p : q;
-        const ConnectorPiece& vertical = p.axis == PieceAxis::Horizontal ? q : p;
-        // A horizontal and a vertical segment properly cross when each one's
-        // ends lie strictly on both sides of the other's line; each run
-        // holds such a segment or none, independently of the other.
-        const double y = point(horizontal, horizontal.first).y;
-        const double x = point(vertical, vertical.first).x;
-        auto along = [this](const ConnectorPiece& run) {
-            return [this, &run](std::uint32_t m) { return run.direction * moving(run.axis, point(run, m)); };
-        };
-        return passesStrictlyInside(horizontal.first, horizontal.last, along(horizontal), horizontal.direction * x) &&
-               passesStrictlyInside(vertical.first, vertical.last, along(vertical), vertical.direction * y);
-    }
-    const ConnectorPiece& run = p.axis == PieceAxis::Segment ? q : p;
-    const ConnectorPiece& segment = p.axis == PieceAxis::Segment ? p : q;
-    const Point c = point(segment, segment.first);
-    const Point d = point(segment, segment.first + 1);
-    if (bounded_[segment.connector]) return runCrossesSegment(run, c, d);
-    return segmentsOfRunCross(run, c, d);
+    if (p.axis == PieceAxis::Chain) return chainCrosses(p, q);
+    if (q.axis == PieceAxis::Chain) return chainCrosses(q, p);
+    // Parallel runs: every point of one lies on the same side of the
+    // other's line, or on it.
+    if (p.axis == q.axis) return false;
+    const ConnectorPiece& horizontal = p.axis == PieceAxis::Horizontal ? p : q;
+    const ConnectorPiece& vertical = p.axis == PieceAxis::Horizontal ? q : p;
+    // A horizontal and a vertical segment properly cross when each one's
+    // ends lie strictly on both sides of the other's line; each run holds
+    // such a segment or none, independently of the other.
+    const double y = point(horizontal, horizontal.first).y;
+    const double x = point(vertical, vertical.first).x;
+    auto along = [this](const ConnectorPiece& run) {
+        return [this, &run](std::uint32_t m) { return run.direction * moving(run.axis, point(run, m)); };
+    };
+    return passesStrictlyInside(horizontal.first, horizontal.last, along(horizontal), horizontal.direction * x) &&
+           passesStrictlyInside(vertical.first, vertical.last, along(vertical), vertical.direction * y);
 }
 
 bool ConnectorPieces::isNear(Point p, std::uint32_t index, double reach) const {
     const ConnectorPiece& piece = pieces_[index];
-    if (piece.axis == PieceAxis::Segment) return isNearSegment(p, point(piece, piece.first), point(piece, piece.first + 1));
+    if (piece.axis == PieceAxis::Chain) {
+        for (std::uint32_t m = piece.first; m < piece.last; ++m) {
+            const Point a = point(piece, m);
+            const Point b = point(piece, m + 1);
+            if (std::min(a.x, b.x) - reach <= p.x && p.x <= std::max(a.x, b.x) + reach &&
+                std::min(a.y, b.y) - reach <= p.y && p.y <= std::max(a.y, b.y) + reach && isNearSegment(p, a, b)) {
+                return true;
+            }
+        }
+        return false;
+    }
     auto along = [&](std::uint32_t m) { return piece.direction * moving(piece.axis, point(piece, m)); };
     const double target = piece.direction * moving(piece.axis, p);
     // Every segment of the run lies on its line, so no point farther from
@@ -230,7 +278,7 @@ void ConnectorPieces::nearPoints(std::uint32_t from, std::uint32_t to, std::uint
             }
         }
     };
-    if (piece.axis == PieceAxis::Segment) {
+    if (piece.axis == PieceAxis::Chain) {
         oneByOne(lo, hi);
         return;
     }
@@ -266,7 +314,7 @@ void ConnectorPieces::nearPoints(std::uint32_t from, std::uint32_t to, std::uint
     const std::uint32_t b = firstFrom(windowHigh, true);  // one past the window
     if (a >= b) return;
     const double margin = 1e-9 * (1 + largest_);
-    if (pieces_[to].axis != PieceAxis::Segment && pieces_[to].axis != piece.axis &&
+    if (pieces_[to].axis != PieceAxis::Chain && pieces_[to].axis != piece.axis &&
         otherLow + margin < line && line < otherHigh - margin) {
         // A run across this one, meeting its line away from its own ends:
         // the distance to it is the distance along this run to its line,

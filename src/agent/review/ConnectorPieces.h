@@ -7,9 +7,11 @@
 // run holds many points with exactly the same y and an x that only moves one
 // way. For proper crossings and for distances such a run behaves exactly
 // like its segments taken one by one, but it can be tested at once, and the
-// few segments that matter are found by binary search along the run. Every
-// other segment is a piece of its own. Pieces never change a result: the
-// literal per-segment tests decide wherever a shortcut could differ.
+// few segments that matter are found by binary search along the run. The
+// other segments are grouped in short chains of neighbours, so that the
+// search for nearby pieces deals with a few pieces per curve rather than
+// with every segment. Pieces never change a result: the literal
+// per-segment tests decide wherever a shortcut could differ.
 
 #include <cstdint>
 #include <utility>
@@ -20,22 +22,25 @@
 
 namespace quillory::detail {
 
-enum class PieceAxis : std::uint8_t { Segment, Horizontal, Vertical };
+enum class PieceAxis : std::uint8_t { Chain, Horizontal, Vertical };
 
 struct ConnectorPiece {
     std::uint32_t connector = 0;
     std::uint32_t first = 0;  // index of the piece's first point
     std::uint32_t last = 0;   // index of its last point, after `first`
-    PieceAxis axis = PieceAxis::Segment;
+    PieceAxis axis = PieceAxis::Chain;
     // Runs: +1 when the moving coordinate grows from `first` to `last`,
-    // -1 when it shrinks. Segments: 0.
+    // -1 when it shrinks. Chains: 0.
     std::int8_t direction = 0;
 };
+
+inline constexpr std::uint32_t kChainSegments = 8;
 
 class ConnectorPieces {
 public:
     // Pieces are listed connector by connector, in point order. Segments
     // with a non-finite end are left out: no pair test can succeed on them.
+    // Chains hold at most `kChainSegments` segments.
     explicit ConnectorPieces(const std::vector<RenderedEdge>& edges);
 
     const std::vector<ConnectorPiece>& pieces() const { return pieces_; }
@@ -73,6 +78,7 @@ private:
         return (*edges_)[piece.connector].points[index];
     }
     bool runCrossesSegment(const ConnectorPiece& run, Point c, Point d) const;
+    bool chainCrosses(const ConnectorPiece& chain, const ConnectorPiece& other) const;
     bool segmentsOfRunCross(const ConnectorPiece& run, Point c, Point d) const;
 
     const std::vector<RenderedEdge>* edges_;

@@ -387,7 +387,7 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                     ranges.clear();
                     for (std::uint32_t from = firstPiece[i]; from < firstPiece[i + 1]; ++from) {
                         const GridBox wide = widened(from);
-                        const SpatialGrid& candidates = acrossFirst || axisOf(from) == PieceAxis::Segment ? grid
+                        const SpatialGrid& candidates = acrossFirst || axisOf(from) == PieceAxis::Chain ? grid
                                                         : axisOf(from) == PieceAxis::Horizontal ? withoutVertical
                                                                                                 : withoutHorizontal;
                         auto visit = [&](std::uint32_t to) {
@@ -421,10 +421,10 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                             // Close to the limit: add the runs across.
                             withAcross.assign(r, groupEnd);
                             for (std::uint32_t from = firstPiece[i]; from < firstPiece[i + 1]; ++from) {
-                                if (axisOf(from) == PieceAxis::Segment) continue;
+                                if (axisOf(from) == PieceAxis::Chain) continue;
                                 const GridBox wide = widened(from);
                                 for (std::uint32_t to = firstPiece[j]; to < firstPiece[j + 1]; ++to) {
-                                    if (axisOf(to) != PieceAxis::Segment && axisOf(to) != axisOf(from) &&
+                                    if (axisOf(to) != PieceAxis::Chain && axisOf(to) != axisOf(from) &&
                                         closedOverlap(wide, boxOf(to))) {
                                         addNear(from, to, lowest, highest, withAcross);
                                     }

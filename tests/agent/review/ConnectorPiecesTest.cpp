@@ -79,7 +79,7 @@ TEST(ConnectorPieces, RunsAreMaximalAndCoverEveryFiniteSegment) {
     for (const ConnectorPiece& piece : pieces.pieces()) {
         got.push_back({piece.connector, piece.first, piece.last, static_cast<std::uint32_t>(piece.axis)});
     }
-    constexpr auto kSegment = static_cast<std::uint32_t>(PieceAxis::Segment);
+    constexpr auto kChain = static_cast<std::uint32_t>(PieceAxis::Chain);
     constexpr auto kHorizontal = static_cast<std::uint32_t>(PieceAxis::Horizontal);
     constexpr auto kVertical = static_cast<std::uint32_t>(PieceAxis::Vertical);
     // A repeated point stays in its run, a step back starts a new one, and
@@ -87,8 +87,8 @@ TEST(ConnectorPieces, RunsAreMaximalAndCoverEveryFiniteSegment) {
     EXPECT_EQ(got, (std::vector<std::array<std::uint32_t, 4>>{{0, 0, 3, kHorizontal},
                                                               {0, 3, 4, kHorizontal},
                                                               {0, 4, 6, kVertical},
-                                                              {0, 6, 7, kSegment},
-                                                              {1, 2, 3, kSegment}}));
+                                                              {0, 6, 7, kChain},
+                                                              {1, 2, 3, kChain}}));
 }
 
 TEST(ConnectorPieces, PairsOfPiecesAnswerAsTheirSegmentsDo) {
