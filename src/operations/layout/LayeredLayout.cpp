@@ -29,7 +29,7 @@ constexpr std::size_t kDrawnComparisonLimit = 1500;
 // Parts with at most this many edges also get their drawing refined.
 constexpr std::size_t kRefinementLimit = 400;
 constexpr std::int64_t kHopelessFactor = 3;
-constexpr std::int64_t kHopelessSlack = 3;
+constexpr std::int64_t kHopelessSlack = 10;
 
 PartLayout placePart(const LayeredGraph& layered, int nodeCount, const LayoutSettings& settings) {
     const Placement placement = assignCoordinates(layered, settings.nodeSpacing, settings.layerSpacing);
