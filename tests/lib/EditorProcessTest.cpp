@@ -193,5 +193,59 @@ TEST_F(EditorProcess, ServesConcurrentAgentsOneBatchAtATime) {
     EXPECT_EQ(onDisk["nodes"].size(), static_cast<std::size_t>(kAgents));
 }
 
+// quillory-agent finds the editor as agents do and reports the outcome in
+// its exit status: 0 success, 1 the command failed, 2 no answer.
+TEST_F(EditorProcess, TheCommandLineClientReportsTheOutcomeInItsExitStatus) {
+    startEditor();
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        QByteArray input;
+        int exitCode;
+        std::string output;  // expected on standard output, as a prefix
+        std::string errors;  // expected on standard error, as a prefix
+    };
+    const std::vector<Case> cases = {
+        {"a command",
+         {QStringLiteral("--id"), QStringLiteral("cli"), QStringLiteral(R"({"type":"getStatus"})")},
+         {},
+         0,
+         R"({"id":"cli","ok":true,"protocolVersion":1,"result":{"dirty":false,"path":null,)",
+         ""},
+        {"a command from standard input",
+         {QStringLiteral("--id"), QStringLiteral("in")},
+         R"({"type":"saveDocument"})",
+         1,
+         R"({"error":{"code":"Error","message":"No save path is available"},"id":"in","ok":false)",
+         "quillory-agent: Error: No save path is available"},
+        {"not JSON", {QStringLiteral("{type")}, {}, 2, "", "quillory-agent: the command is not valid JSON"},
+        {"no discovery file",
+         {QStringLiteral("--descriptor"), QString::fromStdString(workPath("none.json")),
+          QStringLiteral(R"({"type":"getStatus"})")},
+         {},
+         2,
+         "",
+         "quillory-agent: no running Quillory editor found: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess client;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LOCALAPPDATA"), appData_.path());
+        client.setProcessEnvironment(environment);
+        client.start(QStringLiteral(QUILLORY_AGENT_EXECUTABLE), c.arguments);
+        ASSERT_TRUE(client.waitForStarted(kStartMs));
+        client.write(c.input);
+        client.closeWriteChannel();
+        ASSERT_TRUE(client.waitForFinished(kStartMs));
+        const std::string output = client.readAllStandardOutput().toStdString();
+        const std::string errors = client.readAllStandardError().toStdString();
+        EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(client.exitCode(), c.exitCode) << output << errors;
+        EXPECT_EQ(output.rfind(c.output, 0), 0u) << output;
+        EXPECT_EQ(errors.rfind(c.errors, 0), 0u) << errors;
+    }
+}
+
 }  // namespace
 }  // namespace quillory
