@@ -119,7 +119,21 @@ TEST_F(EditorProcess, SecondLaunchHandsItsFileToTheRunningCopy) {
     startEditor();
     const std::string path = workPath("handed.quillory.json");
     result({{"type", "createDocument"}, {"path", path}, {"title", "Handed"}});
-    result({{"type", "createDocument"}, {"path", workPath("other.quillory.json")}, {"title", "Other"}});
+    const std::string other = workPath("other.quillory.json");
+    result({{"type", "createDocument"}, {"path", other}, {"title", "Other"}});
+    const std::string descriptorText = readFile(descriptorPath());
+
+    // Launches that name no file only hand over and end; the running copy
+    // keeps its document and its descriptor.
+    for (const QStringList& arguments : {QStringList{}, QStringList{QStringLiteral("missing.quillory.json")}}) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        QProcess& bare = launch(arguments);
+        ASSERT_TRUE(bare.waitForFinished(kStartMs));
+        EXPECT_EQ(bare.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(bare.exitCode(), 0);
+        EXPECT_EQ(readFile(descriptorPath()), descriptorText);
+        EXPECT_EQ(result({{"type", "getStatus"}})["path"], other);
+    }
 
     QProcess& second = launch({QStringLiteral("handed.quillory.json")});
     ASSERT_TRUE(second.waitForFinished(kStartMs));
