@@ -702,6 +702,32 @@ TEST_F(AgentCommandHandlerTest, WindowActionsFollowTheCommand) {
     }
 }
 
+// The same through the real window control on an offscreen window.
+TEST_F(AgentCommandHandlerTest, AMinimisedWindowIsRestoredOnlyWhenFocusIsWanted) {
+    QMainWindow window;
+    WidgetWindowControl control(&window);
+    AgentCommandHandler handler(store_, control);
+    auto runWith = [&](const Json& command) {
+        bool finished = false;
+        handler.execute(command, [&](CommandOutcome outcome) {
+            EXPECT_TRUE(outcome.result);
+            finished = true;
+        });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 10000));
+    };
+    const std::string file = writeDiagram("shown.quillory.json", "Shown");
+    window.showMinimized();
+    ASSERT_TRUE(window.isMinimized());
+
+    runWith({{"type", "openDocument"}, {"path", file}, {"focus", false}});
+    EXPECT_TRUE(window.isMinimized());
+    runWith({{"type", "getDocument"}, {"path", file}});
+    EXPECT_TRUE(window.isMinimized());
+    runWith({{"type", "openDocument"}, {"path", file}});
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
+}
+
 TEST_F(AgentCommandHandlerTest, RefusedWindowOperationsAreDesktopErrorsAfterEarlierStepsStayDone) {
     auto gone = std::make_unique<QMainWindow>();
     WidgetWindowControl control(gone.get());
