@@ -9,10 +9,11 @@ namespace quillory {
 
 namespace {
 
-// Pieces shorter than this are treated as straight in parameter space when
-// a length is mapped back to a curve parameter, which keeps sampled points
-// within a small fraction of a unit of their exact place.
-constexpr double kMaxPieceLength = 4;
+// Curves are measured in pieces at most this long. Within a piece a length
+// is mapped back to a curve parameter by Newton steps from a straight-line
+// guess, which short pieces keep close; shorter pieces cost time on every
+// long connector without making the samples measurably better.
+constexpr double kMaxPieceLength = 64;
 constexpr double kMaxPiecesPerCurve = 2048;
 constexpr double kLengthTolerance = 1e-9;
 constexpr int kMaxDepth = 30;
@@ -72,18 +73,20 @@ struct Piece {
 };
 
 void splitCurve(const Curve& curve, std::size_t index, double t0, double t1, double whole, int depth, double limit,
-                std::vector<Piece>& out) {
+                bool parentConverged, std::vector<Piece>& out) {
     const double mid = (t0 + t1) / 2;
     const double left = gaussLength(curve, t0, mid);
     const double right = gaussLength(curve, mid, t1);
     const double both = left + right;
     const bool converged = std::abs(both - whole) <= kLengthTolerance * std::max(1.0, both);
-    if (depth >= kMaxDepth || !std::isfinite(both) || (converged && both <= limit)) {
+    // Two estimates can agree by chance where the speed bends sharply, as
+    // near a cusp; agreement on two levels in a row is taken as the proof.
+    if (depth >= kMaxDepth || !std::isfinite(both) || (converged && parentConverged && both <= limit)) {
         out.push_back({index, t0, t1, both});
         return;
     }
-    splitCurve(curve, index, t0, mid, left, depth + 1, limit, out);
-    splitCurve(curve, index, mid, t1, right, depth + 1, limit, out);
+    splitCurve(curve, index, t0, mid, left, depth + 1, limit, converged, out);
+    splitCurve(curve, index, mid, t1, right, depth + 1, limit, converged, out);
 }
 
 struct Walk {
@@ -126,7 +129,7 @@ Walk buildWalk(const ConnectorPath& path) {
             // Long curves get proportionally longer pieces so that their
             // number stays bounded whatever the coordinates.
             const double limit = std::max(kMaxPieceLength, whole / kMaxPiecesPerCurve);
-            splitCurve(curve, i, 0, 1, whole, 0, limit, walk.pieces);
+            splitCurve(curve, i, 0, 1, whole, 0, limit, false, walk.pieces);
         }
     }
     for (const Piece& piece : walk.pieces) walk.length += piece.length;
