@@ -319,11 +319,21 @@ TEST_F(AgentWireProcess, PublishesADescriptorOfItsOwn) {
     EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(descriptorPath() + ".tmp")));
 
-    // The next run has a token of its own.
+    // The next run has a token of its own, and the editor is ready before
+    // the descriptor appears: the very first request is served.
     stop(*processes_.front());
-    startEditor();
+    QProcess& next = launch();
+    ASSERT_TRUE(next.waitForStarted(kStartMs));
+    const auto pid = static_cast<std::uint32_t>(next.processId());
+    ASSERT_TRUE(waitFor(
+        [&] {
+            descriptor_ = readDesktopDescriptor(descriptorPath());
+            return descriptor_ && descriptor_->pid == pid;
+        },
+        kStartMs));
     EXPECT_NE(descriptor_->token, token);
-    EXPECT_EQ(result({{"type", "getStatus"}})["ready"], true);
+    const Json first = send({{"type", "getStatus"}});
+    EXPECT_EQ(first["ok"], true) << first.dump();
 }
 
 }  // namespace
