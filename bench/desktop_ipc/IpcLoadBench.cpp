@@ -13,7 +13,9 @@
 //                                         descriptor path and waits for Enter
 //
 // Other options: --sequential N (default 2000), --clients N (default 32),
-// --per-client N (default 200), --command JSON (default {"type":"getStatus"}).
+// --per-client N (default 200), --command JSON (default {"type":"getStatus"}),
+// --idle N (default 0): connections opened first that never send a byte and
+// stay open while the others are measured.
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +30,10 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "desktop_ipc/DesktopDescriptor.h"
@@ -103,7 +109,43 @@ struct Options {
     int sequential = 2000;
     int clients = 32;
     int perClient = 200;
+    int idle = 0;
     Json command = Json{{"type", "getStatus"}};
+};
+
+// Connections that never send anything, closed when this goes away.
+class IdleConnections {
+public:
+    IdleConnections(const DesktopDescriptor& descriptor, int count) {
+        // Each idle connection takes a descriptor here and one in the server.
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+            limit.rlim_cur = limit.rlim_max;
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(descriptor.port);
+        ::inet_pton(AF_INET, descriptor.host.c_str(), &address.sin_addr);
+        for (int i = 0; i < count; ++i) {
+            const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+            if (socket < 0 || ::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+                std::perror("idle connection");
+                if (socket >= 0) ::close(socket);
+                break;
+            }
+            sockets_.push_back(socket);
+        }
+        std::printf("idle: %zu connections open that send nothing\n", sockets_.size());
+    }
+    ~IdleConnections() {
+        for (const int socket : sockets_) ::close(socket);
+    }
+    IdleConnections(const IdleConnections&) = delete;
+    IdleConnections& operator=(const IdleConnections&) = delete;
+
+private:
+    std::vector<int> sockets_;
 };
 
 bool roundTrip(const DesktopDescriptor& descriptor, const std::string& id, const Json& command) {
@@ -125,6 +167,7 @@ double percentile(std::vector<double> sorted, double fraction) {
 
 void measure(const DesktopDescriptor& descriptor, const Options& options) {
     const std::string prefix = "load-" + std::to_string(::getpid()) + "-";
+    const IdleConnections idle(descriptor, options.idle);
     // Warm-up, so that the first connections do not count.
     for (int i = 0; i < 50; ++i) roundTrip(descriptor, prefix + "warm-" + std::to_string(i), options.command);
 
@@ -187,6 +230,8 @@ bool parseArguments(int argc, char* argv[], Options& options) {
             if (!number(options.clients)) return false;
         } else if (arg == "--per-client") {
             if (!number(options.perClient)) return false;
+        } else if (arg == "--idle") {
+            if (!number(options.idle)) return false;
         } else if (arg == "--command") {
             const char* value = next();
             if (!value) return false;
@@ -205,7 +250,7 @@ int main(int argc, char* argv[]) {
     Options options;
     if (!parseArguments(argc, argv, options)) {
         std::cerr << "usage: desktop_ipc_load [--running [--app-id ID] | --descriptor PATH | --serve] "
-                     "[--sequential N] [--clients N] [--per-client N] [--command JSON]\n";
+                     "[--sequential N] [--clients N] [--per-client N] [--idle N] [--command JSON]\n";
         return 2;
     }
 
