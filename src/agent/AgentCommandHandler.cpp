@@ -63,8 +63,21 @@ Json idList(const std::vector<std::string>& ids) {
     return list;
 }
 
-CommitOptions agentCommit(const Json& command) {
-    return CommitOptions{optionalInteger(command, "expectedRevision"), ChangeSource::Agent, true};
+// An agent's change is persisted and, like every step of the command after
+// opening its file, meant for that file: should another command open a
+// different file before the batch runs, the batch is refused rather than
+// applied to and written into the wrong file.
+CommitOptions agentCommit(std::optional<std::int64_t> expectedRevision, const std::string& path) {
+    CommitOptions options{expectedRevision, ChangeSource::Agent, true, {}};
+    options.precondition = [path](const std::optional<std::string>& open) -> std::optional<std::string> {
+        if (open && sameFilePath(*open, path)) return std::nullopt;
+        return "The document at " + path + " is no longer open: another document was opened before this change ran";
+    };
+    return options;
+}
+
+CommitOptions agentCommit(const Json& command, const std::string& path) {
+    return agentCommit(optionalInteger(command, "expectedRevision"), path);
 }
 
 Json nodeSummary(const DiagramNode& node) {
@@ -213,7 +226,7 @@ void AgentCommandHandler::createDocument(const Json& command, CommandCallback do
             whenFinished(store_.saveDocument(path), this, done, [finish](const std::string&) { finish(); });
         } else {
             whenFinished(
-                store_.commitWithOptions(std::move(batch), CommitOptions{std::nullopt, ChangeSource::Agent, true}),
+                store_.commitWithOptions(std::move(batch), agentCommit(std::nullopt, path)),
                 this, done, [finish](const BatchResult&) { finish(); });
         }
     });
@@ -238,7 +251,7 @@ void AgentCommandHandler::applyOperations(const Json& command, CommandCallback d
         path,
         [this, command, path, done] {
             bringWindowForward(false);
-            whenFinished(store_.commitWithOptions(command.at("operations"), agentCommit(command)), this, done,
+            whenFinished(store_.commitWithOptions(command.at("operations"), agentCommit(command, path)), this, done,
                          [path, done](const BatchResult& result) {
                              Json out = Json::object();
                              out["path"] = path;
@@ -267,7 +280,7 @@ void AgentCommandHandler::autoLayout(const Json& command, CommandCallback done) 
     openIfNeeded(
         path,
         [this, command, batch, path, done] {
-            whenFinished(store_.commitWithOptions(batch, agentCommit(command)), this, done,
+            whenFinished(store_.commitWithOptions(batch, agentCommit(command, path)), this, done,
                          [this, path, done](const BatchResult& result) {
                              bringWindowForward(false);
                              Json out = Json::object();

@@ -1,5 +1,7 @@
 #include "store/DocumentStore.h"
 
+#include <stdexcept>
+
 #include <QMetaObject>
 #include <QPromise>
 
@@ -226,12 +228,12 @@ QFuture<BatchResult> DocumentStore::commitWithOptions(std::vector<Operation> ope
 }
 
 QFuture<void> DocumentStore::commit(std::vector<Operation> operations) {
-    return commitWithOptions(std::move(operations), CommitOptions{std::nullopt, ChangeSource::User, false})
+    return commitWithOptions(std::move(operations), CommitOptions{std::nullopt, ChangeSource::User, false, {}})
         .then([](const BatchResult&) {});
 }
 
 QFuture<void> DocumentStore::commit(Json operations) {
-    return commitWithOptions(std::move(operations), CommitOptions{std::nullopt, ChangeSource::User, false})
+    return commitWithOptions(std::move(operations), CommitOptions{std::nullopt, ChangeSource::User, false, {}})
         .then([](const BatchResult&) {});
 }
 
@@ -245,6 +247,13 @@ QFuture<BatchResult> DocumentStore::queueCommit(BatchFunction batch, CommitOptio
 
 void DocumentStore::runCommit(const std::shared_ptr<QPromise<BatchResult>>& promise, const BatchFunction& batch,
                               const CommitOptions& options) {
+    if (options.precondition) {
+        if (auto refusal = options.precondition(filePath_)) {
+            fail(*promise, std::make_exception_ptr(std::runtime_error(*refusal)));
+            finishTask();
+            return;
+        }
+    }
     const std::uint64_t startVersion = version_;
     runInBackground(
         [batch, base = document_] { return batch(base); },

@@ -59,6 +59,12 @@ struct CommitOptions {
     std::optional<ChangeSource> source;
     // Write the new document to its file at once, rolling back when that fails.
     bool persist = false;
+    // Asked with the open file's path when the batch is about to run (again
+    // after any load that came in meanwhile); a message refuses the batch,
+    // which then fails with that message and changes nothing. Callers that
+    // looked at the open file before queueing use it to make sure the batch
+    // lands on that file.
+    std::function<std::optional<std::string>(const std::optional<std::string>& filePath)> precondition;
 };
 
 class DocumentStore : public QObject {

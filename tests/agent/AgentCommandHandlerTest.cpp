@@ -842,5 +842,33 @@ TEST_F(AgentCommandHandlerTest, ConcurrentBatchesWithTheSameExpectationConflict)
     EXPECT_EQ(store_.document().revision, 2);
 }
 
+// One agent's command opens file B while another's change for file A, which
+// is open, waits behind that open: the change must not land in B.
+TEST_F(AgentCommandHandlerTest, AChangeForTheOpenFileNeverLandsInAFileOpenedMeanwhile) {
+    const std::string first = writeDiagram("first.quillory.json", "First", Json::array({addNode("a", "A")}));
+    const std::string second = writeDiagram("second.quillory.json", "Second", Json::array({addNode("s", "S")}));
+    result({{"type", "openDocument"}, {"path", first}, {"focus", false}});
+    const std::string secondBefore = readFile(second);
+    std::vector<CommandOutcome> outcomes;
+    handler_.execute({{"type", "getDocument"}, {"path", second}},
+                     [&](CommandOutcome outcome) { outcomes.push_back(std::move(outcome)); });
+    handler_.execute({{"type", "applyOperations"}, {"path", first}, {"operations", Json::array({addNode("b", "B")})}},
+                     [&](CommandOutcome outcome) { outcomes.push_back(std::move(outcome)); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() == 2; }, 10000));
+    ASSERT_TRUE(outcomes[0].result);
+    ASSERT_TRUE(outcomes[1].error);
+    const MappedError refused = mapAgentError(outcomes[1].error);
+    EXPECT_EQ(refused.code, "Error");
+    EXPECT_EQ(refused.message, "The document at " + first +
+                                   " is no longer open: another document was opened before this change ran");
+    EXPECT_EQ(readFile(second), secondBefore);
+    EXPECT_EQ(store_.document().nodes.size(), 1u);
+    EXPECT_FALSE(store_.dirty());
+    // Sent again, the change opens its file and lands there.
+    result({{"type", "applyOperations"}, {"path", first}, {"operations", Json::array({addNode("b", "B")})}});
+    EXPECT_EQ(Json::parse(readFile(first))["nodes"].size(), 2u);
+    EXPECT_EQ(readFile(second), secondBefore);
+}
+
 }  // namespace
 }  // namespace quillory

@@ -95,7 +95,7 @@ TEST_F(EditorShellTest, ShowsTheStoreAndFollowsEveryChange) {
         {"an agent's persisted change",
          [&] {
              finish(store_.commitWithOptions(Json::array({addNode("c")}),
-                                             CommitOptions{std::nullopt, ChangeSource::Agent, true}));
+                                             CommitOptions{std::nullopt, ChangeSource::Agent, true, {}}));
          },
          "plan.quillory.json", "Untitled diagram", "Revision 4", "2 nodes", "0 edges", "Agent saved revision 4"},
         {"a status text", [&] { store_.setStatus("Something went wrong"); }, "plan.quillory.json", "Untitled diagram",

@@ -29,7 +29,7 @@ using testing::GatedHost;
 using testing::TempFolder;
 using testing::updateLabel;
 
-const CommitOptions kAgentPersist{std::nullopt, ChangeSource::Agent, true};
+const CommitOptions kAgentPersist{std::nullopt, ChangeSource::Agent, true, {}};
 
 class DocumentStoreTest : public ::testing::Test {
 protected:
@@ -155,8 +155,8 @@ TEST_F(DocumentStoreTest, CommitStatusTexts) {
         std::string status;
     } cases[] = {
         {"no source", {}, "Revision 1"},
-        {"user", {std::nullopt, ChangeSource::User, false}, "Revision 1"},
-        {"agent", {std::nullopt, ChangeSource::Agent, false}, "Agent editing\u2026 revision 1"},
+        {"user", {std::nullopt, ChangeSource::User, false, {}}, "Revision 1"},
+        {"agent", {std::nullopt, ChangeSource::Agent, false, {}}, "Agent editing\u2026 revision 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,8 +185,8 @@ TEST_F(DocumentStoreTest, TasksRunInOrderAndAFailureNeverBlocksTheNext) {
     std::vector<std::string> completed;
     auto first = store.commitWithOptions(batch(addNode("a")));
     // Queued when the document is at revision 0, but checked when it runs.
-    auto conflicting = store.commitWithOptions(batch(addNode("b")), {0, ChangeSource::Agent, false});
-    auto third = store.commitWithOptions(batch(addNode("c")), {1, std::nullopt, false});
+    auto conflicting = store.commitWithOptions(batch(addNode("b")), {0, ChangeSource::Agent, false, {}});
+    auto third = store.commitWithOptions(batch(addNode("c")), {1, std::nullopt, false, {}});
     auto missing = store.commitWithOptions(batch(updateLabel("nobody", "x")));
     auto fifth = store.commitWithOptions(batch(addNode("e")));
     first.then([&](const BatchResult&) { completed.push_back("first"); });
@@ -288,7 +288,7 @@ TEST_F(DocumentStoreTest, UndoAndRedoMoveTheRevisionForward) {
     EXPECT_NE(store.document().updatedAt, "");
 
     // An agent holding revision 7 now conflicts, exactly as after an edit.
-    EXPECT_EQ(failureOf(store.commitWithOptions(batch(addNode("x")), {7, ChangeSource::Agent, false})),
+    EXPECT_EQ(failureOf(store.commitWithOptions(batch(addNode("x")), {7, ChangeSource::Agent, false, {}})),
               "Expected revision 7, current revision is 9");
 }
 
@@ -605,7 +605,7 @@ TEST_F(DocumentStoreTest, UndoWhileAnExpectingAgentBatchRunsIsAConflict) {
             store.undo();
         }
     });
-    EXPECT_EQ(failureOf(store.commitWithOptions(batch(addNode("b")), {1, ChangeSource::Agent, false})),
+    EXPECT_EQ(failureOf(store.commitWithOptions(batch(addNode("b")), {1, ChangeSource::Agent, false, {}})),
               "Expected revision 1, current revision is 2");
     EXPECT_EQ(store.document().nodes.size(), 0u);
 }
