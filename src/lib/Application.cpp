@@ -1,11 +1,16 @@
 #include "lib/Application.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/resource.h>
+#endif
 
 #include <QApplication>
 #include <QDir>
@@ -90,8 +95,29 @@ void onLaunchForwarded(const ForwardedLaunch& launch, WindowControl& window, Hos
 
 }  // namespace
 
+namespace {
+
+// Every agent connection holds a descriptor while it waits. Many systems
+// start programs with a soft limit of 1024 under a far higher hard one, so
+// a burst of idle agents could starve the listener; take what the system
+// allows.
+void raiseOpenFileLimit() {
+#if defined(__unix__) || defined(__APPLE__)
+    rlimit limit{};
+    constexpr rlim_t kEnough = 65536;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max || limit.rlim_cur >= kEnough) {
+        return;
+    }
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? kEnough : std::min(limit.rlim_max, kEnough);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+#endif
+}
+
+}  // namespace
+
 int runApplication(int argc, char** argv) {
     const std::string appIdentifier(kAppIdentifier);
+    raiseOpenFileLimit();
 
     // 1. The state shared by the agent server and the bridge's host commands.
     auto ipcState = std::make_shared<DesktopIpcState>();
