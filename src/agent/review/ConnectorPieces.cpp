@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "agent/review/GeometryPredicates.h"
 
@@ -103,11 +104,27 @@ ConnectorPieces::ConnectorPieces(const std::vector<RenderedEdge>& edges) : edges
 
 namespace {
 
-// The moving coordinates of a run, turned to grow along it, pass `value`
-// strictly inside one of its segments (not at a point of the run).
+// The first index of a run whose coordinate (turned to grow along it) is at
+// least `value`, where the first is below it and the last is not. Runs are
+// sampled at nearly even steps, so the place is guessed from the ends and
+// then checked; a poor guess costs a binary search, never a wrong answer.
 template <typename Coordinate>
-bool passesStrictlyInside(std::uint32_t first, std::uint32_t last, Coordinate coordinate, double value) {
-    if (!(coordinate(first) < value && value < coordinate(last))) return false;
+std::uint32_t firstAtLeast(std::uint32_t first, std::uint32_t last, Coordinate coordinate, double value) {
+    const double low = coordinate(first);
+    const double high = coordinate(last);
+    const double guess = static_cast<double>(first) +
+                         (value - low) / (high - low) * static_cast<double>(last - first);
+    std::uint32_t m = guess >= static_cast<double>(last) ? last : static_cast<std::uint32_t>(std::max(guess, 0.0));
+    m = std::clamp(m, first + 1, last);
+    for (int step = 0; step < 4; ++step) {
+        if (coordinate(m) < value) {
+            ++m;  // stays at most `last`, whose coordinate is not below
+        } else if (coordinate(m - 1) >= value) {
+            --m;  // stays above `first`, whose coordinate is below
+        } else {
+            return m;
+        }
+    }
     std::uint32_t lo = first;  // coordinate(lo) < value
     std::uint32_t hi = last;   // coordinate(hi) >= value
     while (hi - lo > 1) {
@@ -118,7 +135,15 @@ bool passesStrictlyInside(std::uint32_t first, std::uint32_t last, Coordinate co
             hi = mid;
         }
     }
-    return coordinate(hi) != value;
+    return hi;
+}
+
+// The moving coordinates of a run, turned to grow along it, pass `value`
+// strictly inside one of its segments (not at a point of the run).
+template <typename Coordinate>
+bool passesStrictlyInside(std::uint32_t first, std::uint32_t last, Coordinate coordinate, double value) {
+    if (!(coordinate(first) < value && value < coordinate(last))) return false;
+    return coordinate(firstAtLeast(first, last, coordinate, value)) != value;
 }
 
 }  // namespace
@@ -199,6 +224,11 @@ bool ConnectorPieces::properlyCross(std::uint32_t a, std::uint32_t b) const {
     // such a segment or none, independently of the other.
     const double y = point(horizontal, horizontal.first).y;
     const double x = point(vertical, vertical.first).x;
+    const GridBox& horizontalBox = boxes_[p.axis == PieceAxis::Horizontal ? a : b];
+    const GridBox& verticalBox = boxes_[p.axis == PieceAxis::Horizontal ? b : a];
+    if (!(horizontalBox.minX < x && x < horizontalBox.maxX && verticalBox.minY < y && y < verticalBox.maxY)) {
+        return false;
+    }
     auto along = [this](const ConnectorPiece& run) {
         return [this, &run](std::uint32_t m) { return run.direction * moving(run.axis, point(run, m)); };
     };
