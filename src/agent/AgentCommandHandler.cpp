@@ -225,9 +225,8 @@ void AgentCommandHandler::createDocument(const Json& command, CommandCallback do
         if (batch.empty()) {
             whenFinished(store_.saveDocument(path), this, done, [finish](const std::string&) { finish(); });
         } else {
-            whenFinished(
-                store_.commitWithOptions(std::move(batch), agentCommit(std::nullopt, path)),
-                this, done, [finish](const BatchResult&) { finish(); });
+            whenFinished(store_.commitWithOptions(std::move(batch), agentCommit(std::nullopt, path)), this, done,
+                         [finish](const BatchResult&) { finish(); });
         }
     });
 }

@@ -859,8 +859,8 @@ TEST_F(AgentCommandHandlerTest, AChangeForTheOpenFileNeverLandsInAFileOpenedMean
     ASSERT_TRUE(outcomes[1].error);
     const MappedError refused = mapAgentError(outcomes[1].error);
     EXPECT_EQ(refused.code, "Error");
-    EXPECT_EQ(refused.message, "The document at " + first +
-                                   " is no longer open: another document was opened before this change ran");
+    EXPECT_EQ(refused.message,
+              "The document at " + first + " is no longer open: another document was opened before this change ran");
     EXPECT_EQ(readFile(second), secondBefore);
     EXPECT_EQ(store_.document().nodes.size(), 1u);
     EXPECT_FALSE(store_.dirty());

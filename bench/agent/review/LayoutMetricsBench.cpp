@@ -7,25 +7,25 @@
 namespace quillory {
 namespace {
 
-// 1000 nodes, 5000 connectors of 401 sampled points each. Argument: percent
-// of connectors between nearby nodes (the rest join random nodes and cross
-// a great deal).
-void BM_ComputeLayoutMetrics(benchmark::State& state) {
-    const auto [document, geometry] = bench::largeLayout(1000, 5000, static_cast<double>(state.range(0)) / 100);
-    std::int64_t crossings = 0;
-    for (auto _ : state) {
-        const LayoutMetrics metrics = computeLayoutMetrics(document, geometry);
-        crossings = metrics.crossingsEstimate;
-        benchmark::DoNotOptimize(metrics);
-    }
-    state.counters["crossings"] = static_cast<double>(crossings);
+// 1000 nodes, 5000 connectors of 401 sampled points each. Arguments: the
+// percent of connectors between nearby nodes (the rest join random nodes and
+// cross a great deal), and 0 for step connectors (the default) or 1 for
+// curved ones, which have no straight runs.
+std::pair<Document, RenderedGeometry> layoutFor(const benchmark::State& state) {
+    return bench::largeLayout(1000, 5000, static_cast<double>(state.range(0)) / 100,
+                              state.range(1) == 0 ? LineType::SmoothStep : LineType::Bezier);
 }
-BENCHMARK(BM_ComputeLayoutMetrics)->Arg(100)->Arg(80)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same with curved connectors, which have no straight runs.
-void BM_ComputeLayoutMetricsBezier(benchmark::State& state) {
-    const auto [document, geometry] =
-        bench::largeLayout(1000, 5000, static_cast<double>(state.range(0)) / 100, LineType::Bezier);
+void connectorCases(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"nearby", "curved"});
+    for (const auto& args : std::vector<std::vector<std::int64_t>>{{100, 0}, {80, 0}, {0, 0}, {100, 1}, {0, 1}}) {
+        b->Args(args);
+    }
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void BM_ComputeLayoutMetrics(benchmark::State& state) {
+    const auto [document, geometry] = layoutFor(state);
     std::int64_t crossings = 0;
     for (auto _ : state) {
         const LayoutMetrics metrics = computeLayoutMetrics(document, geometry);
@@ -34,22 +34,15 @@ void BM_ComputeLayoutMetricsBezier(benchmark::State& state) {
     }
     state.counters["crossings"] = static_cast<double>(crossings);
 }
-BENCHMARK(BM_ComputeLayoutMetricsBezier)->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComputeLayoutMetrics)->Apply(connectorCases);
 
 // The connector-pair tests alone on one thread: the work that the threads
 // of the full measurement share.
 void BM_ConnectorPairsOneThread(benchmark::State& state) {
-    const auto [document, geometry] = bench::largeLayout(1000, 5000, static_cast<double>(state.range(0)) / 100);
+    const auto [document, geometry] = layoutFor(state);
     for (auto _ : state) benchmark::DoNotOptimize(computeConnectorPairMetrics(geometry, 1));
 }
-BENCHMARK(BM_ConnectorPairsOneThread)->Arg(100)->Arg(80)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_ConnectorPairsOneThreadBezier(benchmark::State& state) {
-    const auto [document, geometry] =
-        bench::largeLayout(1000, 5000, static_cast<double>(state.range(0)) / 100, LineType::Bezier);
-    for (auto _ : state) benchmark::DoNotOptimize(computeConnectorPairMetrics(geometry, 1));
-}
-BENCHMARK(BM_ConnectorPairsOneThreadBezier)->Arg(100)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConnectorPairsOneThread)->Apply(connectorCases);
 
 void BM_ReviewLayout(benchmark::State& state) {
     const auto [document, geometry] = bench::largeLayout(1000, 5000, 0.8);

@@ -55,16 +55,15 @@ ConnectorPieces::ConnectorPieces(const std::vector<RenderedEdge>& edges) : edges
                     const Point current = points[m];
                     const Point next = points[m + 1];
                     if (!finite(next)) break;
-                    if (!same(next, current) &&
-                        (fixedCoordinate(axis, next) != fixedCoordinate(axis, current) ||
-                         direction * (moving(axis, next) - moving(axis, current)) <= 0)) {
+                    if (!same(next, current) && (fixedCoordinate(axis, next) != fixedCoordinate(axis, current) ||
+                                                 direction * (moving(axis, next) - moving(axis, current)) <= 0)) {
                         break;
                     }
                     note(next);
                     ++m;
                 }
-                pieces_.push_back({connector, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(m), axis,
-                                   direction});
+                pieces_.push_back(
+                    {connector, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(m), axis, direction});
                 k = m;
                 continue;
             }
@@ -80,8 +79,8 @@ ConnectorPieces::ConnectorPieces(const std::vector<RenderedEdge>& edges) : edges
                 note(next);
                 ++m;
             }
-            pieces_.push_back({connector, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(m),
-                               PieceAxis::Chain, 0});
+            pieces_.push_back(
+                {connector, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(m), PieceAxis::Chain, 0});
             k = m;
         }
     }
@@ -112,8 +111,7 @@ template <typename Coordinate>
 std::uint32_t firstAtLeast(std::uint32_t first, std::uint32_t last, Coordinate coordinate, double value) {
     const double low = coordinate(first);
     const double high = coordinate(last);
-    const double guess = static_cast<double>(first) +
-                         (value - low) / (high - low) * static_cast<double>(last - first);
+    const double guess = static_cast<double>(first) + (value - low) / (high - low) * static_cast<double>(last - first);
     std::uint32_t m = guess >= static_cast<double>(last) ? last : static_cast<std::uint32_t>(std::max(guess, 0.0));
     m = std::clamp(m, first + 1, last);
     for (int step = 0; step < 4; ++step) {
@@ -255,7 +253,8 @@ bool ConnectorPieces::isNear(Point p, std::uint32_t index, double reach) const {
     // the line is near; a point beside the run, away from its ends, is as
     // far from it as from the line. Close to the limit rounding decides.
     const double margin = 1e-9 * (1 + largest_);
-    const double gap = std::abs(fixedCoordinate(piece.axis, p) - fixedCoordinate(piece.axis, point(piece, piece.first)));
+    const double gap =
+        std::abs(fixedCoordinate(piece.axis, p) - fixedCoordinate(piece.axis, point(piece, piece.first)));
     if (gap > kAlongDistance + margin) return false;
     if (gap < kAlongDistance - margin && along(piece.first) + margin <= target &&
         target <= along(piece.last) - margin) {
@@ -344,8 +343,8 @@ void ConnectorPieces::nearPoints(std::uint32_t from, std::uint32_t to, std::uint
     const std::uint32_t b = firstFrom(windowHigh, true);  // one past the window
     if (a >= b) return;
     const double margin = 1e-9 * (1 + largest_);
-    if (pieces_[to].axis != PieceAxis::Chain && pieces_[to].axis != piece.axis &&
-        otherLow + margin < line && line < otherHigh - margin) {
+    if (pieces_[to].axis != PieceAxis::Chain && pieces_[to].axis != piece.axis && otherLow + margin < line &&
+        line < otherHigh - margin) {
         // A run across this one, meeting its line away from its own ends:
         // the distance to it is the distance along this run to its line,
         // unless that is too close to the limit for rounding to be ignored.

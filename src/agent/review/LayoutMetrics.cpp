@@ -1,13 +1,13 @@
 #include "agent/review/LayoutMetrics.h"
 
 #include <algorithm>
-#include <thread>
-#include <bit>
-#include <atomic>
 #include <array>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -309,12 +309,12 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
             RunCounts& counts = runCounts[pieces.connector(piece)];
             if (axisOf(piece) == PieceAxis::Horizontal) {
                 ++counts.horizontal;
-                counts.crowdedHorizontal = std::max<std::size_t>(counts.crowdedHorizontal,
-                                                                 pieces.mostPointsWithin(piece, 2 * reach));
+                counts.crowdedHorizontal =
+                    std::max<std::size_t>(counts.crowdedHorizontal, pieces.mostPointsWithin(piece, 2 * reach));
             } else if (axisOf(piece) == PieceAxis::Vertical) {
                 ++counts.vertical;
-                counts.crowdedVertical = std::max<std::size_t>(counts.crowdedVertical,
-                                                               pieces.mostPointsWithin(piece, 2 * reach));
+                counts.crowdedVertical =
+                    std::max<std::size_t>(counts.crowdedVertical, pieces.mostPointsWithin(piece, 2 * reach));
             }
         }
         for (const RunCounts& counts : runCounts) {
@@ -326,7 +326,9 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
             return runCounts[i].horizontal * verticalOfJ * runCounts[i].crowdedHorizontal +
                    runCounts[i].vertical * horizontalOfJ * runCounts[i].crowdedVertical;
         };
-        auto notAxis = [&](PieceAxis axis) { return [&, axis](std::size_t piece) { return axisOf(static_cast<std::uint32_t>(piece)) != axis; }; };
+        auto notAxis = [&](PieceAxis axis) {
+            return [&, axis](std::size_t piece) { return axisOf(static_cast<std::uint32_t>(piece)) != axis; };
+        };
         const SpatialGrid withoutVertical(pieces.size(), boxOf, false, 2, notAxis(PieceAxis::Vertical));
         const SpatialGrid withoutHorizontal(pieces.size(), boxOf, false, 2, notAxis(PieceAxis::Horizontal));
 
@@ -414,7 +416,8 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                     std::sort(ranges.begin(), ranges.end());
                     for (auto r = ranges.begin(); r != ranges.end();) {
                         const std::uint32_t j = r->connector;
-                        const auto groupEnd = std::find_if(r, ranges.end(), [j](const NearRange& n) { return n.connector != j; });
+                        const auto groupEnd =
+                            std::find_if(r, ranges.end(), [j](const NearRange& n) { return n.connector != j; });
                         std::size_t count = unionSize(r, groupEnd);
                         if (!acrossFirst && !runsAlong(count, tested) &&
                             runsAlong(count + acrossBound(i, runCounts[j].horizontal, runCounts[j].vertical), tested)) {
