@@ -227,11 +227,8 @@ bool ConnectorPieces::properlyCross(std::uint32_t a, std::uint32_t b) const {
     if (!(horizontalBox.minX < x && x < horizontalBox.maxX && verticalBox.minY < y && y < verticalBox.maxY)) {
         return false;
     }
-    auto along = [this](const ConnectorPiece& run) {
-        return [this, &run](std::uint32_t m) { return run.direction * moving(run.axis, point(run, m)); };
-    };
-    return passesStrictlyInside(horizontal.first, horizontal.last, along(horizontal), horizontal.direction * x) &&
-           passesStrictlyInside(vertical.first, vertical.last, along(vertical), vertical.direction * y);
+    return passesStrictlyInside(horizontal.first, horizontal.last, alongRun(horizontal), horizontal.direction * x) &&
+           passesStrictlyInside(vertical.first, vertical.last, alongRun(vertical), vertical.direction * y);
 }
 
 bool ConnectorPieces::isNear(Point p, std::uint32_t index, double reach) const {
@@ -247,7 +244,7 @@ bool ConnectorPieces::isNear(Point p, std::uint32_t index, double reach) const {
         }
         return false;
     }
-    auto along = [&](std::uint32_t m) { return piece.direction * moving(piece.axis, point(piece, m)); };
+    const auto along = alongRun(piece);
     const double target = piece.direction * moving(piece.axis, p);
     // Every segment of the run lies on its line, so no point farther from
     // the line is near; a point beside the run, away from its ends, is as
@@ -317,7 +314,7 @@ void ConnectorPieces::nearPoints(std::uint32_t from, std::uint32_t to, std::uint
     const double otherHigh = horizontal ? other.maxY : other.maxX;
     if (line < otherLow - reach || line > otherHigh + reach) return;
     // Along the run, in the direction in which its coordinate grows.
-    auto along = [&](std::uint32_t m) { return piece.direction * moving(piece.axis, point(piece, m)); };
+    const auto along = alongRun(piece);
     auto span = [&](double low, double high) {
         return piece.direction > 0 ? std::pair{low, high} : std::pair{-high, -low};
     };
@@ -382,7 +379,7 @@ void ConnectorPieces::nearPoints(std::uint32_t from, std::uint32_t to, std::uint
 
 std::uint32_t ConnectorPieces::mostPointsWithin(std::uint32_t index, double width) const {
     const ConnectorPiece& piece = pieces_[index];
-    auto along = [&](std::uint32_t m) { return piece.direction * moving(piece.axis, point(piece, m)); };
+    const auto along = alongRun(piece);
     std::uint32_t most = 0;
     std::uint32_t start = piece.first;
     for (std::uint32_t end = piece.first; end <= piece.last; ++end) {

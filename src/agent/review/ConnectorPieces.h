@@ -77,6 +77,13 @@ private:
     Point point(const ConnectorPiece& piece, std::uint32_t index) const {
         return (*edges_)[piece.connector].points[index];
     }
+    // A run's moving coordinate at point m, turned to grow along the run.
+    auto alongRun(const ConnectorPiece& run) const {
+        return [this, &run](std::uint32_t m) {
+            const Point p = point(run, m);
+            return run.direction * (run.axis == PieceAxis::Horizontal ? p.x : p.y);
+        };
+    }
     bool runCrossesSegment(const ConnectorPiece& run, Point c, Point d) const;
     bool chainCrosses(const ConnectorPiece& chain, const ConnectorPiece& other) const;
     bool segmentsOfRunCross(const ConnectorPiece& run, Point c, Point d) const;
