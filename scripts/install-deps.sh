@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev
   nlohmann-json3-dev libasio-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-inter xvfb xauth
+  fonts-inter xvfb xauth ccache
 )
 
 missing=()
