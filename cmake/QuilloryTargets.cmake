@@ -23,9 +23,19 @@ function(quillory_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   quillory_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${T_NAME} PRIVATE
-    QUILLORY_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    QUILLORY_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+  if(QUILLORY_SANITIZE)
+    # Test code runs once per case: compiled unoptimised it builds in half the
+    # time, while the libraries it calls keep their optimisation.
+    target_compile_options(${T_NAME} PRIVATE -O0)
+  endif()
+  if(TARGET quillory_test_pch)
+    # Qt makes the programs that link it position independent; all test
+    # programs are, so that they can share one precompiled header.
+    set_target_properties(${T_NAME} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_precompile_headers(${T_NAME} REUSE_FROM quillory_test_pch)
+  endif()
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${T_NAME} PRIVATE QUILLORY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()

@@ -89,7 +89,7 @@ private:
             result["revision"] = 0;
             result["dirty"] = false;
             result["renderer"] = "bench";
-            (void)state_->complete_desktop_ipc_request(id, successEnvelope(id, std::move(result)));
+            (void)state_->completeDesktopIpcRequest(id, successEnvelope(id, std::move(result)));
             lock.lock();
         }
     }
@@ -255,7 +255,7 @@ int main(int argc, char* argv[]) {
     }
 
     if (options.running || options.descriptor) {
-        const auto path = options.descriptor ? *options.descriptor : desktop_descriptor_path(options.appId);
+        const auto path = options.descriptor ? *options.descriptor : desktopDescriptorPath(options.appId);
         const auto descriptor = readDesktopDescriptor(path);
         if (!descriptor) {
             std::cerr << "no discovery file at " << path << '\n';
@@ -277,7 +277,7 @@ int main(int argc, char* argv[]) {
     serverOptions.descriptorPath = std::filesystem::path(folder) / "Quillory" / "ipc.json";
     DesktopIpcServer server(responder.context(), state, serverOptions);
     server.start();
-    state->desktop_ipc_ready();
+    state->desktopIpcReady();
     const auto descriptor = server.waitUntilListening(std::chrono::seconds(10));
     if (!descriptor) return 2;
 

@@ -127,9 +127,14 @@ void AgentCommandHandler::run(const Json& command, CommandCallback done) {
     if (type == "autoLayout") return autoLayout(command, std::move(done));
     if (type == "saveDocument") return saveDocument(command, std::move(done));
     if (type == "focusDocument") return focusDocument(command, std::move(done));
-    // previewOperations and renderDocument draw on the canvas, which this
-    // build does not have yet; they are validated in full and refused.
-    done(CommandOutcome::failure(std::make_exception_ptr(CommandFailure(std::string(kRenderingUnavailableMessage)))));
+    if (type == "previewOperations" || type == "renderDocument") {
+        // They draw on the canvas, which this build does not export from yet;
+        // they are validated in full and refused.
+        done(CommandOutcome::failure(
+            std::make_exception_ptr(CommandFailure(std::string(kRenderingUnavailableMessage)))));
+        return;
+    }
+    done(CommandOutcome::failure(std::make_exception_ptr(CommandFailure("Unknown command: " + type))));
 }
 
 void AgentCommandHandler::openIfNeeded(const std::string& path, std::function<void()> next, CommandCallback fail) {

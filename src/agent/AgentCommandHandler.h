@@ -18,7 +18,7 @@
 
 #include "agent/AgentCommandRunner.h"
 #include "document/Document.h"
-#include "lib/WindowControl.h"
+#include "agent/WindowControl.h"
 #include "store/DocumentStore.h"
 
 namespace quillory {

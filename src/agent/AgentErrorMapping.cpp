@@ -3,15 +3,14 @@
 #include <utility>
 
 #include "agent/AgentCommandValidation.h"
+#include "desktop_ipc/ResponseEnvelope.h"
 #include "document/JsonReader.h"
 #include "document/Validation.h"
-#include "lib/files/HostError.h"
+#include "document/HostError.h"
 #include "operations/OperationError.h"
 
 namespace quillory {
 namespace {
-
-constexpr int kProtocolVersion = 1;
 
 std::string orDesktopError(std::string_view name) {
     return name.empty() ? std::string(kDesktopErrorCode) : std::string(name);
@@ -43,25 +42,7 @@ MappedError mapAgentError(const std::exception_ptr& error) {
 }
 
 Json commandFailureEnvelope(std::string_view id, const MappedError& error) {
-    Json body = Json::object();
-    body["code"] = error.code;
-    body["message"] = error.message;
-    if (error.details) body["details"] = *error.details;
-    Json envelope = Json::object();
-    envelope["protocolVersion"] = kProtocolVersion;
-    envelope["id"] = std::string(id);
-    envelope["ok"] = false;
-    envelope["error"] = std::move(body);
-    return envelope;
-}
-
-Json commandSuccessEnvelope(std::string_view id, Json result) {
-    Json envelope = Json::object();
-    envelope["protocolVersion"] = kProtocolVersion;
-    envelope["id"] = std::string(id);
-    envelope["ok"] = true;
-    envelope["result"] = std::move(result);
-    return envelope;
+    return failureEnvelope(id, error.code, error.message, error.details);
 }
 
 }  // namespace quillory

@@ -34,7 +34,4 @@ MappedError mapAgentError(const std::exception_ptr& error);
 // {"protocolVersion": 1, "id", "ok": false, "error": {"code", "message"[, "details"]}}
 Json commandFailureEnvelope(std::string_view id, const MappedError& error);
 
-// {"protocolVersion": 1, "id", "ok": true, "result"}
-Json commandSuccessEnvelope(std::string_view id, Json result);
-
 }  // namespace quillory

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "agent/AgentErrorMapping.h"
+#include "desktop_ipc/ResponseEnvelope.h"
 #include "desktop_ipc/DesktopIpcState.h"
 
 namespace quillory {
@@ -17,7 +18,7 @@ void handleIpcRequestEvent(const Json& payload, AgentCommandRunner& runner, cons
     const Json command = payload.is_object() && payload.contains("command") ? payload["command"] : Json();
     runner.execute(command, [id, &commands](CommandOutcome outcome) {
         Json response = outcome.error ? commandFailureEnvelope(id, mapAgentError(outcome.error))
-                                      : commandSuccessEnvelope(id, std::move(*outcome.result));
+                                      : successEnvelope(id, std::move(*outcome.result));
         try {
             commands.invoke(kCompleteDesktopIpcRequestCommand, Json{{"id", id}, {"response", std::move(response)}});
         } catch (const std::exception&) {

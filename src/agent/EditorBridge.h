@@ -10,13 +10,11 @@
 #include <string>
 
 #include "agent/AgentCommandRunner.h"
-#include "lib/HostCommands.h"
-#include "lib/HostEvents.h"
+#include "agent/HostCommands.h"
+#include "agent/HostEvents.h"
+#include "desktop_ipc/HostNames.h"
 
 namespace quillory {
-
-inline constexpr char kDesktopIpcReadyCommand[] = "desktop_ipc_ready";
-inline constexpr char kCompleteDesktopIpcRequestCommand[] = "complete_desktop_ipc_request";
 
 // Handles one "quillory://ipc-request" payload ({id, command}): runs the
 // command and completes the request with the success or failure envelope.

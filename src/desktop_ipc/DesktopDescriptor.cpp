@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "desktop_ipc/SystemErrorText.h"
+#include "document/HostError.h"
 #include "document/JsonText.h"
 
 namespace quillory {
@@ -46,7 +46,7 @@ std::optional<std::string> writeAll(int fd, std::string_view bytes) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            return systemErrorText(errno);
+            return osErrorText(errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
@@ -60,26 +60,26 @@ std::optional<std::string> prepareFolder(const fs::path& folder) {
     std::error_code error;
     if (folder.has_parent_path()) {
         fs::create_directories(folder.parent_path(), error);
-        if (error) return systemErrorText(error);
+        if (error) return osErrorText(error);
     }
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return systemErrorText(errno);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return osErrorText(errno);
     struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) return systemErrorText(errno);
-    if (!S_ISDIR(info.st_mode)) return systemErrorText(ENOTDIR);
+    if (::stat(folder.c_str(), &info) != 0) return osErrorText(errno);
+    if (!S_ISDIR(info.st_mode)) return osErrorText(ENOTDIR);
     if (info.st_uid != ::geteuid()) return "Descriptor folder is owned by another user: " + folder.string();
-    if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return systemErrorText(errno);
+    if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) return osErrorText(errno);
     return std::nullopt;
 }
 
 std::optional<std::string> writeTemporary(const fs::path& temporary, std::string_view text) {
     // Replace any leftover file of that name; O_EXCL then guarantees that
     // the file written is a fresh one with owner-only permissions.
-    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return systemErrorText(errno);
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return osErrorText(errno);
     FileHandle file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (file.get() < 0) return systemErrorText(errno);
+    if (file.get() < 0) return osErrorText(errno);
     if (auto failure = writeAll(file.get(), text)) return failure;
-    if (::fsync(file.get()) != 0) return systemErrorText(errno);
-    if (::close(file.release()) != 0) return systemErrorText(errno);
+    if (::fsync(file.get()) != 0) return osErrorText(errno);
+    if (::close(file.release()) != 0) return osErrorText(errno);
     return std::nullopt;
 }
 
@@ -89,7 +89,7 @@ std::string channelForAppIdentifier(std::string_view appIdentifier) {
     return isDevelopmentIdentifier(appIdentifier) ? "development" : "production";
 }
 
-fs::path desktop_descriptor_path(std::string_view appIdentifier) {
+fs::path desktopDescriptorPath(std::string_view appIdentifier) {
     fs::path base;
     // An empty value is treated as unset: it would otherwise name a folder
     // relative to whatever the working directory happens to be.
@@ -176,8 +176,8 @@ void removeDesktopDescriptorAt(const fs::path& path) {
     fs::remove(path, ignored);
 }
 
-void remove_desktop_descriptor(std::string_view appIdentifier) {
-    removeDesktopDescriptorAt(desktop_descriptor_path(appIdentifier));
+void removeDesktopDescriptor(std::string_view appIdentifier) {
+    removeDesktopDescriptorAt(desktopDescriptorPath(appIdentifier));
 }
 
 std::optional<std::string> writeDesktopDescriptor(const fs::path& path, const DesktopDescriptor& descriptor) {
@@ -191,7 +191,7 @@ std::optional<std::string> writeDesktopDescriptor(const fs::path& path, const De
     fs::copy_file(temporary, path, fs::copy_options::overwrite_existing, error);
     if (!error) fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, error);
     if (!error) fs::remove(temporary, error);
-    if (error) return systemErrorText(error);
+    if (error) return osErrorText(error);
     return std::nullopt;
 }
 

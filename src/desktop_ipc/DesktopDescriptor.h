@@ -30,11 +30,11 @@ std::string channelForAppIdentifier(std::string_view appIdentifier);
 
 // Full path of ipc.json: $LOCALAPPDATA (or the temporary folder), then
 // "Quillory" or "Quillory Dev", then "ipc.json".
-std::filesystem::path desktop_descriptor_path(std::string_view appIdentifier);
+std::filesystem::path desktopDescriptorPath(std::string_view appIdentifier);
 
 // Deletes ipc.json when it can be read as a descriptor whose pid is this
 // process's. Every failure is ignored.
-void remove_desktop_descriptor(std::string_view appIdentifier);
+void removeDesktopDescriptor(std::string_view appIdentifier);
 
 // Same, for an explicit path.
 void removeDesktopDescriptorAt(const std::filesystem::path& path);

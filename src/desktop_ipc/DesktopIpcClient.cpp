@@ -9,7 +9,7 @@
 #include <asio/write.hpp>
 
 #include "desktop_ipc/ResponseEnvelope.h"
-#include "desktop_ipc/SystemErrorText.h"
+#include "document/HostError.h"
 #include "document/JsonText.h"
 
 namespace quillory {
@@ -56,7 +56,7 @@ std::string exchangeBytes(const std::string& host, std::uint16_t port, std::stri
     runUntil(io, socket, done, deadline, "connecting");
     if (error) {
         throw DesktopIpcClientError("Could not connect to " + host + ":" + std::to_string(port) + ": " +
-                                    systemErrorText(error));
+                                    osErrorText(error));
     }
 
     done = false;
@@ -85,7 +85,7 @@ std::string exchangeBytes(const std::string& host, std::uint16_t port, std::stri
         if (error == asio::error::eof) break;
         if (error) {
             if (!received.empty() || error == asio::error::connection_reset) break;
-            throw DesktopIpcClientError("Connection failed: " + systemErrorText(error));
+            throw DesktopIpcClientError("Connection failed: " + osErrorText(error));
         }
     }
     return received;

@@ -19,7 +19,7 @@
 #include "desktop_ipc/ConnectionManager.h"
 #include "desktop_ipc/RequestHandler.h"
 #include "desktop_ipc/ResponseEnvelope.h"
-#include "desktop_ipc/SystemErrorText.h"
+#include "document/HostError.h"
 
 namespace quillory {
 
@@ -228,16 +228,16 @@ asio::awaitable<std::string> runServer(std::shared_ptr<const DesktopIpcContext> 
     acceptor.open(loopback.protocol(), error);
     if (!error) acceptor.bind(loopback, error);
     if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
-    if (error) co_return "Could not bind desktop IPC: " + systemErrorText(error);
+    if (error) co_return "Could not bind desktop IPC: " + osErrorText(error);
 
     const tcp::endpoint local = acceptor.local_endpoint(error);
-    if (error) co_return systemErrorText(error);
+    if (error) co_return osErrorText(error);
 
     DesktopDescriptor descriptor;
     try {
         descriptor.token = makeAccessToken();
     } catch (const std::system_error& failure) {
-        co_return systemErrorText(failure.code());
+        co_return osErrorText(failure.code());
     }
     descriptor.protocolVersion = kDesktopProtocolVersion;
     descriptor.channel = channelForAppIdentifier(context->appIdentifier);
@@ -248,7 +248,7 @@ asio::awaitable<std::string> runServer(std::shared_ptr<const DesktopIpcContext> 
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count());
     const auto path =
-        options.descriptorPath.empty() ? desktop_descriptor_path(context->appIdentifier) : options.descriptorPath;
+        options.descriptorPath.empty() ? desktopDescriptorPath(context->appIdentifier) : options.descriptorPath;
     if (auto failure = writeDesktopDescriptor(path, descriptor)) co_return *failure;
     if (options.onListening) options.onListening(descriptor);
 
@@ -275,7 +275,7 @@ asio::awaitable<std::string> runServer(std::shared_ptr<const DesktopIpcContext> 
                 co_await listener->backoff.async_wait(asio::redirect_error(asio::use_awaitable, error));
                 continue;
             }
-            co_return systemErrorText(error);
+            co_return osErrorText(error);
         }
         auto connectionExecutor = socket.get_executor();
         asio::co_spawn(connectionExecutor,
@@ -286,14 +286,14 @@ asio::awaitable<std::string> runServer(std::shared_ptr<const DesktopIpcContext> 
 
 }  // namespace
 
-asio::awaitable<std::string> run_desktop_ipc(std::shared_ptr<const DesktopIpcContext> context,
+asio::awaitable<std::string> runDesktopIpc(std::shared_ptr<const DesktopIpcContext> context,
                                              std::shared_ptr<DesktopIpcState> state, DesktopIpcOptions options) {
     auto executor = co_await asio::this_coro::executor;
     co_return co_await runServer(std::move(context), std::move(state), std::move(options),
                                  std::make_shared<ConnectionManager>(), executor);
 }
 
-asio::awaitable<void> handle_ipc_connection(tcp::socket socket, std::string token,
+asio::awaitable<void> handleIpcConnection(tcp::socket socket, std::string token,
                                             std::shared_ptr<DesktopIpcState> state,
                                             std::shared_ptr<const DesktopIpcContext> context,
                                             DesktopIpcOptions options) {

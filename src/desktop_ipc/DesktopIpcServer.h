@@ -4,7 +4,7 @@
 // request line per connection, checks its envelope, hands the command to
 // the editor through the request bridge and writes the editor's answer back.
 //
-// `run_desktop_ipc` and `handle_ipc_connection` are the server's two tasks
+// `runDesktopIpc` and `handleIpcConnection` are the server's two tasks
 // on an Asio executor; `DesktopIpcServer` is the runtime that owns the
 // worker threads, starts the server task and stops everything on shutdown.
 
@@ -41,22 +41,22 @@ struct DesktopIpcOptions {
     // peer from holding a connection open forever.
     std::chrono::steady_clock::duration requestReadTimeout = std::chrono::seconds(60);
     std::chrono::steady_clock::duration responseWriteTimeout = std::chrono::seconds(60);
-    // Where ipc.json is written; empty means desktop_descriptor_path().
+    // Where ipc.json is written; empty means desktopDescriptorPath().
     std::filesystem::path descriptorPath;
     // Called once the descriptor is on disk, before the first accept.
     std::function<void(const DesktopDescriptor&)> onListening;
 };
 
 // Binds 127.0.0.1 on a system-chosen port, makes the token, writes ipc.json
-// and accepts connections, each served by its own handle_ipc_connection
+// and accepts connections, each served by its own handleIpcConnection
 // task, until accepting fails. Returns the failure text. Connections run on
 // strands of the executor this task runs on.
-asio::awaitable<std::string> run_desktop_ipc(std::shared_ptr<const DesktopIpcContext> context,
+asio::awaitable<std::string> runDesktopIpc(std::shared_ptr<const DesktopIpcContext> context,
                                              std::shared_ptr<DesktopIpcState> state, DesktopIpcOptions options = {});
 
 // Serves one request on an accepted connection and closes it. The socket's
-// executor should be a strand (it is when accepted by run_desktop_ipc).
-asio::awaitable<void> handle_ipc_connection(asio::ip::tcp::socket socket, std::string token,
+// executor should be a strand (it is when accepted by runDesktopIpc).
+asio::awaitable<void> handleIpcConnection(asio::ip::tcp::socket socket, std::string token,
                                             std::shared_ptr<DesktopIpcState> state,
                                             std::shared_ptr<const DesktopIpcContext> context,
                                             DesktopIpcOptions options);
@@ -66,7 +66,7 @@ void writeDesktopIpcStopped(const std::string& reason);
 
 // Owns the server's worker threads. Create it once per run (after the
 // shared state), call start() during set-up and stop() (or destroy it)
-// before the process exits; then call remove_desktop_descriptor.
+// before the process exits; then call removeDesktopDescriptor.
 class DesktopIpcServer {
 public:
     using StoppedHandler = std::function<void(const std::string& reason)>;

@@ -5,7 +5,7 @@
 
 namespace quillory {
 
-void DesktopIpcState::desktop_ipc_ready() { ready_.store(true, std::memory_order_seq_cst); }
+void DesktopIpcState::desktopIpcReady() { ready_.store(true, std::memory_order_seq_cst); }
 
 std::optional<ReplyReceiver> DesktopIpcState::registerRequest(const std::string& id) {
     auto [sender, receiver] = makeReplySlot();
@@ -27,7 +27,7 @@ void DesktopIpcState::withdraw(const std::string& id, const ReplyReceiver& owner
     // `removed` drops its sender here, after the lock is released.
 }
 
-std::optional<std::string> DesktopIpcState::complete_desktop_ipc_request(const std::string& id, Json response) {
+std::optional<std::string> DesktopIpcState::completeDesktopIpcRequest(const std::string& id, Json response) {
     std::unordered_map<std::string, ReplySender>::node_type entry;
     {
         std::lock_guard lock(mutex_);

@@ -16,13 +16,11 @@
 #include <unordered_map>
 
 #include "desktop_ipc/DesktopIpcContext.h"
+#include "desktop_ipc/HostNames.h"
 #include "desktop_ipc/ReplySlot.h"
 #include "document/Document.h"
 
 namespace quillory {
-
-// Name of the host event that carries a request to the editor.
-inline constexpr char kIpcRequestEvent[] = "quillory://ipc-request";
 
 class DesktopIpcState {
 public:
@@ -32,15 +30,15 @@ public:
 
     // Host command "desktop_ipc_ready": the editor's listeners are in place.
     // Never cleared; calling it again changes nothing. Result null.
-    void desktop_ipc_ready();
+    void desktopIpcReady();
 
     // Host command "complete_desktop_ipc_request": delivers `response` to
     // the connection waiting under `id`. Returns nothing on success (result
     // null), otherwise the refusal text: "No pending IPC request: {id}" or
     // "IPC requester disconnected".
-    [[nodiscard]] std::optional<std::string> complete_desktop_ipc_request(const std::string& id, Json response);
+    [[nodiscard]] std::optional<std::string> completeDesktopIpcRequest(const std::string& id, Json response);
 
-    // Whether desktop_ipc_ready has been called.
+    // Whether desktopIpcReady has been called.
     [[nodiscard]] bool isReady() const { return ready_.load(std::memory_order_seq_cst); }
 
     // Registers a request under `id` and returns the receiving end of its

@@ -8,7 +8,7 @@ namespace quillory {
 
 RequestStep handleRequestLine(const RequestLineFramer& framer, std::string_view token, DesktopIpcState& state,
                               const DesktopIpcContext& context) {
-    using namespace host_error;
+    using namespace hostError;
     if (framer.status() != RequestLineFramer::Status::good) {
         return RespondNow{hostFailure(kUnknownRequestId, kMalformedRequest, kEmptyOrTooLarge)};
     }
@@ -36,7 +36,7 @@ RequestStep handleRequestLine(const RequestLineFramer& framer, std::string_view 
 }
 
 Json responseAfterWait(const std::string& id, ReplyWaitEnd end, Json answer) {
-    using namespace host_error;
+    using namespace hostError;
     switch (end) {
         case ReplyWaitEnd::answered: return answer;
         case ReplyWaitEnd::closed: return hostFailure(id, kFrontendUnavailable, kChannelClosed);

@@ -4,10 +4,12 @@
 
 namespace quillory {
 
-Json hostFailure(std::string_view id, std::string_view code, std::string_view message) {
+Json failureEnvelope(std::string_view id, std::string_view code, std::string_view message,
+                     const std::optional<Json>& details) {
     Json error = Json::object();
     error["code"] = code;
     error["message"] = message;
+    if (details) error["details"] = *details;
     Json response = Json::object();
     response["protocolVersion"] = kDesktopProtocolVersion;
     response["id"] = id;

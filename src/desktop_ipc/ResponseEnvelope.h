@@ -2,6 +2,7 @@
 
 // Response envelopes and the host's own failures.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,7 @@ inline constexpr int kDesktopProtocolVersion = 1;
 // The `id` of a failure for a request that could not be read.
 inline constexpr char kUnknownRequestId[] = "unknown";
 
-namespace host_error {
+namespace hostError {
 inline constexpr char kMalformedRequest[] = "MALFORMED_REQUEST";
 inline constexpr char kProtocolMismatch[] = "PROTOCOL_MISMATCH";
 inline constexpr char kUnauthorized[] = "UNAUTHORIZED";
@@ -30,10 +31,18 @@ inline constexpr char kNotReadyMessage[] = "The Quillory editor has not finished
 inline constexpr char kDuplicateMessage[] = "Request ID is already active";
 inline constexpr char kChannelClosed[] = "Frontend response channel closed";
 inline constexpr char kTimeoutMessage[] = "Desktop did not complete the request in time";
-}  // namespace host_error
+}  // namespace hostError
 
-// {"protocolVersion": 1, "id", "ok": false, "error": {"code", "message"}}
-Json hostFailure(std::string_view id, std::string_view code, std::string_view message);
+// {"protocolVersion": 1, "id", "ok": false, "error": {"code", "message"[, "details"]}}
+// The one writer of failure envelopes: the host's own failures and the
+// editor's command failures alike.
+Json failureEnvelope(std::string_view id, std::string_view code, std::string_view message,
+                     const std::optional<Json>& details = std::nullopt);
+
+// A failure of the host itself, which never carries details.
+inline Json hostFailure(std::string_view id, std::string_view code, std::string_view message) {
+    return failureEnvelope(id, code, message);
+}
 
 // {"protocolVersion": 1, "id", "ok": true, "result"}
 Json successEnvelope(std::string_view id, Json result);

@@ -8,4 +8,8 @@ namespace quillory {
 // nothing above U+10FFFF, no truncated sequences.
 bool isValidUtf8(std::string_view text);
 
+// `text` (valid UTF-8) without leading and trailing characters of the Unicode
+// White_Space property.
+std::string_view trimWhiteSpace(std::string_view text);
+
 }  // namespace quillory

@@ -19,13 +19,13 @@
 #include "desktop_ipc/DesktopDescriptor.h"
 #include "desktop_ipc/DesktopIpcServer.h"
 #include "desktop_ipc/DesktopIpcState.h"
-#include "lib/AppIdentity.h"
+#include "document/AppIdentity.h"
 #include "lib/Editor.h"
-#include "lib/HostCommands.h"
-#include "lib/HostEvents.h"
+#include "agent/HostCommands.h"
+#include "agent/HostEvents.h"
 #include "lib/MainWindow.h"
 #include "lib/SingleInstanceGuard.h"
-#include "lib/WindowControl.h"
+#include "lib/WidgetWindowControl.h"
 #include "lib/files/DesktopHostServices.h"
 #include "lib/files/FileHostCommands.h"
 
@@ -53,11 +53,11 @@ void registerHostCommands(HostCommands& commands, HostServices& files, const std
         commands.add(std::string(name),
                      [&files, name](const Json& arguments) { return runFileHostCommand(files, name, arguments); });
     }
-    commands.add("desktop_ipc_ready", [state](const Json&) {
-        state->desktop_ipc_ready();
+    commands.add(kDesktopIpcReadyCommand, [state](const Json&) {
+        state->desktopIpcReady();
         return Json();
     });
-    commands.add("complete_desktop_ipc_request", [state](const Json& arguments) {
+    commands.add(kCompleteDesktopIpcRequestCommand, [state](const Json& arguments) {
         const auto id = arguments.find("id");
         const auto response = arguments.find("response");
         if (id == arguments.end() || !id->is_string()) {
@@ -66,7 +66,7 @@ void registerHostCommands(HostCommands& commands, HostServices& files, const std
         if (response == arguments.end()) {
             throw HostError("invalid args `response` for command `complete_desktop_ipc_request`");
         }
-        if (auto refusal = state->complete_desktop_ipc_request(id->get<std::string>(), *response)) {
+        if (auto refusal = state->completeDesktopIpcRequest(id->get<std::string>(), *response)) {
             throw HostError(*refusal);
         }
         return Json();
@@ -144,7 +144,7 @@ int runApplication(int argc, char** argv) {
     QApplication::setOrganizationDomain(QStringLiteral("quillory.com"));
 
     // 2. The single-instance guard, scoped like the discovery file.
-    const QString scopeFolder = QString::fromStdString(desktop_descriptor_path(appIdentifier).parent_path().string());
+    const QString scopeFolder = QString::fromStdString(desktopDescriptorPath(appIdentifier).parent_path().string());
     SingleInstanceGuard guard(QString::fromStdString(appIdentifier), scopeFolder);
     switch (guard.claim({arguments, QDir::currentPath()})) {
         case SingleInstanceGuard::Outcome::HandedOver: return 0;
@@ -184,7 +184,7 @@ int runApplication(int argc, char** argv) {
 
     events.close();
     server.stop();
-    remove_desktop_descriptor(appIdentifier);
+    removeDesktopDescriptor(appIdentifier);
     return status;
 }
 

@@ -34,7 +34,7 @@ void Editor::start() {
     }
 
     try {
-        const Json initialPath = commands_.invoke("get_initial_path");
+        const Json initialPath = commands_.invoke(kGetInitialPathCommand);
         if (initialPath.is_string()) openPath(initialPath.get<std::string>());
     } catch (const std::exception&) {
         // Without an initial path the editor starts with the untitled document.

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "agent/AgentCommandHandler.h"
-#include "lib/HostCommands.h"
-#include "lib/HostEvents.h"
+#include "agent/HostCommands.h"
+#include "agent/HostEvents.h"
 #include "lib/MainWindow.h"
-#include "lib/WindowControl.h"
+#include "lib/WidgetWindowControl.h"
 #include "lib/files/HostServices.h"
 #include "store/DocumentStore.h"
 

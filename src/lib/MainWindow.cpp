@@ -5,7 +5,7 @@
 #include <QCloseEvent>
 #include <QMessageBox>
 
-#include "lib/AppIdentity.h"
+#include "document/AppIdentity.h"
 
 namespace quillory {
 

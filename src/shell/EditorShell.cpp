@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "lib/files/FileNames.h"
+#include "document/FileNames.h"
 
 namespace quillory {
 namespace {

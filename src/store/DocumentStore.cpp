@@ -12,7 +12,6 @@
 #include "document/DocumentFile.h"
 #include "document/DocumentJson.h"
 #include "document/Validation.h"
-#include "lib/files/DocumentReader.h"
 #include "store/StoreError.h"
 
 namespace quillory {
@@ -54,8 +53,8 @@ std::string revisionText(std::int64_t revision) { return std::to_string(revision
 
 }  // namespace
 
-DocumentStore::DocumentStore(HostServices& host, QObject* parent)
-    : QObject(parent), host_(host), document_(newDocument({kUntitledTitle})) {
+DocumentStore::DocumentStore(DocumentFiles& files, QObject* parent)
+    : QObject(parent), files_(files), document_(newDocument({kUntitledTitle})) {
     // One worker: tasks never overlap anyway, and one thread keeps the
     // engine's work in the order it was handed over.
     worker_.setMaxThreadCount(1);
@@ -310,11 +309,11 @@ void DocumentStore::persistCommit(const std::shared_ptr<QPromise<BatchResult>>& 
     const std::string path = *filePath_;
     const std::uint64_t writtenVersion = version_;
     const std::uint64_t session = session_;
-    HostServices* host = &host_;
+    DocumentFiles* files = &files_;
     runInBackground(
-        [host, path, document = result.document] {
-            host->saveTextFile(path, writeDocumentFile(document));
-            return host->fileInfo(path);
+        [files, path, document = result.document] {
+            files->saveTextFile(path, writeDocumentFile(document));
+            return files->fileInfo(path);
         },
         [this, promise, result, previous, previousDirty, previousHistory, path, writtenVersion,
          session](Outcome<FileInfo> outcome) {
@@ -366,11 +365,11 @@ QFuture<Document> DocumentStore::openDocument(std::string path) {
     promise->start();
     QFuture<Document> future = promise->future();
     enqueue([this, promise, path = std::move(path)] {
-        HostServices* host = &host_;
+        DocumentFiles* files = &files_;
         runInBackground(
-            [host, path] {
-                Document document = readDiagramDocument(*host, path);
-                const FileInfo info = host->fileInfo(path);
+            [files, path] {
+                Document document = readDocumentText(files->readDiagramFile(path));
+                const FileInfo info = files->fileInfo(path);
                 return std::make_pair(std::move(document), info);
             },
             [this, promise, path](Outcome<std::pair<Document, FileInfo>> outcome) {
@@ -411,11 +410,11 @@ QFuture<std::string> DocumentStore::saveDocument(std::optional<std::string> path
         }
         const std::uint64_t savedVersion = version_;
         const std::uint64_t session = session_;
-        HostServices* host = &host_;
+        DocumentFiles* files = &files_;
         runInBackground(
-            [host, target = *target, document = document_] {
-                host->saveTextFile(target, writeDocumentFile(document));
-                return host->fileInfo(target);
+            [files, target = *target, document = document_] {
+                files->saveTextFile(target, writeDocumentFile(document));
+                return files->fileInfo(target);
             },
             [this, promise, target = *target, savedVersion, session](Outcome<FileInfo> outcome) {
                 if (outcome.error) {

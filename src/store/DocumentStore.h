@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "document/Document.h"
-#include "lib/files/HostServices.h"
+#include "store/DocumentFiles.h"
 #include "operations/Operation.h"
 #include "operations/OperationBatch.h"
 #include "store/DocumentChange.h"
@@ -71,9 +71,9 @@ class DocumentStore : public QObject {
     Q_OBJECT
 
 public:
-    // `host` must outlive the store. Its readDiagramFile, saveTextFile and
-    // fileInfo are called on the store's worker thread.
-    explicit DocumentStore(HostServices& host, QObject* parent = nullptr);
+    // `files` must outlive the store. It is called on the store's worker
+    // thread.
+    explicit DocumentStore(DocumentFiles& files, QObject* parent = nullptr);
     // Waits for work under way on the worker thread; completions of tasks
     // that have not finished are cancelled.
     ~DocumentStore() override;
@@ -165,7 +165,7 @@ private:
     void rollBack(Document document, bool dirty, DocumentHistory history);
     void notify(StoreFields fields, const DocumentChange& change = DocumentChange::all());
 
-    HostServices& host_;
+    DocumentFiles& files_;
     Document document_;
     std::optional<std::string> filePath_;
     bool dirty_ = false;

@@ -25,7 +25,8 @@
 #include "document/DocumentFile.h"
 #include "document/DocumentJson.h"
 #include "document/Validation.h"
-#include "lib/WindowControl.h"
+#include "agent/WindowControl.h"
+#include "lib/WidgetWindowControl.h"
 #include "lib/files/DesktopHostServices.h"
 #include "operations/OperationBatch.h"
 #include "store/DocumentStore.h"
@@ -819,6 +820,20 @@ TEST_F(AgentCommandHandlerTest, ImageCommandsAreValidatedAndThenRefused) {
         EXPECT_FALSE(exists(path("preview.png")));
         EXPECT_FALSE(exists(path("r.svg")));
     }
+}
+
+// A type that passed some other validation but has no command behind it is
+// named as unknown, never mistaken for a rendering command.
+TEST_F(AgentCommandHandlerTest, ACommandTypeWithoutAHandlerIsUnknown) {
+    AgentCommandHandler handler(store_, window_);
+    std::optional<CommandOutcome> outcome;
+    handler.run({{"type", "drawSomething"}}, [&](CommandOutcome finished) { outcome = std::move(finished); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 10000));
+    ASSERT_TRUE(outcome->error);
+    const MappedError error = mapAgentError(outcome->error);
+    EXPECT_EQ(error.code, "Error");
+    EXPECT_EQ(error.message, "Unknown command: drawSomething");
+    EXPECT_TRUE(window_.actions.empty());
 }
 
 // Two agents that both expect revision 1: the store runs their batches one

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas/DocumentBuilder.h"
+#include "support/DocumentBuilder.h"
 #include "canvas/HandleSide.h"
 
 namespace quillory {

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace quillory {
 namespace {
@@ -71,7 +71,7 @@ TEST(DesktopDescriptorTest, LocatesTheFileByChannelAndEnvironment) {
         ScopedEnv env("LOCALAPPDATA", c.localAppData);
         fs::path expected = c.expected;
         if (expected.string().starts_with("/var/tmp-q")) expected = tmpdir / expected.lexically_relative("/var/tmp-q");
-        EXPECT_EQ(desktop_descriptor_path(c.appIdentifier), expected);
+        EXPECT_EQ(desktopDescriptorPath(c.appIdentifier), expected);
     }
     EXPECT_EQ(channelForAppIdentifier("com.quillory.desktop"), "production");
     EXPECT_EQ(channelForAppIdentifier("com.quillory.desktop.dev"), "development");
@@ -197,13 +197,13 @@ TEST(DesktopDescriptorTest, RemovesOnlyThisProcesssDescriptor) {
     };
     TempFolder temp;
     ScopedEnv env("LOCALAPPDATA", temp.path().string());
-    const fs::path path = desktop_descriptor_path("com.quillory.desktop");
+    const fs::path path = desktopDescriptorPath("com.quillory.desktop");
     fs::create_directories(path.parent_path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(path);
         if (c.content) writeText(path, *c.content);
-        remove_desktop_descriptor("com.quillory.desktop");
+        removeDesktopDescriptor("com.quillory.desktop");
         EXPECT_EQ(fs::exists(path), c.content.has_value() && !c.removed);
     }
 }

@@ -14,7 +14,7 @@
 #include <asio/use_future.hpp>
 
 #include "FakeEditor.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "desktop_ipc/DesktopIpcClient.h"
 #include "desktop_ipc/RequestLineFramer.h"
 #include "desktop_ipc/ResponseEnvelope.h"
@@ -36,7 +36,7 @@ std::string upperCase(std::string text) {
 class DesktopIpcServerTest : public ::testing::Test {
 protected:
     void startServer(DesktopIpcOptions options = {}, bool ready = true) {
-        if (ready) state_->desktop_ipc_ready();
+        if (ready) state_->desktopIpcReady();
         if (options.descriptorPath.empty()) options.descriptorPath = descriptorPath();
         server_ = std::make_unique<DesktopIpcServer>(editor_.context(), state_, std::move(options));
         server_->start([this](const std::string& reason) { ADD_FAILURE() << "server stopped: " << reason; });
@@ -147,14 +147,14 @@ TEST_F(DesktopIpcServerTest, AnswersHostFailuresInTheOrderOfItsChecks) {
 
 TEST_F(DesktopIpcServerTest, RefusesEveryAuthorisedRequestUntilTheEditorIsReady) {
     startServer({}, /*ready=*/false);
-    const std::string notReady = failureLine("n1", "DESKTOP_NOT_READY", host_error::kNotReadyMessage);
+    const std::string notReady = failureLine("n1", "DESKTOP_NOT_READY", hostError::kNotReadyMessage);
     EXPECT_EQ(send(request("n1")), notReady);
     EXPECT_EQ(send(request("n1", nullptr)), notReady);
     EXPECT_EQ(send(requestLine("n2", "wrong", nullptr)),
               failureLine("n2", "UNAUTHORIZED", "Invalid desktop IPC token"));
     EXPECT_EQ(editor_.eventCount(), 0);
 
-    state_->desktop_ipc_ready();
+    state_->desktopIpcReady();
     EXPECT_EQ(parseLine(send(request("n1")))["ok"], true);
 }
 
@@ -242,7 +242,7 @@ TEST_F(DesktopIpcServerTest, WritesResponsesWithMembersSortedAtEveryDepth) {
     response["ok"] = true;
     response["id"] = "order";
     response["protocolVersion"] = 1;
-    ASSERT_EQ(state_->complete_desktop_ipc_request("order", response), std::nullopt);
+    ASSERT_EQ(state_->completeDesktopIpcRequest("order", response), std::nullopt);
     EXPECT_EQ(client.get(),
               "{\"id\":\"order\",\"ok\":true,\"protocolVersion\":1,\"result\":{\"alpha\":{\"x\":[{\"a\":\"é\\\"\\n\","
               "\"b\":1}],\"y\":2},\"zeta\":180}}\n");
@@ -258,7 +258,7 @@ TEST_F(DesktopIpcServerTest, RefusesADuplicateIdWhileTheFirstWaits) {
               failureLine("dup", "DUPLICATE_REQUEST", "Request ID is already active"));
     EXPECT_EQ(editor_.eventCount(), 1);
 
-    ASSERT_EQ(state_->complete_desktop_ipc_request("dup", FakeEditor::echoResponse(held)), std::nullopt);
+    ASSERT_EQ(state_->completeDesktopIpcRequest("dup", FakeEditor::echoResponse(held)), std::nullopt);
     EXPECT_EQ(parseLine(first.get())["result"]["echo"]["n"], 1);
 
     editor_.answerAutomatically(true);
@@ -273,7 +273,7 @@ TEST_F(DesktopIpcServerTest, TimesOutAndFreesTheIdWhenTheEditorNeverAnswers) {
     EXPECT_EQ(send(request("slow")),
               failureLine("slow", "DESKTOP_RESPONSE_TIMEOUT", "Desktop did not complete the request in time"));
     EXPECT_EQ(state_->pendingCount(), 0u);
-    EXPECT_EQ(state_->complete_desktop_ipc_request("slow", nullptr), "No pending IPC request: slow");
+    EXPECT_EQ(state_->completeDesktopIpcRequest("slow", nullptr), "No pending IPC request: slow");
 }
 
 TEST_F(DesktopIpcServerTest, ClosesAConnectionWhoseLineNeverEnds) {
@@ -310,7 +310,7 @@ TEST_F(DesktopIpcServerTest, ServesConcurrentClientsEachWithItsOwnAnswer) {
     for (int i = 0; i < kClients; ++i) held.push_back(editor_.takeHeldEvent());
     EXPECT_EQ(state_->pendingCount(), static_cast<std::size_t>(kClients));
     for (auto it = held.rbegin(); it != held.rend(); ++it) {
-        ASSERT_EQ(state_->complete_desktop_ipc_request((*it)["id"].get<std::string>(), FakeEditor::echoResponse(*it)),
+        ASSERT_EQ(state_->completeDesktopIpcRequest((*it)["id"].get<std::string>(), FakeEditor::echoResponse(*it)),
                   std::nullopt);
     }
     for (int i = 0; i < kClients; ++i) {
@@ -329,7 +329,7 @@ TEST_F(DesktopIpcServerTest, StopEndsWaitingConnectionsWithoutAnAnswer) {
     server_->stop();
     EXPECT_EQ(waiting.get(), "");
     EXPECT_EQ(state_->pendingCount(), 0u);
-    EXPECT_EQ(state_->complete_desktop_ipc_request("w1", nullptr), "No pending IPC request: w1");
+    EXPECT_EQ(state_->completeDesktopIpcRequest("w1", nullptr), "No pending IPC request: w1");
     EXPECT_THROW(send(request("after")), DesktopIpcClientError);
 }
 
@@ -357,7 +357,7 @@ TEST_F(DesktopIpcServerTest, RunDesktopIpcReturnsItsFailureText) {
     options.descriptorPath = temp_.path() / "file" / "Quillory" / "ipc.json";
     asio::io_context io;
     auto result = asio::co_spawn(
-        io, run_desktop_ipc(std::make_shared<const DesktopIpcContext>(editor_.context()), state_, options),
+        io, runDesktopIpc(std::make_shared<const DesktopIpcContext>(editor_.context()), state_, options),
         asio::use_future);
     io.run();
     EXPECT_NE(result.get().find("(os error 20)"), std::string::npos);

@@ -73,8 +73,8 @@ TEST(ReplySlotTest, WakesTheWatcherOnceForAValueOrADrop) {
 TEST(DesktopIpcStateTest, StartsNotReadyAndStaysReady) {
     DesktopIpcState state;
     EXPECT_FALSE(state.isReady());
-    state.desktop_ipc_ready();
-    state.desktop_ipc_ready();
+    state.desktopIpcReady();
+    state.desktopIpcReady();
     EXPECT_TRUE(state.isReady());
 }
 
@@ -84,12 +84,12 @@ TEST(DesktopIpcStateTest, CompletesARegisteredRequestExactlyOnce) {
     ASSERT_TRUE(receiver);
     EXPECT_EQ(state.pendingCount(), 1u);
 
-    EXPECT_EQ(state.complete_desktop_ipc_request("r1", Json{{"ok", true}}), std::nullopt);
+    EXPECT_EQ(state.completeDesktopIpcRequest("r1", Json{{"ok", true}}), std::nullopt);
     EXPECT_EQ(state.pendingCount(), 0u);
     EXPECT_EQ(receiver->poll().value, (Json{{"ok", true}}));
 
-    EXPECT_EQ(state.complete_desktop_ipc_request("r1", Json{{"ok", true}}), "No pending IPC request: r1");
-    EXPECT_EQ(state.complete_desktop_ipc_request("never-sent", nullptr), "No pending IPC request: never-sent");
+    EXPECT_EQ(state.completeDesktopIpcRequest("r1", Json{{"ok", true}}), "No pending IPC request: r1");
+    EXPECT_EQ(state.completeDesktopIpcRequest("never-sent", nullptr), "No pending IPC request: never-sent");
 }
 
 TEST(DesktopIpcStateTest, RefusesADuplicateWithoutDisturbingTheWaitingRequest) {
@@ -98,7 +98,7 @@ TEST(DesktopIpcStateTest, RefusesADuplicateWithoutDisturbingTheWaitingRequest) {
     ASSERT_TRUE(first);
     EXPECT_FALSE(state.registerRequest("same"));
     EXPECT_TRUE(state.registerRequest("other"));
-    ASSERT_EQ(state.complete_desktop_ipc_request("same", 42), std::nullopt);
+    ASSERT_EQ(state.completeDesktopIpcRequest("same", 42), std::nullopt);
     EXPECT_EQ(first->poll().value, Json(42));
     EXPECT_TRUE(state.registerRequest("same")) << "the ID is free again once answered";
 }
@@ -108,7 +108,7 @@ TEST(DesktopIpcStateTest, ReportsARequesterThatStoppedWaiting) {
     auto receiver = state.registerRequest("r1");
     ASSERT_TRUE(receiver);
     receiver->stopListening();
-    EXPECT_EQ(state.complete_desktop_ipc_request("r1", 1), "IPC requester disconnected");
+    EXPECT_EQ(state.completeDesktopIpcRequest("r1", 1), "IPC requester disconnected");
     EXPECT_EQ(state.pendingCount(), 0u);
 }
 
@@ -118,7 +118,7 @@ TEST(DesktopIpcStateTest, WithdrawRemovesOnlyTheCallersOwnEntry) {
     ASSERT_TRUE(stale);
     stale->stopListening();
     // The editor's late answer removes the entry; a new request reuses the ID.
-    EXPECT_EQ(state.complete_desktop_ipc_request("r1", 1), "IPC requester disconnected");
+    EXPECT_EQ(state.completeDesktopIpcRequest("r1", 1), "IPC requester disconnected");
     auto fresh = state.registerRequest("r1");
     ASSERT_TRUE(fresh);
     // The first connection's withdrawal must not take the new request away.
@@ -140,7 +140,7 @@ TEST(DesktopIpcStateTest, ConcurrentRegistrationsAndCompletionsKeepTheTableConsi
                 const std::string id = std::to_string(t) + "-" + std::to_string(i);
                 auto receiver = state.registerRequest(id);
                 if (!receiver) continue;
-                if (state.complete_desktop_ipc_request(id, i) == std::nullopt && receiver->poll().value == Json(i)) {
+                if (state.completeDesktopIpcRequest(id, i) == std::nullopt && receiver->poll().value == Json(i)) {
                     ++delivered;
                 }
             }

@@ -96,7 +96,7 @@ private:
             Json payload = std::move(queued_.front());
             queued_.pop_front();
             lock.unlock();
-            EXPECT_EQ(state_->complete_desktop_ipc_request(payload["id"].get<std::string>(), echoResponse(payload)),
+            EXPECT_EQ(state_->completeDesktopIpcRequest(payload["id"].get<std::string>(), echoResponse(payload)),
                       std::nullopt);
             lock.lock();
         }

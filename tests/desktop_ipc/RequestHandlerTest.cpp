@@ -37,7 +37,7 @@ TEST(RequestHandlerTest, TurnsTheEndOfAWaitIntoTheResponse) {
 
 TEST(RequestHandlerTest, HandsAWaitingRequestAClosedSlotWhenTheStateDropsIt) {
     auto state = std::make_unique<DesktopIpcState>();
-    state->desktop_ipc_ready();
+    state->desktopIpcReady();
     const std::string token(64, 'a');
     DesktopIpcContext context{"com.quillory.desktop",
                               [](std::string_view, const Json&) { return std::optional<std::string>(); }};

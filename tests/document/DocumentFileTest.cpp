@@ -222,7 +222,7 @@ TEST(ReadDocumentText, DeeplyNestedMetadataRoundTrips) {
 // a parse error, i_ texts may go either way; none may crash. Whatever parses
 // must agree with nlohmann_json wherever that reader accepts the text.
 TEST(ParseJson, ConformanceCorpus) {
-    const fs::path corpus = fs::path(QUILLORY_SHARED_DIR) / "testdata" / "json-test-suite" / "test_parsing";
+    const fs::path corpus = fs::path(QUILLORY_SOURCE_DIR) / "tests" / "document" / "json-test-suite" / "test_parsing";
     ASSERT_TRUE(fs::is_directory(corpus)) << corpus;
     int checked = 0;
     for (const auto& entry : fs::directory_iterator(corpus)) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas/DocumentBuilder.h"
+#include "support/DocumentBuilder.h"
 
 namespace quillory {
 namespace {

@@ -266,38 +266,55 @@ TEST_F(AgentWireProcess, WritesEditorAnswersWithMembersInNameOrder) {
 // A request whose command waits on a named pipe stays registered until the
 // pipe delivers a diagram: meanwhile its ID is refused as a duplicate while
 // other requests are answered, and once it is answered the ID is free again.
+// A named pipe is refused at once, so the first request is kept waiting by
+// real work instead: a large diagram laid out on creation. Should the
+// machine finish it before the second request arrives, the round is tried
+// again with a larger diagram.
 TEST_F(AgentWireProcess, RefusesADuplicateIdOnlyWhileTheFirstWaits) {
     startEditor();
-    const std::string pipe = workPath("slow.quillory.json");
+    const std::string pipe = workPath("pipe.quillory.json");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+    const Json refused = send({{"type", "openDocument"}, {"path", pipe}, {"focus", false}}, "pipe");
+    EXPECT_EQ(refused["ok"], false);
+    EXPECT_EQ(refused["error"]["message"], "Could not read " + pipe + ": not a regular file");
 
-    auto first = std::async(std::launch::async, [&] {
-        return sendDesktopCommand(*descriptor_, "same", {{"type", "openDocument"}, {"path", pipe}, {"focus", false}},
-                                  kRequestTimeout);
-    });
-    // The editor is reading once the pipe has a reader.
-    int writer = -1;
-    ASSERT_TRUE(waitFor([&] { return (writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }, kStartMs));
-
-    const Json duplicate = send({{"type", "getStatus"}}, "same");
-    EXPECT_EQ(duplicate["id"], "same");
-    EXPECT_EQ(duplicate["ok"], false);
-    EXPECT_EQ(duplicate["error"]["code"], "DUPLICATE_REQUEST");
-    EXPECT_EQ(duplicate["error"]["message"], "Request ID is already active");
-    const Json other = send({{"type", "getStatus"}}, "other");
-    EXPECT_EQ(other["ok"], true);
-    EXPECT_TRUE(other["result"]["path"].is_null());
-    EXPECT_EQ(first.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
-
-    const std::string text = writeDocumentFile(newDocument({.title = "Piped"}));
-    EXPECT_EQ(::write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    ::close(writer);
-
-    const Json opened = first.get();
-    EXPECT_EQ(opened["id"], "same");
-    EXPECT_EQ(opened["ok"], true) << opened.dump();
-    EXPECT_EQ(opened["result"]["title"], "Piped");
-    EXPECT_EQ(send({{"type", "getStatus"}}, "same")["result"]["path"], pipe);
+    bool sawDuplicate = false;
+    for (int round = 0, nodes = 400; round < 4 && !sawDuplicate; ++round, nodes *= 2) {
+        Json nodeList = Json::array();
+        Json edgeList = Json::array();
+        for (int i = 0; i < nodes; ++i) {
+            nodeList.push_back({{"id", "n" + std::to_string(i)}, {"label", "Node " + std::to_string(i)}});
+            for (int k = 1; k <= 4; ++k) {
+                edgeList.push_back({{"sourceNodeId", "n" + std::to_string(i)},
+                                    {"targetNodeId", "n" + std::to_string((i * 7 + k * 13) % nodes)}});
+            }
+        }
+        const std::string file = workPath(("large" + std::to_string(round) + ".quillory.json").c_str());
+        const Json create = {{"type", "createDocument"}, {"path", file},  {"title", "Large"},
+                             {"nodes", nodeList},        {"edges", edgeList}, {"autoLayout", true}};
+        const std::string id = "same" + std::to_string(round);
+        auto first = std::async(std::launch::async,
+                                [&] { return sendDesktopCommand(*descriptor_, id, create, kRequestTimeout); });
+        // The first request is registered once its bytes are read; a short
+        // pause lets the server take it before the second one is sent.
+        first.wait_for(std::chrono::milliseconds(100));
+        const Json duplicate = send({{"type", "getStatus"}}, id);
+        const Json other = send({{"type", "getStatus"}}, "other" + std::to_string(round));
+        const bool firstStillWaiting = first.wait_for(std::chrono::milliseconds(0)) == std::future_status::timeout;
+        const Json created = first.get();
+        EXPECT_EQ(created["id"], id);
+        EXPECT_EQ(created["ok"], true) << created.dump().substr(0, 400);
+        EXPECT_EQ(other["ok"], true);
+        if (!firstStillWaiting) continue;
+        EXPECT_EQ(duplicate["id"], id);
+        EXPECT_EQ(duplicate["ok"], false);
+        EXPECT_EQ(duplicate["error"]["code"], "DUPLICATE_REQUEST");
+        EXPECT_EQ(duplicate["error"]["message"], "Request ID is already active");
+        sawDuplicate = duplicate["ok"] == false;
+        // Once answered, the id is free again.
+        EXPECT_EQ(send({{"type", "getStatus"}}, id)["ok"], true);
+    }
+    EXPECT_TRUE(sawDuplicate) << "the first request never stayed in the editor long enough";
 }
 
 TEST_F(AgentWireProcess, PublishesADescriptorOfItsOwn) {

@@ -13,7 +13,7 @@
 #include "document/DocumentJson.h"
 #include "document/Validation.h"
 #include "lib/files/FileCommands.h"
-#include "lib/files/TempFolder.h"
+#include "support/TempFolder.h"
 #include "operations/OperationError.h"
 #include "store/StoreError.h"
 

@@ -10,7 +10,7 @@
 
 #include "SaveChildDocuments.h"
 #include "document/DocumentFile.h"
-#include "lib/files/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace quillory {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "document/Document.h"
 #include "lib/files/DesktopHostServices.h"
-#include "lib/files/HostError.h"
+#include "document/HostError.h"
 
 namespace quillory::testing {
 

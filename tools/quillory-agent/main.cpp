@@ -19,7 +19,7 @@
 #include "desktop_ipc/DesktopDescriptor.h"
 #include "desktop_ipc/DesktopIpcClient.h"
 #include "document/JsonText.h"
-#include "lib/AppIdentity.h"
+#include "document/AppIdentity.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ int main(int argc, char* argv[]) {
 
     const std::filesystem::path descriptorPath =
         parser.isSet(descriptorOption) ? std::filesystem::path(parser.value(descriptorOption).toStdString())
-                                       : desktop_descriptor_path(parser.value(appIdOption).toStdString());
+                                       : desktopDescriptorPath(parser.value(appIdOption).toStdString());
     const auto descriptor = readDesktopDescriptor(descriptorPath);
     if (!descriptor) {
         return fail("no running Quillory editor found: " + descriptorPath.string() +

@@ -6,10 +6,11 @@
 
 #include <cerrno>
 #include <limits>
+#include <optional>
 
-#include "lib/files/HostError.h"
+#include "document/HostError.h"
 #include "lib/files/PathRule.h"
-#include "lib/files/Utf8Text.h"
+#include "document/Utf8.h"
 
 namespace quillory::files {
 
@@ -96,6 +97,43 @@ int writeFile(const std::string& path, const char* data, std::size_t size, bool 
     return error;
 }
 
+// The permission bits and owner a replacement must carry over from the file
+// it replaces, so that a diagram someone made private stays private.
+struct Ownership {
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
+std::optional<Ownership> existingOwnership(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return Ownership{info.st_mode & 07777, info.st_uid, info.st_gid};
+}
+
+// Writes the temporary file of an atomic replacement: a fresh file (a stale
+// one, or a link planted under its name, is removed first, never followed),
+// given the replaced file's permissions and, where the process may, its
+// owner. Returns 0 or the errno of the failure.
+int writeReplacement(const std::string& temporary, std::string_view content, const std::optional<Ownership>& keep) {
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return errno;
+    const mode_t createMode = keep ? (keep->mode & 0777) | S_IRUSR | S_IWUSR : 0666;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+    if (fd < 0) return errno;
+    int error = 0;
+    if (keep) {
+        // Setting the owner may be refused to an ordinary user; the bits are
+        // set afterwards because a change of owner can clear set-id bits.
+        if (::fchown(fd, keep->owner, keep->group) != 0 && errno != EPERM) error = errno;
+        if (error == 0 && ::fchmod(fd, keep->mode) != 0) error = errno;
+    }
+    if (error == 0) error = writeAll(fd, content.data(), content.size());
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (error != 0) ::unlink(temporary.c_str());
+    return error;
+}
+
 // Makes a rename inside `folder` durable. Returns 0 or the errno.
 int flushFolder(const std::string& folder) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -124,11 +162,22 @@ std::string temporaryPathFor(std::string_view path) {
 std::string readDiagramFile(const std::string& path) {
     checkDiagramPath(path);
     const auto fail = [&](const std::string& error) { return HostError("Could not read " + path + ": " + error); };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without blocking, so that a named pipe or a device is refused at
+    // once instead of holding the caller until someone writes to it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw fail(osErrorText(errno));
-    std::string text;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) text.reserve(static_cast<std::size_t>(info.st_size));
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw fail(osErrorText(error));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw fail(S_ISDIR(info.st_mode) ? osErrorText(EISDIR) : std::string("not a regular file"));
+    }
+    std::string text;
+    if (info.st_size > 0) text.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
@@ -151,7 +200,7 @@ void saveTextFile(const std::string& path, std::string_view content) {
     const PathParts parts = splitPath(path);
     createParentFolders(parts);
     const std::string temporary = joinPath(parts.parent, parts.fileName.value_or("file") + ".tmp");
-    if (const int error = writeFile(temporary, content.data(), content.size(), true); error != 0) {
+    if (const int error = writeReplacement(temporary, content, existingOwnership(path)); error != 0) {
         throw HostError("Could not write temporary file: " + osErrorText(error));
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/files/FileInfo.h"
+#include "document/FileInfo.h"
 
 namespace quillory::files {
 

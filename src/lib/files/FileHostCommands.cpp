@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/files/HostError.h"
+#include "document/HostError.h"
 
 namespace quillory {
 
@@ -49,27 +49,27 @@ Json optionalText(const std::optional<std::string>& text) { return text ? Json(*
 }  // namespace
 
 Json runFileHostCommand(HostServices& host, std::string_view command, const Json& arguments) {
-    if (command == "choose_open_file") return optionalText(host.chooseOpenFile());
-    if (command == "choose_save_file") {
+    if (command == kChooseOpenFileCommand) return optionalText(host.chooseOpenFile());
+    if (command == kChooseSaveFileCommand) {
         const std::string suggestedName = textArgument(arguments, command, "suggestedName");
         const std::string extension = textArgument(arguments, command, "extension");
         return optionalText(host.chooseSaveFile(suggestedName, extension));
     }
-    if (command == "read_diagram_file") return host.readDiagramFile(textArgument(arguments, command, "path"));
-    if (command == "save_text_file") {
+    if (command == kReadDiagramFileCommand) return host.readDiagramFile(textArgument(arguments, command, "path"));
+    if (command == kSaveTextFileCommand) {
         const std::string path = textArgument(arguments, command, "path");
         const std::string content = textArgument(arguments, command, "content");
         host.saveTextFile(path, content);
         return nullptr;
     }
-    if (command == "save_binary_file") {
+    if (command == kSaveBinaryFileCommand) {
         const std::string path = textArgument(arguments, command, "path");
         const std::vector<std::uint8_t> bytes = bytesArgument(arguments, command, "bytes");
         host.saveBinaryFile(path, bytes);
         return nullptr;
     }
-    if (command == "file_info") return toJson(host.fileInfo(textArgument(arguments, command, "path")));
-    if (command == "get_initial_path") return optionalText(host.initialPath());
+    if (command == kFileInfoCommand) return toJson(host.fileInfo(textArgument(arguments, command, "path")));
+    if (command == kGetInitialPathCommand) return optionalText(host.initialPath());
     throw HostError("Unknown host command: " + std::string(command));
 }
 

@@ -7,15 +7,11 @@
 #include <array>
 #include <string_view>
 
+#include "desktop_ipc/HostNames.h"
 #include "document/Document.h"
 #include "lib/files/HostServices.h"
 
 namespace quillory {
-
-// The seven file-service commands, for registering them with the host.
-inline constexpr std::array<std::string_view, 7> kFileHostCommandNames{
-    "choose_open_file", "choose_save_file", "read_diagram_file", "save_text_file",
-    "save_binary_file", "file_info",        "get_initial_path"};
 
 // Runs `command` ("choose_open_file", "choose_save_file", "read_diagram_file",
 // "save_text_file", "save_binary_file", "file_info", "get_initial_path") with

@@ -13,14 +13,15 @@
 #include <string>
 #include <string_view>
 
-#include "lib/files/FileInfo.h"
+#include "document/FileInfo.h"
+#include "store/DocumentFiles.h"
 
 namespace quillory {
 
-class HostServices {
+// "read_diagram_file", "save_text_file" and "file_info" come from the
+// Document store's DocumentFiles.
+class HostServices : public DocumentFiles {
 public:
-    virtual ~HostServices() = default;
-
     // "choose_open_file": the system's dialog for opening one existing file,
     // filters "Quillory" then "JSON". The chosen path, or nothing when the
     // person cancels or the dialog cannot be shown. GUI thread only.
@@ -33,18 +34,8 @@ public:
     virtual std::optional<std::string> chooseSaveFile(const std::string& suggestedName,
                                                       const std::string& extension) = 0;
 
-    // "read_diagram_file": the whole file as UTF-8 text, unparsed.
-    virtual std::string readDiagramFile(const std::string& path) = 0;
-
-    // "save_text_file": writes `content` by atomic replacement: readers see
-    // the old file or the new one, never a part.
-    virtual void saveTextFile(const std::string& path, std::string_view content) = 0;
-
     // "save_binary_file": writes `bytes` directly, creating or truncating.
     virtual void saveBinaryFile(const std::string& path, std::span<const std::uint8_t> bytes) = 0;
-
-    // "file_info": modification time and size, following symbolic links.
-    virtual FileInfo fileInfo(const std::string& path) = 0;
 
     // "get_initial_path": the first command-line argument after the program
     // name that names an existing regular file, as written; nothing if none.

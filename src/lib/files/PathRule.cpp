@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "lib/files/HostError.h"
-#include "lib/files/Utf8Text.h"
+#include "document/HostError.h"
+#include "document/Utf8.h"
 
 namespace quillory {
 

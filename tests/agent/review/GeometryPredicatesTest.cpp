@@ -7,7 +7,7 @@
 #include <limits>
 #include <random>
 
-#include "canvas/DocumentBuilder.h"
+#include "support/DocumentBuilder.h"
 
 namespace quillory {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "canvas/DocumentBuilder.h"
+#include "support/DocumentBuilder.h"
 #include "document/JsonText.h"
 
 namespace quillory {

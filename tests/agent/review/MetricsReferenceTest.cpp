@@ -12,7 +12,7 @@
 
 #include "agent/review/GeometryPredicates.h"
 #include "agent/review/LayoutMetrics.h"
-#include "canvas/DocumentBuilder.h"
+#include "support/DocumentBuilder.h"
 
 namespace quillory {
 namespace {

@@ -3,14 +3,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <vector>
 
-#include "TempFolder.h"
-#include "lib/files/HostError.h"
+#include "support/TempFolder.h"
+#include "document/HostError.h"
 
 namespace quillory {
 namespace {
@@ -107,6 +108,51 @@ TEST_F(FileCommandsTest, FailedRenameKeepsTheTemporaryFile) {
     EXPECT_TRUE(fs::is_directory(temp.file("plan.json")));
 }
 
+TEST_F(FileCommandsTest, SaveTextKeepsThePermissionsAndOwnerOfTheReplacedFile) {
+    const struct {
+        const char* name;
+        mode_t mode;
+        uid_t owner;
+        gid_t group;
+    } cases[] = {
+        {"owner only", 0600, 0, 0},
+        {"group readable", 0640, 0, 0},
+        {"read-only for everyone", 0444, 0, 0},
+        {"someone else's file", 0600, 4321, 8765},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = temp.file(std::string(c.name) + ".quillory.json");
+        TempFolder::write(target, "old");
+        ASSERT_EQ(::chown(target.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+        // A stale temporary file open to everyone must not lend its bits.
+        TempFolder::write(target + ".tmp", "stale");
+        ASSERT_EQ(::chmod((target + ".tmp").c_str(), 0666), 0);
+
+        files::saveTextFile(target, "new");
+
+        EXPECT_EQ(TempFolder::read(target), "new");
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        if (::geteuid() == 0) {
+            EXPECT_EQ(info.st_uid, c.owner);
+            EXPECT_EQ(info.st_gid, c.group);
+        }
+    }
+}
+
+TEST_F(FileCommandsTest, SaveTextNeverWritesThroughALinkAtTheTemporaryName) {
+    const std::string target = temp.file("plan.quillory.json");
+    const std::string elsewhere = temp.file("elsewhere.txt");
+    TempFolder::write(elsewhere, "keep me");
+    fs::create_symlink(elsewhere, target + ".tmp");
+    files::saveTextFile(target, "new");
+    EXPECT_EQ(TempFolder::read(target), "new");
+    EXPECT_EQ(TempFolder::read(elsewhere), "keep me");
+}
+
 TEST(TemporaryPathTest, NameAndFolder) {
     const struct {
         const char* path;
@@ -152,6 +198,24 @@ TEST_F(FileCommandsTest, ReadFailures) {
         {temp.file("truncated.json"), "stream did not contain valid UTF-8"},
         {temp.file("missing.json"), "No such file or directory (os error 2)"},
         {temp.file("folder"), "Is a directory (os error 21)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(errorOf([&] { files::readDiagramFile(c.path); }), "Could not read " + c.path + ": " + c.error);
+    }
+}
+
+TEST_F(FileCommandsTest, ReadRefusesWhatIsNotARegularFileAtOnce) {
+    // Nobody writes into the pipe: a blocking open or read would hang here.
+    const std::string pipe = temp.file("pipe.quillory.json");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {pipe, "not a regular file"},
+        {"/dev/null", "not a regular file"},
+        {"/dev/zero", "not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "lib/files/DesktopHostServices.h"
-#include "lib/files/HostError.h"
+#include "document/HostError.h"
 
 namespace quillory {
 namespace {

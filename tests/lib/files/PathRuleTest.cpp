@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lib/files/HostError.h"
+#include "document/HostError.h"
 
 namespace quillory {
 namespace {

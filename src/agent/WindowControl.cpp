@@ -1,0 +1,11 @@
+#include "agent/WindowControl.h"
+
+namespace quillory {
+
+void bringWindowForward(WindowControl& window, bool focus) {
+    window.show();
+    if (window.isMinimized()) window.restore();
+    if (focus) window.focus();
+}
+
+}  // namespace quillory
