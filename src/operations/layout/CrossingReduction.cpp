@@ -53,27 +53,47 @@ public:
     }
 
     void run() {
-        // Two starts that differ in where long edges go among tied real
-        // nodes; the better result stays.
+        // A forest is drawn without crossings from the depth-first start,
+        // which the sweeps can only improve in order.
+        if (isForest()) {
+            sweep(CrossingStart::DepthFirst);
+            return;
+        }
+        // Starts that differ in where long edges go among tied real nodes,
+        // then the depth-first one; the best result stays.
         const auto initial = graph_.layers;
         sweep(CrossingStart::RealNodesFirst);
-        const Score first = score();
-        if (first.first == 0 && first.second == 0) return;
+        Score best = score();
         // Very large graphs get one start: their sweeps are already capped.
         if (graph_.nodes.size() + graph_.upperList.size() > kSecondStartLimit) return;
-        auto firstLayers = std::move(graph_.layers);
-        graph_.layers = initial;
-        for (auto& layer : graph_.layers) renumber(layer);
-        sweep(CrossingStart::DummiesFirst);
-        if (first <= score()) {
-            graph_.layers = std::move(firstLayers);
+        for (const auto start : {CrossingStart::DummiesFirst, CrossingStart::DepthFirst}) {
+            if (best == Score{0, 0}) return;
+            auto bestLayers = std::move(graph_.layers);
+            graph_.layers = initial;
             for (auto& layer : graph_.layers) renumber(layer);
+            sweep(start);
+            const Score now = score();
+            if (now < best) {
+                best = now;
+            } else {
+                graph_.layers = std::move(bestLayers);
+                for (auto& layer : graph_.layers) renumber(layer);
+            }
         }
+    }
+
+    // Every node has at most one neighbour in the layer before: the layered
+    // graph is a forest whose edges all point down.
+    bool isForest() const {
+        for (std::size_t v = 0; v < graph_.nodes.size(); ++v)
+            if (graph_.upperStart[v + 1] - graph_.upperStart[v] > 1) return false;
+        return true;
     }
 
     void sweep(CrossingStart start) {
         dummiesFirst_ = start == CrossingStart::DummiesFirst;
         keepRealOrder_ = start == CrossingStart::DocumentOrder;
+        if (start == CrossingStart::DepthFirst) orderDepthFirst();
         // Sweeps over very large graphs are capped by the work they do.
         const std::size_t size = graph_.nodes.size() + graph_.upperList.size();
         const int rounds =
@@ -125,6 +145,41 @@ public:
     }
 
 private:
+    // Refills every layer in the order a depth-first walk down the edges
+    // first meets its nodes: walks start at the nodes with no neighbour in
+    // the layer before, in document order, and follow edges in document
+    // order. In a forest every subtree then takes one unbroken stretch of
+    // each layer, in the order of its parent's children, so no edges cross.
+    void orderDepthFirst() {
+        std::vector<bool> seen(graph_.nodes.size(), false);
+        for (auto& layer : graph_.layers) layer.clear();
+        std::vector<std::pair<int, std::size_t>> stack;  // node, next lower neighbour
+        auto visit = [&](int v) {
+            seen[at(v)] = true;
+            graph_.layers[at(graph_.nodes[at(v)].layer)].push_back(v);
+            stack.emplace_back(v, 0);
+        };
+        auto walkFrom = [&](int root) {
+            visit(root);
+            while (!stack.empty()) {
+                auto& [v, next] = stack.back();
+                const auto lower = graph_.lower(v);
+                if (next == lower.size()) {
+                    stack.pop_back();
+                    continue;
+                }
+                const int w = lower[next++];
+                if (!seen[at(w)]) visit(w);
+            }
+        };
+        // Real nodes come first in the node list, in document order.
+        for (std::size_t v = 0; v < graph_.nodes.size(); ++v)
+            if (!seen[v] && graph_.upper(static_cast<int>(v)).empty()) walkFrom(static_cast<int>(v));
+        for (std::size_t v = 0; v < graph_.nodes.size(); ++v)
+            if (!seen[v]) walkFrom(static_cast<int>(v));
+        for (auto& layer : graph_.layers) renumber(layer);
+    }
+
     void renumber(const std::vector<int>& layer) {
         for (std::size_t i = 0; i < layer.size(); ++i) position_[at(layer[i])] = static_cast<int>(i);
     }

@@ -8,8 +8,10 @@
 namespace quillory::layered {
 
 // Where long-edge dummies go among real nodes that tie in a sweep; or real
-// nodes kept in document order within each layer, only dummies moving.
-enum class CrossingStart { RealNodesFirst, DummiesFirst, DocumentOrder };
+// nodes kept in document order within each layer, only dummies moving; or
+// layers that start in the order a depth-first walk down the edges meets
+// their nodes, which draws any forest without a crossing.
+enum class CrossingStart { RealNodesFirst, DummiesFirst, DocumentOrder, DepthFirst };
 
 // Orders the nodes within each layer of `graph` to keep edge crossings low.
 // Layers start in document order; sweeps sort each layer by the barycentre
@@ -18,7 +20,8 @@ enum class CrossingStart { RealNodesFirst, DummiesFirst, DocumentOrder };
 // fewest crossings, then the fewest real nodes out of document order, is
 // kept. Finally, real nodes are put back into document order wherever that
 // adds no crossing. Sweeps are bounded in number, more so on very large
-// graphs. This overload tries both starts and keeps the better result.
+// graphs. This overload tries the starts a graph of its size can afford and
+// keeps the best result; a forest gets the depth-first start only.
 void reduceCrossings(LayeredGraph& graph);
 
 // The same from one start only.

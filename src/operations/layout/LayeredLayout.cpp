@@ -94,7 +94,8 @@ PartLayout layoutPart(const LayoutGraph& part, const LayoutSettings& settings) {
     // order. Refined drawings also start once from document order: the
     // refinement can often untangle that at no loss of order.
     const bool refine = part.edges.size() <= kRefinementLimit;
-    std::vector<CrossingStart> starts{CrossingStart::RealNodesFirst, CrossingStart::DummiesFirst};
+    std::vector<CrossingStart> starts{CrossingStart::RealNodesFirst, CrossingStart::DummiesFirst,
+                                      CrossingStart::DepthFirst};
     if (refine) starts.push_back(CrossingStart::DocumentOrder);
     std::optional<PartLayout> best;
     DrawingScore bestScore;

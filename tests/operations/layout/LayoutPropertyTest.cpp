@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/operations/layout/SampleGraphs.h"
 #include "operations/layout/Layout.h"
 #include "tests/operations/layout/LayoutTestSupport.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 using testing::makeEdge;
 using testing::makeNode;
+using testing::straightCrossings;
 
 struct Interval {
     double low;
@@ -113,6 +115,45 @@ TEST(LayoutProperties, HoldOnGeneratedGraphs) {
         const Document again = layoutDocument(g.document, g.options);
         for (std::size_t i = 0; i < laidOut.nodes.size(); ++i)
             ASSERT_EQ(laidOut.nodes[i]->position, again.nodes[i]->position);
+    }
+}
+
+// Any forest (no cycles, at most one incoming edge per node) can be drawn
+// without a crossing, whatever order its nodes and edges are listed in, and
+// must be: org charts and file trees are read along their lines.
+TEST(LayoutProperties, ForestsDrawWithoutCrossingsInAnyOrder) {
+    struct Shape {
+        const char* name;
+        int rootEvery;  // about one node in this many starts a new tree
+    };
+    const Shape shapes[] = {
+        {"pairs and isolated nodes", 2}, {"many small trees", 6}, {"a few trees", 40}, {"one tree", 1'000'000}};
+    for (const auto& shape : shapes) {
+        for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+            const int nodeCount = 2 + static_cast<int>(seed * 53 % 300);
+            const auto graph = bench::forestGraph(nodeCount, seed, shape.rootEvery);
+            for (const auto direction : {LayoutDirection::Right, LayoutDirection::Down}) {
+                SCOPED_TRACE(std::string(shape.name) + ", " + graph.name +
+                             (direction == LayoutDirection::Right ? " RIGHT" : " DOWN"));
+                LayoutOptions options;
+                options.direction = direction;
+                const Document laidOut = layoutDocument(bench::toDocument(graph), options);
+                EXPECT_EQ(straightCrossings(laidOut), 0);
+                expectSoundLayout(laidOut, options, true);
+            }
+        }
+    }
+}
+
+// A forest with more edges than the drawing comparison takes goes through
+// the sweeps alone.
+TEST(LayoutProperties, LargeForestDrawsWithoutCrossings) {
+    const auto graph = bench::forestGraph(2500, 7, 400);
+    for (const auto direction : {LayoutDirection::Right, LayoutDirection::Down}) {
+        SCOPED_TRACE(direction == LayoutDirection::Right ? "RIGHT" : "DOWN");
+        LayoutOptions options;
+        options.direction = direction;
+        EXPECT_EQ(straightCrossings(layoutDocument(bench::toDocument(graph), options)), 0);
     }
 }
 
