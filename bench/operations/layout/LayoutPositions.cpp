@@ -1,7 +1,7 @@
 // Lays out every sample graph and writes the graphs and the node boxes in the
-// form the layout scorer reads:   layout_positions <outDir> [rounds]
+// form the layout scorer reads:   layout_positions <outDir> [rounds] [seeds]
 // writes <outDir>/graphs/<graph>.json and <outDir>/out/r<k>/<graph>_<dir>.json
-// for k = 1..rounds.
+// for k = 1..rounds; the common kinds come with seeds 1..seeds (default 2).
 
 #include <algorithm>
 #include <chrono>
@@ -28,7 +28,7 @@ struct Run {
 
 // The graphs and directions of the reference table, then the common kinds in
 // a few sizes.
-std::vector<Run> runs() {
+std::vector<Run> runs(std::uint32_t seeds) {
     std::vector<Run> list;
     const auto right = LayoutDirection::Right;
     const auto down = LayoutDirection::Down;
@@ -40,19 +40,19 @@ std::vector<Run> runs() {
         if (bothWays) list.push_back({graph, down, timed});
     }
     for (const int size : {50, 200, 1000}) {
-        for (const std::uint32_t seed : {1U, 2U}) {
+        for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
             list.push_back({bench::forestGraph(size, seed), right, 5});
             list.push_back({bench::forestGraph(size, seed), down, 5});
         }
     }
     for (const int size : {30, 120, 300}) {
-        for (const std::uint32_t seed : {1U, 2U}) {
+        for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
             list.push_back({bench::flowchartGraph(size, seed), right, 5});
             list.push_back({bench::flowchartGraph(size, seed), down, 5});
         }
     }
     for (const int size : {12, 25, 60}) {
-        for (const std::uint32_t seed : {1U, 2U}) {
+        for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
             list.push_back({bench::stateMachineGraph(size, seed), right, 5});
             list.push_back({bench::stateMachineGraph(size, seed), down, 5});
         }
@@ -64,12 +64,13 @@ std::vector<Run> runs() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::cerr << "usage: layout_positions <outDir> [rounds]\n";
+        std::cerr << "usage: layout_positions <outDir> [rounds] [seeds]\n";
         return 2;
     }
     const std::filesystem::path outDir = argv[1];
     const int rounds = argc > 2 ? std::max(1, std::stoi(argv[2])) : 1;
-    const auto list = runs();
+    const auto seeds = static_cast<std::uint32_t>(argc > 3 ? std::max(1, std::stoi(argv[3])) : 2);
+    const auto list = runs(seeds);
     std::filesystem::create_directories(outDir / "graphs");
     for (const auto& run : list) {
         std::ofstream(outDir / "graphs" / (run.graph.name + ".json")) << bench::toJson(run.graph).dump(0) << '\n';
