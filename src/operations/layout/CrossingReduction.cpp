@@ -93,7 +93,9 @@ public:
     void sweep(CrossingStart start) {
         dummiesFirst_ = start == CrossingStart::DummiesFirst;
         keepRealOrder_ = start == CrossingStart::DocumentOrder;
-        if (start == CrossingStart::DepthFirst) orderDepthFirst();
+        if (start == CrossingStart::DepthFirst) orderDepthFirst(true, false);
+        if (start == CrossingStart::DepthFirstUp) orderDepthFirst(false, false);
+        if (start == CrossingStart::DepthFirstUpAndDown) orderDepthFirst(false, true);
         // Sweeps over very large graphs are capped by the work they do.
         const std::size_t size = graph_.nodes.size() + graph_.upperList.size();
         const int rounds =
@@ -145,12 +147,13 @@ public:
     }
 
 private:
-    // Refills every layer in the order a depth-first walk down the edges
-    // first meets its nodes: walks start at the nodes with no neighbour in
-    // the layer before, in document order, and follow edges in document
-    // order. In a forest every subtree then takes one unbroken stretch of
+    // Refills every layer in the order a depth-first walk first meets its
+    // nodes: walks start at the nodes with no neighbour in the layer before
+    // (`down`) or after, in document order, and follow edges in document
+    // order that way, and with `bothWays` then back the other way too.
+    // Walking down a forest, every subtree takes one unbroken stretch of
     // each layer, in the order of its parent's children, so no edges cross.
-    void orderDepthFirst() {
+    void orderDepthFirst(bool down, bool bothWays) {
         std::vector<bool> seen(graph_.nodes.size(), false);
         for (auto& layer : graph_.layers) layer.clear();
         std::vector<std::pair<int, std::size_t>> stack;  // node, next lower neighbour
@@ -163,18 +166,22 @@ private:
             visit(root);
             while (!stack.empty()) {
                 auto& [v, next] = stack.back();
-                const auto lower = graph_.lower(v);
-                if (next == lower.size()) {
+                const auto first = down ? graph_.lower(v) : graph_.upper(v);
+                const auto second = down ? graph_.upper(v) : graph_.lower(v);
+                const std::size_t total = first.size() + (bothWays ? second.size() : 0);
+                if (next == total) {
                     stack.pop_back();
                     continue;
                 }
-                const int w = lower[next++];
+                const int w = next < first.size() ? first[next] : second[next - first.size()];
+                ++next;
                 if (!seen[at(w)]) visit(w);
             }
         };
         // Real nodes come first in the node list, in document order.
         for (std::size_t v = 0; v < graph_.nodes.size(); ++v)
-            if (!seen[v] && graph_.upper(static_cast<int>(v)).empty()) walkFrom(static_cast<int>(v));
+            if (!seen[v] && (down ? graph_.upper(static_cast<int>(v)) : graph_.lower(static_cast<int>(v))).empty())
+                walkFrom(static_cast<int>(v));
         for (std::size_t v = 0; v < graph_.nodes.size(); ++v)
             if (!seen[v]) walkFrom(static_cast<int>(v));
         for (auto& layer : graph_.layers) renumber(layer);

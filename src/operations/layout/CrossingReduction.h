@@ -9,9 +9,10 @@ namespace quillory::layered {
 
 // Where long-edge dummies go among real nodes that tie in a sweep; or real
 // nodes kept in document order within each layer, only dummies moving; or
-// layers that start in the order a depth-first walk down the edges meets
-// their nodes, which draws any forest without a crossing.
-enum class CrossingStart { RealNodesFirst, DummiesFirst, DocumentOrder, DepthFirst };
+// layers that start in the order a depth-first walk meets their nodes: down
+// the edges (which draws any forest without a crossing), up them, or up and
+// then back down.
+enum class CrossingStart { RealNodesFirst, DummiesFirst, DocumentOrder, DepthFirst, DepthFirstUp, DepthFirstUpAndDown };
 
 // Orders the nodes within each layer of `graph` to keep edge crossings low.
 // Layers start in document order; sweeps sort each layer by the barycentre

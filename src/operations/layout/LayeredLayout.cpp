@@ -96,7 +96,10 @@ PartLayout layoutPart(const LayoutGraph& part, const LayoutSettings& settings) {
     const bool refine = part.edges.size() <= kRefinementLimit;
     std::vector<CrossingStart> starts{CrossingStart::RealNodesFirst, CrossingStart::DummiesFirst,
                                       CrossingStart::DepthFirst};
-    if (refine) starts.push_back(CrossingStart::DocumentOrder);
+    if (refine) {
+        starts.insert(starts.end(),
+                      {CrossingStart::DocumentOrder, CrossingStart::DepthFirstUp, CrossingStart::DepthFirstUpAndDown});
+    }
     std::optional<PartLayout> best;
     DrawingScore bestScore;
     for (const auto start : starts) {

@@ -263,6 +263,40 @@ TEST(CrossingReduction, UntanglesTreesListedInAnyOrder) {
     }
 }
 
+TEST(CrossingReduction, EveryStartKeepsEachNodeOnceInItsOwnLayer) {
+    struct Start {
+        const char* name;
+        CrossingStart start;
+    };
+    const Start starts[] = {{"real nodes first", CrossingStart::RealNodesFirst},
+                            {"dummies first", CrossingStart::DummiesFirst},
+                            {"document order", CrossingStart::DocumentOrder},
+                            {"depth-first", CrossingStart::DepthFirst},
+                            {"depth-first up", CrossingStart::DepthFirstUp},
+                            {"depth-first up and down", CrossingStart::DepthFirstUpAndDown}};
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        // Cycles, long edges and nodes no edge reaches.
+        const int n = 40;
+        const auto raw = randomEdges(n - 5, 70, seed);
+        const auto reversed = findReversedEdges(n, raw);
+        const auto layers = assignLayers(n, acyclicEdges(raw, reversed));
+        const auto layered = splitLongEdges(graphOf(n, raw), layers, reversed, LayoutDirection::Down);
+        for (const auto& start : starts) {
+            SCOPED_TRACE(std::string(start.name) + ", seed " + std::to_string(seed));
+            auto ordered = layered;
+            reduceCrossings(ordered, start.start);
+            ASSERT_EQ(ordered.layers.size(), layered.layers.size());
+            for (std::size_t l = 0; l < layered.layers.size(); ++l) {
+                auto before = layered.layers[l];
+                auto after = ordered.layers[l];
+                std::sort(before.begin(), before.end());
+                std::sort(after.begin(), after.end());
+                EXPECT_EQ(after, before) << "layer " << l;
+            }
+        }
+    }
+}
+
 TEST(CoordinateAssignment, KeepsSpacingBoxToBoxAndBetweenLayers) {
     // Layer 0: a tall and a short node; layer 1: two nodes with a long edge's
     // dummy between them; layer 2: the long edge's end.
