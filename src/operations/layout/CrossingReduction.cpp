@@ -53,10 +53,10 @@ public:
     }
 
     void run() {
-        // A forest is drawn without crossings from the depth-first start,
+        // A forest is drawn without crossings from its depth-first start,
         // which the sweeps can only improve in order.
-        if (isForest()) {
-            sweep(CrossingStart::DepthFirst);
+        if (const auto start = forestStart(graph_)) {
+            sweep(*start);
             return;
         }
         // Starts that differ in where long edges go among tied real nodes,
@@ -80,14 +80,6 @@ public:
                 for (auto& layer : graph_.layers) renumber(layer);
             }
         }
-    }
-
-    // Every node has at most one neighbour in the layer before: the layered
-    // graph is a forest whose edges all point down.
-    bool isForest() const {
-        for (std::size_t v = 0; v < graph_.nodes.size(); ++v)
-            if (graph_.upperStart[v + 1] - graph_.upperStart[v] > 1) return false;
-        return true;
     }
 
     void sweep(CrossingStart start) {
@@ -414,6 +406,20 @@ std::int64_t countOrderInversions(const LayeredGraph& graph) {
         }
     }
     return total;
+}
+
+std::optional<CrossingStart> forestStart(const LayeredGraph& graph) {
+    // At most one neighbour in the layer before (after) for every node: a
+    // forest whose edges all point down (up).
+    bool down = true;
+    bool up = true;
+    for (std::size_t v = 0; v < graph.nodes.size() && (down || up); ++v) {
+        down = down && graph.upperStart[v + 1] - graph.upperStart[v] <= 1;
+        up = up && graph.lowerStart[v + 1] - graph.lowerStart[v] <= 1;
+    }
+    if (down) return CrossingStart::DepthFirst;
+    if (up) return CrossingStart::DepthFirstUp;
+    return std::nullopt;
 }
 
 void reduceCrossings(LayeredGraph& graph) {

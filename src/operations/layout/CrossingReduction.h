@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "operations/layout/LayeredGraph.h"
@@ -22,8 +23,13 @@ enum class CrossingStart { RealNodesFirst, DummiesFirst, DocumentOrder, DepthFir
 // kept. Finally, real nodes are put back into document order wherever that
 // adds no crossing. Sweeps are bounded in number, more so on very large
 // graphs. This overload tries the starts a graph of its size can afford and
-// keeps the best result; a forest gets the depth-first start only.
+// keeps the best result; a forest gets its depth-first start only.
 void reduceCrossings(LayeredGraph& graph);
+
+// The start that draws `graph` without crossings if it is a forest whose
+// edges all point away from the roots (depth-first) or towards them
+// (depth-first up); nothing for any other graph.
+std::optional<CrossingStart> forestStart(const LayeredGraph& graph);
 
 // The same from one start only.
 void reduceCrossings(LayeredGraph& graph, CrossingStart start);

@@ -99,6 +99,9 @@ PartLayout layoutPart(const LayoutGraph& part, const LayoutSettings& settings) {
     if (refine) {
         starts.insert(starts.end(),
                       {CrossingStart::DocumentOrder, CrossingStart::DepthFirstUp, CrossingStart::DepthFirstUpAndDown});
+    } else if (forestStart(layered) == CrossingStart::DepthFirstUp) {
+        // A forest whose edges point towards its roots needs the walk up.
+        starts.push_back(CrossingStart::DepthFirstUp);
     }
     std::optional<PartLayout> best;
     DrawingScore bestScore;

@@ -120,7 +120,25 @@ TEST(LayoutProperties, HoldOnGeneratedGraphs) {
 
 // Any forest (no cycles, at most one incoming edge per node) can be drawn
 // without a crossing, whatever order its nodes and edges are listed in, and
-// must be: org charts and file trees are read along their lines.
+// must be: org charts and file trees are read along their lines. So can a
+// forest whose edges all point towards the roots ("reports to").
+bench::SampleGraph pointedAt(bench::SampleGraph graph, bool towardsRoots) {
+    if (towardsRoots)
+        for (auto& edge : graph.edges) std::swap(edge.source, edge.target);
+    return graph;
+}
+
+void expectNoCrossings(const bench::SampleGraph& graph, bool sound) {
+    for (const auto direction : {LayoutDirection::Right, LayoutDirection::Down}) {
+        SCOPED_TRACE(direction == LayoutDirection::Right ? "RIGHT" : "DOWN");
+        LayoutOptions options;
+        options.direction = direction;
+        const Document laidOut = layoutDocument(bench::toDocument(graph), options);
+        EXPECT_EQ(straightCrossings(laidOut), 0);
+        if (sound) expectSoundLayout(laidOut, options, true);
+    }
+}
+
 TEST(LayoutProperties, ForestsDrawWithoutCrossingsInAnyOrder) {
     struct Shape {
         const char* name;
@@ -131,29 +149,24 @@ TEST(LayoutProperties, ForestsDrawWithoutCrossingsInAnyOrder) {
     for (const auto& shape : shapes) {
         for (std::uint32_t seed = 1; seed <= 12; ++seed) {
             const int nodeCount = 2 + static_cast<int>(seed * 53 % 300);
-            const auto graph = bench::forestGraph(nodeCount, seed, shape.rootEvery);
-            for (const auto direction : {LayoutDirection::Right, LayoutDirection::Down}) {
-                SCOPED_TRACE(std::string(shape.name) + ", " + graph.name +
-                             (direction == LayoutDirection::Right ? " RIGHT" : " DOWN"));
-                LayoutOptions options;
-                options.direction = direction;
-                const Document laidOut = layoutDocument(bench::toDocument(graph), options);
-                EXPECT_EQ(straightCrossings(laidOut), 0);
-                expectSoundLayout(laidOut, options, true);
+            for (const bool towardsRoots : {false, true}) {
+                const auto graph = pointedAt(bench::forestGraph(nodeCount, seed, shape.rootEvery), towardsRoots);
+                SCOPED_TRACE(std::string(shape.name) + ", " + graph.name + (towardsRoots ? ", towards the roots" : ""));
+                expectNoCrossings(graph, true);
             }
         }
     }
 }
 
-// A forest with more edges than the drawing comparison takes goes through
-// the sweeps alone.
-TEST(LayoutProperties, LargeForestDrawsWithoutCrossings) {
-    const auto graph = bench::forestGraph(2500, 7, 400);
-    for (const auto direction : {LayoutDirection::Right, LayoutDirection::Down}) {
-        SCOPED_TRACE(direction == LayoutDirection::Right ? "RIGHT" : "DOWN");
-        LayoutOptions options;
-        options.direction = direction;
-        EXPECT_EQ(straightCrossings(layoutDocument(bench::toDocument(graph), options)), 0);
+// Larger forests take the paths for larger graphs: fewer starts, then the
+// sweeps alone.
+TEST(LayoutProperties, LargeForestsDrawWithoutCrossings) {
+    for (const int nodeCount : {700, 2500}) {
+        for (const bool towardsRoots : {false, true}) {
+            const auto graph = pointedAt(bench::forestGraph(nodeCount, 7, 400), towardsRoots);
+            SCOPED_TRACE(graph.name + (towardsRoots ? ", towards the roots" : ""));
+            expectNoCrossings(graph, false);
+        }
     }
 }
 
