@@ -128,10 +128,9 @@ bench::SampleGraph pointedAt(bench::SampleGraph graph, bool towardsRoots) {
     return graph;
 }
 
-void expectNoCrossings(const bench::SampleGraph& graph, bool sound) {
+void expectNoCrossings(const bench::SampleGraph& graph, bool sound, LayoutOptions options = {}) {
     for (const auto direction : {LayoutDirection::Right, LayoutDirection::Down}) {
         SCOPED_TRACE(direction == LayoutDirection::Right ? "RIGHT" : "DOWN");
-        LayoutOptions options;
         options.direction = direction;
         const Document laidOut = layoutDocument(bench::toDocument(graph), options);
         EXPECT_EQ(straightCrossings(laidOut), 0);
@@ -149,10 +148,25 @@ TEST(LayoutProperties, ForestsDrawWithoutCrossingsInAnyOrder) {
     for (const auto& shape : shapes) {
         for (std::uint32_t seed = 1; seed <= 12; ++seed) {
             const int nodeCount = 2 + static_cast<int>(seed * 53 % 300);
+            // Every third forest has some extreme node sizes and no spacing
+            // at all, every third one wide spacing within layers only.
+            LayoutOptions options;
+            auto forest = bench::forestGraph(nodeCount, seed, shape.rootEvery);
+            if (seed % 3 == 1) {
+                options.nodeSpacing = 0;
+                options.layerSpacing = 0;
+                for (std::size_t i = 3; i < forest.nodes.size(); i += 7) {
+                    forest.nodes[i].width = i % 2 ? 10000 : 0.5;
+                    forest.nodes[i].height = i % 3 ? 1 : 3000;
+                }
+            } else if (seed % 3 == 2) {
+                options.nodeSpacing = 1000;
+                options.layerSpacing = 0.5;
+            }
             for (const bool towardsRoots : {false, true}) {
-                const auto graph = pointedAt(bench::forestGraph(nodeCount, seed, shape.rootEvery), towardsRoots);
+                const auto graph = pointedAt(forest, towardsRoots);
                 SCOPED_TRACE(std::string(shape.name) + ", " + graph.name + (towardsRoots ? ", towards the roots" : ""));
-                expectNoCrossings(graph, true);
+                expectNoCrossings(graph, true, options);
             }
         }
     }
