@@ -148,7 +148,7 @@ private:
     void orderDepthFirst(bool down, bool bothWays) {
         std::vector<bool> seen(graph_.nodes.size(), false);
         for (auto& layer : graph_.layers) layer.clear();
-        std::vector<std::pair<int, std::size_t>> stack;  // node, next lower neighbour
+        std::vector<std::pair<int, std::size_t>> stack;  // node, how many of its neighbours were tried
         auto visit = [&](int v) {
             seen[at(v)] = true;
             graph_.layers[at(graph_.nodes[at(v)].layer)].push_back(v);
