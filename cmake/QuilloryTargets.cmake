@@ -51,7 +51,5 @@ function(quillory_add_bench)
   add_executable(${B_NAME} ${B_SOURCES})
   quillory_warnings(${B_NAME})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
-  target_compile_definitions(${B_NAME} PRIVATE
-    QUILLORY_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    QUILLORY_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+  target_compile_definitions(${B_NAME} PRIVATE QUILLORY_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -53,27 +53,41 @@ public:
     }
 
     void run() {
-        // Two starts that differ in where long edges go among tied real
-        // nodes; the better result stays.
+        // A forest is drawn without crossings from its depth-first start,
+        // which the sweeps can only improve in order.
+        if (const auto start = forestStart(graph_)) {
+            sweep(*start);
+            return;
+        }
+        // Starts that differ in where long edges go among tied real nodes,
+        // then the depth-first one; the best result stays.
         const auto initial = graph_.layers;
         sweep(CrossingStart::RealNodesFirst);
-        const Score first = score();
-        if (first.first == 0 && first.second == 0) return;
+        Score best = score();
         // Very large graphs get one start: their sweeps are already capped.
         if (graph_.nodes.size() + graph_.upperList.size() > kSecondStartLimit) return;
-        auto firstLayers = std::move(graph_.layers);
-        graph_.layers = initial;
-        for (auto& layer : graph_.layers) renumber(layer);
-        sweep(CrossingStart::DummiesFirst);
-        if (first <= score()) {
-            graph_.layers = std::move(firstLayers);
+        for (const auto start : {CrossingStart::DummiesFirst, CrossingStart::DepthFirst}) {
+            if (best == Score{0, 0}) return;
+            auto bestLayers = std::move(graph_.layers);
+            graph_.layers = initial;
             for (auto& layer : graph_.layers) renumber(layer);
+            sweep(start);
+            const Score now = score();
+            if (now < best) {
+                best = now;
+            } else {
+                graph_.layers = std::move(bestLayers);
+                for (auto& layer : graph_.layers) renumber(layer);
+            }
         }
     }
 
     void sweep(CrossingStart start) {
         dummiesFirst_ = start == CrossingStart::DummiesFirst;
         keepRealOrder_ = start == CrossingStart::DocumentOrder;
+        if (start == CrossingStart::DepthFirst) orderDepthFirst(true, false);
+        if (start == CrossingStart::DepthFirstUp) orderDepthFirst(false, false);
+        if (start == CrossingStart::DepthFirstUpAndDown) orderDepthFirst(false, true);
         // Sweeps over very large graphs are capped by the work they do.
         const std::size_t size = graph_.nodes.size() + graph_.upperList.size();
         const int rounds =
@@ -125,6 +139,46 @@ public:
     }
 
 private:
+    // Refills every layer in the order a depth-first walk first meets its
+    // nodes: walks start at the nodes with no neighbour in the layer before
+    // (`down`) or after, in document order, and follow edges in document
+    // order that way, and with `bothWays` then back the other way too.
+    // Walking down a forest, every subtree takes one unbroken stretch of
+    // each layer, in the order of its parent's children, so no edges cross.
+    void orderDepthFirst(bool down, bool bothWays) {
+        std::vector<bool> seen(graph_.nodes.size(), false);
+        for (auto& layer : graph_.layers) layer.clear();
+        std::vector<std::pair<int, std::size_t>> stack;  // node, how many of its neighbours were tried
+        auto visit = [&](int v) {
+            seen[at(v)] = true;
+            graph_.layers[at(graph_.nodes[at(v)].layer)].push_back(v);
+            stack.emplace_back(v, 0);
+        };
+        auto walkFrom = [&](int root) {
+            visit(root);
+            while (!stack.empty()) {
+                auto& [v, next] = stack.back();
+                const auto first = down ? graph_.lower(v) : graph_.upper(v);
+                const auto second = down ? graph_.upper(v) : graph_.lower(v);
+                const std::size_t total = first.size() + (bothWays ? second.size() : 0);
+                if (next == total) {
+                    stack.pop_back();
+                    continue;
+                }
+                const int w = next < first.size() ? first[next] : second[next - first.size()];
+                ++next;
+                if (!seen[at(w)]) visit(w);
+            }
+        };
+        // Real nodes come first in the node list, in document order.
+        for (std::size_t v = 0; v < graph_.nodes.size(); ++v)
+            if (!seen[v] && (down ? graph_.upper(static_cast<int>(v)) : graph_.lower(static_cast<int>(v))).empty())
+                walkFrom(static_cast<int>(v));
+        for (std::size_t v = 0; v < graph_.nodes.size(); ++v)
+            if (!seen[v]) walkFrom(static_cast<int>(v));
+        for (auto& layer : graph_.layers) renumber(layer);
+    }
+
     void renumber(const std::vector<int>& layer) {
         for (std::size_t i = 0; i < layer.size(); ++i) position_[at(layer[i])] = static_cast<int>(i);
     }
@@ -352,6 +406,20 @@ std::int64_t countOrderInversions(const LayeredGraph& graph) {
         }
     }
     return total;
+}
+
+std::optional<CrossingStart> forestStart(const LayeredGraph& graph) {
+    // At most one neighbour in the layer before (after) for every node: a
+    // forest whose edges all point down (up).
+    bool down = true;
+    bool up = true;
+    for (std::size_t v = 0; v < graph.nodes.size() && (down || up); ++v) {
+        down = down && graph.upperStart[v + 1] - graph.upperStart[v] <= 1;
+        up = up && graph.lowerStart[v + 1] - graph.lowerStart[v] <= 1;
+    }
+    if (down) return CrossingStart::DepthFirst;
+    if (up) return CrossingStart::DepthFirstUp;
+    return std::nullopt;
 }
 
 void reduceCrossings(LayeredGraph& graph) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "operations/layout/LayeredGraph.h"
@@ -8,8 +9,11 @@
 namespace quillory::layered {
 
 // Where long-edge dummies go among real nodes that tie in a sweep; or real
-// nodes kept in document order within each layer, only dummies moving.
-enum class CrossingStart { RealNodesFirst, DummiesFirst, DocumentOrder };
+// nodes kept in document order within each layer, only dummies moving; or
+// layers that start in the order a depth-first walk meets their nodes: down
+// the edges (which draws any forest without a crossing), up them, or up and
+// then back down.
+enum class CrossingStart { RealNodesFirst, DummiesFirst, DocumentOrder, DepthFirst, DepthFirstUp, DepthFirstUpAndDown };
 
 // Orders the nodes within each layer of `graph` to keep edge crossings low.
 // Layers start in document order; sweeps sort each layer by the barycentre
@@ -18,8 +22,14 @@ enum class CrossingStart { RealNodesFirst, DummiesFirst, DocumentOrder };
 // fewest crossings, then the fewest real nodes out of document order, is
 // kept. Finally, real nodes are put back into document order wherever that
 // adds no crossing. Sweeps are bounded in number, more so on very large
-// graphs. This overload tries both starts and keeps the better result.
+// graphs. This overload tries the starts a graph of its size can afford and
+// keeps the best result; a forest gets its depth-first start only.
 void reduceCrossings(LayeredGraph& graph);
+
+// The start that draws `graph` without crossings if it is a forest whose
+// edges all point away from the roots (depth-first) or towards them
+// (depth-first up); nothing for any other graph.
+std::optional<CrossingStart> forestStart(const LayeredGraph& graph);
 
 // The same from one start only.
 void reduceCrossings(LayeredGraph& graph, CrossingStart start);

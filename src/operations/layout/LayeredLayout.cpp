@@ -91,11 +91,21 @@ PartLayout layoutPart(const LayoutGraph& part, const LayoutSettings& settings) {
     for (int v = 0; v < n; ++v)
         nodeLayer[static_cast<std::size_t>(v)] = layered.nodes[static_cast<std::size_t>(v)].layer;
     // Fewest drawn crossings first, then fewest neighbours out of document
-    // order. Refined drawings also start once from document order: the
-    // refinement can often untangle that at no loss of order.
+    // order. The depth-first start keeps subtrees together, which the
+    // sweeps alone may tear apart. Refined drawings also start once from
+    // document order (the refinement can often untangle that at no loss of
+    // order) and from walks up the edges, which suit loop-backs and merges;
+    // each start wins on some flowcharts and state machines.
     const bool refine = part.edges.size() <= kRefinementLimit;
-    std::vector<CrossingStart> starts{CrossingStart::RealNodesFirst, CrossingStart::DummiesFirst};
-    if (refine) starts.push_back(CrossingStart::DocumentOrder);
+    std::vector<CrossingStart> starts{CrossingStart::RealNodesFirst, CrossingStart::DummiesFirst,
+                                      CrossingStart::DepthFirst};
+    if (refine) {
+        starts.insert(starts.end(),
+                      {CrossingStart::DocumentOrder, CrossingStart::DepthFirstUp, CrossingStart::DepthFirstUpAndDown});
+    } else if (forestStart(layered) == CrossingStart::DepthFirstUp) {
+        // A forest whose edges point towards its roots needs the walk up.
+        starts.push_back(CrossingStart::DepthFirstUp);
+    }
     std::optional<PartLayout> best;
     DrawingScore bestScore;
     for (const auto start : starts) {

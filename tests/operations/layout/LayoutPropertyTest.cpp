@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/operations/layout/SampleGraphs.h"
 #include "operations/layout/Layout.h"
 #include "tests/operations/layout/LayoutTestSupport.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 using testing::makeEdge;
 using testing::makeNode;
+using testing::straightCrossings;
 
 struct Interval {
     double low;
@@ -113,6 +115,72 @@ TEST(LayoutProperties, HoldOnGeneratedGraphs) {
         const Document again = layoutDocument(g.document, g.options);
         for (std::size_t i = 0; i < laidOut.nodes.size(); ++i)
             ASSERT_EQ(laidOut.nodes[i]->position, again.nodes[i]->position);
+    }
+}
+
+// Any forest (no cycles, at most one incoming edge per node) can be drawn
+// without a crossing, whatever order its nodes and edges are listed in, and
+// must be: org charts and file trees are read along their lines. So can a
+// forest whose edges all point towards the roots ("reports to").
+bench::SampleGraph pointedAt(bench::SampleGraph graph, bool towardsRoots) {
+    if (towardsRoots)
+        for (auto& edge : graph.edges) std::swap(edge.source, edge.target);
+    return graph;
+}
+
+void expectNoCrossings(const bench::SampleGraph& graph, bool sound, LayoutOptions options = {}) {
+    for (const auto direction : {LayoutDirection::Right, LayoutDirection::Down}) {
+        SCOPED_TRACE(direction == LayoutDirection::Right ? "RIGHT" : "DOWN");
+        options.direction = direction;
+        const Document laidOut = layoutDocument(bench::toDocument(graph), options);
+        EXPECT_EQ(straightCrossings(laidOut), 0);
+        if (sound) expectSoundLayout(laidOut, options, true);
+    }
+}
+
+TEST(LayoutProperties, ForestsDrawWithoutCrossingsInAnyOrder) {
+    struct Shape {
+        const char* name;
+        int rootEvery;  // about one node in this many starts a new tree
+    };
+    const Shape shapes[] = {
+        {"pairs and isolated nodes", 2}, {"many small trees", 6}, {"a few trees", 40}, {"one tree", 1'000'000}};
+    for (const auto& shape : shapes) {
+        for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+            const int nodeCount = 2 + static_cast<int>(seed * 53 % 300);
+            // Every third forest has some extreme node sizes and no spacing
+            // at all, every third one wide spacing within layers only.
+            LayoutOptions options;
+            auto forest = bench::forestGraph(nodeCount, seed, shape.rootEvery);
+            if (seed % 3 == 1) {
+                options.nodeSpacing = 0;
+                options.layerSpacing = 0;
+                for (std::size_t i = 3; i < forest.nodes.size(); i += 7) {
+                    forest.nodes[i].width = i % 2 ? 10000 : 0.5;
+                    forest.nodes[i].height = i % 3 ? 1 : 3000;
+                }
+            } else if (seed % 3 == 2) {
+                options.nodeSpacing = 1000;
+                options.layerSpacing = 0.5;
+            }
+            for (const bool towardsRoots : {false, true}) {
+                const auto graph = pointedAt(forest, towardsRoots);
+                SCOPED_TRACE(std::string(shape.name) + ", " + graph.name + (towardsRoots ? ", towards the roots" : ""));
+                expectNoCrossings(graph, true, options);
+            }
+        }
+    }
+}
+
+// Larger forests take the paths for larger graphs: fewer starts, then the
+// sweeps alone.
+TEST(LayoutProperties, LargeForestsDrawWithoutCrossings) {
+    for (const int nodeCount : {700, 2500}) {
+        for (const bool towardsRoots : {false, true}) {
+            const auto graph = pointedAt(bench::forestGraph(nodeCount, 7, 400), towardsRoots);
+            SCOPED_TRACE(graph.name + (towardsRoots ? ", towards the roots" : ""));
+            expectNoCrossings(graph, false);
+        }
     }
 }
 

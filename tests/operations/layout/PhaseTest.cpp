@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -228,6 +229,71 @@ TEST(CrossingReduction, NeverEndsWorseThanTheDocumentOrder) {
         std::size_t placed = 0;
         for (const auto& layer : layered.layers) placed += layer.size();
         EXPECT_EQ(placed, nodeCount);
+    }
+}
+
+TEST(CrossingReduction, UntanglesTreesListedInAnyOrder) {
+    // Trees whose nodes and edges come in random order: barycentre sweeps
+    // from document order left crossings in some of them.
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const int n = 60;
+        std::vector<int> label(static_cast<std::size_t>(n));
+        std::iota(label.begin(), label.end(), 0);
+        std::shuffle(label.begin(), label.end(), random);
+        std::vector<LayoutEdge> edges;
+        for (int child = 1; child < n; ++child) {
+            const int parent = std::uniform_int_distribution<int>(0, child - 1)(random);
+            edges.push_back({label[static_cast<std::size_t>(parent)], label[static_cast<std::size_t>(child)]});
+        }
+        std::shuffle(edges.begin(), edges.end(), random);
+        const auto reversed = findReversedEdges(n, edges);
+        const auto layers = assignLayers(n, acyclicEdges(edges, reversed));
+        const auto layered = splitLongEdges(graphOf(n, edges), layers, reversed, LayoutDirection::Right);
+        for (const bool onlyDepthFirst : {false, true}) {
+            SCOPED_TRACE(onlyDepthFirst ? "depth-first start" : "all starts");
+            auto ordered = layered;
+            if (onlyDepthFirst)
+                reduceCrossings(ordered, CrossingStart::DepthFirst);
+            else
+                reduceCrossings(ordered);
+            EXPECT_EQ(countCrossings(ordered), 0);
+        }
+    }
+}
+
+TEST(CrossingReduction, EveryStartKeepsEachNodeOnceInItsOwnLayer) {
+    struct Start {
+        const char* name;
+        CrossingStart start;
+    };
+    const Start starts[] = {{"real nodes first", CrossingStart::RealNodesFirst},
+                            {"dummies first", CrossingStart::DummiesFirst},
+                            {"document order", CrossingStart::DocumentOrder},
+                            {"depth-first", CrossingStart::DepthFirst},
+                            {"depth-first up", CrossingStart::DepthFirstUp},
+                            {"depth-first up and down", CrossingStart::DepthFirstUpAndDown}};
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        // Cycles, long edges and nodes no edge reaches.
+        const int n = 40;
+        const auto raw = randomEdges(n - 5, 70, seed);
+        const auto reversed = findReversedEdges(n, raw);
+        const auto layers = assignLayers(n, acyclicEdges(raw, reversed));
+        const auto layered = splitLongEdges(graphOf(n, raw), layers, reversed, LayoutDirection::Down);
+        for (const auto& start : starts) {
+            SCOPED_TRACE(std::string(start.name) + ", seed " + std::to_string(seed));
+            auto ordered = layered;
+            reduceCrossings(ordered, start.start);
+            ASSERT_EQ(ordered.layers.size(), layered.layers.size());
+            for (std::size_t l = 0; l < layered.layers.size(); ++l) {
+                auto before = layered.layers[l];
+                auto after = ordered.layers[l];
+                std::sort(before.begin(), before.end());
+                std::sort(after.begin(), after.end());
+                EXPECT_EQ(after, before) << "layer " << l;
+            }
+        }
     }
 }
 
