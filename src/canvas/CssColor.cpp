@@ -377,7 +377,9 @@ std::optional<RgbaColor> parseRgbArguments(const Arguments& arguments) {
         if (arguments.commaForm && token.kind != arguments.components[0].kind) return std::nullopt;
         switch (token.kind) {
             case Token::Kind::Number: bytes[i] = channelByte(token.value); break;
-            case Token::Kind::Percentage: bytes[i] = channelByte(std::clamp(token.value, 0.0, 100.0) * 2.55); break;
+            case Token::Kind::Percentage:
+                bytes[i] = channelByte(std::clamp(token.value, 0.0, 100.0) * 255 / 100);
+                break;
             case Token::Kind::None: bytes[i] = 0; break;
             default: return std::nullopt;
         }

@@ -187,12 +187,15 @@ void addNote(NodeShapeGeometry& shape, double w, double h, double inset) {
     shape.shadowOutline = polygon;
     shape.parts.push_back({std::move(polygon), true, false});
     // Every side but the cut edge is outlined; the outline's ends meet the
-    // cut edge.
+    // cut edge, or each other at the corner once the border is wider than
+    // the cut reaches.
     const double i = std::min({inset, w / 2, h / 2});
-    shape.parts.push_back({{moveTo({w - cut + i, i}), lineTo({i, i}), lineTo({i, h - i}), lineTo({w - i, h - i}),
-                            lineTo({w - i, cut - i})},
-                           false,
-                           true});
+    const double topEnd = std::min(w - cut + i, w - i);
+    const double rightEnd = std::max(cut - i, i);
+    shape.parts.push_back(
+        {{moveTo({topEnd, i}), lineTo({i, i}), lineTo({i, h - i}), lineTo({w - i, h - i}), lineTo({w - i, rightEnd})},
+         false,
+         true});
 }
 
 }  // namespace
