@@ -66,6 +66,10 @@ double diamondCornerRadius(double width, double height, double cornerRadius);
 // fit).
 double boxCornerRadius(double width, double height, double cornerRadius);
 
+// What a node draws with when its style leaves these unset.
+inline constexpr double kNodeDefaultStrokeWidth = 2;
+inline constexpr double kNodeDefaultFontSize = 15;
+
 // Corner radius of the client's screen and of the server's box.
 inline constexpr double kDeviceCornerRadius = 7;
 // Length of the note's cut along each side of its top-right corner.
