@@ -149,7 +149,9 @@ TEST(CssColor, RejectsUnreadableText) {
         {"nested parenthesis", "rgb((1),2,3)"},
         {"long garbage", std::string(100000, '(')},
         {"text after a NUL", std::string("red\0blue", 8)},
-        {"letters beyond ASCII", "r\xc3\xa9" "d"},
+        {"letters beyond ASCII",
+         "r\xc3\xa9"
+         "d"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
