@@ -17,7 +17,7 @@ namespace quillory {
 
 enum class PathCommandType { Move, Line, Quadratic, Cubic };
 
-// One absolute command. Move and Line use `to`; Quadratic adds `control1`;
+// One absolute command of a route. Move and Line use `to`; Quadratic adds `control1`;
 // Cubic adds `control1` and `control2`.
 struct RouteCommand {
     PathCommandType type = PathCommandType::Move;
