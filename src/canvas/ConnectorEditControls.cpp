@@ -100,8 +100,8 @@ std::vector<Operation> controlPointsOperations(const Document& document, std::st
     return operations;
 }
 
-std::vector<Operation> segmentDragOperations(const Document& document, std::string_view edgeId,
-                                             const SegmentDrag& drag, Point pointer) {
+std::vector<Operation> segmentDragOperations(const Document& document, std::string_view edgeId, const SegmentDrag& drag,
+                                             Point pointer) {
     if (!isFinitePoint(pointer)) return {};
     const double offset = segmentDragOffset(drag, pointer);
     if (offset == 0 || !std::isfinite(offset)) return {};

@@ -95,7 +95,7 @@ std::vector<Operation> controlPointsOperations(const Document& document, std::st
 // the segment by nothing commits nothing: a click on a band must not turn an
 // automatic step route into fixed bends (nor add a jog of doubled points to
 // a route that has bends). A pointer that is not finite commits nothing.
-std::vector<Operation> segmentDragOperations(const Document& document, std::string_view edgeId,
-                                             const SegmentDrag& drag, Point pointer);
+std::vector<Operation> segmentDragOperations(const Document& document, std::string_view edgeId, const SegmentDrag& drag,
+                                             Point pointer);
 
 }  // namespace quillory

@@ -21,8 +21,8 @@ std::optional<DropHighlight> dropHighlight(const Document& document, const std::
     return DropHighlight{std::move(*target.nodeId), *target.side};
 }
 
-std::vector<Operation> connectorEndOperations(const Document& document, std::string_view edgeId,
-                                              ConnectorEndName end, Point point) {
+std::vector<Operation> connectorEndOperations(const Document& document, std::string_view edgeId, ConnectorEndName end,
+                                              Point point) {
     std::vector<Operation> operations;
     if (!isFinitePoint(point)) return operations;
     const DropTarget target = dropTarget(document, point);

@@ -36,7 +36,7 @@ std::optional<DropHighlight> dropHighlight(const Document& document, const std::
 // where the end started commits the same patch. An edge id the document
 // lacks is still committed, so the store's own message reaches the status
 // line; a point that is not finite commits nothing.
-std::vector<Operation> connectorEndOperations(const Document& document, std::string_view edgeId,
-                                              ConnectorEndName end, Point point);
+std::vector<Operation> connectorEndOperations(const Document& document, std::string_view edgeId, ConnectorEndName end,
+                                              Point point);
 
 }  // namespace quillory
