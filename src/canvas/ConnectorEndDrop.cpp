@@ -1,6 +1,7 @@
 #include "canvas/ConnectorEndDrop.h"
 
 #include <utility>
+#include <variant>
 
 #include "canvas/CanvasGrid.h"
 
@@ -19,6 +20,18 @@ std::optional<DropHighlight> dropHighlight(const Document& document, const std::
     DropTarget target = dropTarget(document, *pointer);
     if (!target.nodeId) return std::nullopt;
     return DropHighlight{std::move(*target.nodeId), *target.side};
+}
+
+void showDropHighlight(std::vector<CanvasNodeEntry>& entries, const std::optional<DropHighlight>& highlight) {
+    for (auto& entry : entries) {
+        auto* data = std::get_if<DiagramNodeEntryData>(&entry.data);
+        if (!data) continue;
+        if (highlight && highlight->nodeId == entry.id) {
+            data->endpointDropHandle = std::string(toString(highlight->side));
+        } else {
+            data->endpointDropHandle.reset();
+        }
+    }
 }
 
 std::vector<Operation> connectorEndOperations(const Document& document, std::string_view edgeId, ConnectorEndName end,

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "canvas/CanvasScene.h"
 #include "canvas/DropTarget.h"
 #include "document/Document.h"
 #include "operations/Operation.h"
@@ -28,6 +29,11 @@ struct DropHighlight {
     friend bool operator==(const DropHighlight&, const DropHighlight&) = default;
 };
 std::optional<DropHighlight> dropHighlight(const Document& document, const std::optional<Point>& pointer);
+
+// Marks the receiving side on the diagram node entries: `endpointDropHandle`
+// set to the side's name on the highlighted node and cleared on every other
+// one; group frames and anchors are left alone.
+void showDropHighlight(std::vector<CanvasNodeEntry>& entries, const std::optional<DropHighlight>& highlight);
 
 // The batch a dropped end commits: one `updateEdge` for `edgeId` whose patch
 // sets that end's node and handle from the drop target of `point` (both

@@ -58,4 +58,12 @@ std::vector<Operation> connectModeOperations(const DropTarget& source, const Dro
     return operations;
 }
 
+ConnectModeStep connectModeClick(const std::optional<DropTarget>& source, const DropTarget& clicked,
+                                 std::optional<std::string> edgeId) {
+    if (!source) return {clicked, std::string("Choose the connection target"), {}};
+    return {std::nullopt, std::nullopt, connectModeOperations(*source, clicked, std::move(edgeId))};
+}
+
+std::string_view connectModeHint(bool sourceChosen) { return sourceChosen ? "Click the target" : "Click the source"; }
+
 }  // namespace quillory

@@ -49,4 +49,26 @@ std::optional<DropTarget> connectClickTarget(const Document& document, Point can
 std::vector<Operation> connectModeOperations(const DropTarget& source, const DropTarget& target,
                                              std::optional<std::string> edgeId = std::nullopt);
 
+// What one connect-mode click does.
+struct ConnectModeStep {
+    // The connect source after the click: the clicked target after the first
+    // click; none after the second, which commits (the source is dropped
+    // once the commit has finished, whether it succeeded or not, and connect
+    // mode is then complete).
+    std::optional<DropTarget> source;
+    // The status line text to show, if any.
+    std::optional<std::string> status;
+    // The batch to commit: empty after the first click.
+    std::vector<Operation> operations;
+};
+
+// The first click (no `source` yet) chooses the source and asks for the
+// target; the second makes the connector from `source` to `clicked`.
+ConnectModeStep connectModeClick(const std::optional<DropTarget>& source, const DropTarget& clicked,
+                                 std::optional<std::string> edgeId = std::nullopt);
+
+// The hint chip shown over the canvas in connect mode: "Click the source"
+// until a source is chosen, then "Click the target".
+std::string_view connectModeHint(bool sourceChosen);
+
 }  // namespace quillory

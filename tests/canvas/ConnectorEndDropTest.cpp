@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
+#include <variant>
 
 #include "DocumentBuilder.h"
 #include "OperationPrinting.h"
@@ -120,6 +122,34 @@ TEST(ConnectorEndDrop, HighlightFollowsThePointerAndClearsWithout) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(dropHighlight(document, c.pointer), c.highlight);
     }
+}
+
+TEST(ConnectorEndDrop, OnlyTheHighlightedNodeShowsItsReceivingSide) {
+    DiagramEdge free = testing::makeFreeEdge("e2", {700, 0}, {800, 0});
+    Document document = connectedNodes();
+    document.edges.push_back(std::make_shared<const DiagramEdge>(free));
+    document.groups.push_back(std::make_shared<const DiagramGroup>(testing::makeGroup("g1", {"a", "b"})));
+    std::vector<CanvasNodeEntry> entries = buildCanvasScene(document).nodes;
+
+    auto shown = [&] {
+        std::vector<std::pair<std::string, std::string>> marks;
+        for (const auto& entry : entries) {
+            if (const auto* data = std::get_if<DiagramNodeEntryData>(&entry.data)) {
+                marks.emplace_back(entry.id, data->endpointDropHandle.value_or("-"));
+            }
+        }
+        return marks;
+    };
+    using Marks = std::vector<std::pair<std::string, std::string>>;
+
+    showDropHighlight(entries, dropHighlight(document, Point{175, 45}));
+    EXPECT_EQ(shown(), (Marks{{"a", "right"}, {"b", "-"}, {"c", "-"}}));
+    // Moving on to another node takes the mark away from the first.
+    showDropHighlight(entries, dropHighlight(document, Point{400, 60}));
+    EXPECT_EQ(shown(), (Marks{{"a", "-"}, {"b", "-"}, {"c", "top"}}));
+    // The drag ends.
+    showDropHighlight(entries, std::nullopt);
+    EXPECT_EQ(shown(), (Marks{{"a", "-"}, {"b", "-"}, {"c", "-"}}));
 }
 
 TEST(ConnectorEndDrop, EndNamesReadBack) {

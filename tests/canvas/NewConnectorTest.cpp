@@ -141,5 +141,28 @@ TEST(NewConnector, ConnectModeMakesEndsFromNodesOrFreePoints) {
     }
 }
 
+TEST(NewConnector, ConnectModeTakesTwoClicks) {
+    const Document document = twoNodes();
+    const auto first = connectClickTarget(document, {173, 41}, "a");
+    const auto second = connectClickTarget(document, {612, 248});
+    ASSERT_TRUE(first && second);
+
+    const ConnectModeStep chosen = connectModeClick(std::nullopt, *first, "edge_new");
+    EXPECT_EQ(chosen.source, first);
+    EXPECT_EQ(chosen.status, "Choose the connection target");
+    EXPECT_TRUE(chosen.operations.empty());
+    EXPECT_EQ(connectModeHint(chosen.source.has_value()), "Click the target");
+
+    const ConnectModeStep made = connectModeClick(chosen.source, *second, "edge_new");
+    EXPECT_FALSE(made.source);
+    EXPECT_FALSE(made.status);
+    EXPECT_EQ(made.operations, connectModeOperations(*first, *second, "edge_new"));
+    const DiagramEdge& edge = addedEdge(made.operations);
+    EXPECT_EQ(edge.sourceNodeId, "a");
+    EXPECT_EQ(edge.sourceHandle, "right");
+    EXPECT_EQ(edge.targetPoint, (Point{610, 250}));
+    EXPECT_EQ(connectModeHint(made.source.has_value()), "Click the source");
+}
+
 }  // namespace
 }  // namespace quillory
