@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "canvas/CornerRadiusControls.h"
 #include "canvas/HandleSide.h"
 
 namespace quillory {
@@ -14,7 +15,6 @@ namespace {
 // Room around group members; the top gets 20 more for the label chip.
 constexpr double kGroupPadding = 28;
 constexpr double kGroupLabelRoom = 20;
-constexpr double kLegacyRoundedCornerRadius = 16;
 constexpr double kDefaultConnectorWidth = 2;
 
 using NodeIndex = std::unordered_map<std::string_view, const DiagramNode*>;
@@ -112,11 +112,7 @@ std::vector<CanvasNodeEntry> buildNodeEntries(const Document& document, Resolved
         data.label = node->label;
         data.nodeType = node->type;
         data.description = node->description;
-        if (node->data.cornerRadius) {
-            data.cornerRadius = *node->data.cornerRadius;
-        } else if (node->type == NodeType::RoundedRectangle) {
-            data.cornerRadius = kLegacyRoundedCornerRadius;
-        }
+        data.cornerRadius = nodeCornerRadius(*node);
         if (node->data.stackCount) {
             data.databaseStackCount = static_cast<int>(std::clamp<std::int64_t>(*node->data.stackCount, 1, 5));
         }
