@@ -114,6 +114,8 @@ void CanvasMiniMap::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void CanvasMiniMap::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
 void CanvasMiniMap::wheelEvent(QWheelEvent* event) {
     const double steps = event->angleDelta().y() / 120.0;
     if (steps != 0) Q_EMIT zoomRequested(std::pow(kMiniMapZoomStep, steps));
