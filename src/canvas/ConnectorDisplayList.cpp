@@ -1,12 +1,10 @@
-// Connector display lists: the route of the connector's ends, line type and
-// bends, its arrowheads, dashes and label chip.
-
 #include <algorithm>
 #include <cmath>
 #include <sstream>
 
 #include <QFontMetricsF>
 
+#include "canvas/ConnectorDecorations.h"
 #include "canvas/ConnectorPath.h"
 #include "canvas/HandleSide.h"
 #include "canvas/ItemDisplayLists.h"
@@ -37,60 +35,6 @@ std::optional<ConnectorEnd> connectorEnd(const CanvasNodeEntry* entry, const std
     return ConnectorEnd{attachmentPoint(entry->position, Size{entry->width, entry->height}, side), side};
 }
 
-QPainterPath painterPath(const ConnectorPath& route) {
-    QPainterPath path;
-    const auto q = [](Point p) { return QPointF(p.x, p.y); };
-    for (const auto& command : route.commands) {
-        switch (command.type) {
-            case PathCommandType::Move: path.moveTo(q(command.to)); break;
-            case PathCommandType::Line: path.lineTo(q(command.to)); break;
-            case PathCommandType::Quadratic: path.quadTo(q(command.control1), q(command.to)); break;
-            case PathCommandType::Cubic: path.cubicTo(q(command.control1), q(command.control2), q(command.to)); break;
-        }
-    }
-    return path;
-}
-
-Point minus(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-bool isZero(Point p) { return p.x == 0 && p.y == 0; }
-
-// The direction the route arrives at its last point: from the nearest
-// distinct control or point before it.
-Point endDirection(const ConnectorPath& route) {
-    const auto& commands = route.commands;
-    for (std::size_t i = commands.size(); i-- > 1;) {
-        const PathCommand& command = commands[i];
-        const Point end = commands.back().to;
-        std::vector<Point> before;
-        if (command.type == PathCommandType::Cubic) before = {command.control2, command.control1};
-        if (command.type == PathCommandType::Quadratic) before = {command.control1};
-        before.push_back(commands[i - 1].to);
-        for (const Point& p : before) {
-            if (!isZero(minus(end, p))) return minus(end, p);
-        }
-    }
-    return {0, 1};
-}
-
-// The direction pointing out of the route at its first point (the arrowhead
-// at the start is reversed).
-Point startDirection(const ConnectorPath& route) {
-    const auto& commands = route.commands;
-    if (commands.empty()) return {0, -1};
-    const Point start = commands.front().to;
-    for (std::size_t i = 1; i < commands.size(); ++i) {
-        const PathCommand& command = commands[i];
-        std::vector<Point> after;
-        if (command.type == PathCommandType::Cubic) after = {command.control1, command.control2};
-        if (command.type == PathCommandType::Quadratic) after = {command.control1};
-        after.push_back(command.to);
-        for (const Point& p : after) {
-            if (!isZero(minus(start, p))) return minus(start, p);
-        }
-    }
-    return {0, -1};
-}
-
 std::vector<double> dashPattern(const std::optional<std::string>& dasharray) {
     std::vector<double> dashes;
     if (!dasharray) return dashes;
@@ -119,7 +63,8 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
 
     const ThemePalette& palette = themePalette(theme);
     const RoutedPath route = connectorRoute(*sourceEnd, *targetEnd, entry.data.lineType, entry.data.controlPoints);
-    drawing.path = painterPath(route.path);
+    const PathCommands commands = toPathCommands(route.path);
+    drawing.path = painterPath(commands);
     drawing.pathText = pathText(route.path);
 
     const QColor stroke = canvasColor(entry.style.stroke, palette.edge);
@@ -129,16 +74,16 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
         StrokeStyle{stroke, strokeWidth, dashPattern(entry.style.strokeDasharray), Qt::FlatCap, Qt::MiterJoin}});
 
     // Arrowheads: filled and outlined one marker unit wide, round joins.
-    const double markerUnit = strokeWidth * kArrowMarkerStrokeWidths / kArrowMarkerBox;
-    const auto addHead = [&](const ArrowMarker& marker, Point tip, Point direction) {
+    const auto addHead = [&](const ArrowMarker& marker, Point tip, const std::optional<Point>& direction) {
         const QColor color = canvasColor(marker.color, palette.edge);
-        drawing.list.add(PathPrimitive{arrowheadOutline(tip, direction, strokeWidth), color,
-                                       StrokeStyle{color, markerUnit, {}, Qt::FlatCap, Qt::RoundJoin}});
+        drawing.list.add(
+            PathPrimitive{painterPath(arrowheadPath(tip, direction.value_or(Point{0, 0}), strokeWidth)), color,
+                          StrokeStyle{color, arrowheadOutlineWidth(strokeWidth), {}, Qt::FlatCap, Qt::RoundJoin}});
     };
     if (!route.path.commands.empty()) {
-        if (entry.markerEnd) addHead(*entry.markerEnd, route.path.commands.back().to, endDirection(route.path));
+        if (entry.markerEnd) addHead(*entry.markerEnd, route.path.commands.back().to, pathEndDirection(commands));
         if (entry.markerStart) {
-            addHead(*entry.markerStart, route.path.commands.front().to, startDirection(route.path));
+            addHead(*entry.markerStart, route.path.commands.front().to, pathStartDirection(commands));
         }
     }
 
@@ -147,10 +92,10 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
         const QString label = qText(*entry.label);
         const QFontMetricsF metrics(font);
         const QSizeF textSize(metrics.horizontalAdvance(label), metrics.ascent() + metrics.descent());
-        double radius = 0;
-        const QRectF chip = connectorChipRect(route.labelPoint, textSize, radius);
+        const ChipBox box = connectorLabelChip(route.labelPoint, textSize.width(), textSize.height());
+        const QRectF chip(box.x, box.y, box.width, box.height);
         QPainterPath chipPath;
-        chipPath.addRoundedRect(chip, radius, radius);
+        chipPath.addRoundedRect(chip, box.cornerRadius, box.cornerRadius);
         QColor chipFill = canvasColor(entry.labelBgStyle.fill, palette.edgeLabelBackground);
         chipFill.setAlphaF(
             static_cast<float>(chipFill.alphaF() * std::clamp(entry.labelBgStyle.fillOpacity, 0.0, 1.0)));

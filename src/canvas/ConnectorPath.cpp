@@ -19,10 +19,10 @@ constexpr double kStepCornerRadius = 5;
 
 double distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
-PathCommand moveTo(Point to) { return {PathCommandType::Move, {}, {}, to}; }
-PathCommand lineTo(Point to) { return {PathCommandType::Line, {}, {}, to}; }
-PathCommand quadTo(Point control, Point to) { return {PathCommandType::Quadratic, control, {}, to}; }
-PathCommand cubicTo(Point c1, Point c2, Point to) { return {PathCommandType::Cubic, c1, c2, to}; }
+RouteCommand moveTo(Point to) { return {PathCommandType::Move, {}, {}, to}; }
+RouteCommand lineTo(Point to) { return {PathCommandType::Line, {}, {}, to}; }
+RouteCommand quadTo(Point control, Point to) { return {PathCommandType::Quadratic, control, {}, to}; }
+RouteCommand cubicTo(Point c1, Point c2, Point to) { return {PathCommandType::Cubic, c1, c2, to}; }
 
 void appendPoint(std::string& out, Point p) {
     out += ' ';

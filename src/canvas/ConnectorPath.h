@@ -17,18 +17,18 @@ namespace quillory {
 
 enum class PathCommandType { Move, Line, Quadratic, Cubic };
 
-// One absolute command. Move and Line use `to`; Quadratic adds `control1`;
+// One absolute command of a route. Move and Line use `to`; Quadratic adds `control1`;
 // Cubic adds `control1` and `control2`.
-struct PathCommand {
+struct RouteCommand {
     PathCommandType type = PathCommandType::Move;
     Point control1;
     Point control2;
     Point to;
-    friend bool operator==(const PathCommand&, const PathCommand&) = default;
+    friend bool operator==(const RouteCommand&, const RouteCommand&) = default;
 };
 
 struct ConnectorPath {
-    std::vector<PathCommand> commands;
+    std::vector<RouteCommand> commands;
     friend bool operator==(const ConnectorPath&, const ConnectorPath&) = default;
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 
-// Stored colours are CSS colour texts; the canvas and the image writers
-// read them through this one reader.
+// Stored colours are CSS colour strings. The canvas reads them once into
+// channel values, so painting and the SVG writer never guess at a format
+// (Qt's own reader takes an eight-digit hex colour as alpha first, CSS as
+// alpha last).
 
 #include <cstdint>
 #include <optional>
@@ -16,11 +18,15 @@ struct RgbaColor {
     friend bool operator==(const RgbaColor&, const RgbaColor&) = default;
 };
 
-// Reads a stored CSS colour (hex forms with the alpha last, rgb()/rgba(),
-// hsl()/hsla(), named colours). Nothing for anything unreadable.
+// Reads a stored CSS colour: #rgb, #rgba, #rrggbb, #rrggbbaa (alpha last),
+// rgb()/rgba()/hsl()/hsla() in their comma forms and in the space forms with
+// "/ alpha" (numbers, percentages, "none", hue units deg/grad/rad/turn), the
+// named colours and "transparent". Case and surrounding white space do not
+// matter; channels out of range are clamped. Nothing for anything
+// unreadable: never throws, whatever the input's size or numbers.
 std::optional<RgbaColor> parseCssColor(std::string_view text);
 
-// "#rrggbb", lower-case.
+// "#rrggbb" in lower case; the alpha is written apart (as an opacity).
 std::string hexRgb(const RgbaColor& color);
 
 }  // namespace quillory

@@ -128,9 +128,47 @@ void paintShadow(QPainter& painter, const ShadowPrimitive& shadow) {
     painter.drawImage(target, *mask);
 }
 
-void paintPath(QPainter& painter, const PathPrimitive& path) {
+// Below these sizes on the device, details are drawn in a cheaper form that
+// looks the same at that size: text as faint bars, hairlines for strokes,
+// solid faded lines for dashes.
+constexpr double kLegibleTextPixels = 4;
+constexpr double kHairlinePixels = 1;
+constexpr double kVisibleDashPixels = 3;
+constexpr double kDotPixels = 2;
+
+double deviceScale(const QPainter& painter) {
+    const double scale = std::sqrt(std::abs(painter.worldTransform().determinant()));
+    return std::isfinite(scale) && scale > 0 ? scale : 1;
+}
+
+void paintPath(QPainter& painter, const PathPrimitive& path, double scale) {
+    // A piece that covers a pixel or two (an arrowhead, a chip, far out) is
+    // a faint dot of its colour.
+    const QRectF box = path.path.boundingRect();
+    if (std::max(box.width(), box.height()) * scale < kDotPixels) {
+        QColor color = path.fill ? *path.fill : path.stroke ? path.stroke->color : QColor();
+        if (!color.isValid()) return;
+        color.setAlphaF(color.alphaF() * 0.5f);
+        painter.fillRect(box, color);
+        return;
+    }
     if (path.fill) painter.fillPath(path.path, *path.fill);
     if (path.stroke && path.stroke->width > 0) {
+        double dashPeriod = 0;
+        for (double dash : path.stroke->dashes) dashPeriod += dash;
+        const bool hairline = path.stroke->width * scale < kHairlinePixels;
+        const bool fineDashes = !path.stroke->dashes.empty() && dashPeriod * scale < kVisibleDashPixels;
+        if (hairline || fineDashes) {
+            QColor color = path.stroke->color;
+            double coverage = hairline ? path.stroke->width * scale : 1;
+            if (fineDashes && path.stroke->dashes.size() >= 2 && dashPeriod > 0) {
+                coverage *= path.stroke->dashes[0] / dashPeriod;
+            }
+            color.setAlphaF(static_cast<float>(color.alphaF() * std::clamp(coverage, 0.25, 1.0)));
+            QPen pen(color, hairline ? 0 : path.stroke->width, Qt::SolidLine, path.stroke->cap, path.stroke->join);
+            painter.strokePath(path.path, pen);
+            return;
+        }
         QPen pen(path.stroke->color, path.stroke->width, Qt::SolidLine, path.stroke->cap, path.stroke->join);
         if (!path.stroke->dashes.empty()) {
             // Qt counts dashes in pen widths.
@@ -143,7 +181,16 @@ void paintPath(QPainter& painter, const PathPrimitive& path) {
     }
 }
 
-void paintText(QPainter& painter, const TextRun& text) {
+void paintText(QPainter& painter, const TextRun& text, double scale) {
+    if (text.font.pixelSize() * scale < kLegibleTextPixels) {
+        QColor color = text.color;
+        color.setAlphaF(color.alphaF() * 0.35f);
+        const double barHeight = text.font.pixelSize() * 0.5;
+        for (const auto& line : text.lines) {
+            painter.fillRect(QRectF(line.baseline.x(), line.baseline.y() - barHeight, line.width, barHeight), color);
+        }
+        return;
+    }
     painter.setFont(text.font);
     painter.setPen(text.color);
     for (const auto& line : text.lines) painter.drawText(line.baseline, line.text);
@@ -179,17 +226,18 @@ void paintDisplayList(QPainter& painter, const DisplayList& list, bool withEditi
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double scale = deviceScale(painter);
     for (const auto& primitive : list.primitives) {
         if (primitive.editingDecoration && !withEditingDecorations) continue;
         std::visit(
-            [&painter](const auto& content) {
+            [&painter, scale](const auto& content) {
                 using Content = std::decay_t<decltype(content)>;
                 if constexpr (std::is_same_v<Content, ShadowPrimitive>) {
                     paintShadow(painter, content);
                 } else if constexpr (std::is_same_v<Content, PathPrimitive>) {
-                    paintPath(painter, content);
+                    paintPath(painter, content, scale);
                 } else {
-                    paintText(painter, content);
+                    paintText(painter, content, scale);
                 }
             },
             primitive.content);

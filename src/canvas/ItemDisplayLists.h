@@ -13,13 +13,11 @@
 
 #include "canvas/CanvasScene.h"
 #include "canvas/DisplayList.h"
+#include "canvas/PathCommands.h"
 #include "canvas/ThemePalette.h"
 
 namespace quillory {
 
-// Node label font defaults.
-inline constexpr double kDefaultNodeFontSize = 15;
-inline constexpr double kDefaultNodeStrokeWidth = 2;
 inline constexpr double kLabelLineHeight = 1.2;
 inline constexpr int kNodeLabelWeight = 650;
 
@@ -60,9 +58,7 @@ struct ConnectorDrawing {
 ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeEntry* source,
                                   const CanvasNodeEntry* target, ResolvedTheme theme);
 
-// Pieces shared with the connector geometry.
-QPainterPath arrowheadOutline(Point tip, Point direction, double strokeWidth);
-// The label chip around text of `textSize` centred on `centre`; `radius` receives its corner radius.
-QRectF connectorChipRect(Point centre, QSizeF textSize, double& radius);
+// Outline commands as a painter path.
+QPainterPath painterPath(const PathCommands& commands);
 
 }  // namespace quillory

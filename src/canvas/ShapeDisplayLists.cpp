@@ -1,6 +1,3 @@
-// Node and group frame display lists. Kept apart from the connector
-// geometry: the shape outlines come as their own path commands.
-
 #include <algorithm>
 #include <cmath>
 
@@ -25,6 +22,8 @@ QString qText(std::string_view text) { return QString::fromUtf8(text.data(), sta
 
 double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
 
+}  // namespace
+
 QPainterPath painterPath(const PathCommands& commands) {
     QPainterPath path;
     const auto q = [](Point p) { return QPointF(p.x, p.y); };
@@ -40,6 +39,8 @@ QPainterPath painterPath(const PathCommands& commands) {
     return path;
 }
 
+namespace {
+
 const char* shapeName(ShapeKey key) {
     switch (key) {
         case ShapeKey::Rectangle: return "rectangle";
@@ -54,12 +55,9 @@ const char* shapeName(ShapeKey key) {
     return "rectangle";
 }
 
-// A CSS box shadow's blur is twice the deviation; the outline-following
-// shadow of vector shapes takes it as the deviation itself.
-double shadowSigma(ShapeKey key, double blur) {
-    const bool vector = key == ShapeKey::Diamond || key == ShapeKey::Cloud || key == ShapeKey::Database;
-    return vector ? blur : blur / 2;
-}
+// A box's shadow blur is twice the Gaussian's deviation; the shadow that
+// follows a vector outline takes its blur as the deviation itself.
+double shadowSigma(ShapeKey key, double blur) { return isVectorShape(key) ? blur : blur / 2; }
 
 }  // namespace
 
@@ -147,20 +145,20 @@ DisplayList nodeDisplayList(const CanvasNodeEntry& entry, ResolvedTheme theme) {
     const double width = std::max(0.0, finiteOr(entry.width, 0));
     const double height = std::max(0.0, finiteOr(entry.height, 0));
     const ShapeKey key = shapeKey(data->nodeType);
-    const NodeShapeGeometry geometry =
-        nodeShapeGeometry(data->nodeType, width, height, data->cornerRadius, data->databaseStackCount);
 
     const QColor fill =
         canvasColor(data->style.fill, data->nodeType == NodeType::Note ? palette.noteFill : palette.nodeFill);
     const QColor stroke = canvasColor(data->style.stroke, palette.nodeStroke);
     const QColor textColor = canvasColor(data->style.textColor, palette.text);
     const double strokeWidth =
-        std::clamp(finiteOr(data->style.strokeWidth.value_or(kDefaultNodeStrokeWidth), 0), 0.0, 1000.0);
+        std::clamp(finiteOr(data->style.strokeWidth.value_or(kNodeDefaultStrokeWidth), 0), 0.0, 1000.0);
+    const NodeShapeGeometry geometry =
+        nodeShapeGeometry(data->nodeType, width, height, data->cornerRadius, data->databaseStackCount, strokeWidth);
 
     if (!geometry.shadowOutline.empty()) {
-        const QString cacheKey = QLatin1String(shapeName(key)) + QLatin1Char('/') +
-                                 QString::number(data->cornerRadius) + QLatin1Char('/') +
-                                 QString::number(data->databaseStackCount);
+        const QString cacheKey =
+            QLatin1String(shapeName(key)) + QLatin1Char('/') + QString::number(data->cornerRadius) + QLatin1Char('/') +
+            QString::number(data->databaseStackCount) + QLatin1Char('/') + QString::number(strokeWidth);
         const QColor shadowColor = canvasColor(geometry.shadow.color, "#0f172a17");
         list.add(ShadowPrimitive{painterPath(geometry.shadowOutline), cacheKey,
                                  QPointF(geometry.shadow.offsetX, geometry.shadow.offsetY),
@@ -173,7 +171,7 @@ DisplayList nodeDisplayList(const CanvasNodeEntry& entry, ResolvedTheme theme) {
         list.add(std::move(primitive));
     }
     if (!data->label.empty()) {
-        const double fontSize = finiteOr(data->style.fontSize.value_or(kDefaultNodeFontSize), kDefaultNodeFontSize);
+        const double fontSize = finiteOr(data->style.fontSize.value_or(kNodeDefaultFontSize), kNodeDefaultFontSize);
         list.add(layoutText(qText(data->label), canvasFont(fontSize, kNodeLabelWeight), geometry.labelMaxWidth,
                             fontSize * kLabelLineHeight, QPointF(width / 2, height / 2), textColor));
     }
@@ -229,16 +227,6 @@ DisplayList anchorDisplayList(const CanvasNodeEntry& entry) {
     list.origin = QPointF(entry.position.x, entry.position.y);
     list.bounds = QRectF(0, 0, 1, 1);
     return list;
-}
-
-QPainterPath arrowheadOutline(Point tip, Point direction, double strokeWidth) {
-    return painterPath(arrowheadPath(tip, direction, strokeWidth));
-}
-
-QRectF connectorChipRect(Point centre, QSizeF textSize, double& radius) {
-    const ChipBox chip = connectorLabelChip(centre, textSize.width(), textSize.height());
-    radius = chip.cornerRadius;
-    return QRectF(chip.x, chip.y, chip.width, chip.height);
 }
 
 }  // namespace quillory
