@@ -77,7 +77,7 @@ CanvasView::CanvasView(DocumentStore& store, QWidget* parent) : QGraphicsView(pa
     setTransformationAnchor(QGraphicsView::NoAnchor);
     setResizeAnchor(QGraphicsView::NoAnchor);
     setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::DontAdjustForAntialiasing);
-    setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
+    setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
     setMouseTracking(true);
 
     miniMap_ = new CanvasMiniMap(this);
@@ -110,6 +110,8 @@ void CanvasView::setAppTheme(ResolvedTheme theme) {
     emptyMessage_->setAppTheme(theme);
     placeChrome();
     rebuild();
+    // The workspace behind a transparent canvas follows the app theme.
+    viewport()->update();
 }
 
 void CanvasView::pinDocument(Document document, std::optional<Theme> themeOverride,
@@ -132,7 +134,11 @@ void CanvasView::rebuild() {
     const std::optional<Theme> themeOverride = pinned_ ? pinned_->themeOverride : std::nullopt;
     const std::optional<Background> backgroundOverride = pinned_ ? pinned_->backgroundOverride : std::nullopt;
     const ResolvedTheme theme = resolveTheme(themeOverride.value_or(document.appearance.theme), appTheme_);
-    background_ = resolveBackgroundColor(document.appearance, appTheme_, backgroundOverride, themeOverride);
+    auto background = resolveBackgroundColor(document.appearance, appTheme_, backgroundOverride, themeOverride);
+    // The background and its dots are repainted only when they change; the
+    // items repaint their own regions.
+    const bool backgroundChanged = !built_ || background != background_ || theme != theme_;
+    background_ = std::move(background);
 
     CanvasSceneOptions options;
     options.theme = theme;
@@ -263,8 +269,8 @@ void CanvasView::rebuild() {
                                background_.value_or("transparent")};
     stamp_.pinned = pinned();
     ++stamp_.displayGeneration;
-    updateSceneRect();
-    viewport()->update();
+    if (nodesChanged) updateSceneRect();
+    if (backgroundChanged) viewport()->update();
     Q_EMIT renderStampChanged();
 }
 
@@ -380,7 +386,8 @@ void CanvasView::updateSceneRect() {
     QRectF rect = visible.adjusted(-visible.width(), -visible.height(), visible.width(), visible.height());
     const QRectF content = contentBounds();
     if (!content.isNull()) rect = rect.united(content);
-    setSceneRect(rect.intersected(limit));
+    rect = rect.intersected(limit);
+    if (rect != sceneRect()) setSceneRect(rect);
 }
 
 void CanvasView::applyView() {
