@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include "canvas/CanvasChrome.h"
@@ -91,7 +92,12 @@ CanvasView::CanvasView(DocumentStore& store, QWidget* parent) : QGraphicsView(pa
     });
     connect(zoomControls_, &CanvasZoomControls::zoomInClicked, this, &CanvasView::zoomIn);
     connect(zoomControls_, &CanvasZoomControls::zoomOutClicked, this, &CanvasView::zoomOut);
-    connect(zoomControls_, &CanvasZoomControls::fitViewClicked, this, [this] { fitView(kFitPadding); });
+    connect(zoomControls_, &CanvasZoomControls::fitViewClicked, this, [this] {
+        if (!pinned()) fitView(kFitPadding, true);
+    });
+    fitAnimation_ = new QVariantAnimation(this);
+    fitAnimation_->setDuration(kFitAnimationMs);
+    fitAnimation_->setEasingCurve(QEasingCurve::InOutCubic);
 
     connect(&store_, &DocumentStore::documentChanged, this, [this] {
         if (!pinned()) rebuild();
@@ -347,6 +353,7 @@ QRectF CanvasView::visibleCanvasRect() const {
 
 void CanvasView::setZoom(double zoom, std::optional<QPointF> viewportAnchor) {
     if (!std::isfinite(zoom)) return;
+    fitAnimation_->stop();
     const double clamped = std::clamp(zoom, kMinZoom, kMaxZoom);
     if (viewportAnchor) {
         const QPointF offset = *viewportAnchor - QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0);
@@ -365,17 +372,41 @@ void CanvasView::zoomOut() {
     if (!pinned()) setZoom(zoom_ / kZoomStep);
 }
 
-void CanvasView::fitView(double padding) {
+void CanvasView::fitView(double padding, bool animated) {
     const QRectF bounds = contentBounds();
     if (bounds.isNull()) return;
     const double width = std::max(bounds.width(), 1.0) * (1 + padding);
     const double height = std::max(bounds.height(), 1.0) * (1 + padding);
-    zoom_ = std::clamp(std::min(viewport()->width() / width, viewport()->height() / height), kMinZoom, kMaxZoom);
-    centre_ = bounds.center();
-    applyView();
+    const double zoom =
+        std::clamp(std::min(viewport()->width() / width, viewport()->height() / height), kMinZoom, kMaxZoom);
+    const QPointF centre = bounds.center();
+    fitAnimation_->stop();
+    fitAnimation_->disconnect(this);
+    if (!animated) {
+        zoom_ = zoom;
+        centre_ = centre;
+        applyView();
+        return;
+    }
+    // Zoom moves geometrically and the centre linearly, so the motion
+    // looks even at any scale.
+    const double startZoom = zoom_;
+    const QPointF startCentre = centre_;
+    fitAnimation_->setStartValue(0.0);
+    fitAnimation_->setEndValue(1.0);
+    connect(fitAnimation_, &QVariantAnimation::valueChanged, this, [=, this](const QVariant& value) {
+        const double t = value.toDouble();
+        zoom_ = startZoom * std::pow(zoom / startZoom, t);
+        centre_ = startCentre + (centre - startCentre) * t;
+        applyView();
+    });
+    fitAnimation_->start();
 }
 
+bool CanvasView::animating() const { return fitAnimation_->state() == QAbstractAnimation::Running; }
+
 void CanvasView::centreOn(QPointF canvasPoint) {
+    fitAnimation_->stop();
     centre_ = canvasPoint;
     applyView();
 }

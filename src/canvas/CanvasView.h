@@ -21,6 +21,7 @@
 #include "store/DocumentStore.h"
 
 class QGraphicsScene;
+class QVariantAnimation;
 
 namespace quillory {
 
@@ -40,6 +41,7 @@ inline constexpr double kFirstFitPadding = 0.2;
 inline constexpr double kZoomStep = 1.2;
 inline constexpr double kGridDotSpacing = 20;
 inline constexpr double kGridDotSize = 1.2;
+inline constexpr int kFitAnimationMs = 250;
 
 // The stamp as published: the render stamp, and a generation raised by every
 // rebuild, so a pinned copy with the same id and revision is told apart.
@@ -100,8 +102,10 @@ public:
     void setZoom(double zoom, std::optional<QPointF> viewportAnchor = std::nullopt);
     void zoomIn();
     void zoomOut();
-    // Fits every drawn entry into the viewport with `padding` (a fraction of the size).
-    void fitView(double padding = kFitPadding);
+    // Fits every drawn entry into the viewport with `padding` (a fraction of
+    // the size), at once or moving there over kFitAnimationMs.
+    void fitView(double padding = kFitPadding, bool animated = false);
+    bool animating() const;
     void centreOn(QPointF canvasPoint);
     // The canvas box the viewport shows.
     QRectF visibleCanvasRect() const;
@@ -159,6 +163,7 @@ private:
     QPointF centre_;
     bool firstFitDone_ = false;
     std::optional<QPoint> panFrom_;
+    QVariantAnimation* fitAnimation_ = nullptr;
 
     CanvasMiniMap* miniMap_ = nullptr;
     CanvasZoomControls* zoomControls_ = nullptr;

@@ -253,6 +253,9 @@ TEST_F(CanvasViewTest, ZoomButtonsFitAndMiniMapMoveTheView) {
     EXPECT_NEAR(view_.zoom(), 1 / 1.2, 1e-9);
 
     QTest::mouseClick(view_.zoomControls()->fitViewButton(), Qt::LeftButton);
+    // The fit moves there over a quarter second.
+    EXPECT_TRUE(view_.animating());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view_.animating(); }, 5000));
     const QRectF content = view_.contentBounds();
     EXPECT_TRUE(view_.visibleCanvasRect().contains(content));
     EXPECT_NEAR(view_.viewCentre().x(), content.center().x(), 1e-6);
