@@ -227,7 +227,7 @@ void CanvasView::rebuild() {
 
     // Stacking: frames beneath everything, connectors beneath nodes, a child
     // above its parent, and otherwise the scene's own order.
-    if (diff.nodeOrderChanged || !diff.changedNodes.empty()) {
+    if (diff.stackingChanged) {
         const auto depths = parentDepths(next);
         for (std::size_t i = 0; i < next.nodes.size(); ++i) {
             const CanvasNodeEntry& entry = next.nodes[i];
@@ -243,7 +243,7 @@ void CanvasView::rebuild() {
             if (it->second->zValue() != z) it->second->setZValue(z);
         }
     }
-    if (diff.connectorOrderChanged || !diff.changedConnectors.empty()) {
+    if (diff.connectorOrderChanged) {
         for (std::size_t i = 0; i < next.connectors.size(); ++i) {
             const auto it = connectorItems_.find(next.connectors[i].id);
             const double z = kConnectorLayer + static_cast<double>(i) * kStackStep;

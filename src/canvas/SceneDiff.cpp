@@ -39,6 +39,22 @@ bool sameBox(const CanvasNodeEntry& a, const CanvasNodeEntry& b) {
     return a.position == b.position && a.width == b.width && a.height == b.height;
 }
 
+// A node entry's key without building the string.
+struct EntryKey {
+    std::string_view type;
+    std::string_view id;
+    friend bool operator==(const EntryKey&, const EntryKey&) = default;
+};
+
+struct EntryKeyHash {
+    std::size_t operator()(const EntryKey& key) const {
+        const std::hash<std::string_view> hash;
+        return hash(key.id) * 31 + hash(key.type);
+    }
+};
+
+EntryKey keyOf(const CanvasNodeEntry& entry) { return {entry.type, entry.id}; }
+
 }  // namespace
 
 bool sameEntry(const CanvasNodeEntry& a, const CanvasNodeEntry& b) {
@@ -73,14 +89,9 @@ std::string nodeEntryKey(const CanvasNodeEntry& entry) {
 SceneDiff diffCanvasScenes(const CanvasScene& before, const CanvasScene& after) {
     SceneDiff diff;
 
-    std::unordered_map<std::string, const CanvasNodeEntry*> oldNodes;
+    std::unordered_map<EntryKey, const CanvasNodeEntry*, EntryKeyHash> oldNodes;
     oldNodes.reserve(before.nodes.size());
-    std::vector<std::string> oldKeys;
-    oldKeys.reserve(before.nodes.size());
-    for (const auto& entry : before.nodes) {
-        oldKeys.push_back(nodeEntryKey(entry));
-        oldNodes.emplace(oldKeys.back(), &entry);
-    }
+    for (const auto& entry : before.nodes) oldNodes.emplace(keyOf(entry), &entry);
 
     // Ends are looked up by id alone, the way connectors name them; the first
     // entry with the id wins, in both scenes alike.
@@ -91,19 +102,29 @@ SceneDiff diffCanvasScenes(const CanvasScene& before, const CanvasScene& after) 
     for (const auto& entry : before.nodes) oldEnds.emplace(entry.id, &entry);
     for (const auto& entry : after.nodes) newEnds.emplace(entry.id, &entry);
 
-    std::unordered_map<std::string, bool> seen;
+    std::unordered_map<EntryKey, bool, EntryKeyHash> seen;
     seen.reserve(after.nodes.size());
     for (std::size_t i = 0; i < after.nodes.size(); ++i) {
-        std::string key = nodeEntryKey(after.nodes[i]);
-        if (!diff.nodeOrderChanged && (i >= oldKeys.size() || oldKeys[i] != key)) diff.nodeOrderChanged = true;
+        const CanvasNodeEntry& entry = after.nodes[i];
+        const EntryKey key = keyOf(entry);
+        if (!diff.nodeOrderChanged && (i >= before.nodes.size() || keyOf(before.nodes[i]) != key)) {
+            diff.nodeOrderChanged = true;
+        }
         const auto it = oldNodes.find(key);
-        if (it == oldNodes.end() || !sameEntry(*it->second, after.nodes[i])) diff.changedNodes.push_back(i);
-        seen.emplace(std::move(key), true);
+        if (it == oldNodes.end()) {
+            diff.changedNodes.push_back(i);
+            diff.stackingChanged = true;
+        } else if (!sameEntry(*it->second, entry)) {
+            diff.changedNodes.push_back(i);
+            if (it->second->parentId != entry.parentId) diff.stackingChanged = true;
+        }
+        seen.emplace(key, true);
     }
-    if (oldKeys.size() != after.nodes.size()) diff.nodeOrderChanged = true;
-    for (const auto& key : oldKeys) {
-        if (!seen.contains(key)) diff.removedNodeKeys.push_back(key);
+    if (before.nodes.size() != after.nodes.size()) diff.nodeOrderChanged = true;
+    for (const auto& entry : before.nodes) {
+        if (!seen.contains(keyOf(entry))) diff.removedNodeKeys.push_back(nodeEntryKey(entry));
     }
+    if (diff.nodeOrderChanged || !diff.removedNodeKeys.empty()) diff.stackingChanged = true;
 
     std::unordered_map<std::string_view, const ConnectorEntry*> oldConnectors;
     oldConnectors.reserve(before.connectors.size());

@@ -28,10 +28,13 @@ struct SceneDiff {
     std::vector<std::size_t> changedConnectors;
     bool nodeOrderChanged = false;       // the node list's keys are not in the same order
     bool connectorOrderChanged = false;  // the connector ids are not in the same order
+    // What stacks the nodes moved: their order, an entry came or went, or a
+    // node's parent changed.
+    bool stackingChanged = false;
 
     bool empty() const {
         return removedNodeKeys.empty() && changedNodes.empty() && removedConnectorIds.empty() &&
-               changedConnectors.empty() && !nodeOrderChanged && !connectorOrderChanged;
+               changedConnectors.empty() && !nodeOrderChanged && !connectorOrderChanged && !stackingChanged;
     }
 };
 

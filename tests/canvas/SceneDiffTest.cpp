@@ -27,6 +27,7 @@ struct DiffIds {
     std::set<std::string> removedConnectors;
     bool nodeOrderChanged = false;
     bool connectorOrderChanged = false;
+    bool stackingChanged = false;
     friend bool operator==(const DiffIds&, const DiffIds&) = default;
 };
 
@@ -40,7 +41,8 @@ std::ostream& operator<<(std::ostream& out, const DiffIds& ids) {
     list("removed nodes", ids.removedNodes);
     list("changed connectors", ids.changedConnectors);
     list("removed connectors", ids.removedConnectors);
-    return out << "orders " << ids.nodeOrderChanged << ' ' << ids.connectorOrderChanged;
+    return out << "orders " << ids.nodeOrderChanged << ' ' << ids.connectorOrderChanged << " stacking "
+               << ids.stackingChanged;
 }
 
 DiffIds idsOf(const SceneDiff& diff, const CanvasScene& after) {
@@ -51,6 +53,7 @@ DiffIds idsOf(const SceneDiff& diff, const CanvasScene& after) {
     ids.removedConnectors.insert(diff.removedConnectorIds.begin(), diff.removedConnectorIds.end());
     ids.nodeOrderChanged = diff.nodeOrderChanged;
     ids.connectorOrderChanged = diff.connectorOrderChanged;
+    ids.stackingChanged = diff.stackingChanged;
     return ids;
 }
 
@@ -126,11 +129,17 @@ TEST(SceneDiffTest, TouchesOnlyWhatChanged) {
              d.groups[0] = changed<DiagramGroup>(d.groups[0], [](DiagramGroup& g) { g.nodeIds = {"a"}; });
          }),
          ResolvedTheme::Light,
-         {{frame}, {"c"}, {}, {"bc"}, true, true}},
+         {{frame}, {"c"}, {}, {"bc"}, true, true, true}},
         {"ReorderedNodes",
          edited([](Document& d) { std::swap(d.nodes[0], d.nodes[1]); }),
          ResolvedTheme::Light,
-         {{}, {}, {}, {}, true, false}},
+         {{}, {}, {}, {}, true, false, true}},
+        {"ANewParentRestacks",
+         edited([](Document& d) {
+             d.nodes[2] = changed<DiagramNode>(d.nodes[2], [](DiagramNode& n) { n.parentId = "a"; });
+         }),
+         ResolvedTheme::Light,
+         {{"c"}, {}, {}, {}, false, false, true}},
         {"ThemeSwitchRecoloursEverything",
          baseDocument(),
          ResolvedTheme::Dark,
