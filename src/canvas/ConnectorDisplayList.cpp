@@ -100,9 +100,22 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
         chipFill.setAlphaF(
             static_cast<float>(chipFill.alphaF() * std::clamp(entry.labelBgStyle.fillOpacity, 0.0, 1.0)));
         drawing.list.add(PathPrimitive{chipPath, chipFill, std::nullopt});
-        // One line, unwrapped, centred in the chip.
-        drawing.list.add(layoutText(label, font, 1e9, textSize.height(), chip.center(),
-                                    canvasColor(entry.labelStyle.fill, palette.edgeLabel)));
+        const QColor textColor = canvasColor(entry.labelStyle.fill, palette.edgeLabel);
+        if (label.contains(QLatin1Char('\n')) || label.contains(QLatin1Char('\r'))) {
+            drawing.list.add(layoutText(label, font, 1e9, textSize.height(), chip.center(), textColor));
+        } else {
+            // One line, centred in the chip: measured once, no layout needed.
+            const QPointF centre = chip.center();
+            TextRun text{font,
+                         textColor,
+                         QRectF(centre.x() - textSize.width() / 2, centre.y() - textSize.height() / 2, textSize.width(),
+                                textSize.height()),
+                         textSize.height(),
+                         {}};
+            text.lines.push_back(
+                {label, QPointF(text.box.left(), text.box.top() + metrics.ascent()), textSize.width()});
+            drawing.list.add(std::move(text));
+        }
         drawing.labelBounds = chip;
     }
     return drawing;
