@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "canvas/CanvasView.h"
 #include "document/FileNames.h"
 
 namespace quillory {
@@ -65,10 +66,13 @@ EditorShell::EditorShell(DocumentStore& store, QWidget* parent) : QWidget(parent
     topLayout->addSpacing(24);
     topLayout->addWidget(documentTitle_, 1);
 
-    // The canvas will fill the workspace.
     auto* workspace = new QFrame(this);
     workspace->setObjectName(QStringLiteral("workspace"));
     workspace->setStyleSheet(QStringLiteral("#workspace { background: #f6f8fb; }"));
+    canvas_ = new CanvasView(store_, workspace);
+    auto* workspaceLayout = new QVBoxLayout(workspace);
+    workspaceLayout->setContentsMargins(0, 0, 0, 0);
+    workspaceLayout->addWidget(canvas_);
 
     auto* statusBar = new QFrame(this);
     statusBar->setObjectName(QStringLiteral("statusBar"));

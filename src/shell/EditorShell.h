@@ -4,8 +4,8 @@
 // now it is the top bar (brand, the open file's name with its unsaved mark,
 // the document's title) and the status bar (status text, revision, node
 // and edge counts), both redrawn live from the store's change signal so a
-// person can watch agents work. The canvas, toolbar and inspector grow
-// into its workspace.
+// person can watch agents work, and the canvas in the workspace between
+// them. The toolbar and inspector grow around it.
 
 #include <string>
 
@@ -16,6 +16,8 @@
 class QLabel;
 
 namespace quillory {
+
+class CanvasView;
 
 // The file name the top bar shows: displayFileName of the path, followed by
 // " •" while the document has unsaved changes.
@@ -34,6 +36,8 @@ public:
     QString revisionText() const;
     QString nodeCountText() const;
     QString edgeCountText() const;
+    // The canvas filling the workspace.
+    CanvasView* canvas() const { return canvas_; }
 
 private:
     void refresh();
@@ -45,6 +49,7 @@ private:
     QLabel* revision_ = nullptr;
     QLabel* nodeCount_ = nullptr;
     QLabel* edgeCount_ = nullptr;
+    CanvasView* canvas_ = nullptr;
 };
 
 }  // namespace quillory

@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-#include "DocumentBuilder.h"
+#include "support/DocumentBuilder.h"
 #include "OperationPrinting.h"
 #include "operations/OperationBatch.h"
 #include "operations/OperationError.h"

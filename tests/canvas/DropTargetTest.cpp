@@ -5,7 +5,7 @@
 #include <limits>
 #include <ostream>
 
-#include "DocumentBuilder.h"
+#include "support/DocumentBuilder.h"
 
 namespace quillory {
 

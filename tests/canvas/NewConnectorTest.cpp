@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "DocumentBuilder.h"
+#include "support/DocumentBuilder.h"
 #include "OperationPrinting.h"
 #include "document/DocumentFactory.h"
 #include "operations/OperationBatch.h"

@@ -1,0 +1,196 @@
+#include "canvas/CanvasChrome.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace quillory {
+
+namespace {
+
+constexpr int kMiniMapWidth = 200;
+constexpr int kMiniMapHeight = 150;
+constexpr int kControlSize = 28;
+constexpr double kChromeRadius = 8;
+constexpr double kMiniMapZoomStep = 1.2;
+
+QString css(const QColor& color) { return color.name(QColor::HexArgb); }
+
+}  // namespace
+
+const AppChromeColors& appChromeColors(ResolvedTheme appTheme) {
+    static const AppChromeColors light{QColor(0xff, 0xff, 0xff), QColor(0xd8, 0xde, 0xe8), QColor(0x17, 0x20, 0x33),
+                                       QColor(0x68, 0x73, 0x86), QColor(0xf6, 0xf8, 0xfb), QColor(0x25, 0x63, 0xeb)};
+    static const AppChromeColors dark{QColor(0x18, 0x1e, 0x28), QColor(0x2c, 0x35, 0x44), QColor(0xe6, 0xea, 0xf0),
+                                      QColor(0x95, 0xa0, 0xb3), QColor(0x10, 0x14, 0x1b), QColor(0x6b, 0x9c, 0xff)};
+    return appTheme == ResolvedTheme::Dark ? dark : light;
+}
+
+CanvasMiniMap::CanvasMiniMap(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("canvasMiniMap"));
+    setAccessibleName(QStringLiteral("Mini map"));
+    setFixedSize(kMiniMapWidth, kMiniMapHeight);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void CanvasMiniMap::setAppTheme(ResolvedTheme theme) {
+    theme_ = theme;
+    update();
+}
+
+void CanvasMiniMap::setBoxes(std::vector<Box> boxes, QRectF contentBounds) {
+    boxes_ = std::move(boxes);
+    contentBounds_ = contentBounds;
+    update();
+}
+
+void CanvasMiniMap::setVisibleRect(QRectF visible) {
+    visible_ = visible;
+    update();
+}
+
+QRectF CanvasMiniMap::shownRect() const {
+    QRectF shown = contentBounds_.isValid() ? contentBounds_.united(visible_) : visible_;
+    if (!shown.isValid() || shown.isEmpty()) shown = QRectF(0, 0, 1, 1);
+    return shown;
+}
+
+QPointF CanvasMiniMap::widgetPoint(QPointF canvasPoint) const {
+    const QRectF shown = shownRect();
+    const double scale = std::min((width() - 8) / shown.width(), (height() - 8) / shown.height());
+    const QPointF offset((width() - shown.width() * scale) / 2, (height() - shown.height() * scale) / 2);
+    return offset + (canvasPoint - shown.topLeft()) * scale;
+}
+
+QPointF CanvasMiniMap::canvasPoint(QPointF widgetPoint) const {
+    const QRectF shown = shownRect();
+    const double scale = std::min((width() - 8) / shown.width(), (height() - 8) / shown.height());
+    const QPointF offset((width() - shown.width() * scale) / 2, (height() - shown.height() * scale) / 2);
+    return shown.topLeft() + (widgetPoint - offset) / scale;
+}
+
+void CanvasMiniMap::paintEvent(QPaintEvent*) {
+    const AppChromeColors& colors = appChromeColors(theme_);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kChromeRadius, kChromeRadius);
+    painter.fillPath(frame, colors.surface);
+    painter.setClipPath(frame);
+    const QRectF shown = shownRect();
+    const double scale = std::min((width() - 8) / shown.width(), (height() - 8) / shown.height());
+    const auto map = [&](const QRectF& r) {
+        return QRectF(widgetPoint(r.topLeft()),
+                      QSizeF(std::max(1.0, r.width() * scale), std::max(1.0, r.height() * scale)));
+    };
+    for (const auto& box : boxes_) painter.fillRect(map(box.rect), box.color);
+    // Everything outside the viewport's box is veiled.
+    QPainterPath veil;
+    veil.addRect(rect());
+    QPainterPath hole;
+    hole.addRect(map(visible_));
+    QColor veilColor = colors.workspace;
+    veilColor.setAlphaF(0.6f);
+    painter.fillPath(veil.subtracted(hole), veilColor);
+    painter.setClipping(false);
+    painter.setPen(QPen(colors.border, 1));
+    painter.drawPath(frame);
+}
+
+void CanvasMiniMap::mousePressEvent(QMouseEvent* event) {
+    Q_EMIT centreRequested(canvasPoint(event->position()));
+    event->accept();
+}
+
+void CanvasMiniMap::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) Q_EMIT centreRequested(canvasPoint(event->position()));
+    event->accept();
+}
+
+void CanvasMiniMap::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
+void CanvasMiniMap::wheelEvent(QWheelEvent* event) {
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps != 0) Q_EMIT zoomRequested(std::pow(kMiniMapZoomStep, steps));
+    event->accept();
+}
+
+CanvasZoomControls::CanvasZoomControls(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("canvasZoomControls"));
+    const auto button = [this](const QString& name, const QString& text, const QString& accessible) {
+        auto* result = new QToolButton(this);
+        result->setObjectName(name);
+        result->setText(text);
+        result->setAccessibleName(accessible);
+        result->setToolTip(accessible);
+        result->setFixedSize(kControlSize, kControlSize);
+        result->setAutoRaise(true);
+        return result;
+    };
+    zoomIn_ = button(QStringLiteral("zoomInButton"), QStringLiteral("+"), QStringLiteral("Zoom in"));
+    zoomOut_ = button(QStringLiteral("zoomOutButton"), QStringLiteral("\u2212"), QStringLiteral("Zoom out"));
+    fitView_ = button(QStringLiteral("fitViewButton"), QStringLiteral("\u26f6"), QStringLiteral("Fit view"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    layout->addWidget(zoomIn_);
+    layout->addWidget(zoomOut_);
+    layout->addWidget(fitView_);
+    connect(zoomIn_, &QToolButton::clicked, this, &CanvasZoomControls::zoomInClicked);
+    connect(zoomOut_, &QToolButton::clicked, this, &CanvasZoomControls::zoomOutClicked);
+    connect(fitView_, &QToolButton::clicked, this, &CanvasZoomControls::fitViewClicked);
+    setAppTheme(ResolvedTheme::Light);
+    adjustSize();
+}
+
+void CanvasZoomControls::setAppTheme(ResolvedTheme theme) {
+    const AppChromeColors& colors = appChromeColors(theme);
+    setStyleSheet(QStringLiteral("#canvasZoomControls { background: %1; border: 1px solid %2; border-radius: 8px; }"
+                                 " QToolButton { color: %3; font-size: 16px; border: none; background: transparent; }")
+                      .arg(css(colors.surface), css(colors.border), css(colors.text)));
+    setAttribute(Qt::WA_StyledBackground);
+}
+
+EmptyCanvasMessage::EmptyCanvasMessage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("emptyCanvasMessage"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    icon_ = new QLabel(QStringLiteral("\u25c7"), this);
+    icon_->setObjectName(QStringLiteral("emptyCanvasIcon"));
+    icon_->setFixedSize(64, 64);
+    icon_->setAlignment(Qt::AlignCenter);
+    heading_ = new QLabel(QStringLiteral("Build your diagram"), this);
+    heading_->setObjectName(QStringLiteral("emptyCanvasHeading"));
+    heading_->setAlignment(Qt::AlignCenter);
+    text_ = new QLabel(QStringLiteral("Add a shape or connection from the palette."), this);
+    text_->setObjectName(QStringLiteral("emptyCanvasText"));
+    text_->setAlignment(Qt::AlignCenter);
+    text_->setWordWrap(true);
+    text_->setMaximumWidth(340);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(icon_, 0, Qt::AlignHCenter);
+    layout->addWidget(heading_, 0, Qt::AlignHCenter);
+    layout->addWidget(text_, 0, Qt::AlignHCenter);
+    setAppTheme(ResolvedTheme::Light);
+}
+
+void EmptyCanvasMessage::setAppTheme(ResolvedTheme theme) {
+    const AppChromeColors& colors = appChromeColors(theme);
+    icon_->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 16px; font-size: 30px;"
+                                        " color: %3;")
+                             .arg(css(colors.surface), css(colors.border), css(colors.muted)));
+    heading_->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold; color: %1; background: transparent;")
+                                .arg(css(colors.text)));
+    text_->setStyleSheet(QStringLiteral("font-size: 13px; color: %1; background: transparent;").arg(css(colors.muted)));
+    adjustSize();
+}
+
+}  // namespace quillory

@@ -1,0 +1,62 @@
+#include "canvas/CanvasItems.h"
+
+#include <QPainter>
+#include <QPainterPathStroker>
+
+namespace quillory {
+
+namespace {
+
+constexpr double kConnectorHitWidth = 20;
+
+}  // namespace
+
+CanvasItem::CanvasItem(std::string id) : id_(std::move(id)) {}
+
+void CanvasItem::setDisplayList(DisplayList list) {
+    prepareGeometryChange();
+    list_ = std::move(list);
+    setPos(list_.origin);
+    update();
+}
+
+QRectF CanvasItem::boundingRect() const { return list_.bounds; }
+
+void CanvasItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    paintDisplayList(*painter, list_);
+}
+
+NodeItem::NodeItem(std::string id) : CanvasItem(std::move(id)) {}
+
+GroupFrameItem::GroupFrameItem(std::string id) : CanvasItem(std::move(id)) {
+    setAcceptedMouseButtons(Qt::NoButton);
+    setAcceptHoverEvents(false);
+}
+
+AnchorItem::AnchorItem(std::string id) : CanvasItem(std::move(id)) {
+    setAcceptedMouseButtons(Qt::NoButton);
+    setAcceptHoverEvents(false);
+}
+
+ConnectorItem::ConnectorItem(std::string id) : CanvasItem(std::move(id)) {}
+
+void ConnectorItem::setRoute(bool drawn, QPainterPath path, std::string pathText, std::optional<QRectF> labelBounds) {
+    prepareGeometryChange();
+    drawn_ = drawn;
+    route_ = std::move(path);
+    pathText_ = std::move(pathText);
+    labelBounds_ = labelBounds;
+    hitShape_.reset();
+    setVisible(drawn_);
+}
+
+QPainterPath ConnectorItem::shape() const {
+    if (!hitShape_) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(kConnectorHitWidth);
+        hitShape_ = stroker.createStroke(route_);
+    }
+    return *hitShape_;
+}
+
+}  // namespace quillory

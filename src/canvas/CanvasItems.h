@@ -1,0 +1,85 @@
+#pragma once
+
+// Thin graphics items of the canvas, one per drawn entry and keyed by its
+// id. An item holds its display list and paints nothing else; the canvas
+// view builds the lists and hands them over.
+
+#include <optional>
+#include <string>
+
+#include <QGraphicsItem>
+
+#include "canvas/DisplayList.h"
+
+namespace quillory {
+
+class CanvasItem : public QGraphicsItem {
+public:
+    explicit CanvasItem(std::string id);
+
+    const std::string& id() const { return id_; }
+    const DisplayList& displayList() const { return list_; }
+    // Moves the item to the list's origin and repaints it.
+    void setDisplayList(DisplayList list);
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    std::string id_;
+    DisplayList list_;
+};
+
+enum CanvasItemType {
+    kNodeItemType = QGraphicsItem::UserType + 1,
+    kGroupFrameItemType,
+    kAnchorItemType,
+    kConnectorItemType,
+};
+
+// A `diagramNode` entry.
+class NodeItem : public CanvasItem {
+public:
+    explicit NodeItem(std::string id);
+    int type() const override { return kNodeItemType; }
+};
+
+// A `diagramGroup` entry: behind its members, never takes the pointer.
+class GroupFrameItem : public CanvasItem {
+public:
+    explicit GroupFrameItem(std::string id);
+    int type() const override { return kGroupFrameItemType; }
+};
+
+// A free connector end's invisible 1 × 1 anchor.
+class AnchorItem : public CanvasItem {
+public:
+    explicit AnchorItem(std::string id);
+    int type() const override { return kAnchorItemType; }
+};
+
+// A `diagramEdge` entry. Its hit shape is a 20-unit band along the route.
+class ConnectorItem : public CanvasItem {
+public:
+    explicit ConnectorItem(std::string id);
+    int type() const override { return kConnectorItemType; }
+
+    // The route and its text; `drawn` false hides the connector (an end
+    // names no side).
+    void setRoute(bool drawn, QPainterPath path, std::string pathText, std::optional<QRectF> labelBounds);
+    bool drawn() const { return drawn_; }
+    const std::string& pathText() const { return pathText_; }
+    const QPainterPath& route() const { return route_; }
+    const std::optional<QRectF>& labelBounds() const { return labelBounds_; }
+
+    QPainterPath shape() const override;
+
+private:
+    bool drawn_ = false;
+    QPainterPath route_;
+    std::string pathText_;
+    std::optional<QRectF> labelBounds_;
+    mutable std::optional<QPainterPath> hitShape_;
+};
+
+}  // namespace quillory

@@ -1,0 +1,173 @@
+#pragma once
+
+// The canvas view: the editor's drawing area. It shows the store's open
+// document (or a pinned preview) as thin items keyed by entry id, rebuilds
+// the pure scene on every change and touches only the items whose entries
+// changed, and publishes the render stamp with every rebuild.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <QGraphicsView>
+
+#include "canvas/CanvasScene.h"
+#include "canvas/ThemePalette.h"
+#include "document/Document.h"
+#include "export/RenderReadiness.h"
+#include "store/DocumentStore.h"
+
+class QGraphicsScene;
+class QVariantAnimation;
+
+namespace quillory {
+
+class AnchorItem;
+class CanvasItem;
+class CanvasMiniMap;
+class CanvasZoomControls;
+class ConnectorItem;
+class EmptyCanvasMessage;
+class GroupFrameItem;
+class NodeItem;
+
+inline constexpr double kMinZoom = 0.12;
+inline constexpr double kMaxZoom = 3;
+inline constexpr double kFitPadding = 0.18;
+inline constexpr double kFirstFitPadding = 0.2;
+inline constexpr double kZoomStep = 1.2;
+inline constexpr double kGridDotSpacing = 20;
+inline constexpr double kGridDotSize = 1.2;
+inline constexpr int kFitAnimationMs = 250;
+
+// The stamp as published: the render stamp, and a generation raised by every
+// rebuild, so a pinned copy with the same id and revision is told apart.
+struct CanvasRenderStamp {
+    RenderStamp stamp;
+    std::uint64_t displayGeneration = 0;
+    bool pinned = false;
+};
+
+class CanvasView : public QGraphicsView {
+    Q_OBJECT
+
+public:
+    // `store` must outlive the view.
+    explicit CanvasView(DocumentStore& store, QWidget* parent = nullptr);
+    ~CanvasView() override;
+
+    // The effective app theme: a document with theme "app" follows it.
+    void setAppTheme(ResolvedTheme theme);
+    ResolvedTheme appTheme() const { return appTheme_; }
+
+    // Shows `document` instead of the store's, with optional overrides, and
+    // takes no gestures until unpin(). The store is not touched.
+    void pinDocument(Document document, std::optional<Theme> themeOverride = std::nullopt,
+                     std::optional<Background> backgroundOverride = std::nullopt);
+    // Back to the store's document.
+    void unpin();
+    bool pinned() const { return pinned_.has_value(); }
+
+    // The document drawn now.
+    const Document& shownDocument() const;
+    // The scene drawn now.
+    const CanvasScene& shownScene() const { return scene_; }
+    ResolvedTheme shownTheme() const { return theme_; }
+    // The background colour drawn, or nothing for transparent.
+    const std::optional<std::string>& shownBackground() const { return background_; }
+
+    const CanvasRenderStamp& renderStamp() const { return stamp_; }
+    // Ids of the drawn node entries in drawing order and the drawn
+    // connectors' path texts, with the stamp.
+    RenderSnapshot renderSnapshot() const;
+    std::vector<std::string> drawnNodeIds() const;
+    std::vector<std::pair<std::string, std::optional<std::string>>> drawnConnectorPaths() const;
+
+    // Items by entry id (for measuring and tests); null when not drawn.
+    const NodeItem* nodeItem(const std::string& id) const;
+    const GroupFrameItem* groupFrameItem(const std::string& id) const;
+    const AnchorItem* anchorItem(const std::string& id) const;
+    const ConnectorItem* connectorItem(const std::string& id) const;
+    // All drawn items in drawing order: frames, connectors, then anchors and nodes.
+    std::vector<const CanvasItem*> itemsInDrawingOrder() const;
+
+    // --- View ---------------------------------------------------------------
+    double zoom() const { return zoom_; }
+    // The canvas point at the viewport's centre.
+    QPointF viewCentre() const { return centre_; }
+    // Zooms to `zoom` (clamped) keeping the canvas point under `viewportAnchor` in place.
+    void setZoom(double zoom, std::optional<QPointF> viewportAnchor = std::nullopt);
+    void zoomIn();
+    void zoomOut();
+    // Fits every drawn entry into the viewport with `padding` (a fraction of
+    // the size), at once or moving there over kFitAnimationMs.
+    void fitView(double padding = kFitPadding, bool animated = false);
+    bool animating() const;
+    void centreOn(QPointF canvasPoint);
+    // The canvas box the viewport shows.
+    QRectF visibleCanvasRect() const;
+    // Box around all drawn entries.
+    QRectF contentBounds() const;
+
+    bool emptyMessageVisible() const;
+    CanvasMiniMap* miniMap() const { return miniMap_; }
+    CanvasZoomControls* zoomControls() const { return zoomControls_; }
+
+Q_SIGNALS:
+    // A rebuild published a new stamp.
+    void renderStampChanged();
+    // Zoom or centre moved.
+    void viewChanged();
+
+protected:
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void rebuild();
+    void rebuildFully();
+    void applyView();
+    void placeChrome();
+    void updateSceneRect();
+    bool onEmptyCanvas(QPoint viewportPoint) const;
+
+    DocumentStore& store_;
+    QGraphicsScene* graphicsScene_ = nullptr;
+    ResolvedTheme appTheme_ = ResolvedTheme::Light;
+
+    struct Pin {
+        Document document;
+        std::optional<Theme> themeOverride;
+        std::optional<Background> backgroundOverride;
+    };
+    std::optional<Pin> pinned_;
+
+    CanvasScene scene_;
+    ResolvedTheme theme_ = ResolvedTheme::Light;
+    std::optional<std::string> background_;
+    bool built_ = false;
+    std::unordered_map<std::string, CanvasItem*> nodeItems_;  // by nodeEntryKey
+    std::unordered_map<std::string, ConnectorItem*> connectorItems_;
+    CanvasRenderStamp stamp_;
+
+    double zoom_ = 1;
+    QPointF centre_;
+    bool firstFitDone_ = false;
+    std::optional<QPoint> panFrom_;
+    QVariantAnimation* fitAnimation_ = nullptr;
+
+    CanvasMiniMap* miniMap_ = nullptr;
+    CanvasZoomControls* zoomControls_ = nullptr;
+    EmptyCanvasMessage* emptyMessage_ = nullptr;
+};
+
+}  // namespace quillory

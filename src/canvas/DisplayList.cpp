@@ -1,0 +1,248 @@
+#include "canvas/DisplayList.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QCache>
+#include <QImage>
+#include <QPainter>
+
+namespace quillory {
+
+namespace {
+
+// Shadow images are kept per outline, size, blur, colour and resolution;
+// identical nodes share one.
+constexpr int kShadowCacheBytes = 64 * 1024 * 1024;
+
+QCache<QString, QImage>& shadowCache() {
+    static QCache<QString, QImage> cache(kShadowCacheBytes);
+    return cache;
+}
+
+bool finiteRect(const QRectF& rect) {
+    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
+           std::isfinite(rect.height());
+}
+
+// One pass of a running-sum box blur over the alpha of a premultiplied
+// image, along rows (horizontal) or columns.
+void boxBlurAlpha(QImage& image, int radius, bool horizontal) {
+    if (radius <= 0) return;
+    const int width = image.width();
+    const int height = image.height();
+    const int lines = horizontal ? height : width;
+    const int length = horizontal ? width : height;
+    std::vector<int> source(static_cast<std::size_t>(length));
+    auto* bits = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / 4;
+    const auto at = [&](int line, int i) -> QRgb& {
+        return horizontal ? bits[line * stride + i] : bits[static_cast<qsizetype>(i) * stride + line];
+    };
+    const int window = 2 * radius + 1;
+    for (int line = 0; line < lines; ++line) {
+        for (int i = 0; i < length; ++i) source[static_cast<std::size_t>(i)] = qAlpha(at(line, i));
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i) {
+            if (i >= 0 && i < length) sum += source[static_cast<std::size_t>(i)];
+        }
+        for (int i = 0; i < length; ++i) {
+            const int alpha = sum / window;
+            at(line, i) = qRgba(0, 0, 0, alpha);
+            const int leaving = i - radius;
+            const int entering = i + radius + 1;
+            if (leaving >= 0) sum -= source[static_cast<std::size_t>(leaving)];
+            if (entering < length) sum += source[static_cast<std::size_t>(entering)];
+        }
+    }
+}
+
+// The blurred outline in `color`, `scale` pixels per unit, with room for
+// the blur on every side.
+QImage shadowImage(const QPainterPath& outline, double sigma, double scale, const QColor& color) {
+    const double margin = std::ceil(3 * sigma) + 1;
+    const QRectF area = outline.boundingRect().adjusted(-margin, -margin, margin, margin);
+    const QSize size(std::max(1, static_cast<int>(std::ceil(area.width() * scale))),
+                     std::max(1, static_cast<int>(std::ceil(area.height() * scale))));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(scale, scale);
+        painter.translate(-area.topLeft());
+        painter.fillPath(outline, Qt::black);
+    }
+    // Three box blurs come close to a Gaussian of the same deviation.
+    // Three passes of width w have the variance 3 (w² − 1) / 12.
+    const double deviation = sigma * scale;
+    const int radius = static_cast<int>(std::lround((std::sqrt(4 * deviation * deviation + 1) - 1) / 2));
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlurAlpha(image, radius, true);
+        boxBlurAlpha(image, radius, false);
+    }
+    auto* bits = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype count = image.sizeInBytes() / 4;
+    for (qsizetype i = 0; i < count; ++i) {
+        const int alpha = static_cast<int>(std::lround(qAlpha(bits[i]) * color.alphaF()));
+        bits[i] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), alpha));
+    }
+    return image;
+}
+
+// The resolution a shadow is made at: the painter's scale, rounded to a
+// power of two between 1/4 and 4 so nearby zoom levels share the image.
+double shadowScale(const QPainter& painter) {
+    const QTransform transform = painter.combinedTransform();
+    const double scale = std::sqrt(std::abs(transform.determinant()));
+    if (!std::isfinite(scale) || scale <= 0) return 1;
+    return std::clamp(std::exp2(std::ceil(std::log2(scale))), 0.25, 4.0);
+}
+
+void paintShadow(QPainter& painter, const ShadowPrimitive& shadow) {
+    if (shadow.outline.isEmpty() || !finiteRect(shadow.outline.boundingRect())) return;
+    const QRectF box = shadow.outline.boundingRect();
+    // Very large outlines are not worth a cached image; nothing sensible
+    // could be seen of their blur anyway.
+    if (box.width() * box.height() > 4.0e6) return;
+    const double scale = shadowScale(painter);
+    const QString key = shadow.cacheKey + QLatin1Char('|') + QString::number(box.width()) + QLatin1Char('x') +
+                        QString::number(box.height()) + QLatin1Char('|') + QString::number(shadow.blurSigma) +
+                        QLatin1Char('|') + QString::number(scale) + QLatin1Char('|') +
+                        shadow.color.name(QColor::HexArgb);
+    QCache<QString, QImage>& cache = shadowCache();
+    const double margin = std::ceil(3 * shadow.blurSigma) + 1;
+    const QPointF maskTopLeft = box.topLeft() - QPointF(margin, margin);
+    QImage* mask = cache.object(key);
+    if (!mask) {
+        // Made relative to the outline's box, so any outline with this key
+        // and box size can reuse it.
+        auto* image =
+            new QImage(shadowImage(shadow.outline.translated(-box.topLeft()), shadow.blurSigma, scale, shadow.color));
+        const int cost = static_cast<int>(std::min<qsizetype>(image->sizeInBytes(), kShadowCacheBytes));
+        if (!cache.insert(key, image, cost)) return;
+        mask = cache.object(key);
+        if (!mask) return;
+    }
+    const QRectF target(maskTopLeft + shadow.offset, QSizeF(mask->width() / scale, mask->height() / scale));
+    painter.drawImage(target, *mask);
+}
+
+// Below these sizes on the device, details are drawn in a cheaper form that
+// looks the same at that size: text as faint bars, hairlines for strokes,
+// solid faded lines for dashes.
+constexpr double kLegibleTextPixels = 4;
+constexpr double kHairlinePixels = 1;
+constexpr double kVisibleDashPixels = 3;
+constexpr double kDotPixels = 2;
+
+double deviceScale(const QPainter& painter) {
+    const double scale = std::sqrt(std::abs(painter.worldTransform().determinant()));
+    return std::isfinite(scale) && scale > 0 ? scale : 1;
+}
+
+void paintPath(QPainter& painter, const PathPrimitive& path, double scale) {
+    // A piece that covers a pixel or two (an arrowhead, a chip, far out) is
+    // a faint dot of its colour.
+    const QRectF box = path.path.boundingRect();
+    if (std::max(box.width(), box.height()) * scale < kDotPixels) {
+        QColor color = path.fill ? *path.fill : path.stroke ? path.stroke->color : QColor();
+        if (!color.isValid()) return;
+        color.setAlphaF(color.alphaF() * 0.5f);
+        painter.fillRect(box, color);
+        return;
+    }
+    if (path.fill) painter.fillPath(path.path, *path.fill);
+    if (path.stroke && path.stroke->width > 0) {
+        double dashPeriod = 0;
+        for (double dash : path.stroke->dashes) dashPeriod += dash;
+        const bool hairline = path.stroke->width * scale < kHairlinePixels;
+        const bool fineDashes = !path.stroke->dashes.empty() && dashPeriod * scale < kVisibleDashPixels;
+        if (hairline || fineDashes) {
+            QColor color = path.stroke->color;
+            double coverage = hairline ? path.stroke->width * scale : 1;
+            if (fineDashes && path.stroke->dashes.size() >= 2 && dashPeriod > 0) {
+                coverage *= path.stroke->dashes[0] / dashPeriod;
+            }
+            color.setAlphaF(static_cast<float>(color.alphaF() * std::clamp(coverage, 0.25, 1.0)));
+            QPen pen(color, hairline ? 0 : path.stroke->width, Qt::SolidLine, path.stroke->cap, path.stroke->join);
+            painter.strokePath(path.path, pen);
+            return;
+        }
+        QPen pen(path.stroke->color, path.stroke->width, Qt::SolidLine, path.stroke->cap, path.stroke->join);
+        if (!path.stroke->dashes.empty()) {
+            // Qt counts dashes in pen widths.
+            QList<qreal> pattern;
+            for (double dash : path.stroke->dashes) pattern.push_back(std::max(dash, 0.0) / path.stroke->width);
+            if (pattern.size() % 2 == 1) pattern.append(pattern);
+            pen.setDashPattern(pattern);
+        }
+        painter.strokePath(path.path, pen);
+    }
+}
+
+void paintText(QPainter& painter, const TextRun& text, double scale) {
+    if (text.font.pixelSize() * scale < kLegibleTextPixels) {
+        QColor color = text.color;
+        color.setAlphaF(color.alphaF() * 0.35f);
+        const double barHeight = text.font.pixelSize() * 0.5;
+        for (const auto& line : text.lines) {
+            painter.fillRect(QRectF(line.baseline.x(), line.baseline.y() - barHeight, line.width, barHeight), color);
+        }
+        return;
+    }
+    painter.setFont(text.font);
+    painter.setPen(text.color);
+    for (const auto& line : text.lines) painter.drawText(line.baseline, line.text);
+}
+
+}  // namespace
+
+void DisplayList::add(PathPrimitive path, bool editingDecoration) {
+    QRectF box = path.path.boundingRect();
+    if (path.stroke) {
+        const double half = path.stroke->width / 2 + (path.stroke->join == Qt::MiterJoin ? path.stroke->width * 2 : 0);
+        box.adjust(-half, -half, half, half);
+    }
+    if (finiteRect(box)) bounds = bounds.isNull() ? box : bounds.united(box);
+    primitives.push_back({std::move(path), editingDecoration});
+}
+
+void DisplayList::add(TextRun text, bool editingDecoration) {
+    if (finiteRect(text.box)) bounds = bounds.isNull() ? text.box : bounds.united(text.box);
+    primitives.push_back({std::move(text), editingDecoration});
+}
+
+void DisplayList::add(ShadowPrimitive shadow, bool editingDecoration) {
+    const double margin = std::ceil(3 * shadow.blurSigma) + 1;
+    const QRectF box =
+        shadow.outline.boundingRect().translated(shadow.offset).adjusted(-margin, -margin, margin, margin);
+    if (finiteRect(box)) bounds = bounds.isNull() ? box : bounds.united(box);
+    primitives.push_back({std::move(shadow), editingDecoration});
+}
+
+void paintDisplayList(QPainter& painter, const DisplayList& list, bool withEditingDecorations) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double scale = deviceScale(painter);
+    for (const auto& primitive : list.primitives) {
+        if (primitive.editingDecoration && !withEditingDecorations) continue;
+        std::visit(
+            [&painter, scale](const auto& content) {
+                using Content = std::decay_t<decltype(content)>;
+                if constexpr (std::is_same_v<Content, ShadowPrimitive>) {
+                    paintShadow(painter, content);
+                } else if constexpr (std::is_same_v<Content, PathPrimitive>) {
+                    paintPath(painter, content, scale);
+                } else {
+                    paintText(painter, content, scale);
+                }
+            },
+            primitive.content);
+    }
+    painter.restore();
+}
+
+}  // namespace quillory

@@ -1,0 +1,64 @@
+#pragma once
+
+// Geometry of the drawing elements: each scene entry turned into the
+// display list its item paints, with colours read and text laid out.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+
+#include "canvas/CanvasScene.h"
+#include "canvas/DisplayList.h"
+#include "canvas/PathCommands.h"
+#include "canvas/ThemePalette.h"
+
+namespace quillory {
+
+inline constexpr double kLabelLineHeight = 1.2;
+inline constexpr int kNodeLabelWeight = 650;
+
+// A stored colour as drawn: nothing when it cannot be read.
+std::optional<QColor> readCanvasColor(std::string_view stored);
+// A stored colour, or the role's default when it cannot be read.
+QColor canvasColor(std::string_view stored, std::string_view fallback);
+
+// The app font stack at `pixelSize` canvas units and `weight` (1..1000).
+QFont canvasFont(double pixelSize, int weight);
+
+// Lays `text` out in lines of at most `maxWidth`, breaking at word
+// boundaries and inside a word only where a word does not fit, keeping
+// explicit line breaks; the lines are centred on `centre`, each
+// `lineHeight` tall.
+TextRun layoutText(const QString& text, const QFont& font, double maxWidth, double lineHeight, QPointF centre,
+                   const QColor& color);
+
+// A `diagramNode` entry: shadow, shape parts, label. Local (0, 0) is the
+// node's top-left corner.
+DisplayList nodeDisplayList(const CanvasNodeEntry& entry, ResolvedTheme theme);
+
+// A `diagramGroup` entry: the dashed frame and its label chip.
+DisplayList groupFrameDisplayList(const CanvasNodeEntry& entry, ResolvedTheme theme);
+
+// A `freeEndpoint` anchor: nothing visible.
+DisplayList anchorDisplayList(const CanvasNodeEntry& entry);
+
+struct ConnectorDrawing {
+    bool drawn = false;  // false when an end names no side or its entry is missing
+    DisplayList list;    // canvas coordinates (origin 0, 0)
+    QPainterPath path;   // the route alone
+    std::string pathText;
+    std::optional<QRectF> labelBounds;  // the label chip, when a label is drawn
+};
+
+// A `diagramEdge` entry between the entries at its ends.
+ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeEntry* source,
+                                  const CanvasNodeEntry* target, ResolvedTheme theme);
+
+// Outline commands as a painter path.
+QPainterPath painterPath(const PathCommands& commands);
+
+}  // namespace quillory

@@ -1,0 +1,258 @@
+// The drawn canvas against golden images: every node shape with its radii,
+// stacks and wrapped labels, connectors of every line type, direction,
+// dash, bend and label, group frames, custom and transparent backgrounds,
+// each in the light and the dark theme.
+//
+// QUILLORY_UPDATE_GOLDENS=1 rewrites the goldens (made under Xvfb:
+// `QUILLORY_UPDATE_GOLDENS=1 xvfb-run -a env QT_QPA_PLATFORM=xcb canvas_golden_test`).
+// A mismatch writes <case>.actual.png and <case>.diff.png next to the test.
+
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "CanvasTestSupport.h"
+#include "support/DocumentBuilder.h"
+#include "canvas/CanvasView.h"
+#include "lib/files/DesktopHostServices.h"
+#include "store/DocumentStore.h"
+
+namespace quillory {
+namespace {
+
+using testing::makeDocument;
+using testing::makeEdge;
+using testing::makeFreeEdge;
+using testing::makeGroup;
+using testing::makeNode;
+
+// Fonts are rasterised a little differently from one machine and platform
+// to the next: a pixel counts as different only beyond this many levels in
+// some channel, and an image fails only when more than this share of its
+// pixels differ.
+constexpr int kChannelTolerance = 64;
+constexpr double kDifferentShare = 0.004;
+
+DiagramNode labelled(DiagramNode node, std::string label) {
+    node.label = std::move(label);
+    return node;
+}
+
+Document shapes() {
+    const std::vector<std::pair<NodeType, const char*>> types = {
+        {NodeType::Rectangle, "Rectangle"}, {NodeType::RoundedRectangle, "Rounded"},
+        {NodeType::Ellipse, "Ellipse"},     {NodeType::Diamond, "Diamond"},
+        {NodeType::Database, "Database"},   {NodeType::Client, "Client"},
+        {NodeType::Server, "Server"},       {NodeType::Cloud, "Cloud"},
+        {NodeType::Note, "Note"},
+    };
+    std::vector<DiagramNode> nodes;
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        nodes.push_back(labelled(makeNode("n" + std::to_string(i), static_cast<double>(i % 3) * 220,
+                                          static_cast<double>(i / 3) * 140, 180, 100, types[i].first),
+                                 types[i].second));
+    }
+    return makeDocument(nodes);
+}
+
+Document radiiAndStacks() {
+    std::vector<DiagramNode> nodes;
+    const std::vector<double> radii = {0, 12, 40};
+    for (std::size_t i = 0; i < radii.size(); ++i) {
+        const double x = static_cast<double>(i) * 220;
+        DiagramNode box = makeNode("r" + std::to_string(i), x, 0, 180, 90);
+        box.data.cornerRadius = radii[i];
+        DiagramNode diamond = makeNode("d" + std::to_string(i), x, 130, 180, 110, NodeType::Diamond);
+        diamond.data.cornerRadius = radii[i];
+        nodes.push_back(labelled(box, "radius " + std::to_string(static_cast<int>(radii[i]))));
+        nodes.push_back(labelled(diamond, "radius " + std::to_string(static_cast<int>(radii[i]))));
+    }
+    const std::vector<int> stacks = {1, 2, 5};
+    for (std::size_t i = 0; i < stacks.size(); ++i) {
+        DiagramNode database =
+            makeNode("s" + std::to_string(i), static_cast<double>(i) * 220, 280, 140, 150, NodeType::Database);
+        database.data.stackCount = stacks[i];
+        nodes.push_back(labelled(database, std::to_string(stacks[i]) + " stacks"));
+    }
+    return makeDocument(nodes);
+}
+
+Document longLabels() {
+    DiagramNode words = makeNode("words", 0, 0, 200, 120);
+    words.label = "A label long enough to wrap over several lines at word boundaries";
+    DiagramNode unbroken = makeNode("unbroken", 240, 0, 160, 120, NodeType::Ellipse);
+    unbroken.label = "Supercalifragilisticexpialidocious";
+    DiagramNode breaks = makeNode("breaks", 0, 160, 200, 120, NodeType::Note);
+    breaks.label = "First line\nSecond line\n\nAfter a blank";
+    DiagramNode styled = makeNode("styled", 240, 160, 160, 120, NodeType::Server);
+    styled.label = "Big red";
+    styled.style.fontSize = 22;
+    styled.style.textColor = "#dc2626";
+    styled.style.fill = "#fee2e2";
+    styled.style.stroke = "#991b1b";
+    styled.style.strokeWidth = 4;
+    return makeDocument({words, unbroken, breaks, styled});
+}
+
+Document lineTypes() {
+    std::vector<DiagramNode> nodes;
+    std::vector<DiagramEdge> edges;
+    const std::vector<LineType> types = {LineType::Straight, LineType::SmoothStep, LineType::Bezier};
+    const std::vector<EdgeDirection> directions = {EdgeDirection::Forward, EdgeDirection::Backward, EdgeDirection::Both,
+                                                   EdgeDirection::None};
+    for (std::size_t t = 0; t < types.size(); ++t) {
+        for (std::size_t d = 0; d < directions.size(); ++d) {
+            const std::string key = std::to_string(t) + std::to_string(d);
+            const double x = static_cast<double>(d) * 260;
+            const double y = static_cast<double>(t) * 200;
+            nodes.push_back(makeNode("s" + key, x, y, 80, 48));
+            nodes.push_back(makeNode("t" + key, x + 150, y + 100, 80, 48));
+            DiagramEdge edge = makeEdge("e" + key, "s" + key, "t" + key);
+            edge.lineType = types[t];
+            edge.direction = directions[d];
+            edges.push_back(edge);
+        }
+    }
+    return makeDocument(nodes, edges);
+}
+
+Document connectorStyles() {
+    DiagramEdge dashed = makeEdge("dashed", "a", "b");
+    dashed.style.dashed = true;
+    dashed.label = "dashed";
+    DiagramEdge bent = makeEdge("bent", "a", "c");
+    bent.controlPoints = std::vector<Point>{{100, 260}, {420, 260}};
+    bent.direction = EdgeDirection::Both;
+    bent.label = "two bends";
+    DiagramEdge thick = makeEdge("thick", "b", "c");
+    thick.style.strokeWidth = 5;
+    thick.style.stroke = "#7c3aed";
+    thick.lineType = LineType::Bezier;
+    thick.label = "thick";
+    DiagramEdge free = makeFreeEdge("free", {-40, 340}, {200, 380});
+    free.lineType = LineType::Straight;
+    free.style.dashed = true;
+    DiagramEdge sided = makeEdge("sided", "a", "b");
+    sided.sourceHandle = "top-source";
+    sided.targetHandle = "top";
+    sided.label = "stored sides";
+    return makeDocument({labelled(makeNode("a", 0, 0, 160, 80), "A"), labelled(makeNode("b", 420, 0, 160, 80), "B"),
+                         labelled(makeNode("c", 420, 160, 160, 80), "C")},
+                        {dashed, bent, thick, free, sided, makeEdge("par1", "a", "b"), makeEdge("par2", "b", "a")});
+}
+
+Document groups() {
+    DiagramGroup styled = makeGroup("styled", {"c"});
+    styled.label = "";
+    styled.style.fill = "rgba(37, 99, 235, 0.12)";
+    styled.style.stroke = "#2563eb";
+    return makeDocument({labelled(makeNode("a", 0, 0), "A"), labelled(makeNode("b", 220, 60), "B"),
+                         labelled(makeNode("c", 560, 0), "C")},
+                        {makeEdge("ab", "a", "b")}, {makeGroup("both", {"a", "b"}), styled});
+}
+
+Document withBackground(Background background) {
+    Document document = makeDocument({labelled(makeNode("a", 0, 0), "A"), labelled(makeNode("b", 260, 40), "B")},
+                                     {makeEdge("ab", "a", "b")});
+    document.appearance.background = std::move(background);
+    return document;
+}
+
+struct GoldenCase {
+    std::string name;
+    std::function<Document()> document;
+};
+
+const std::vector<GoldenCase>& goldenCases() {
+    static const std::vector<GoldenCase> cases = {
+        {"shapes", shapes},
+        {"radii-and-stacks", radiiAndStacks},
+        {"long-labels", longLabels},
+        {"line-types", lineTypes},
+        {"connector-styles", connectorStyles},
+        {"groups", groups},
+        {"background-custom",
+         [] {
+             return withBackground({BackgroundType::Custom, "#fef3c7"});
+         }},
+        {"background-transparent",
+         [] {
+             return withBackground({BackgroundType::Transparent, {}});
+         }},
+    };
+    return cases;
+}
+
+class CanvasGoldenTest : public ::testing::TestWithParam<std::tuple<std::size_t, Theme>> {};
+
+QString goldenPath(const std::string& name) {
+    return QStringLiteral(QUILLORY_SOURCE_DIR "/tests/canvas/goldens/") + QString::fromStdString(name) +
+           QStringLiteral(".png");
+}
+
+TEST_P(CanvasGoldenTest, DrawsAsTheGolden) {
+    const auto& [index, theme] = GetParam();
+    const GoldenCase& golden = goldenCases()[index];
+    const std::string name = golden.name + (theme == Theme::Dark ? "-dark" : "-light");
+
+    DesktopHostServices host;
+    DocumentStore store(host);
+    CanvasView view(store);
+    Document document = golden.document();
+    document.appearance.theme = theme;
+    if (golden.name.rfind("background-", 0) != 0) document.appearance.background = {BackgroundType::Theme, {}};
+    store.load(document);
+    const QRectF area = view.contentBounds().adjusted(-60, -60, 60, 60);
+    const QImage actual = testing::paintCanvas(view, area, 1).convertToFormat(QImage::Format_ARGB32);
+
+    const QString path = goldenPath(name);
+    if (qEnvironmentVariableIsSet("QUILLORY_UPDATE_GOLDENS")) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_TRUE(actual.save(path));
+        GTEST_SKIP() << "golden rewritten: " << path.toStdString();
+    }
+    const QImage expected = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(expected.isNull()) << "no golden at " << path.toStdString();
+    ASSERT_EQ(actual.size(), expected.size());
+
+    QImage diff(actual.size(), QImage::Format_ARGB32);
+    diff.fill(Qt::white);
+    long long different = 0;
+    for (int y = 0; y < actual.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(actual.constScanLine(y));
+        const auto* e = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+        for (int x = 0; x < actual.width(); ++x) {
+            const int delta = std::max({std::abs(qRed(a[x]) - qRed(e[x])), std::abs(qGreen(a[x]) - qGreen(e[x])),
+                                        std::abs(qBlue(a[x]) - qBlue(e[x])), std::abs(qAlpha(a[x]) - qAlpha(e[x]))});
+            if (delta > kChannelTolerance) {
+                ++different;
+                diff.setPixel(x, y, qRgb(255, 0, 0));
+            }
+        }
+    }
+    const double share = static_cast<double>(different) / (static_cast<double>(actual.width()) * actual.height());
+    if (share > kDifferentShare) {
+        const QString base = QDir::current().filePath(QString::fromStdString(name));
+        actual.save(base + QStringLiteral(".actual.png"));
+        diff.save(base + QStringLiteral(".diff.png"));
+    }
+    EXPECT_LE(share, kDifferentShare) << different << " pixels differ; see " << name << ".diff.png in "
+                                      << QDir::currentPath().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CanvasGoldenTest,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, 8),
+                                            ::testing::Values(Theme::Light, Theme::Dark)),
+                         [](const auto& info) {
+                             std::string name = goldenCases()[std::get<0>(info.param)].name +
+                                                (std::get<1>(info.param) == Theme::Dark ? "_dark" : "_light");
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace quillory
