@@ -59,6 +59,8 @@ struct DecisionCase {
     WatchDecision expected;
 };
 
+void PrintTo(const DecisionCase& c, std::ostream* os) { *os << c.name; }
+
 class FileWatchDecisionTest : public ::testing::TestWithParam<DecisionCase> {};
 
 TEST_P(FileWatchDecisionTest, Decides) {

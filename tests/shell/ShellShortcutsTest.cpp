@@ -36,6 +36,8 @@ constexpr ShortcutContext kMacCanvas{FocusKind::Canvas, false, ShortcutPlatform:
 constexpr ShortcutContext kConnecting{FocusKind::Canvas, true, ShortcutPlatform::Standard};
 constexpr ShortcutContext kConnectingInText{FocusKind::TextInput, true, ShortcutPlatform::Standard};
 
+void PrintTo(const ShortcutCase& c, std::ostream* os) { *os << c.name; }
+
 class ShortcutTest : public ::testing::TestWithParam<ShortcutCase> {};
 
 TEST_P(ShortcutTest, ChoosesTheFirstMatchingAction) {
