@@ -28,7 +28,8 @@ bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
 
 SavePlan planSave(SaveCommand command, const std::optional<std::string>& filePath, bool saveUnderWay) {
     if (saveUnderWay) return SavePlan{};
-    if (command == SaveCommand::Save && filePath) return SavePlan{SavePlan::Step::Write, *filePath, {}};
+    if (command == SaveCommand::Save && filePath)
+        return SavePlan{SavePlan::Step::Write, withDiagramExtension(*filePath), {}};
     SaveDialogRequest dialog{baseFileName(view(filePath)) + std::string(kDiagramExtension), "quillory.json"};
     return SavePlan{SavePlan::Step::AskForPath, {}, std::move(dialog)};
 }

@@ -25,16 +25,19 @@ enum class SaveCommand { Save, SaveAs };
 struct SavePlan {
     enum class Step { Ignore, Write, AskForPath };
     Step step = Step::Ignore;
-    // Write: the path to write.
+    // Write: the path to write, with the diagram extension.
     std::string path;
     // AskForPath: the dialog's arguments.
     SaveDialogRequest dialog;
     friend bool operator==(const SavePlan&, const SavePlan&) = default;
 };
 
-// Save writes to the open file's path when it has one; save as, and save on
-// a document without a path, ask with the base name of the current path plus
-// ".quillory.json" ("Untitled.quillory.json" without a path).
+// Save writes to the open file's path when it has one, with
+// ".quillory.json" appended unless it ends so (a file opened under another
+// name is saved beside it, not over it); save as, and save on a document
+// without a path, ask with the base name of the current path plus
+// ".quillory.json" ("Untitled.quillory.json" without a path). The path the
+// dialog returns goes through withDiagramExtension before it is written.
 SavePlan planSave(SaveCommand command, const std::optional<std::string>& filePath, bool saveUnderWay);
 
 // `path` with ".quillory.json" appended unless it already ends so, compared

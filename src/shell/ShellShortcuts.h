@@ -14,7 +14,8 @@ namespace quillory {
 enum class ShortcutKey { Letter, Escape, Delete, Backspace, Other };
 
 // The physical modifier keys held. `command` is the Command key of macOS;
-// other systems never report it.
+// other systems never report it. (Qt reports Command as ControlModifier and
+// Control as MetaModifier on macOS; the widget undoes that swap here.)
 struct KeyModifiers {
     bool control = false;
     bool command = false;
@@ -51,7 +52,8 @@ std::string_view toString(ShortcutAction action);
 // Mod+Z (redo with Shift), Mod+Y, Mod+S (save as with Shift), Mod+O, Escape
 // in connect mode, then Delete or Backspace unless typed into a text input or
 // text area. The Mod shortcuts act wherever the focus is, so Mod+Z in a text
-// field undoes the last document change rather than the field's typing.
+// field undoes the last document change rather than the field's typing; the
+// widget claims a matched key before a focused field handles it itself.
 ShortcutAction shortcutAction(const KeyPress& press, const ShortcutContext& context);
 
 }  // namespace quillory

@@ -40,8 +40,11 @@ TEST(SaveCommandsTest, PlansSaveAndSaveAs) {
         {"SaveAsOnFileWithoutExtensionAddsIt", SaveCommand::SaveAs, "/tmp/notes", false, ask("notes.quillory.json")},
         // A diagram saved under an image name still suggests the bare base name.
         {"SaveAsDropsImageEnding", SaveCommand::SaveAs, "/tmp/draft.png", false, ask("draft.quillory.json")},
-        // The path is written as the store holds it, even without the extension.
-        {"SaveKeepsPathWithoutExtension", SaveCommand::Save, "/tmp/notes", false, write("/tmp/notes")},
+        // A file opened under another name is saved beside it.
+        {"SaveOnPathWithoutExtensionAddsIt", SaveCommand::Save, "/tmp/notes.json", false,
+         write("/tmp/notes.json.quillory.json")},
+        {"SaveKeepsUpperCaseExtension", SaveCommand::Save, "/tmp/Plan.QUILLORY.JSON", false,
+         write("/tmp/Plan.QUILLORY.JSON")},
         // A second save while one from the shell is under way is dropped, so
         // pressing Mod+S twice on a new document shows one dialog only.
         {"SaveWhileSavingIsIgnored", SaveCommand::Save, std::nullopt, true, SavePlan{}},
