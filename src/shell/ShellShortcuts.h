@@ -33,7 +33,10 @@ struct KeyPress {
 // Which modifier is "Mod": Control, or Command on macOS.
 enum class ShortcutPlatform { Standard, MacOs };
 
-// What kind of control the key goes to. Drop-down lists are not text fields.
+// What kind of control the key goes to. TextInput is any single-line input
+// control a person types into (line edits, spin boxes, an editable
+// drop-down's field); TextArea a multi-line text field. A plain drop-down
+// list is not a text field.
 enum class FocusKind { None, Canvas, TextInput, TextArea, DropDown, OtherControl };
 
 struct ShortcutContext {
