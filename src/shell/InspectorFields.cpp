@@ -33,6 +33,14 @@ std::optional<double> readNumber(std::string_view text) {
     return value;
 }
 
+std::string numberText(double value) {
+    if (value == 0) return "0";
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (error != std::errc()) return "0";
+    return std::string(buffer, end);
+}
+
 double stepNumber(const NumberField& field, int steps) {
     const double base = field.minimum.value_or(0);
     const double offset = field.value - base;

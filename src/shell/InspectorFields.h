@@ -46,6 +46,10 @@ struct ChoiceField {
 // commits nothing.
 std::optional<double> readNumber(std::string_view text);
 
+// A number as its control shows it: the shortest text that reads back as
+// the same value ("180", "15.5"), and "0" for negative zero.
+std::string numberText(double value);
+
 // The value after `steps` presses of the up (positive) or down (negative)
 // arrow: whole steps counted from the minimum (or 0), kept within the
 // field's bounds. A value between two steps moves to the next one first.

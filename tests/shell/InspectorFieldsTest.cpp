@@ -37,6 +37,22 @@ TEST(InspectorFields, ReadsNumberTextEmptyAsZeroAndRefusesWhatIsNoNumber) {
     }
 }
 
+TEST(InspectorFields, NumbersShowInTheirShortestTextAndReadBackTheSame) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {180, "180"},    {15.5, "15.5"}, {-4.25, "-4.25"}, {0, "0"}, {-0.0, "0"}, {0.1 + 0.2, "0.30000000000000004"},
+        {1e21, "1e+21"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(numberText(c.value), c.text);
+        EXPECT_EQ(readNumber(numberText(c.value)), c.value);
+    }
+}
+
 TEST(InspectorFields, StepsInWholeUnitsWithinTheBoundsOnly) {
     struct Case {
         const char* name;
