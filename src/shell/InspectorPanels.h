@@ -4,6 +4,7 @@
 // value on it, read from the document with the palette's defaults where a
 // colour is unset. The panel widgets only copy these records into controls.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>

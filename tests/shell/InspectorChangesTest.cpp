@@ -190,6 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   s.fontSize = 20.0;
                                   return s;
                               }()))},
+        ChangeCase{"FontSizeAboveSteppingRangeCommittedAsTyped",
+                   [](const Document& d) { return fontSizeChange(nodeOf(d, "far"), 200); },
+                   updateNode("far", stylePatch({{}, {}, {}, {}, 200.0}))},
         ChangeCase{"FontSizeUnchanged", [](const Document& d) { return fontSizeChange(nodeOf(d, "rect"), 18); },
                    std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -257,6 +260,11 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"StrokeWidth", [](const Document& d) { return strokeWidthChange(edgeOf(d, "auto1"), 7); },
                    updateEdge("auto1", edgePatch([](EdgePatch& p) {
                                   p.style = EdgeStylePatch{std::string("#ff0000"), 7.0, {}};
+                              }))},
+        ChangeCase{"StrokeWidthAboveSteppingRangeCommittedAsTyped",
+                   [](const Document& d) { return strokeWidthChange(edgeOf(d, "stored"), 25); },
+                   updateEdge("stored", edgePatch([](EdgePatch& p) {
+                                  p.style = EdgeStylePatch{{}, 25.0, {}};
                               }))},
         ChangeCase{"DashedOff", [](const Document& d) { return dashedChange(edgeOf(d, "free"), false); },
                    updateEdge("free", edgePatch([](EdgePatch& p) {
