@@ -304,23 +304,19 @@ TEST(InspectorChanges, RadiusOnLegacyRoundedYieldsRectangleWithThatRadius) {
     EXPECT_EQ(round.data.cornerRadius, 9.0);
 }
 
+// The minimum of 80 bounds only the stepping: each prefix is its own revision.
 TEST(InspectorChanges, TypingAWidthCommitsEachPrefixInTurn) {
     Document document = inspectorDocument();
     const std::int64_t start = document.revision;
     std::vector<double> widths;
     for (const char* text : {"1", "12", "120"}) {
-        const FieldCommit change = widthChange(nodeOf(document, "far"), *readNumber(text));
+        const FieldCommit change = widthChange(nodeOf(document, "far"), readNumber(text).value());
         ASSERT_TRUE(change.operation);
-        widths.push_back(std::get<op::ResizeNode>(change.operation->body).size.width);
-        // Widths under the node minimum are the engine's to judge.
-        try {
-            document = applyOperationBatch(document, std::vector<Operation>{*change.operation}).document;
-        } catch (const OperationError&) {
-        }
+        document = applyOperationBatch(document, std::vector<Operation>{*change.operation}).document;
+        widths.push_back(nodeOf(document, "far").size.width);
     }
     EXPECT_EQ(widths, (std::vector<double>{1, 12, 120}));
-    EXPECT_EQ(nodeOf(document, "far").size.width, 120);
-    EXPECT_GT(document.revision, start);
+    EXPECT_EQ(document.revision, start + 3);
 }
 
 // "Free" keeps an attached end where the canvas draws it.
