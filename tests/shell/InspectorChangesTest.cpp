@@ -367,7 +367,7 @@ class InspectorRefusedChangeTest : public ::testing::TestWithParam<RefusedCase> 
 
 // The inspector checks nothing itself: a value the engine refuses reaches
 // the engine, whose message is what the status line shows.
-TEST_P(InspectorRefusedChangeTest, TheEngineJudgesAndTheDocumentStays) {
+TEST_P(InspectorRefusedChangeTest, TheEngineRefusesWithItsOwnMessage) {
     const RefusedCase& c = GetParam();
     const Document document = inspectorDocument();
     const FieldCommit result = c.change(document);
