@@ -17,7 +17,7 @@
 #include <string_view>
 #include <variant>
 
-#include "lib/files/FileInfo.h"
+#include "document/FileInfo.h"
 
 namespace quillory {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lib/files/FileNames.h"
+#include "document/FileNames.h"
 
 namespace quillory {
 
