@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "document/JsonMembers.h"
+#include "document/JsonSchemaExport.h"
 
 namespace quillory {
 

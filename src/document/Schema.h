@@ -161,14 +161,4 @@ Schema anyValue();                              // any JSON value, kept as read
 // schema that declares the tag itself. An unknown tag is "invalid_union".
 Schema discriminatedUnion(std::string discriminator, std::vector<std::pair<std::string, Schema>> options);
 
-// The rules of `schema` as a JSON Schema (draft 2020-12) for tools that
-// describe their input to others: types, required members, enums, bounds
-// and defaults. Lengths are declared as JSON Schema counts them (code
-// points), so a text of characters outside the Basic Multilingual Plane may
-// pass the declared maximum and still be refused; a trimmed text that must
-// not be empty is declared with the pattern \S (a character that is not
-// white space). Custom messages have no
-// counterpart and are left out.
-Json toJsonSchema(const Schema& schema);
-
 }  // namespace quillory

@@ -60,8 +60,7 @@ protected:
         environment.insert(QStringLiteral("LOCALAPPDATA"), appData_.path());
         server_->setProcessEnvironment(environment);
         server_->setWorkingDirectory(work_.path());
-        server_->setProcessChannelMode(QProcess::SeparateChannels);
-        server_->setReadChannel(QProcess::StandardOutput);
+        // Standard error (the server's log) goes to the test's output.
         server_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server_->start(QStringLiteral(QUILLORY_MCP_EXECUTABLE), arguments);
         ASSERT_TRUE(server_->waitForStarted(kStartMs));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "agent/AgentCommandValidation.h"
+#include "document/JsonSchemaExport.h"
 #include "document/Schema.h"
 
 namespace quillory {

@@ -88,14 +88,14 @@ std::optional<Json> McpSession::handle(std::string_view line) {
     // since every request is answered before the next is read.
     if (isNotification) return std::nullopt;
     try {
-        return success(id, dispatch(method->get<std::string>(), params, id));
+        return success(id, dispatch(method->get<std::string>(), params));
     } catch (const ProtocolFault& fault) {
         const char* name = fault.code == kMethodNotFound ? "Method not found" : "Invalid params";
         return jsonRpcError(id, fault.code, name, fault.message);
     }
 }
 
-Json McpSession::dispatch(const std::string& method, const Json& params, const Json&) {
+Json McpSession::dispatch(const std::string& method, const Json& params) {
     if (method == "initialize") return initialize(params);
     if (method == "ping") return Json::object();
     if (method == "tools/list") return Json{{"tools", mcpToolDefinitions()}};

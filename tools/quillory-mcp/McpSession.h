@@ -40,7 +40,7 @@ public:
     static Json tooLarge();
 
 private:
-    Json dispatch(const std::string& method, const Json& params, const Json& id);
+    Json dispatch(const std::string& method, const Json& params);
     Json initialize(const Json& params) const;
 
     EditorLink& editor_;

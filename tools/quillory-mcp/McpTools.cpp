@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "agent/AgentCommandValidation.h"
+#include "document/JsonSchemaExport.h"
 #include "document/Schema.h"
 
 namespace quillory {

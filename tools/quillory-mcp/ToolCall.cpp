@@ -58,7 +58,7 @@ std::string failureText(const Json& response) {
     const Json error = response.is_object() ? response.value("error", Json()) : Json();
     if (!error.is_object()) return "Error: the editor answered with a failure it did not describe";
     std::string text = stringMember(error, "code") + ": " + stringMember(error, "message");
-    if (const auto details = error.find("details"); details != error.end() && !details->is_null()) {
+    if (const auto details = error.find("details"); details != error.end() && !details->empty()) {
         text += "\ndetails: " + writeCompactSorted(*details);
     }
     return text;
