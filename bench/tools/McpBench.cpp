@@ -132,23 +132,24 @@ private:
 };
 
 // The editor, started once, ready when its discovery file names it.
-Child& editor() {
-    static Child child = [] {
-        appData();
-        return Child(QUILLORY_EXECUTABLE, {}, false);
-    }();
-    static const bool ready = [] {
-        const auto deadline = Clock::now() + std::chrono::seconds(30);
-        const fs::path descriptor = appData() / "Quillory" / "ipc.json";
-        while (Clock::now() < deadline) {
-            const auto found = readDesktopDescriptor(descriptor);
-            if (found && static_cast<pid_t>(found->pid) == child.pid()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        throw std::runtime_error("the editor did not start");
-    }();
-    (void)ready;
+std::optional<Child>& editorProcess() {
+    static std::optional<Child> child;
     return child;
+}
+
+Child& editor() {
+    auto& child = editorProcess();
+    if (child) return *child;
+    appData();
+    child.emplace(QUILLORY_EXECUTABLE, std::vector<std::string>{}, false);
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    const fs::path descriptor = appData() / "Quillory" / "ipc.json";
+    while (Clock::now() < deadline) {
+        const auto found = readDesktopDescriptor(descriptor);
+        if (found && static_cast<pid_t>(found->pid) == child->pid()) return *child;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    throw std::runtime_error("the editor did not start");
 }
 
 void reportMedian(benchmark::State& state, std::vector<double>& milliseconds) {
@@ -223,7 +224,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The editor cleans up in its folder as it ends; remove the folder after.
+    quillory::editorProcess().reset();
     std::error_code ignored;
-    fs::remove_all(quillory::appData(), ignored);
+    std::filesystem::remove_all(quillory::appData(), ignored);
     return 0;
 }

@@ -14,7 +14,7 @@ if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
 fi
 if [ ! -f "$prefix/node_modules/@modelcontextprotocol/sdk/package.json" ]; then
   mkdir -p "$prefix"
-  if ! npm install --prefix "$prefix" --no-audit --no-fund --loglevel=error "@modelcontextprotocol/sdk@^1" >&2; then
+  if ! npm install --prefix "$prefix" --no-audit --no-fund --loglevel=error --fetch-timeout=60000 --fetch-retries=1 "@modelcontextprotocol/sdk@^1" >&2; then
     echo "FAIL: npm could not install @modelcontextprotocol/sdk; is the npm registry reachable?" >&2
     exit 1
   fi
