@@ -272,13 +272,34 @@ TEST_F(McpProcess, MalformedMessagesGetErrorsAndTheServerKeepsServing) {
         EXPECT_EQ(answer.value("error", Json::object()).value("code", 0), c.code) << answer.dump();
         EXPECT_EQ(rpc("ping", Json::object()).value("result", Json()), Json::object());
     }
-    // Without an editor, and not allowed to start one, tools say so.
-    const Json result = call("getStatus", Json::object());
-    EXPECT_EQ(result.value("isError", false), true);
-    EXPECT_TRUE(startsWith(toolText(result), "The Quillory editor is not running")) << toolText(result);
     server_->closeWriteChannel();
     ASSERT_TRUE(server_->waitForFinished(kAnswerMs));
     EXPECT_EQ(server_->exitCode(), 0);
+}
+
+TEST_F(McpProcess, WithoutAnEditorToolsSaySoAndTheServerStaysUp) {
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        std::string textStart;
+    };
+    const std::vector<Case> cases = {
+        {"not allowed to start one", {QStringLiteral("--no-launch")}, "The Quillory editor is not running"},
+        {"an editor that cannot be started",
+         {QStringLiteral("--editor"), QString::fromStdString(workPath("no-such-editor"))},
+         "The Quillory editor is not running: Could not start " + workPath("no-such-editor")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startServer(c.arguments);
+        initialize();
+        const Json result = call("getStatus", Json::object());
+        EXPECT_EQ(result.value("isError", false), true);
+        EXPECT_TRUE(startsWith(toolText(result), c.textStart)) << toolText(result);
+        EXPECT_EQ(rpc("ping", Json::object()).value("result", Json()), Json::object());
+        server_->closeWriteChannel();
+        ASSERT_TRUE(server_->waitForFinished(kAnswerMs));
+    }
 }
 
 TEST_F(McpProcess, StartsTheEditorWhenNoneRuns) {

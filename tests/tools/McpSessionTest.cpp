@@ -164,6 +164,11 @@ TEST(McpSession, CommandFailuresAreToolResultsStartingWithTheirCode) {
          [](const Json&) -> Json { throw AgentClientError(AgentFailure::NoAnswer, "connection reset"); },
          "The Quillory editor did not answer: connection reset"},
         {"an answer that is no envelope", [](const Json&) { return Json("??"); }, "Error: "},
+        {"an envelope whose ok is not a boolean",
+         [](const Json&) {
+             return Json{{"ok", "yes"}};
+         },
+         "Error: "},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);

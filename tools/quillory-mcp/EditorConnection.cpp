@@ -46,8 +46,8 @@ void EditorConnection::startEditor() {
     const auto deadline = Clock::now() + options_.startTimeout;
     const auto answers = [&] {
         try {
-            return client_.send(Json{{"type", "getStatus"}}, makeRequestId(), options_.requestTimeout)
-                .value("ok", false);
+            const Json response = client_.send(Json{{"type", "getStatus"}}, makeRequestId(), options_.requestTimeout);
+            return response.is_object() && response.contains("ok") && response.at("ok") == true;
         } catch (const AgentClientError&) {
             return false;
         }

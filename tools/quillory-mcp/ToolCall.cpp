@@ -123,7 +123,7 @@ Json callTool(EditorLink& editor, std::string_view name, const Json& arguments) 
             folder.emplace();
             if (folder->path().empty()) return errorResult("Error: Could not create a temporary folder for the image");
             // The editor refuses a format outside png and svg before writing anything.
-            command["outputPath"] = (folder->path() / ("image." + (format.empty() ? "png" : format))).string();
+            command["outputPath"] = (folder->path() / (format == "svg" ? "image.svg" : "image.png")).string();
         }
         outputPath = std::string(trimText(stringMember(command, "outputPath")));
     }
@@ -137,7 +137,8 @@ Json callTool(EditorLink& editor, std::string_view name, const Json& arguments) 
         }
         return errorResult("The Quillory editor did not answer: " + std::string(error.what()));
     }
-    if (!response.is_object() || response.value("ok", false) != true) return errorResult(failureText(response));
+    const bool succeeded = response.is_object() && response.contains("ok") && response.at("ok") == true;
+    if (!succeeded) return errorResult(failureText(response));
 
     const Json result = response.value("result", Json());
     Json content = Json::array({textBlock(writeCompactSorted(result))});
