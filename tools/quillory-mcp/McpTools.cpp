@@ -47,6 +47,15 @@ constexpr ToolText kTools[] = {
     {"focusDocument", "Brings the editor window to the front with focus, opening the named diagram first."},
 };
 
+// Descriptions of the members that recur across commands.
+constexpr ToolText kMembers[] = {
+    {"path", "Path of the diagram file (.quillory.json)."},
+    {"expectedRevision",
+     "The document revision your last result showed; if the document has changed since, nothing is applied and the "
+     "call fails with REVISION_CONFLICT."},
+    {"operations", "Operations applied in order, all together or not at all; each is tagged by its type."},
+};
+
 constexpr std::string_view kOutputPathDescription =
     "Image file to write. When left out the image goes to a private temporary file that is removed after "
     "answering; the image itself is returned either way.";
@@ -73,6 +82,11 @@ Json inputSchemaFor(const Json& commandUnion, std::string_view name) {
         schema.erase("required");
     else
         schema["required"] = std::move(required);
+    for (const ToolText& member : kMembers) {
+        if (schema["properties"].contains(member.name)) {
+            schema["properties"][std::string(member.name)]["description"] = member.description;
+        }
+    }
     if (isImageTool(name)) schema["properties"]["outputPath"]["description"] = kOutputPathDescription;
     return schema;
 }
