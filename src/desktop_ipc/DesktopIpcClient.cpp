@@ -46,17 +46,21 @@ std::string exchangeBytes(const std::string& host, std::uint16_t port, std::stri
     tcp::socket socket(io);
     asio::error_code error;
     const auto address = asio::ip::make_address(host, error);
-    if (error) throw DesktopIpcClientError("Invalid server address: " + host);
+    if (error) throw DesktopIpcConnectError("Invalid server address: " + host);
 
     bool done = false;
     socket.async_connect(tcp::endpoint(address, port), [&](const asio::error_code& e) {
         error = e;
         done = true;
     });
-    runUntil(io, socket, done, deadline, "connecting");
+    try {
+        runUntil(io, socket, done, deadline, "connecting");
+    } catch (const DesktopIpcClientError& timedOut) {
+        throw DesktopIpcConnectError(timedOut.what());
+    }
     if (error) {
-        throw DesktopIpcClientError("Could not connect to " + host + ":" + std::to_string(port) + ": " +
-                                    osErrorText(error));
+        throw DesktopIpcConnectError("Could not connect to " + host + ":" + std::to_string(port) + ": " +
+                                     osErrorText(error));
     }
 
     done = false;

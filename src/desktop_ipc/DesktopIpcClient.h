@@ -21,9 +21,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// No connection could be made: nothing was sent, so the request may be
+// sent again (to a server started meanwhile, for example).
+class DesktopIpcConnectError : public DesktopIpcClientError {
+public:
+    using DesktopIpcClientError::DesktopIpcClientError;
+};
+
 // Connects to host:port, writes `bytes`, ends the sending side when
 // `endSending` is set, and returns everything the server sends until it
-// closes the connection. Throws DesktopIpcClientError.
+// closes the connection. Throws DesktopIpcConnectError when the connection
+// cannot be made, DesktopIpcClientError for later failures.
 std::string exchangeBytes(const std::string& host, std::uint16_t port, std::string_view bytes,
                           std::chrono::milliseconds timeout, bool endSending = false);
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "document/JsonMembers.h"
+#include "document/JsonSchemaExport.h"
 
 namespace quillory {
 
@@ -748,5 +749,103 @@ Schema discriminatedUnion(std::string discriminator, std::vector<std::pair<std::
     for (auto& [name, schema] : options) node->options.emplace_back(std::move(name), schema.node());
     return makeSchema(std::move(node));
 }
+
+namespace {
+
+// Length bounds are whole counts: an exclusive bound moves to the next one.
+std::int64_t countBound(const detail::Bound& bound, bool lower) {
+    if (lower) return static_cast<std::int64_t>(bound.inclusive ? std::ceil(bound.value) : std::floor(bound.value) + 1);
+    return static_cast<std::int64_t>(bound.inclusive ? std::floor(bound.value) : std::ceil(bound.value) - 1);
+}
+
+void addCountBounds(const SchemaNode& node, Json& out, const char* minimumName, const char* maximumName) {
+    if (node.lower) out[minimumName] = countBound(*node.lower, true);
+    if (node.upper) out[maximumName] = countBound(*node.upper, false);
+}
+
+void addValueBounds(const std::optional<detail::Bound>& lower, const std::optional<detail::Bound>& upper, Json& out) {
+    if (lower) out[lower->inclusive ? "minimum" : "exclusiveMinimum"] = boundNumber(lower->value);
+    if (upper) out[upper->inclusive ? "maximum" : "exclusiveMaximum"] = boundNumber(upper->value);
+}
+
+Json jsonSchemaOf(const SchemaNode& node);
+
+Json objectSchemaOf(const std::vector<Field>& fields) {
+    Json out = {{"type", "object"}};
+    Json properties = Json::object();
+    Json required = Json::array();
+    for (const Field& entry : fields) {
+        Json member = jsonSchemaOf(*entry.schema);
+        if (entry.presence == Presence::Defaulted) member["default"] = entry.defaultValue;
+        if (entry.presence == Presence::Required) required.push_back(entry.name);
+        properties[entry.name] = std::move(member);
+    }
+    out["properties"] = std::move(properties);
+    if (!required.empty()) out["required"] = std::move(required);
+    return out;
+}
+
+Json jsonSchemaOf(const SchemaNode& node) {
+    Json out = Json::object();
+    switch (node.kind) {
+        case Kind::Text:
+            out["type"] = "string";
+            addCountBounds(node, out, "minLength", "maxLength");
+            if (node.trim && node.lower && countBound(*node.lower, true) >= 1) out["pattern"] = "\\S";
+            break;
+        case Kind::Timestamp:
+            out["type"] = "string";
+            out["format"] = "date-time";
+            break;
+        case Kind::Number:
+            out["type"] = "number";
+            addValueBounds(node.lower, node.upper, out);
+            break;
+        case Kind::Integer: {
+            out["type"] = "integer";
+            // Whole numbers beyond what a double holds exactly are refused.
+            const detail::Bound safeLower{-kMaxSafeInteger, true, {}};
+            const detail::Bound safeUpper{kMaxSafeInteger, true, {}};
+            addValueBounds(node.lower ? node.lower : safeLower, node.upper ? node.upper : safeUpper, out);
+            break;
+        }
+        case Kind::Boolean: out["type"] = "boolean"; break;
+        case Kind::Choice:
+            out["type"] = "string";
+            out["enum"] = node.values;
+            break;
+        case Kind::Literal: out["const"] = node.literal; break;
+        case Kind::List:
+            out["type"] = "array";
+            out["items"] = jsonSchemaOf(*node.element);
+            addCountBounds(node, out, "minItems", "maxItems");
+            break;
+        case Kind::Object: out = objectSchemaOf(node.fields); break;
+        case Kind::FreeMap: out["type"] = "object"; break;
+        case Kind::Any: break;
+        case Kind::Union: {
+            // Each option declares the tag as a constant, so exactly one matches.
+            Json options = Json::array();
+            for (const auto& entry : node.options) options.push_back(jsonSchemaOf(*entry.second));
+            out["type"] = "object";
+            out["required"] = Json::array({node.discriminator});
+            out["oneOf"] = std::move(options);
+            break;
+        }
+    }
+    if (node.nullable && node.kind != Kind::Any) {
+        const auto type = out.find("type");
+        if (type != out.end() && type->is_string() && !out.contains("enum")) {
+            *type = Json::array({*type, "null"});
+        } else {
+            out = Json{{"anyOf", Json::array({std::move(out), Json{{"type", "null"}}})}};
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+Json toJsonSchema(const Schema& schema) { return jsonSchemaOf(*schema.node()); }
 
 }  // namespace quillory

@@ -16,7 +16,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
-#include "desktop_ipc/DesktopDescriptor.h"
+#include "client/AgentClient.h"
 #include "desktop_ipc/DesktopIpcClient.h"
 #include "document/JsonText.h"
 #include "document/AppIdentity.h"
@@ -81,21 +81,14 @@ int main(int argc, char* argv[]) {
         return fail("--timeout must be a number of seconds above 0");
     }
 
-    const std::filesystem::path descriptorPath =
-        parser.isSet(descriptorOption) ? std::filesystem::path(parser.value(descriptorOption).toStdString())
-                                       : desktopDescriptorPath(parser.value(appIdOption).toStdString());
-    const auto descriptor = readDesktopDescriptor(descriptorPath);
-    if (!descriptor) {
-        return fail("no running Quillory editor found: " + descriptorPath.string() +
-                    " is missing or is not a discovery file");
-    }
-
+    const AgentClient client = parser.isSet(descriptorOption)
+                                   ? AgentClient(parser.value(descriptorOption).toStdString())
+                                   : AgentClient::forApp(parser.value(appIdOption).toStdString());
     const std::string id = parser.isSet(idOption) ? parser.value(idOption).toStdString() : makeRequestId();
     Json response;
     try {
-        response = sendDesktopCommand(*descriptor, id, command,
-                                      std::chrono::milliseconds(static_cast<long long>(timeoutSeconds * 1000)));
-    } catch (const DesktopIpcClientError& error) {
+        response = client.send(command, id, std::chrono::milliseconds(static_cast<long long>(timeoutSeconds * 1000)));
+    } catch (const AgentClientError& error) {
         return fail(error.what());
     }
 

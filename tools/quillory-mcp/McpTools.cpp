@@ -1,0 +1,122 @@
+#include "McpTools.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "agent/AgentCommandValidation.h"
+#include "document/JsonSchemaExport.h"
+#include "document/Schema.h"
+
+namespace quillory {
+namespace {
+
+struct ToolText {
+    std::string_view name;
+    std::string_view description;
+};
+
+// In the command table's order.
+constexpr ToolText kTools[] = {
+    {"getStatus",
+     "Reports the editor's state: ready, the open document's path (null when it has none), its revision and whether "
+     "it has unsaved changes."},
+    {"openDocument",
+     "Opens a diagram file (.quillory.json) in the editor window, replacing the open document, and returns its "
+     "summary: title, revision, nodes and edges. Set focus to false to leave the window alone."},
+    {"createDocument",
+     "Creates a diagram file (overwriting any file at the path) with a title and optional nodes and edges, lays it "
+     "out when autoLayout is true, writes it and opens it. Nodes and edges refer to each other by the IDs you give."},
+    {"getDocument",
+     "Returns the summary of a diagram, opening it when it is not the open one; includeDocument adds the whole "
+     "document record (positions, sizes, styles)."},
+    {"applyOperations",
+     "Changes a diagram with a batch of operations (add, update, move, delete, arrange, lay out), applied all "
+     "together or not at all and saved at once. Pass expectedRevision, the revision you last read, so that a change "
+     "made meanwhile is refused with REVISION_CONFLICT instead of overwritten."},
+    {"previewOperations",
+     "Shows what a batch of operations would do to the document you give, without changing any file: returns the "
+     "image, measured layout metrics and a short review."},
+    {"renderDocument",
+     "Renders a diagram file to a PNG or SVG image and returns it with measured layout metrics and a short review "
+     "of its readability (crossings, overlaps, labels). Render after changing a diagram to see it."},
+    {"autoLayout",
+     "Lays a diagram (or only the nodes named in nodeIds) out automatically, left to right or top to bottom, and "
+     "saves it. Pass expectedRevision to avoid overwriting a change made meanwhile."},
+    {"saveDocument", "Saves the open document to its own path, or to a new path which then becomes its path."},
+    {"focusDocument", "Brings the editor window to the front with focus, opening the named diagram first."},
+};
+
+// Descriptions of the members that recur across commands.
+constexpr ToolText kMembers[] = {
+    {"path", "Path of the diagram file (.quillory.json)."},
+    {"expectedRevision",
+     "The document revision your last result showed; if the document has changed since, nothing is applied and the "
+     "call fails with REVISION_CONFLICT."},
+    {"operations", "Operations applied in order, all together or not at all; each is tagged by its type."},
+};
+
+constexpr std::string_view kOutputPathDescription =
+    "Image file to write. When left out the image goes to a private temporary file that is removed after "
+    "answering; the image itself is returned either way.";
+
+// The option of the command union whose `type` is `name`.
+Json commandOption(const Json& commandUnion, std::string_view name) {
+    for (const Json& option : commandUnion.at("oneOf")) {
+        if (option.at("properties").at("type").value("const", "") == name) return option;
+    }
+    return Json();
+}
+
+// The command's record without its tag: the tool's name says it.
+Json inputSchemaFor(const Json& commandUnion, std::string_view name) {
+    Json schema = commandOption(commandUnion, name);
+    schema["properties"].erase("type");
+    Json required = Json::array();
+    for (const Json& member : schema.value("required", Json::array())) {
+        if (member == "type") continue;
+        if (isImageTool(name) && member == "outputPath") continue;
+        required.push_back(member);
+    }
+    if (required.empty())
+        schema.erase("required");
+    else
+        schema["required"] = std::move(required);
+    for (const ToolText& member : kMembers) {
+        if (schema["properties"].contains(member.name)) {
+            schema["properties"][std::string(member.name)]["description"] = member.description;
+        }
+    }
+    if (isImageTool(name)) schema["properties"]["outputPath"]["description"] = kOutputPathDescription;
+    return schema;
+}
+
+Json buildDefinitions() {
+    const Json commandUnion = toJsonSchema(agentCommandSchema());
+    Json tools = Json::array();
+    for (const ToolText& tool : kTools) {
+        tools.push_back({{"name", tool.name},
+                         {"description", tool.description},
+                         {"inputSchema", inputSchemaFor(commandUnion, tool.name)}});
+    }
+    return tools;
+}
+
+}  // namespace
+
+bool isImageTool(std::string_view name) { return name == "renderDocument" || name == "previewOperations"; }
+
+const Json& mcpToolDefinitions() {
+    static const Json definitions = buildDefinitions();
+    return definitions;
+}
+
+const Json& mcpToolInputSchema(std::string_view name) {
+    static const Json none;
+    for (const Json& tool : mcpToolDefinitions()) {
+        if (tool.at("name") == name) return tool.at("inputSchema");
+    }
+    return none;
+}
+
+}  // namespace quillory
