@@ -10,7 +10,6 @@ packages=(
   nlohmann-json3-dev libasio-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-inter xvfb xauth ccache
-  nodejs npm
 )
 
 missing=()
@@ -19,6 +18,13 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+
+# Node.js with npm runs the MCP reference client in the tests. A machine
+# that has a Node.js build of its own, with npm inside it, keeps that one:
+# Debian's npm package would conflict with it.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  missing+=(nodejs npm)
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   exit 0

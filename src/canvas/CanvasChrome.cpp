@@ -1,8 +1,10 @@
 #include "canvas/CanvasChrome.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -122,6 +124,32 @@ void CanvasMiniMap::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+namespace {
+
+// Four corner brackets, drawn rather than taken from a font: the usual
+// symbol for "fit" is missing from many desktop fonts.
+QIcon fitViewIcon(const QColor& color) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, 2.5);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    constexpr double a = 7, b = 25, arm = 6;
+    for (const auto& [x, y, dx, dy] : {std::array<double, 4>{a, a, 1, 1}, {b, a, -1, 1}, {b, b, -1, -1}, {a, b, 1, -1}}) {
+        QPainterPath bracket;
+        bracket.moveTo(x, y + dy * arm);
+        bracket.lineTo(x, y);
+        bracket.lineTo(x + dx * arm, y);
+        painter.drawPath(bracket);
+    }
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
 CanvasZoomControls::CanvasZoomControls(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("canvasZoomControls"));
     const auto button = [this](const QString& name, const QString& text, const QString& accessible) {
@@ -136,7 +164,8 @@ CanvasZoomControls::CanvasZoomControls(QWidget* parent) : QWidget(parent) {
     };
     zoomIn_ = button(QStringLiteral("zoomInButton"), QStringLiteral("+"), QStringLiteral("Zoom in"));
     zoomOut_ = button(QStringLiteral("zoomOutButton"), QStringLiteral("\u2212"), QStringLiteral("Zoom out"));
-    fitView_ = button(QStringLiteral("fitViewButton"), QStringLiteral("\u26f6"), QStringLiteral("Fit view"));
+    fitView_ = button(QStringLiteral("fitViewButton"), QString(), QStringLiteral("Fit view"));
+    fitView_->setIcon(fitViewIcon(palette().color(QPalette::ButtonText)));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);

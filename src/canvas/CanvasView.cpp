@@ -278,6 +278,7 @@ void CanvasView::rebuild() {
     if (nodesChanged) updateSceneRect();
     if (backgroundChanged) viewport()->update();
     Q_EMIT renderStampChanged();
+    settleFirstFit(false);
 }
 
 RenderSnapshot CanvasView::renderSnapshot() const {
@@ -562,11 +563,30 @@ void CanvasView::resizeEvent(QResizeEvent* event) {
 void CanvasView::showEvent(QShowEvent* event) {
     QGraphicsView::showEvent(event);
     placeChrome();
-    if (!firstFitDone_) {
-        firstFitDone_ = true;
+    if (!firstFitArmed_ && !firstFitDone_) {
+        firstFitArmed_ = true;
+        firstFitDocumentId_ = shownDocument().id;
         // Once the window has its size.
-        QTimer::singleShot(0, this, [this] { fitView(kFirstFitPadding); });
+        QTimer::singleShot(0, this, [this] { settleFirstFit(true); });
     }
+}
+
+// The whole diagram is fitted into view once, when the canvas is first
+// shown. The editor usually opens its file a moment after the window
+// appears, so a canvas shown empty waits for the first document that is
+// opened into it; one that the person starts drawing in keeps its view.
+void CanvasView::settleFirstFit(bool atShow) {
+    if (firstFitDone_ || !firstFitArmed_ || pinned()) return;
+    const bool hasContent = !contentBounds().isNull();
+    const bool sameDocument = shownDocument().id == firstFitDocumentId_;
+    if (sameDocument && !atShow) {
+        // Drawn into by hand: the view stays where the person has it.
+        if (hasContent) firstFitDone_ = true;
+        return;
+    }
+    if (!hasContent && sameDocument) return;
+    firstFitDone_ = true;
+    if (hasContent) fitView(kFirstFitPadding);
 }
 
 }  // namespace quillory

@@ -131,6 +131,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void settleFirstFit(bool atShow);
 
 private:
     void rebuild();
@@ -162,6 +163,8 @@ private:
     double zoom_ = 1;
     QPointF centre_;
     bool firstFitDone_ = false;
+    bool firstFitArmed_ = false;
+    std::string firstFitDocumentId_;
     std::optional<QPoint> panFrom_;
     QVariantAnimation* fitAnimation_ = nullptr;
 

@@ -286,6 +286,41 @@ TEST_F(CanvasViewTest, DraggingEmptyCanvasPansAndDoubleClickZoomsIn) {
     EXPECT_GT(view_.zoom(), 1);
 }
 
+// The editor shows its window first and opens the file a moment later: the
+// first document opened into a canvas shown empty is fitted into view, while
+// shapes a person draws into the empty canvas leave the view alone.
+TEST(CanvasFirstFitTest, FitsTheFirstOpenedDocumentButNotHandDrawnShapes) {
+    struct Case {
+        const char* name;
+        bool opened;
+        bool fitted;
+    };
+    const Case cases[] = {{"opened after the window appeared", true, true},
+                          {"drawn by hand into the empty canvas", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopHostServices host;
+        DocumentStore store{host};
+        CanvasView view{store};
+        view.resize(1200, 800);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QCoreApplication::processEvents();
+        const double zoomBefore = view.zoom();
+        if (c.opened) {
+            store.load(makeDocument({makeNode("far", 5000, 4000)}));
+        } else {
+            finish(store.commit(ops(R"([{"type":"addNode","node":{"id":"far","position":{"x":5000,"y":4000}}}])")));
+        }
+        QCoreApplication::processEvents();
+        const QRectF visible = view.mapToScene(view.viewport()->rect()).boundingRect();
+        EXPECT_EQ(visible.contains(QPointF(5090, 4045)), c.fitted) << visible.x() << "," << visible.y();
+        if (!c.fitted) {
+            EXPECT_EQ(view.zoom(), zoomBefore);
+        }
+    }
+}
+
 TEST_F(CanvasViewTest, EmptyStateShowsOnlyWithoutNodesAndConnectors) {
     struct Step {
         const char* name;
