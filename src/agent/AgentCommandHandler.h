@@ -17,8 +17,8 @@
 #include <QObject>
 
 #include "agent/AgentCommandRunner.h"
-#include "document/Document.h"
 #include "agent/WindowControl.h"
+#include "document/Document.h"
 #include "store/DocumentStore.h"
 
 namespace quillory {

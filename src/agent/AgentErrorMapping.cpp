@@ -4,9 +4,9 @@
 
 #include "agent/AgentCommandValidation.h"
 #include "desktop_ipc/ResponseEnvelope.h"
+#include "document/HostError.h"
 #include "document/JsonReader.h"
 #include "document/Validation.h"
-#include "document/HostError.h"
 #include "operations/OperationError.h"
 
 namespace quillory {

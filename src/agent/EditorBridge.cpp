@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "agent/AgentErrorMapping.h"
-#include "desktop_ipc/ResponseEnvelope.h"
 #include "desktop_ipc/DesktopIpcState.h"
+#include "desktop_ipc/ResponseEnvelope.h"
 
 namespace quillory {
 

@@ -138,7 +138,8 @@ QIcon fitViewIcon(const QColor& color) {
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
     constexpr double a = 7, b = 25, arm = 6;
-    for (const auto& [x, y, dx, dy] : {std::array<double, 4>{a, a, 1, 1}, {b, a, -1, 1}, {b, b, -1, -1}, {a, b, 1, -1}}) {
+    for (const auto& [x, y, dx, dy] :
+         {std::array<double, 4>{a, a, 1, 1}, {b, a, -1, 1}, {b, b, -1, -1}, {a, b, 1, -1}}) {
         QPainterPath bracket;
         bracket.moveTo(x, y + dy * arm);
         bracket.lineTo(x, y);

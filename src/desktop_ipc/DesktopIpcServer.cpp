@@ -287,16 +287,14 @@ asio::awaitable<std::string> runServer(std::shared_ptr<const DesktopIpcContext> 
 }  // namespace
 
 asio::awaitable<std::string> runDesktopIpc(std::shared_ptr<const DesktopIpcContext> context,
-                                             std::shared_ptr<DesktopIpcState> state, DesktopIpcOptions options) {
+                                           std::shared_ptr<DesktopIpcState> state, DesktopIpcOptions options) {
     auto executor = co_await asio::this_coro::executor;
     co_return co_await runServer(std::move(context), std::move(state), std::move(options),
                                  std::make_shared<ConnectionManager>(), executor);
 }
 
-asio::awaitable<void> handleIpcConnection(tcp::socket socket, std::string token,
-                                            std::shared_ptr<DesktopIpcState> state,
-                                            std::shared_ptr<const DesktopIpcContext> context,
-                                            DesktopIpcOptions options) {
+asio::awaitable<void> handleIpcConnection(tcp::socket socket, std::string token, std::shared_ptr<DesktopIpcState> state,
+                                          std::shared_ptr<const DesktopIpcContext> context, DesktopIpcOptions options) {
     co_await runConnection(std::move(socket), std::move(token), std::move(state), std::move(context),
                            std::move(options), nullptr);
 }

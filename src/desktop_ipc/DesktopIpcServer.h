@@ -52,14 +52,13 @@ struct DesktopIpcOptions {
 // task, until accepting fails. Returns the failure text. Connections run on
 // strands of the executor this task runs on.
 asio::awaitable<std::string> runDesktopIpc(std::shared_ptr<const DesktopIpcContext> context,
-                                             std::shared_ptr<DesktopIpcState> state, DesktopIpcOptions options = {});
+                                           std::shared_ptr<DesktopIpcState> state, DesktopIpcOptions options = {});
 
 // Serves one request on an accepted connection and closes it. The socket's
 // executor should be a strand (it is when accepted by runDesktopIpc).
 asio::awaitable<void> handleIpcConnection(asio::ip::tcp::socket socket, std::string token,
-                                            std::shared_ptr<DesktopIpcState> state,
-                                            std::shared_ptr<const DesktopIpcContext> context,
-                                            DesktopIpcOptions options);
+                                          std::shared_ptr<DesktopIpcState> state,
+                                          std::shared_ptr<const DesktopIpcContext> context, DesktopIpcOptions options);
 
 // Writes "Desktop IPC stopped: {reason}" and a line feed to standard error.
 void writeDesktopIpcStopped(const std::string& reason);

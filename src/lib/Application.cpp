@@ -16,13 +16,13 @@
 #include <QDir>
 #include <QTimer>
 
+#include "agent/HostCommands.h"
+#include "agent/HostEvents.h"
 #include "desktop_ipc/DesktopDescriptor.h"
 #include "desktop_ipc/DesktopIpcServer.h"
 #include "desktop_ipc/DesktopIpcState.h"
 #include "document/AppIdentity.h"
 #include "lib/Editor.h"
-#include "agent/HostCommands.h"
-#include "agent/HostEvents.h"
 #include "lib/MainWindow.h"
 #include "lib/SingleInstanceGuard.h"
 #include "lib/WidgetWindowControl.h"

@@ -37,10 +37,10 @@
 #include <vector>
 
 #include "document/Document.h"
-#include "store/DocumentFiles.h"
 #include "operations/Operation.h"
 #include "operations/OperationBatch.h"
 #include "store/DocumentChange.h"
+#include "store/DocumentFiles.h"
 #include "store/DocumentHistory.h"
 
 template <typename T>

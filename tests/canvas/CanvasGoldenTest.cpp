@@ -16,10 +16,10 @@
 #include <functional>
 
 #include "CanvasTestSupport.h"
-#include "support/DocumentBuilder.h"
 #include "canvas/CanvasView.h"
 #include "lib/files/DesktopHostServices.h"
 #include "store/DocumentStore.h"
+#include "support/DocumentBuilder.h"
 
 namespace quillory {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/DocumentBuilder.h"
 #include "canvas/HandleSide.h"
+#include "support/DocumentBuilder.h"
 
 namespace quillory {
 namespace {

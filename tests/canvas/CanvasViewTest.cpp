@@ -15,13 +15,13 @@
 #include <random>
 
 #include "CanvasTestSupport.h"
-#include "support/DocumentBuilder.h"
 #include "canvas/CanvasChrome.h"
 #include "canvas/ConnectorPath.h"
 #include "canvas/HandleSide.h"
 #include "document/testing/SampleDocument.h"
 #include "lib/files/DesktopHostServices.h"
 #include "store/DocumentStore.h"
+#include "support/DocumentBuilder.h"
 
 namespace quillory {
 namespace {

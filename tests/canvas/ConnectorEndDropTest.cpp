@@ -6,10 +6,10 @@
 #include <utility>
 #include <variant>
 
-#include "support/DocumentBuilder.h"
 #include "OperationPrinting.h"
 #include "operations/OperationBatch.h"
 #include "operations/OperationError.h"
+#include "support/DocumentBuilder.h"
 
 namespace quillory {
 namespace {

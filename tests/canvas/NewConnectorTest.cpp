@@ -4,10 +4,10 @@
 
 #include <limits>
 
-#include "support/DocumentBuilder.h"
 #include "OperationPrinting.h"
 #include "document/DocumentFactory.h"
 #include "operations/OperationBatch.h"
+#include "support/DocumentBuilder.h"
 
 namespace quillory {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <limits>
 
-#include "support/DocumentBuilder.h"
 #include "OperationPrinting.h"
 #include "operations/OperationBatch.h"
+#include "support/DocumentBuilder.h"
 
 namespace quillory {
 namespace {

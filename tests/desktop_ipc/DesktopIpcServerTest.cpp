@@ -14,10 +14,10 @@
 #include <asio/use_future.hpp>
 
 #include "FakeEditor.h"
-#include "support/TempFolder.h"
 #include "desktop_ipc/DesktopIpcClient.h"
 #include "desktop_ipc/RequestLineFramer.h"
 #include "desktop_ipc/ResponseEnvelope.h"
+#include "support/TempFolder.h"
 
 namespace quillory {
 namespace {
@@ -356,9 +356,9 @@ TEST_F(DesktopIpcServerTest, RunDesktopIpcReturnsItsFailureText) {
     DesktopIpcOptions options;
     options.descriptorPath = temp_.path() / "file" / "Quillory" / "ipc.json";
     asio::io_context io;
-    auto result = asio::co_spawn(
-        io, runDesktopIpc(std::make_shared<const DesktopIpcContext>(editor_.context()), state_, options),
-        asio::use_future);
+    auto result =
+        asio::co_spawn(io, runDesktopIpc(std::make_shared<const DesktopIpcContext>(editor_.context()), state_, options),
+                       asio::use_future);
     io.run();
     EXPECT_NE(result.get().find("(os error 20)"), std::string::npos);
 }

@@ -290,7 +290,7 @@ TEST_F(AgentWireProcess, RefusesADuplicateIdOnlyWhileTheFirstWaits) {
             }
         }
         const std::string file = workPath(("large" + std::to_string(round) + ".quillory.json").c_str());
-        const Json create = {{"type", "createDocument"}, {"path", file},  {"title", "Large"},
+        const Json create = {{"type", "createDocument"}, {"path", file},      {"title", "Large"},
                              {"nodes", nodeList},        {"edges", edgeList}, {"autoLayout", true}};
         const std::string id = "same" + std::to_string(round);
         auto first = std::async(std::launch::async,

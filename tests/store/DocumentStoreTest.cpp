@@ -13,9 +13,9 @@
 #include "document/DocumentJson.h"
 #include "document/Validation.h"
 #include "lib/files/FileCommands.h"
-#include "support/TempFolder.h"
 #include "operations/OperationError.h"
 #include "store/StoreError.h"
+#include "support/TempFolder.h"
 
 namespace quillory {
 namespace {

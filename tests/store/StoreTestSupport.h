@@ -13,8 +13,8 @@
 #include <string>
 
 #include "document/Document.h"
-#include "lib/files/DesktopHostServices.h"
 #include "document/HostError.h"
+#include "lib/files/DesktopHostServices.h"
 
 namespace quillory::testing {
 

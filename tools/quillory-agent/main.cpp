@@ -18,8 +18,8 @@
 
 #include "client/AgentClient.h"
 #include "desktop_ipc/DesktopIpcClient.h"
-#include "document/JsonText.h"
 #include "document/AppIdentity.h"
+#include "document/JsonText.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "document/HostError.h"
-#include "lib/files/PathRule.h"
 #include "document/Utf8.h"
+#include "lib/files/PathRule.h"
 
 namespace quillory::files {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "support/DocumentBuilder.h"
 #include "document/JsonText.h"
+#include "support/DocumentBuilder.h"
 
 namespace quillory {
 namespace {

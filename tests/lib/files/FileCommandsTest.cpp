@@ -10,8 +10,8 @@
 #include <functional>
 #include <vector>
 
-#include "support/TempFolder.h"
 #include "document/HostError.h"
+#include "support/TempFolder.h"
 
 namespace quillory {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "support/TempFolder.h"
-#include "lib/files/DesktopHostServices.h"
 #include "document/HostError.h"
+#include "lib/files/DesktopHostServices.h"
+#include "support/TempFolder.h"
 
 namespace quillory {
 namespace {
