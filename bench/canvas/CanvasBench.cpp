@@ -1,7 +1,8 @@
 // Benchmarks of the canvas view on the 1000-node / 5000-edge / 20-group
 // document in a 1440 × 900 offscreen window: opening it, a one-node move
 // and its undo (items updated and a frame painted), a full paint at the
-// fit zoom, and the memory the items hold.
+// fit zoom, a frame after a zoom step and after a pan, and the memory the
+// items hold.
 //
 // Run from the release build:
 //   QT_QPA_PLATFORM=offscreen build/release/bench/canvas/canvas_bench
@@ -53,6 +54,10 @@ private:
 struct Canvas {
     DesktopHostServices host;
     DocumentStore store{host};
+    // Stamped when the store announces a change, before the view hears of it.
+    Clock::time_point changed;
+    QMetaObject::Connection changedStamp =
+        QObject::connect(&store, &DocumentStore::documentChanged, [this] { changed = Clock::now(); });
     CanvasView view{store};
     QImage frame{1440, 900, QImage::Format_ARGB32_Premultiplied};
     int paints = 0;
@@ -125,10 +130,6 @@ void BM_MoveNodeCommitted(benchmark::State& state) {
     const std::string nodeId = sampleDocument().nodes[500]->id;
     std::vector<double> times;
     std::vector<double> canvasTimes;
-    Clock::time_point changed;
-    QObject::connect(
-        &canvas.store, &DocumentStore::documentChanged, &canvas.view, [&changed] { changed = Clock::now(); },
-        Qt::DirectConnection);
     int step = 0;
     for (auto _ : state) {
         ++step;
@@ -140,7 +141,7 @@ void BM_MoveNodeCommitted(benchmark::State& state) {
         canvas.paintChanges();
         const auto end = Clock::now();
         times.push_back(milliseconds(end - start));
-        canvasTimes.push_back(milliseconds(end - changed));
+        canvasTimes.push_back(milliseconds(end - canvas.changed));
     }
     reportPercentiles(state, times);
     std::sort(canvasTimes.begin(), canvasTimes.end());
@@ -231,6 +232,45 @@ void BM_FullPaintAtFitZoom(benchmark::State& state) {
     state.counters["zoom"] = canvas.view.zoom();
 }
 BENCHMARK(BM_FullPaintAtFitZoom)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+
+// A zoom step paints the pictures of the whole view again; a pan paints
+// only the strip it uncovers.
+void BM_FrameAfterZoomStep(benchmark::State& state) {
+    Canvas canvas;
+    canvas.store.load(sampleDocument());
+    canvas.view.fitView(kFirstFitPadding);
+    canvas.paintFrame();
+    const double fit = canvas.view.zoom();
+    std::vector<double> times;
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        const auto start = Clock::now();
+        canvas.view.setZoom(step % 2 == 0 ? fit : fit * kZoomStep);
+        canvas.paintFrame();
+        times.push_back(milliseconds(Clock::now() - start));
+    }
+    reportPercentiles(state, times);
+}
+BENCHMARK(BM_FrameAfterZoomStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+void BM_FrameAfterPan(benchmark::State& state) {
+    Canvas canvas;
+    canvas.store.load(sampleDocument());
+    canvas.view.fitView(kFirstFitPadding);
+    canvas.paintFrame();
+    std::vector<double> times;
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        const auto start = Clock::now();
+        canvas.view.centreOn(canvas.view.viewCentre() + QPointF(step % 2 == 0 ? 40 : -40, 0) / canvas.view.zoom());
+        canvas.paintFrame();
+        times.push_back(milliseconds(Clock::now() - start));
+    }
+    reportPercentiles(state, times);
+}
+BENCHMARK(BM_FrameAfterPan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
 // The frame alone: background and dots, no items.
 void BM_PaintEmptyCanvas(benchmark::State& state) {

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "canvas/CornerRadiusControls.h"
 #include "canvas/HandleSide.h"
+#include "canvas/SceneDiff.h"
 
 namespace quillory {
 
@@ -101,40 +103,45 @@ bool isInternalId(std::string_view entryId) {
     return entryId.starts_with(kGroupEntryPrefix) || entryId.starts_with(kAnchorEntryPrefix);
 }
 
+CanvasNodeEntry buildNodeEntry(const DiagramNode& node, ResolvedTheme theme, const LabelChangeSlot& onLabelChange,
+                               const CornerRadiusChangeSlot& onCornerRadiusChange) {
+    const ThemePalette& palette = themePalette(theme);
+    DiagramNodeEntryData data;
+    data.label = node.label;
+    data.nodeType = node.type;
+    data.description = node.description;
+    data.cornerRadius = nodeCornerRadius(node);
+    if (node.data.stackCount) {
+        data.databaseStackCount = static_cast<int>(std::clamp<std::int64_t>(*node.data.stackCount, 1, 5));
+    }
+    const std::string_view defaultFill = node.type == NodeType::Note ? palette.noteFill : palette.nodeFill;
+    data.style.fill = node.style.fill.value_or(std::string(defaultFill));
+    data.style.stroke = node.style.stroke.value_or(std::string(palette.nodeStroke));
+    data.style.textColor = node.style.textColor.value_or(std::string(palette.text));
+    data.style.strokeWidth = node.style.strokeWidth;
+    data.style.fontSize = node.style.fontSize;
+    data.onLabelChange = onLabelChange;
+    data.onCornerRadiusChange = onCornerRadiusChange;
+
+    CanvasNodeEntry entry;
+    entry.id = node.id;
+    entry.type = kDiagramNodeEntryType;
+    entry.position = node.position;
+    entry.width = node.size.width;
+    entry.height = node.size.height;
+    entry.data = std::move(data);
+    entry.style = boxStyle(entry.width, entry.height);
+    entry.parentId = node.parentId;
+    return entry;
+}
+
 std::vector<CanvasNodeEntry> buildNodeEntries(const Document& document, ResolvedTheme theme,
                                               const LabelChangeSlot& onLabelChange,
                                               const CornerRadiusChangeSlot& onCornerRadiusChange) {
-    const ThemePalette& palette = themePalette(theme);
     std::vector<CanvasNodeEntry> entries;
     entries.reserve(document.nodes.size());
     for (const auto& node : document.nodes) {
-        DiagramNodeEntryData data;
-        data.label = node->label;
-        data.nodeType = node->type;
-        data.description = node->description;
-        data.cornerRadius = nodeCornerRadius(*node);
-        if (node->data.stackCount) {
-            data.databaseStackCount = static_cast<int>(std::clamp<std::int64_t>(*node->data.stackCount, 1, 5));
-        }
-        const std::string_view defaultFill = node->type == NodeType::Note ? palette.noteFill : palette.nodeFill;
-        data.style.fill = node->style.fill.value_or(std::string(defaultFill));
-        data.style.stroke = node->style.stroke.value_or(std::string(palette.nodeStroke));
-        data.style.textColor = node->style.textColor.value_or(std::string(palette.text));
-        data.style.strokeWidth = node->style.strokeWidth;
-        data.style.fontSize = node->style.fontSize;
-        data.onLabelChange = onLabelChange;
-        data.onCornerRadiusChange = onCornerRadiusChange;
-
-        CanvasNodeEntry entry;
-        entry.id = node->id;
-        entry.type = kDiagramNodeEntryType;
-        entry.position = node->position;
-        entry.width = node->size.width;
-        entry.height = node->size.height;
-        entry.data = std::move(data);
-        entry.style = boxStyle(entry.width, entry.height);
-        entry.parentId = node->parentId;
-        entries.push_back(std::move(entry));
+        entries.push_back(buildNodeEntry(*node, theme, onLabelChange, onCornerRadiusChange));
     }
     return entries;
 }
@@ -142,11 +149,24 @@ std::vector<CanvasNodeEntry> buildNodeEntries(const Document& document, Resolved
 std::vector<CanvasNodeEntry> buildGroupFrames(const Document& document, ResolvedTheme theme) {
     const ThemePalette& palette = themePalette(theme);
     std::vector<CanvasNodeEntry> frames;
+    if (document.groups.empty()) return frames;
+    // Members are looked up by id; a member named twice or naming no node
+    // changes nothing.
+    std::unordered_multimap<std::string_view, const DiagramNode*> nodesById;
+    nodesById.reserve(document.nodes.size());
+    for (const auto& node : document.nodes) nodesById.emplace(node->id, node.get());
+    std::vector<const DiagramNode*> members;
     for (const auto& group : document.groups) {
+        members.clear();
+        for (const auto& memberId : group->nodeIds) {
+            const auto [first, last] = nodesById.equal_range(memberId);
+            for (auto it = first; it != last; ++it) members.push_back(it->second);
+        }
+        std::sort(members.begin(), members.end());
+        members.erase(std::unique(members.begin(), members.end()), members.end());
         bool any = false;
         double left = 0, top = 0, right = 0, bottom = 0;
-        for (const auto& node : document.nodes) {
-            if (std::find(group->nodeIds.begin(), group->nodeIds.end(), node->id) == group->nodeIds.end()) continue;
+        for (const DiagramNode* node : members) {
             const double nodeRight = node->position.x + node->size.width;
             const double nodeBottom = node->position.y + node->size.height;
             if (!any) {
@@ -223,44 +243,95 @@ SideChoice chooseSides(const Document& document, const DiagramEdge& edge, int pa
     return chooseSidesIndexed(indexNodes(document), edge, parallelIndex);
 }
 
-std::vector<ConnectorEntry> buildConnectorEntries(const Document& document, const ConnectorEntryOptions& options) {
-    const ThemePalette& palette = themePalette(options.theme);
-    const NodeIndex index = indexNodes(document);
-    std::unordered_map<std::string, int> counters;
-    std::vector<ConnectorEntry> entries;
-    entries.reserve(document.edges.size());
+namespace {
+
+// The parallel index of every edge: the how-manyth side-less connector of
+// its pair it is. Pairs are keyed like pairKey, without building strings.
+struct PairView {
+    std::string_view first;
+    std::string_view second;
+    friend bool operator==(const PairView&, const PairView&) = default;
+};
+
+struct PairViewHash {
+    std::size_t operator()(const PairView& pair) const {
+        const std::hash<std::string_view> hash;
+        return hash(pair.first) * 1000003 ^ hash(pair.second);
+    }
+};
+
+std::vector<int> parallelIndices(const Document& document) {
+    std::unordered_map<PairView, int, PairViewHash> counters;
+    counters.reserve(document.edges.size());
+    std::vector<int> indices;
+    indices.reserve(document.edges.size());
     for (const auto& edgePtr : document.edges) {
         const DiagramEdge& edge = *edgePtr;
         // Only side-less connectors are spread apart; one with a stored side
         // neither takes an index nor moves the counter.
-        int parallelIndex = 0;
-        if (!edge.sourceHandle && !edge.targetHandle) parallelIndex = counters[pairKey(edge)]++;
-        const SideChoice sides = chooseSidesIndexed(index, edge, parallelIndex);
+        if (edge.sourceHandle || edge.targetHandle) {
+            indices.push_back(0);
+            continue;
+        }
+        PairView key{edge.id, {}};
+        if (edge.sourceNodeId && edge.targetNodeId) {
+            const std::string_view a = *edge.sourceNodeId;
+            const std::string_view b = *edge.targetNodeId;
+            key = a < b ? PairView{a, b} : PairView{b, a};
+        } else {
+            // A free-ended edge counts alone; the NUL keeps it apart from a
+            // node pair whose first id equals the edge's id.
+            key.second = std::string_view("\0", 1);
+        }
+        indices.push_back(counters[key]++);
+    }
+    return indices;
+}
 
-        ConnectorEntry entry;
-        entry.id = edge.id;
-        entry.source = edge.sourceNodeId ? *edge.sourceNodeId : anchorId(edge.id, "source");
-        entry.target = edge.targetNodeId ? *edge.targetNodeId : anchorId(edge.id, "target");
-        entry.sourceHandle = edge.sourceNodeId ? sides.sourceHandle : std::string(kFreeHandle);
-        entry.targetHandle = edge.targetNodeId ? sides.targetHandle : std::string(kFreeHandle);
-        entry.label = edge.label;
-        entry.data.lineType = edge.lineType;
-        entry.data.controlPoints = edge.controlPoints.value_or(std::vector<Point>{});
-        entry.data.editable = options.editable;
-        entry.data.onControlPointsChange = options.onControlPointsChange;
-        entry.data.onEndpointChange = options.onEndpointChange;
-        entry.data.onEndpointDrag = options.onEndpointDrag;
+ConnectorEntry buildConnectorEntry(const NodeIndex& index, const DiagramEdge& edge, int parallelIndex,
+                                   const ConnectorEntryOptions& options) {
+    const ThemePalette& palette = themePalette(options.theme);
+    const SideChoice sides = chooseSidesIndexed(index, edge, parallelIndex);
+    ConnectorEntry entry;
+    entry.id = edge.id;
+    entry.source = edge.sourceNodeId ? *edge.sourceNodeId : anchorId(edge.id, "source");
+    entry.target = edge.targetNodeId ? *edge.targetNodeId : anchorId(edge.id, "target");
+    entry.sourceHandle = edge.sourceNodeId ? sides.sourceHandle : std::string(kFreeHandle);
+    entry.targetHandle = edge.targetNodeId ? sides.targetHandle : std::string(kFreeHandle);
+    entry.label = edge.label;
+    entry.data.lineType = edge.lineType;
+    entry.data.controlPoints = edge.controlPoints.value_or(std::vector<Point>{});
+    entry.data.editable = options.editable;
+    entry.data.onControlPointsChange = options.onControlPointsChange;
+    entry.data.onEndpointChange = options.onEndpointChange;
+    entry.data.onEndpointDrag = options.onEndpointDrag;
 
-        entry.style.stroke = edge.style.stroke.value_or(std::string(palette.edge));
-        entry.style.strokeWidth = edge.style.strokeWidth.value_or(kDefaultConnectorWidth);
-        if (edge.style.dashed.value_or(false)) entry.style.strokeDasharray = "8 6";
-        const bool headAtTarget = edge.direction == EdgeDirection::Forward || edge.direction == EdgeDirection::Both;
-        const bool headAtSource = edge.direction == EdgeDirection::Backward || edge.direction == EdgeDirection::Both;
-        if (headAtTarget) entry.markerEnd = ArrowMarker{entry.style.stroke};
-        if (headAtSource) entry.markerStart = ArrowMarker{entry.style.stroke};
-        entry.labelStyle.fill = palette.edgeLabel;
-        entry.labelBgStyle.fill = palette.edgeLabelBackground;
-        entries.push_back(std::move(entry));
+    entry.style.stroke = edge.style.stroke.value_or(std::string(palette.edge));
+    entry.style.strokeWidth = edge.style.strokeWidth.value_or(kDefaultConnectorWidth);
+    if (edge.style.dashed.value_or(false)) entry.style.strokeDasharray = "8 6";
+    const bool headAtTarget = edge.direction == EdgeDirection::Forward || edge.direction == EdgeDirection::Both;
+    const bool headAtSource = edge.direction == EdgeDirection::Backward || edge.direction == EdgeDirection::Both;
+    if (headAtTarget) entry.markerEnd = ArrowMarker{entry.style.stroke};
+    if (headAtSource) entry.markerStart = ArrowMarker{entry.style.stroke};
+    entry.labelStyle.fill = palette.edgeLabel;
+    entry.labelBgStyle.fill = palette.edgeLabelBackground;
+    return entry;
+}
+
+ConnectorEntryOptions connectorOptions(const CanvasSceneOptions& options) {
+    return {options.theme, options.editable, options.onControlPointsChange, options.onEndpointChange,
+            options.onEndpointDrag};
+}
+
+}  // namespace
+
+std::vector<ConnectorEntry> buildConnectorEntries(const Document& document, const ConnectorEntryOptions& options) {
+    const NodeIndex index = indexNodes(document);
+    const std::vector<int> parallel = parallelIndices(document);
+    std::vector<ConnectorEntry> entries;
+    entries.reserve(document.edges.size());
+    for (std::size_t i = 0; i < document.edges.size(); ++i) {
+        entries.push_back(buildConnectorEntry(index, *document.edges[i], parallel[i], options));
     }
     return entries;
 }
@@ -273,9 +344,75 @@ CanvasScene buildCanvasScene(const Document& document, const CanvasSceneOptions&
     scene.nodes.reserve(scene.nodes.size() + anchors.size() + nodes.size());
     std::move(anchors.begin(), anchors.end(), std::back_inserter(scene.nodes));
     std::move(nodes.begin(), nodes.end(), std::back_inserter(scene.nodes));
-    scene.connectors = buildConnectorEntries(document, {options.theme, options.editable, options.onControlPointsChange,
-                                                        options.onEndpointChange, options.onEndpointDrag});
+    scene.connectors = buildConnectorEntries(document, connectorOptions(options));
     return scene;
 }
 
+std::optional<SceneDiff> updateCanvasSceneNodes(CanvasScene& scene, const Document& before, const Document& after,
+                                                const CanvasSceneOptions& options) {
+    // Only this shape of change is handled in place: the same nodes in the
+    // same order, and the very same edges and groups.
+    if (before.nodes.size() != after.nodes.size() || before.edges.size() != after.edges.size() ||
+        before.groups.size() != after.groups.size() || scene.connectors.size() != after.edges.size() ||
+        scene.nodes.size() < after.nodes.size()) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < after.edges.size(); ++i) {
+        if (before.edges[i] != after.edges[i]) return std::nullopt;
+    }
+    for (std::size_t i = 0; i < after.groups.size(); ++i) {
+        if (before.groups[i] != after.groups[i]) return std::nullopt;
+    }
+    std::vector<std::size_t> changedNodes;
+    for (std::size_t i = 0; i < after.nodes.size(); ++i) {
+        if (before.nodes[i] == after.nodes[i]) continue;
+        if (before.nodes[i]->id != after.nodes[i]->id) return std::nullopt;
+        changedNodes.push_back(i);
+    }
+    // Frames and anchors come first in the scene, then one entry per node.
+    const std::size_t nodeStart = scene.nodes.size() - after.nodes.size();
+    std::vector<CanvasNodeEntry> frames = buildGroupFrames(after, options.theme);
+    if (frames.size() > nodeStart) return std::nullopt;
+    // The frames must be the same ones as before, in the same places.
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (scene.nodes[i].type != kDiagramGroupEntryType || scene.nodes[i].id != frames[i].id) return std::nullopt;
+    }
+    if (frames.size() < nodeStart && scene.nodes[frames.size()].type == kDiagramGroupEntryType) return std::nullopt;
+
+    SceneDiff diff;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (sameEntry(scene.nodes[i], frames[i])) continue;
+        scene.nodes[i] = std::move(frames[i]);
+        diff.changedNodes.push_back(i);
+    }
+    std::unordered_set<std::string_view> movedIds;
+    for (const std::size_t i : changedNodes) {
+        CanvasNodeEntry entry =
+            buildNodeEntry(*after.nodes[i], options.theme, options.onLabelChange, options.onCornerRadiusChange);
+        CanvasNodeEntry& old = scene.nodes[nodeStart + i];
+        if (sameEntry(old, entry)) continue;
+        if (old.parentId != entry.parentId) diff.stackingChanged = true;
+        if (old.position != entry.position || old.width != entry.width || old.height != entry.height) {
+            movedIds.insert(after.nodes[i]->id);
+        }
+        old = std::move(entry);
+        diff.changedNodes.push_back(nodeStart + i);
+    }
+    if (movedIds.empty()) return diff;
+
+    // Connectors at a node that moved or changed size: their sides may
+    // change and their routes do.
+    const auto touches = [&movedIds](const std::optional<std::string>& id) { return id && movedIds.contains(*id); };
+    const NodeIndex index = indexNodes(after);
+    std::optional<std::vector<int>> parallel;
+    const ConnectorEntryOptions connector = connectorOptions(options);
+    for (std::size_t i = 0; i < after.edges.size(); ++i) {
+        const DiagramEdge& edge = *after.edges[i];
+        if (!touches(edge.sourceNodeId) && !touches(edge.targetNodeId)) continue;
+        if (!parallel) parallel = parallelIndices(after);
+        scene.connectors[i] = buildConnectorEntry(index, edge, (*parallel)[i], connector);
+        diff.changedConnectors.push_back(i);
+    }
+    return diff;
+}
 }  // namespace quillory

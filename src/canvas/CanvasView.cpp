@@ -1,6 +1,7 @@
 #include "canvas/CanvasView.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_set>
 
@@ -33,6 +34,21 @@ constexpr int kMaxParentDepth = 1000;
 constexpr double kViewLimit = 3e8;
 constexpr double kDoubleClickZoom = 2;
 constexpr const char* kMiniMapFrameColor = "#f1f5f9";
+// How long after the last change the items drawn live go back into the
+// layers' pictures.
+constexpr int kSettleDelayMs = 400;
+// More changed items than this in one rebuild are painted into the pictures
+// at once rather than drawn live.
+constexpr std::size_t kMostLiveChanges = 300;
+
+// The picture an item is kept in: frames beneath connectors beneath nodes.
+int layerOf(const QGraphicsItem* item) {
+    switch (item->type()) {
+        case kGroupFrameItemType: return 0;
+        case kConnectorItemType: return 1;
+        default: return 2;
+    }
+}
 
 bool finite(const QRectF& rect) {
     return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
@@ -78,7 +94,10 @@ CanvasView::CanvasView(DocumentStore& store, QWidget* parent) : QGraphicsView(pa
     setTransformationAnchor(QGraphicsView::NoAnchor);
     setResizeAnchor(QGraphicsView::NoAnchor);
     setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::DontAdjustForAntialiasing);
-    setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
+    // The view repaints only what the scene layer marks as changed, and its
+    // pictures cover the whole viewport.
+    setViewportUpdateMode(QGraphicsView::NoViewportUpdate);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
 
     miniMap_ = new CanvasMiniMap(this);
@@ -95,6 +114,10 @@ CanvasView::CanvasView(DocumentStore& store, QWidget* parent) : QGraphicsView(pa
     connect(zoomControls_, &CanvasZoomControls::fitViewClicked, this, [this] {
         if (!pinned()) fitView(kFitPadding, true);
     });
+    settleTimer_ = new QTimer(this);
+    settleTimer_->setSingleShot(true);
+    settleTimer_->setInterval(kSettleDelayMs);
+    connect(settleTimer_, &QTimer::timeout, this, &CanvasView::settleLiveItems);
     fitAnimation_ = new QVariantAnimation(this);
     fitAnimation_->setDuration(kFitAnimationMs);
     fitAnimation_->setEasingCurve(QEasingCurve::InOutCubic);
@@ -117,7 +140,7 @@ void CanvasView::setAppTheme(ResolvedTheme theme) {
     placeChrome();
     rebuild();
     // The workspace behind a transparent canvas follows the app theme.
-    viewport()->update();
+    invalidateLayer();
 }
 
 void CanvasView::pinDocument(Document document, std::optional<Theme> themeOverride,
@@ -148,7 +171,7 @@ void CanvasView::rebuild() {
 
     CanvasSceneOptions options;
     options.theme = theme;
-    CanvasScene next = buildCanvasScene(document, options);
+
     // Items draw theme colours of their own (chips, fallbacks): a theme
     // switch redraws everything.
     if (!built_ || theme != theme_) {
@@ -157,19 +180,36 @@ void CanvasView::rebuild() {
         nodeItems_.clear();
         connectorItems_.clear();
         scene_ = CanvasScene{};
+        sceneSource_.reset();
+        liveItems_.clear();
+        invalidateLayer();
     }
     theme_ = theme;
-    const SceneDiff diff = diffCanvasScenes(scene_, next);
+    // Nodes changed in place are brought up to date in the scene itself;
+    // anything else builds the scene anew and compares the two.
+    std::optional<SceneDiff> update;
+    if (sceneSource_) update = updateCanvasSceneNodes(scene_, *sceneSource_, document, options);
+    CanvasScene rebuilt;
+    if (!update) rebuilt = buildCanvasScene(document, options);
+    const SceneDiff diff = update ? std::move(*update) : diffCanvasScenes(scene_, rebuilt);
+    const CanvasScene& next = update ? scene_ : rebuilt;
+    // A new stacking order holds for the layers' pictures too: every item
+    // drawn live goes back into them first.
+    if (diff.stackingChanged || diff.connectorOrderChanged) settleLiveItems();
+    liveAllowed_ = diff.changedNodes.size() + diff.changedConnectors.size() <= kMostLiveChanges;
+    if (!liveAllowed_) settleLiveItems();
 
     for (const auto& key : diff.removedNodeKeys) {
         const auto it = nodeItems_.find(key);
         if (it == nodeItems_.end()) continue;
+        dropItem(it->second);
         delete it->second;
         nodeItems_.erase(it);
     }
     for (const auto& id : diff.removedConnectorIds) {
         const auto it = connectorItems_.find(id);
         if (it == connectorItems_.end()) continue;
+        dropItem(it->second);
         delete it->second;
         connectorItems_.erase(it);
     }
@@ -178,7 +218,8 @@ void CanvasView::rebuild() {
         const CanvasNodeEntry& entry = next.nodes[index];
         const std::string key = nodeEntryKey(entry);
         auto it = nodeItems_.find(key);
-        if (it == nodeItems_.end()) {
+        const bool created = it == nodeItems_.end();
+        if (created) {
             CanvasItem* item = nullptr;
             if (entry.type == kDiagramGroupEntryType) {
                 item = new GroupFrameItem(entry.id);
@@ -191,6 +232,7 @@ void CanvasView::rebuild() {
             it = nodeItems_.emplace(key, item).first;
         }
         CanvasItem* item = it->second;
+        beginChange(item, created);
         if (entry.type == kDiagramGroupEntryType) {
             item->setDisplayList(groupFrameDisplayList(entry, theme));
         } else if (entry.type == kFreeEndpointEntryType) {
@@ -200,19 +242,25 @@ void CanvasView::rebuild() {
             const auto* data = std::get_if<DiagramNodeEntryData>(&entry.data);
             item->setToolTip(data && data->description ? QString::fromStdString(*data->description) : QString());
         }
+        endChange(item);
     }
 
-    std::unordered_map<std::string_view, const CanvasNodeEntry*> ends;
-    ends.reserve(next.nodes.size());
-    for (const auto& entry : next.nodes) ends.emplace(entry.id, &entry);
-    const auto endEntry = [&ends](const std::string& id) -> const CanvasNodeEntry* {
-        const auto it = ends.find(id);
-        return it == ends.end() ? nullptr : it->second;
+    // Connector ends by id, the first entry with an id winning. Entries keep
+    // their places when the scene is updated in place.
+    if (!update) {
+        endIndex_.clear();
+        endIndex_.reserve(next.nodes.size());
+        for (std::size_t i = 0; i < next.nodes.size(); ++i) endIndex_.emplace(next.nodes[i].id, i);
+    }
+    const auto endEntry = [this, &next](const std::string& id) -> const CanvasNodeEntry* {
+        const auto it = endIndex_.find(id);
+        return it == endIndex_.end() ? nullptr : &next.nodes[it->second];
     };
     for (const std::size_t index : diff.changedConnectors) {
         const ConnectorEntry& entry = next.connectors[index];
         auto it = connectorItems_.find(entry.id);
-        if (it == connectorItems_.end()) {
+        const bool created = it == connectorItems_.end();
+        if (created) {
             auto* item = new ConnectorItem(entry.id);
             graphicsScene_->addItem(item);
             it = connectorItems_.emplace(entry.id, item).first;
@@ -221,8 +269,10 @@ void CanvasView::rebuild() {
         // The hit band belongs to the item's box.
         const QRectF band = drawing.path.boundingRect().adjusted(-10, -10, 10, 10);
         if (drawing.drawn && finite(band)) drawing.list.bounds = drawing.list.bounds.united(band);
+        beginChange(it->second, created);
         it->second->setDisplayList(std::move(drawing.list));
         it->second->setRoute(drawing.drawn, std::move(drawing.path), std::move(drawing.pathText), drawing.labelBounds);
+        endChange(it->second);
     }
 
     // Stacking: frames beneath everything, connectors beneath nodes, a child
@@ -240,34 +290,52 @@ void CanvasView::rebuild() {
                 const auto depth = depths.find(entry.id);
                 z += kNodeLayer + (depth == depths.end() ? 0 : depth->second);
             }
-            if (it->second->zValue() != z) it->second->setZValue(z);
+            if (it->second->zValue() != z) {
+                it->second->setZValue(z);
+                invalidateSceneRect(it->second->sceneBoundingRect());
+            }
         }
     }
     if (diff.connectorOrderChanged) {
         for (std::size_t i = 0; i < next.connectors.size(); ++i) {
             const auto it = connectorItems_.find(next.connectors[i].id);
             const double z = kConnectorLayer + static_cast<double>(i) * kStackStep;
-            if (it != connectorItems_.end() && it->second->zValue() != z) it->second->setZValue(z);
+            if (it != connectorItems_.end() && it->second->zValue() != z) {
+                it->second->setZValue(z);
+                invalidateSceneRect(it->second->sceneBoundingRect());
+            }
         }
     }
 
     const bool nodesChanged = !built_ || !diff.changedNodes.empty() || !diff.removedNodeKeys.empty();
-    scene_ = std::move(next);
+    if (!update) scene_ = std::move(rebuilt);
+    sceneSource_ = document;
     built_ = true;
 
     if (nodesChanged) {
+        contentBounds_ = QRectF();
         std::vector<CanvasMiniMap::Box> boxes;
         boxes.reserve(scene_.nodes.size());
+        // Most nodes share a few fills; each is read once.
+        std::unordered_map<std::string_view, QColor> colors;
+        const QColor frameColor = QColor::fromString(QLatin1String(kMiniMapFrameColor));
         for (const auto& entry : scene_.nodes) {
             const QRectF box = entryBox(entry);
             if (!finite(box)) continue;
-            QColor color = QColor::fromString(QLatin1String(kMiniMapFrameColor));
+            contentBounds_ = contentBounds_.isNull() ? box : contentBounds_.united(box);
+            QColor color = frameColor;
             if (const auto* data = std::get_if<DiagramNodeEntryData>(&entry.data)) {
-                color = canvasColor(data->style.fill, themePalette(theme).nodeFill);
+                auto found = colors.find(data->style.fill);
+                if (found == colors.end()) {
+                    found =
+                        colors.emplace(data->style.fill, canvasColor(data->style.fill, themePalette(theme).nodeFill))
+                            .first;
+                }
+                color = found->second;
             }
             boxes.push_back({box, color});
         }
-        miniMap_->setBoxes(std::move(boxes), contentBounds());
+        miniMap_->setBoxes(std::move(boxes), contentBounds_);
     }
     emptyMessage_->setVisible(document.nodes.empty() && document.edges.empty());
 
@@ -276,7 +344,8 @@ void CanvasView::rebuild() {
     stamp_.pinned = pinned();
     ++stamp_.displayGeneration;
     if (nodesChanged) updateSceneRect();
-    if (backgroundChanged) viewport()->update();
+    if (backgroundChanged) invalidateLayer();
+    if (!liveItems_.empty()) settleTimer_->start();
     Q_EMIT renderStampChanged();
     settleFirstFit(false);
 }
@@ -336,16 +405,6 @@ const ConnectorItem* CanvasView::connectorItem(const std::string& id) const {
 }
 
 // --- View -------------------------------------------------------------------
-
-QRectF CanvasView::contentBounds() const {
-    QRectF bounds;
-    for (const auto& entry : scene_.nodes) {
-        const QRectF box = entryBox(entry);
-        if (!finite(box)) continue;
-        bounds = bounds.isNull() ? box : bounds.united(box);
-    }
-    return bounds;
-}
 
 QRectF CanvasView::visibleCanvasRect() const {
     const QSizeF size(viewport()->width() / zoom_, viewport()->height() / zoom_);
@@ -428,6 +487,7 @@ void CanvasView::applyView() {
     setTransform(QTransform::fromScale(zoom_, zoom_));
     updateSceneRect();
     centerOn(centre_);
+    viewport()->update();
     miniMap_->setVisibleRect(visibleCanvasRect());
     Q_EMIT viewChanged();
 }
@@ -447,17 +507,247 @@ void CanvasView::placeChrome() {
 
 bool CanvasView::emptyMessageVisible() const { return emptyMessage_->isVisibleTo(this); }
 
-void CanvasView::drawBackground(QPainter* painter, const QRectF& rect) {
+// --- Painting ---------------------------------------------------------------
+
+QTransform CanvasView::layerTransform() const {
+    const double ratio = viewport()->devicePixelRatioF();
+    return viewportTransform() * QTransform::fromScale(ratio, ratio);
+}
+
+void CanvasView::invalidateLayer() {
+    layer_.valid = false;
+    viewport()->update();
+}
+
+void CanvasView::repaintSceneRect(const QRectF& sceneRect) {
+    if (!finite(sceneRect)) return;
+    const QRectF device = viewportTransform().mapRect(sceneRect).adjusted(-2, -2, 2, 2);
+    const QRectF bounds(viewport()->rect());
+    if (!finite(device) || !device.intersects(bounds)) return;
+    viewport()->update(device.intersected(bounds).toAlignedRect());
+}
+
+void CanvasView::invalidateSceneRect(const QRectF& sceneRect) {
+    repaintSceneRect(sceneRect);
+    if (!layer_.valid || !finite(sceneRect)) return;
+    // Two pixels more for antialiasing that spills over the item's box.
+    const QRectF device = layer_.transform.mapRect(sceneRect).adjusted(-2, -2, 2, 2);
+    const QRectF bounds(QPointF(0, 0), QSizeF(layer_.size));
+    if (!finite(device) || !device.intersects(bounds)) return;
+    layer_.dirty.push_back(device.intersected(bounds).toAlignedRect());
+}
+
+void CanvasView::beginChange(CanvasItem* item, bool created) {
+    // A new item, or one of many changed at once, goes straight into the
+    // pictures: drawing many items live would cost more than repainting.
+    if (created || !liveAllowed_) {
+        if (!liveItems_.contains(item)) {
+            if (item->isVisible()) invalidateSceneRect(item->sceneBoundingRect());
+            return;
+        }
+    }
+    if (liveItems_.insert(item).second) {
+        // Out of the pictures from now on: its old place there is painted
+        // again without it, and anything stacked above it in the same
+        // picture is drawn live too, so it stays above.
+        if (item->isVisible()) invalidateSceneRect(item->sceneBoundingRect());
+        liftItemsAbove(item);
+    } else if (item->isVisible()) {
+        repaintSceneRect(item->sceneBoundingRect());
+    }
+}
+
+void CanvasView::endChange(CanvasItem* item) {
+    if (!item->isVisible()) return;
+    if (!liveItems_.contains(item)) {
+        invalidateSceneRect(item->sceneBoundingRect());
+        return;
+    }
+    repaintSceneRect(item->sceneBoundingRect());
+    liftItemsAbove(item);
+}
+
+void CanvasView::liftItemsAbove(CanvasItem* item) {
+    // Connectors cross each other everywhere; within their picture a live
+    // one is simply drawn above the rest until it settles.
+    if (layerOf(item) == 1 || !item->isVisible()) return;
+    std::vector<CanvasItem*> pending{item};
+    while (!pending.empty()) {
+        CanvasItem* lower = pending.back();
+        pending.pop_back();
+        const QList<QGraphicsItem*> found =
+            graphicsScene_->items(lower->sceneBoundingRect(), Qt::IntersectsItemBoundingRect, Qt::AscendingOrder);
+        for (QGraphicsItem* other : found) {
+            if (other == lower || !other->isVisible() || layerOf(other) != layerOf(lower) ||
+                other->zValue() <= lower->zValue()) {
+                continue;
+            }
+            auto* upper = static_cast<CanvasItem*>(other);
+            if (!liveItems_.insert(upper).second) continue;
+            invalidateSceneRect(upper->sceneBoundingRect());
+            pending.push_back(upper);
+        }
+    }
+}
+
+void CanvasView::dropItem(CanvasItem* item) {
+    if (liveItems_.erase(item) > 0) {
+        if (item->isVisible()) repaintSceneRect(item->sceneBoundingRect());
+    } else if (item->isVisible()) {
+        invalidateSceneRect(item->sceneBoundingRect());
+    }
+}
+
+void CanvasView::settleLiveItems() {
+    settleTimer_->stop();
+    const auto live = std::move(liveItems_);
+    liveItems_.clear();
+    for (CanvasItem* item : live) {
+        if (item->isVisible()) invalidateSceneRect(item->sceneBoundingRect());
+    }
+}
+
+void CanvasView::updateLayer() {
+    const double ratio = viewport()->devicePixelRatioF();
+    const QSize size = (QSizeF(viewport()->size()) * ratio).toSize().expandedTo(QSize(1, 1));
+    const QTransform transform = layerTransform();
+    const QRect all(QPoint(0, 0), size);
+    if (!layer_.valid || layer_.size != size) {
+        for (QImage& image : layer_.images) image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        layer_.size = size;
+        layer_.dirty = {all};
+        layer_.valid = true;
+    } else if (transform != layer_.transform) {
+        // A pan moves what is painted by whole pixels: keep it and paint
+        // only the uncovered strips. A zoom paints everything again.
+        const QPointF shift(transform.dx() - layer_.transform.dx(), transform.dy() - layer_.transform.dy());
+        const QPoint whole = shift.toPoint();
+        const bool scrolled = transform.m11() == layer_.transform.m11() && transform.m22() == layer_.transform.m22() &&
+                              transform.m12() == 0 && transform.m21() == 0 && std::abs(shift.x() - whole.x()) < 1e-6 &&
+                              std::abs(shift.y() - whole.y()) < 1e-6 && std::abs(whole.x()) < size.width() &&
+                              std::abs(whole.y()) < size.height();
+        if (scrolled) {
+            for (QImage& image : layer_.images) {
+                QImage moved(size, QImage::Format_ARGB32_Premultiplied);
+                moved.fill(Qt::transparent);
+                QPainter painter(&moved);
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.drawImage(whole, image);
+                painter.end();
+                image = std::move(moved);
+            }
+            for (QRect& rect : layer_.dirty) rect = rect.translated(whole).intersected(all);
+            for (const QRect& rect : QRegion(all) - QRegion(all.translated(whole))) layer_.dirty.push_back(rect);
+        } else {
+            layer_.dirty = {all};
+        }
+    }
+    layer_.transform = transform;
+    if (layer_.dirty.empty()) return;
+    paintLayerRects(mergedRects(std::move(layer_.dirty)));
+    layer_.dirty.clear();
+}
+
+std::vector<QRect> CanvasView::mergedRects(std::vector<QRect> rects) {
+    // Overlapping rectangles become one, so no place is painted twice.
+    std::vector<QRect> merged;
+    for (QRect rect : rects) {
+        if (rect.isEmpty()) continue;
+        bool grown = true;
+        while (grown) {
+            grown = false;
+            for (auto it = merged.begin(); it != merged.end(); ++it) {
+                if (it->intersects(rect)) {
+                    rect = rect.united(*it);
+                    merged.erase(it);
+                    grown = true;
+                    break;
+                }
+            }
+        }
+        merged.push_back(rect);
+    }
+    return merged;
+}
+
+void CanvasView::paintLayerRects(const std::vector<QRect>& rects) {
+    bool invertible = false;
+    const QTransform toScene = layer_.transform.inverted(&invertible);
+    std::array<QPainter, 3> painters;
+    for (std::size_t i = 0; i < painters.size(); ++i) painters[i].begin(&layer_.images[i]);
+    // Painting under a clip of many rectangles is far slower than under
+    // one, so each rectangle is painted on its own.
+    for (const QRect& rect : rects) {
+        for (QPainter& painter : painters) {
+            // The clip is given in pixels, not in the last item's units.
+            painter.resetTransform();
+            painter.setClipRect(rect);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(rect, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        {
+            // The backdrop lies under the frames, in the same picture.
+            QPainter& painter = painters[0];
+            const double ratio = viewport()->devicePixelRatioF();
+            painter.scale(ratio, ratio);
+            paintBackdrop(painter,
+                          QRectF(QPointF(rect.topLeft()) / ratio, QSizeF(rect.size()) / ratio).toAlignedRect());
+            painter.resetTransform();
+        }
+        if (!invertible) continue;
+        const QRectF area = toScene.mapRect(QRectF(rect).adjusted(-1, -1, 1, 1));
+        for (QGraphicsItem* item : graphicsScene_->items(area, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder)) {
+            if (!item->isVisible() || liveItems_.contains(static_cast<CanvasItem*>(item))) continue;
+            QPainter& painter = painters[static_cast<std::size_t>(layerOf(item))];
+            painter.setWorldTransform(item->sceneTransform() * layer_.transform);
+            item->paint(&painter, nullptr, nullptr);
+        }
+    }
+}
+
+void CanvasView::paintEvent(QPaintEvent* event) {
+    updateLayer();
+    QPainter painter(viewport());
+    const QRect rect = event->rect();
+    const double ratio = viewport()->devicePixelRatioF();
+    const QRectF source(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio);
+
+    std::vector<CanvasItem*> live;
+    if (!liveItems_.empty()) {
+        const QRectF area = viewportTransform().inverted().mapRect(QRectF(rect).adjusted(-2, -2, 2, 2));
+        for (CanvasItem* item : liveItems_) {
+            if (item->isVisible() && item->sceneBoundingRect().intersects(area)) live.push_back(item);
+        }
+        std::sort(live.begin(), live.end(),
+                  [](const CanvasItem* a, const CanvasItem* b) { return a->zValue() < b->zValue(); });
+    }
+    for (int layer = 0; layer < 3; ++layer) {
+        // The first picture holds the backdrop and covers everything.
+        painter.setCompositionMode(layer == 0 ? QPainter::CompositionMode_Source
+                                              : QPainter::CompositionMode_SourceOver);
+        painter.drawImage(QRectF(rect), layer_.images[static_cast<std::size_t>(layer)], source);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        for (CanvasItem* item : live) {
+            if (layerOf(item) != layer) continue;
+            painter.setWorldTransform(item->sceneTransform() * viewportTransform());
+            item->paint(&painter, nullptr, nullptr);
+        }
+        painter.resetTransform();
+    }
+}
+
+void CanvasView::paintBackdrop(QPainter& painter, const QRect& rect) {
     const AppChromeColors& chrome = appChromeColors(appTheme_);
     QColor base = chrome.workspace;
     if (background_) {
         // An unreadable custom colour fills nothing: the workspace shows.
         if (auto color = readCanvasColor(*background_)) {
-            painter->fillRect(rect, base);
+            painter.fillRect(rect, base);
             base = *color;
         }
     }
-    painter->fillRect(rect, base);
+    painter.fillRect(rect, base);
 
     const double spacing = kGridDotSpacing * zoom_;
     // Below a few pixels apart the dots would only grey the canvas.
@@ -478,10 +768,7 @@ void CanvasView::drawBackground(QPainter* painter, const QRectF& rect) {
     // The tile is stretched a little so the dots sit exactly every 20 units.
     const QPointF origin = mapFromScene(QPointF(-kGridDotSpacing / 2, -kGridDotSpacing / 2));
     brush.setTransform(QTransform::fromTranslate(origin.x(), origin.y()).scale(spacing / tile, spacing / tile));
-    painter->save();
-    painter->resetTransform();
-    painter->fillRect(viewport()->rect(), brush);
-    painter->restore();
+    painter.fillRect(rect, brush);
 }
 
 bool CanvasView::onEmptyCanvas(QPoint viewportPoint) const {

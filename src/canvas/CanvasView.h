@@ -5,14 +5,18 @@
 // the pure scene on every change and touches only the items whose entries
 // changed, and publishes the render stamp with every rebuild.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <QGraphicsView>
+#include <QImage>
+#include <QRegion>
 
 #include "canvas/CanvasScene.h"
 #include "canvas/ThemePalette.h"
@@ -21,6 +25,7 @@
 #include "store/DocumentStore.h"
 
 class QGraphicsScene;
+class QTimer;
 class QVariantAnimation;
 
 namespace quillory {
@@ -110,7 +115,7 @@ public:
     // The canvas box the viewport shows.
     QRectF visibleCanvasRect() const;
     // Box around all drawn entries.
-    QRectF contentBounds() const;
+    QRectF contentBounds() const { return contentBounds_; }
 
     bool emptyMessageVisible() const;
     CanvasMiniMap* miniMap() const { return miniMap_; }
@@ -123,7 +128,7 @@ Q_SIGNALS:
     void viewChanged();
 
 protected:
-    void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void paintEvent(QPaintEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -134,6 +139,41 @@ protected:
     void settleFirstFit(bool atShow);
 
 private:
+    // The drawn entries are painted once into an image of the viewport and
+    // kept there; a frame copies it over the backdrop. Only the places whose
+    // items changed, or that a pan uncovered, are painted again.
+    // Three pictures, one per stacking layer: group frames, connectors,
+    // nodes. Items changed lately are left out of them and drawn live above
+    // their layer's picture until things settle, so a run of edits to the
+    // same items repaints only those items.
+    struct SceneLayer {
+        std::array<QImage, 3> images;
+        QSize size;
+        QTransform transform;      // scene to image pixels when last painted
+        std::vector<QRect> dirty;  // image pixels to paint again
+        bool valid = false;
+    };
+    // The viewport transform with the device pixel ratio applied.
+    QTransform layerTransform() const;
+    // Asks for a frame over `sceneRect`.
+    void repaintSceneRect(const QRectF& sceneRect);
+    // Marks the pictures under `sceneRect` for repainting, and asks for a frame.
+    void invalidateSceneRect(const QRectF& sceneRect);
+    void invalidateLayer();
+    // Around a change to an item: it is drawn live from then on.
+    void beginChange(CanvasItem* item, bool created);
+    void endChange(CanvasItem* item);
+    void liftItemsAbove(CanvasItem* item);
+    // Before an item is deleted.
+    void dropItem(CanvasItem* item);
+    // Puts every live item back into the pictures.
+    void settleLiveItems();
+    // Brings the pictures up to date with the view and the items.
+    void updateLayer();
+    static std::vector<QRect> mergedRects(std::vector<QRect> rects);
+    void paintLayerRects(const std::vector<QRect>& rects);
+    void paintBackdrop(QPainter& painter, const QRect& rect);
+
     void rebuild();
     void rebuildFully();
     void applyView();
@@ -153,6 +193,9 @@ private:
     std::optional<Pin> pinned_;
 
     CanvasScene scene_;
+    // The document scene_ was built from.
+    std::optional<Document> sceneSource_;
+    std::unordered_map<std::string, std::size_t> endIndex_;  // scene_.nodes index by id
     ResolvedTheme theme_ = ResolvedTheme::Light;
     std::optional<std::string> background_;
     bool built_ = false;
@@ -167,6 +210,12 @@ private:
     std::string firstFitDocumentId_;
     std::optional<QPoint> panFrom_;
     QVariantAnimation* fitAnimation_ = nullptr;
+
+    SceneLayer layer_;
+    QRectF contentBounds_;
+    std::unordered_set<CanvasItem*> liveItems_;
+    QTimer* settleTimer_ = nullptr;
+    bool liveAllowed_ = true;
 
     CanvasMiniMap* miniMap_ = nullptr;
     CanvasZoomControls* zoomControls_ = nullptr;

@@ -1,5 +1,6 @@
 #include "canvas/SceneDiff.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace quillory {
@@ -86,7 +87,54 @@ std::string nodeEntryKey(const CanvasNodeEntry& entry) {
     return key;
 }
 
+namespace {
+
+bool sameKeys(const CanvasScene& before, const CanvasScene& after) {
+    if (before.nodes.size() != after.nodes.size() || before.connectors.size() != after.connectors.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < after.nodes.size(); ++i) {
+        if (keyOf(before.nodes[i]) != keyOf(after.nodes[i])) return false;
+    }
+    for (std::size_t i = 0; i < after.connectors.size(); ++i) {
+        if (before.connectors[i].id != after.connectors[i].id) return false;
+    }
+    return true;
+}
+
+// The common case of an edit: the same entries in the same order, a few of
+// them changed. Entries are compared in place and only the ends that moved
+// are looked up, so no table of the whole scene is built.
+SceneDiff diffAligned(const CanvasScene& before, const CanvasScene& after) {
+    SceneDiff diff;
+    std::vector<std::string_view> movedEnds;
+    for (std::size_t i = 0; i < after.nodes.size(); ++i) {
+        const CanvasNodeEntry& old = before.nodes[i];
+        const CanvasNodeEntry& entry = after.nodes[i];
+        if (sameEntry(old, entry)) continue;
+        diff.changedNodes.push_back(i);
+        if (old.parentId != entry.parentId) diff.stackingChanged = true;
+        if (!sameBox(old, entry)) movedEnds.push_back(entry.id);
+    }
+    std::sort(movedEnds.begin(), movedEnds.end());
+    movedEnds.erase(std::unique(movedEnds.begin(), movedEnds.end()), movedEnds.end());
+    const auto moved = [&movedEnds](const std::string& id) {
+        return std::binary_search(movedEnds.begin(), movedEnds.end(), std::string_view(id));
+    };
+    for (std::size_t i = 0; i < after.connectors.size(); ++i) {
+        const ConnectorEntry& entry = after.connectors[i];
+        if (!sameEntry(before.connectors[i], entry) ||
+            (!movedEnds.empty() && (moved(entry.source) || moved(entry.target)))) {
+            diff.changedConnectors.push_back(i);
+        }
+    }
+    return diff;
+}
+
+}  // namespace
+
 SceneDiff diffCanvasScenes(const CanvasScene& before, const CanvasScene& after) {
+    if (sameKeys(before, after)) return diffAligned(before, after);
     SceneDiff diff;
 
     std::unordered_map<EntryKey, const CanvasNodeEntry*, EntryKeyHash> oldNodes;

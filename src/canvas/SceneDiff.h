@@ -4,6 +4,7 @@
 // view touches only the drawing elements of entries that changed.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,5 +43,14 @@ struct SceneDiff {
 // matched by key (connectors by id); a later duplicate key counts as its own
 // entry only through the first match, so a diff never loses an entry.
 SceneDiff diffCanvasScenes(const CanvasScene& before, const CanvasScene& after);
+
+// Brings `scene`, built from `before` with `options`, up to date with
+// `after` in place, and says what changed, when the change is the usual
+// shape of an edit: nodes moved, resized or restyled, with the same nodes
+// in the same order and the very same edge and group records. The result
+// equals building the scene anew and diffing it. Any other change gives
+// nothing and leaves `scene` as it was.
+std::optional<SceneDiff> updateCanvasSceneNodes(CanvasScene& scene, const Document& before, const Document& after,
+                                                const CanvasSceneOptions& options);
 
 }  // namespace quillory

@@ -349,12 +349,37 @@ std::vector<std::string> drawing(const CanvasView& view) {
     return items;
 }
 
+// Share of pixels that differ clearly between two pictures of one size.
+double differingShare(const QImage& a, const QImage& b) {
+    const QImage left = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage right = b.convertToFormat(QImage::Format_ARGB32);
+    if (left.size() != right.size()) return 1;
+    long differing = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        const auto* l = reinterpret_cast<const QRgb*>(left.constScanLine(y));
+        const auto* r = reinterpret_cast<const QRgb*>(right.constScanLine(y));
+        for (int x = 0; x < left.width(); ++x) {
+            const int most = std::max({std::abs(qRed(l[x]) - qRed(r[x])), std::abs(qGreen(l[x]) - qGreen(r[x])),
+                                       std::abs(qBlue(l[x]) - qBlue(r[x]))});
+            if (most > 48) ++differing;
+        }
+    }
+    return static_cast<double>(differing) / (left.width() * left.height());
+}
+
+// What the window shows: the viewport painted as on screen.
+QImage shownPixels(CanvasView& view) { return view.viewport()->grab().toImage(); }
+
 TEST_F(CanvasViewTest, IncrementalUpdatesDrawWhatAFreshViewDraws) {
     testing::SampleDocumentOptions options;
     options.nodeCount = 40;
     options.edgeCount = 120;
     options.groupCount = 4;
     load(testing::makeSampleDocument(options));
+    // The zoom stays put from here on, so the pictures are only ever
+    // repainted where something changed or a pan uncovered.
+    view_.setZoom(0.35);
+    view_.centreOn(QPointF(500, 500));
     std::mt19937 random(7);
     const auto pick = [&random](std::size_t size) {
         return std::uniform_int_distribution<std::size_t>(0, size - 1)(random);
@@ -395,6 +420,12 @@ TEST_F(CanvasViewTest, IncrementalUpdatesDrawWhatAFreshViewDraws) {
                                {"controlPoints", Json::array({{{"x", coordinate()}, {"y", coordinate()}}})}}}});
         } else if (kind == 7) {
             store_.undo();
+        } else if (kind == 8 && round % 2 == 0) {
+            // A pan by the wheel keeps what is painted and paints the strip
+            // it uncovers.
+            QWheelEvent wheel(QPointF(700, 400), view_.mapToGlobal(QPointF(700, 400)), QPoint(), QPoint(-120, 120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view_.viewport(), &wheel);
         } else {
             batch.push_back({{"type", "addNode"},
                              {"node", {{"label", "New"}, {"position", {{"x", coordinate()}, {"y", coordinate()}}}}}});
@@ -406,6 +437,17 @@ TEST_F(CanvasViewTest, IncrementalUpdatesDrawWhatAFreshViewDraws) {
         CanvasView fresh(store_);
         ASSERT_EQ(drawing(view_), drawing(fresh));
         ASSERT_EQ(view_.renderSnapshot().edgePaths.size(), fresh.renderSnapshot().edgePaths.size());
+        if (round % 2 == 0) continue;
+        // The pixels too: nothing left behind where an item was, nothing
+        // missing where one came. Items changed lately may cross other
+        // connectors in another order, which a few pixels show.
+        fresh.resize(view_.size());
+        fresh.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        QApplication::processEvents();
+        fresh.setZoom(view_.zoom());
+        fresh.centreOn(view_.viewCentre());
+        EXPECT_LT(differingShare(shownPixels(view_), shownPixels(fresh)), 0.001);
     }
 }
 
@@ -441,7 +483,8 @@ TEST_F(CanvasViewTest, BadDocumentsAreDrawnWithoutCrashing) {
     ASSERT_NE(body, nullptr);
     ASSERT_TRUE(body->fill.has_value());
     EXPECT_EQ(body->fill->name(), QStringLiteral("#fff7c2"));
-    view_.fitView();
+    view_.setZoom(0.35);
+    view_.centreOn(QPointF(500, 500));
     EXPECT_GE(view_.zoom(), kMinZoom);
     QImage image(view_.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
     view_.viewport()->render(&image);

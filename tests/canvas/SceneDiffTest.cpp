@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <set>
 
+#include "document/testing/SampleDocument.h"
 #include "support/DocumentBuilder.h"
 
 namespace quillory {
@@ -175,6 +177,90 @@ TEST(SceneDiffTest, ANodeIdShapedLikeAFrameIdIsItsOwnEntry) {
     const DiffIds ids = idsOf(diffCanvasScenes(before, after), after);
     EXPECT_EQ(ids.changedNodes, std::set<std::string>{"__group_g"});
     EXPECT_TRUE(ids.removedNodes.empty());
+}
+
+// Updating the scene in place after node edits gives the scene a fresh
+// build gives, and reports what diffing the two reports.
+TEST(SceneUpdateTest, NodeEditsInPlaceEqualAFreshBuild) {
+    testing::SampleDocumentOptions options;
+    options.nodeCount = 60;
+    options.edgeCount = 200;
+    options.groupCount = 6;
+    Document document = testing::makeSampleDocument(options);
+    CanvasSceneOptions sceneOptions;
+    sceneOptions.theme = ResolvedTheme::Dark;
+    CanvasScene scene = buildCanvasScene(document, sceneOptions);
+    std::mt19937 random(11);
+    const auto pick = [&random](std::size_t size) {
+        return std::uniform_int_distribution<std::size_t>(0, size - 1)(random);
+    };
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        Document next = document;
+        // One to three nodes change in one of the ways an edit changes them.
+        for (std::size_t count = 1 + pick(3); count > 0; --count) {
+            const std::size_t index = pick(next.nodes.size());
+            auto node = std::make_shared<DiagramNode>(*next.nodes[index]);
+            switch (pick(5)) {
+                case 0: node->position = {static_cast<double>(pick(3000)), static_cast<double>(pick(2000))}; break;
+                case 1:
+                    node->size = {80.0 + static_cast<double>(pick(200)), 48.0 + static_cast<double>(pick(100))};
+                    break;
+                case 2:
+                    node->label = "Label " + std::to_string(round);
+                    node->style.fill = pick(2) == 0 ? std::optional<std::string>("#ef4444") : std::nullopt;
+                    break;
+                case 3: node->parentId = next.nodes[pick(next.nodes.size())]->id; break;
+                default:
+                    // A new record with the same content changes nothing drawn.
+                    break;
+            }
+            next.nodes[index] = node;
+        }
+        const CanvasScene fresh = buildCanvasScene(next, sceneOptions);
+        const DiffIds expected = idsOf(diffCanvasScenes(scene, fresh), fresh);
+        const std::optional<SceneDiff> update = updateCanvasSceneNodes(scene, document, next, sceneOptions);
+        ASSERT_TRUE(update.has_value());
+        EXPECT_EQ(idsOf(*update, scene), expected);
+        ASSERT_EQ(scene.nodes.size(), fresh.nodes.size());
+        ASSERT_EQ(scene.connectors.size(), fresh.connectors.size());
+        for (std::size_t i = 0; i < fresh.nodes.size(); ++i)
+            ASSERT_TRUE(sameEntry(scene.nodes[i], fresh.nodes[i])) << i;
+        for (std::size_t i = 0; i < fresh.connectors.size(); ++i) {
+            ASSERT_TRUE(sameEntry(scene.connectors[i], fresh.connectors[i])) << fresh.connectors[i].id;
+        }
+        document = std::move(next);
+    }
+}
+
+// Any other shape of change is left to a fresh build, with the scene
+// untouched.
+TEST(SceneUpdateTest, OtherChangesAreRefusedWithTheSceneUntouched) {
+    const Document before = baseDocument();
+    struct Case {
+        const char* name;
+        std::function<void(Document&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"a node added", [](Document& d) { d.nodes.push_back(std::make_shared<DiagramNode>(makeNode("d", 0, 900))); }},
+        {"a node removed", [](Document& d) { d.nodes.pop_back(); }},
+        {"nodes reordered", [](Document& d) { std::swap(d.nodes[0], d.nodes[1]); }},
+        {"an edge changed",
+         [](Document& d) { d.edges[0] = changed<DiagramEdge>(d.edges[0], [](DiagramEdge& e) { e.label = "x"; }); }},
+        {"a group changed",
+         [](Document& d) {
+             d.groups[0] = changed<DiagramGroup>(d.groups[0], [](DiagramGroup& g) { g.nodeIds.push_back("b"); });
+         }},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        CanvasScene scene = buildCanvasScene(before);
+        const Document after = edited(testCase.edit);
+        EXPECT_FALSE(updateCanvasSceneNodes(scene, before, after, {}).has_value());
+        const CanvasScene untouched = buildCanvasScene(before);
+        ASSERT_EQ(scene.nodes.size(), untouched.nodes.size());
+        for (std::size_t i = 0; i < scene.nodes.size(); ++i) EXPECT_TRUE(sameEntry(scene.nodes[i], untouched.nodes[i]));
+    }
 }
 
 }  // namespace
