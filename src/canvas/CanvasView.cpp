@@ -122,8 +122,10 @@ CanvasView::CanvasView(DocumentStore& store, QWidget* parent) : QGraphicsView(pa
     fitAnimation_->setDuration(kFitAnimationMs);
     fitAnimation_->setEasingCurve(QEasingCurve::InOutCubic);
 
-    connect(&store_, &DocumentStore::documentChanged, this, [this] {
+    connect(&store_, &DocumentStore::documentChanged, this, [this](const DocumentChange& change) {
+        lastChangeByAgent_ = change.byAgent;
         if (!pinned()) rebuild();
+        lastChangeByAgent_ = false;
     });
     rebuild();
     applyView();
@@ -864,16 +866,17 @@ void CanvasView::showEvent(QShowEvent* event) {
 // opened into it; one that the person starts drawing in keeps its view.
 void CanvasView::settleFirstFit(bool atShow) {
     if (firstFitDone_ || !firstFitArmed_ || pinned()) return;
-    const bool hasContent = !contentBounds().isNull();
-    const bool sameDocument = shownDocument().id == firstFitDocumentId_;
-    if (sameDocument && !atShow) {
-        // Drawn into by hand: the view stays where the person has it.
-        if (hasContent) firstFitDone_ = true;
+    if (contentBounds().isNull()) {
+        // Still nothing to fit: wait for what comes into this document.
+        firstFitDocumentId_ = shownDocument().id;
         return;
     }
-    if (!hasContent && sameDocument) return;
+    // Drawn into by hand, the view stays where the person has it. An agent
+    // that creates a document opens it empty and then fills it: that counts
+    // as opening it.
+    const bool drawnByHand = !atShow && shownDocument().id == firstFitDocumentId_ && !lastChangeByAgent_;
     firstFitDone_ = true;
-    if (hasContent) fitView(kFirstFitPadding);
+    if (!drawnByHand) fitView(kFirstFitPadding);
 }
 
 }  // namespace quillory

@@ -207,6 +207,7 @@ private:
     QPointF centre_;
     bool firstFitDone_ = false;
     bool firstFitArmed_ = false;
+    bool lastChangeByAgent_ = false;
     std::string firstFitDocumentId_;
     std::optional<QPoint> panFrom_;
     QVariantAnimation* fitAnimation_ = nullptr;

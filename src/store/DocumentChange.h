@@ -28,6 +28,8 @@ struct DocumentChange {
     std::vector<std::string> nodeIds;
     std::vector<std::string> edgeIds;
     std::vector<std::string> groupIds;
+    // The change is an agent's batch, not a person's edit.
+    bool byAgent = false;
 
     static DocumentChange all() { return DocumentChange{true, {}, {}, {}}; }
 };

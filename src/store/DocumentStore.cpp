@@ -254,43 +254,43 @@ void DocumentStore::runCommit(const std::shared_ptr<QPromise<BatchResult>>& prom
         }
     }
     const std::uint64_t startVersion = version_;
-    runInBackground(
-        [batch, base = document_] { return batch(base); },
-        [this, promise, batch, options, startVersion](Outcome<BatchResult> outcome) {
-            if (version_ != startVersion) {
-                // An undo, redo or load came in while the engine ran: the
-                // batch counts as coming after it and runs on what is there now.
-                runCommit(promise, batch, options);
-                return;
-            }
-            if (outcome.error) {
-                fail(*promise, outcome.error);
-                finishTask();
-                return;
-            }
-            const BatchResult& result = *outcome.value;
-            const Document previous = document_;
-            const bool previousDirty = dirty_;
-            // Only a persisted change can roll back, so only it keeps the old history.
-            const DocumentHistory previousHistory = options.persist ? history_ : DocumentHistory();
+    runInBackground([batch, base = document_] { return batch(base); },
+                    [this, promise, batch, options, startVersion](Outcome<BatchResult> outcome) {
+                        if (version_ != startVersion) {
+                            // An undo, redo or load came in while the engine ran: the
+                            // batch counts as coming after it and runs on what is there now.
+                            runCommit(promise, batch, options);
+                            return;
+                        }
+                        if (outcome.error) {
+                            fail(*promise, outcome.error);
+                            finishTask();
+                            return;
+                        }
+                        const BatchResult& result = *outcome.value;
+                        const Document previous = document_;
+                        const bool previousDirty = dirty_;
+                        // Only a persisted change can roll back, so only it keeps the old history.
+                        const DocumentHistory previousHistory = options.persist ? history_ : DocumentHistory();
 
-            history_.pushPast(document_);
-            history_.clearFuture();
-            document_ = result.document;
-            dirty_ = true;
-            status_ = options.source == ChangeSource::Agent
-                          ? "Agent editing\u2026 revision " + revisionText(result.newRevision)
-                          : "Revision " + revisionText(result.newRevision);
-            ++version_;
-            notify(StoreField::Document | StoreField::History | StoreField::Dirty | StoreField::Status,
-                   DocumentChange{false, result.changedNodeIds, result.changedEdgeIds, result.changedGroupIds});
-            if (!options.persist) {
-                succeed(*promise, result);
-                finishTask();
-                return;
-            }
-            persistCommit(promise, result, previous, previousDirty, previousHistory);
-        });
+                        history_.pushPast(document_);
+                        history_.clearFuture();
+                        document_ = result.document;
+                        dirty_ = true;
+                        status_ = options.source == ChangeSource::Agent
+                                      ? "Agent editing\u2026 revision " + revisionText(result.newRevision)
+                                      : "Revision " + revisionText(result.newRevision);
+                        ++version_;
+                        notify(StoreField::Document | StoreField::History | StoreField::Dirty | StoreField::Status,
+                               DocumentChange{false, result.changedNodeIds, result.changedEdgeIds,
+                                              result.changedGroupIds, options.source == ChangeSource::Agent});
+                        if (!options.persist) {
+                            succeed(*promise, result);
+                            finishTask();
+                            return;
+                        }
+                        persistCommit(promise, result, previous, previousDirty, previousHistory);
+                    });
     Q_EMIT taskStarted();
 }
 

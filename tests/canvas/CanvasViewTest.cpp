@@ -290,13 +290,35 @@ TEST_F(CanvasViewTest, DraggingEmptyCanvasPansAndDoubleClickZoomsIn) {
 // first document opened into a canvas shown empty is fitted into view, while
 // shapes a person draws into the empty canvas leave the view alone.
 TEST(CanvasFirstFitTest, FitsTheFirstOpenedDocumentButNotHandDrawnShapes) {
+    const char* addFar = R"([{"type":"addNode","node":{"id":"far","label":"Far","position":{"x":5000,"y":4000}}}])";
+    const auto byAgent = [addFar](DocumentStore& store) {
+        CommitOptions options;
+        options.source = ChangeSource::Agent;
+        finish(store.commitWithOptions(ops(addFar), options));
+    };
     struct Case {
         const char* name;
-        bool opened;
+        std::function<void(DocumentStore&)> act;
         bool fitted;
     };
-    const Case cases[] = {{"opened after the window appeared", true, true},
-                          {"drawn by hand into the empty canvas", false, false}};
+    const Case cases[] = {
+        {"opened after the window appeared",
+         [](DocumentStore& store) { store.load(makeDocument({makeNode("far", 5000, 4000)})); }, true},
+        {"drawn by hand into the empty canvas", [addFar](DocumentStore& store) { finish(store.commit(ops(addFar))); },
+         false},
+        {"created by an agent: opened empty, then filled by its batch",
+         [byAgent](DocumentStore& store) {
+             store.load(makeDocument({}));
+             byAgent(store);
+         },
+         true},
+        {"an empty document opened, then drawn into by hand",
+         [addFar](DocumentStore& store) {
+             store.load(makeDocument({}));
+             finish(store.commit(ops(addFar)));
+         },
+         false},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DesktopHostServices host;
@@ -307,12 +329,9 @@ TEST(CanvasFirstFitTest, FitsTheFirstOpenedDocumentButNotHandDrawnShapes) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         QCoreApplication::processEvents();
         const double zoomBefore = view.zoom();
-        if (c.opened) {
-            store.load(makeDocument({makeNode("far", 5000, 4000)}));
-        } else {
-            finish(store.commit(ops(R"([{"type":"addNode","node":{"id":"far","position":{"x":5000,"y":4000}}}])")));
-        }
+        c.act(store);
         QCoreApplication::processEvents();
+        ASSERT_EQ(store.document().nodes.size(), 1U);
         const QRectF visible = view.mapToScene(view.viewport()->rect()).boundingRect();
         EXPECT_EQ(visible.contains(QPointF(5090, 4045)), c.fitted) << visible.x() << "," << visible.y();
         if (!c.fitted) {
