@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 
@@ -233,6 +234,109 @@ void BM_FullPaintAtFitZoom(benchmark::State& state) {
 }
 BENCHMARK(BM_FullPaintAtFitZoom)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
+// The sample with 50 connectors at node 500, the node dragged below.
+const Document& hubDocument() {
+    static const Document document = [] {
+        Document hub = sampleDocument();
+        const std::string& nodeId = hub.nodes[500]->id;
+        std::size_t attached = 0;
+        for (const auto& edge : hub.edges) {
+            if (edge->sourceNodeId == nodeId || edge->targetNodeId == nodeId) ++attached;
+        }
+        for (std::size_t i = 0; attached < 50; ++i, ++attached) {
+            auto edge = std::make_shared<DiagramEdge>();
+            edge->id = "hub_edge_" + std::to_string(i);
+            edge->sourceNodeId = nodeId;
+            edge->targetNodeId = hub.nodes[(i * 37 + 11) % hub.nodes.size()]->id;
+            hub.edges.push_back(std::move(edge));
+        }
+        return hub;
+    }();
+    return document;
+}
+
+void sendMouse(CanvasView& view, QEvent::Type type, QPointF scenePoint, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QPointF point = view.mapFromScene(scenePoint);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, point, view.viewport()->mapToGlobal(point), button, buttons, modifiers);
+    QApplication::sendEvent(view.viewport(), &event);
+}
+
+// A person drags the node with 50 connectors: each pointer move until the
+// moved items are drawn, and the release until the batch has landed and
+// the frame is painted.
+void BM_LiveNodeDrag(benchmark::State& state) {
+    Canvas canvas;
+    canvas.store.load(hubDocument());
+    canvas.view.setZoom(static_cast<double>(state.range(0)) / 100);
+    const DiagramNode& hub = *hubDocument().nodes[500];
+    const QPointF grab(hub.position.x + hub.size.width / 2, hub.position.y + hub.size.height / 2);
+    canvas.view.centreOn(grab);
+    canvas.paintFrame();
+    std::vector<double> moves;
+    std::vector<double> releases;
+    int step = 0;
+    for (auto _ : state) {
+        sendMouse(canvas.view, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+        for (int move = 1; move <= 20; ++move) {
+            const auto start = Clock::now();
+            sendMouse(canvas.view, QEvent::MouseMove, grab + QPointF(7 * move, 3 * move), Qt::LeftButton);
+            canvas.paintChanges();
+            moves.push_back(milliseconds(Clock::now() - start));
+        }
+        ++step;
+        const auto start = Clock::now();
+        sendMouse(canvas.view, QEvent::MouseButtonRelease, grab + QPointF(140, 60), Qt::NoButton);
+        while (canvas.store.busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        canvas.paintChanges();
+        releases.push_back(milliseconds(Clock::now() - start));
+        state.PauseTiming();
+        canvas.store.undo();
+        canvas.paintFrame();
+        state.ResumeTiming();
+    }
+    std::sort(moves.begin(), moves.end());
+    std::sort(releases.begin(), releases.end());
+    state.counters["move_median_ms"] = moves[moves.size() / 2];
+    state.counters["move_p95_ms"] = moves[moves.size() * 95 / 100];
+    state.counters["release_median_ms"] = releases[releases.size() / 2];
+}
+// At 50 % and at 100 %: the sample's 5000 connectors run across the whole
+// canvas, so close up the view is crossed by many of them.
+BENCHMARK(BM_LiveNodeDrag)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// Shift-drag a selection rectangle across the whole diagram at the fit
+// zoom, each move until the newly selected entries are drawn.
+void BM_RubberBandMove(benchmark::State& state) {
+    Canvas canvas;
+    canvas.store.load(sampleDocument());
+    canvas.view.fitView(kFirstFitPadding);
+    canvas.paintFrame();
+    const QRectF content = canvas.view.contentBounds();
+    std::vector<double> times;
+    for (auto _ : state) {
+        const QPointF from = content.topLeft() - QPointF(10, 10);
+        sendMouse(canvas.view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::ShiftModifier);
+        constexpr int kMoves = 40;
+        for (int move = 1; move <= kMoves; ++move) {
+            const QPointF to = from + QPointF(content.width() + 20, content.height() + 20) * move / kMoves;
+            const auto start = Clock::now();
+            sendMouse(canvas.view, QEvent::MouseMove, to, Qt::LeftButton, Qt::ShiftModifier);
+            canvas.paintChanges();
+            times.push_back(milliseconds(Clock::now() - start));
+        }
+        sendMouse(canvas.view, QEvent::MouseButtonRelease, content.bottomRight(), Qt::NoButton, Qt::ShiftModifier);
+        state.PauseTiming();
+        canvas.view.setSelection({}, {});
+        canvas.paintFrame();
+        state.ResumeTiming();
+    }
+    reportPercentiles(state, times);
+    state.counters["selected_nodes"] = static_cast<double>(canvas.view.selectedNodeIds().size());
+}
+BENCHMARK(BM_RubberBandMove)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 // A zoom step paints the pictures of the whole view again; a pan paints
 // only the strip it uncovers.
 void BM_FrameAfterZoomStep(benchmark::State& state) {
@@ -270,6 +374,25 @@ void BM_FrameAfterPan(benchmark::State& state) {
     }
     reportPercentiles(state, times);
 }
+void BM_FullRepaintAtZoomOne(benchmark::State& state) {
+    Canvas canvas;
+    canvas.store.load(sampleDocument());
+    canvas.view.setZoom(1);
+    canvas.view.centreOn(canvas.view.contentBounds().center());
+    canvas.paintFrame();
+    std::vector<double> times;
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        const auto start = Clock::now();
+        canvas.view.setZoom(step % 2 == 0 ? 1.0 : 1.2);
+        canvas.paintFrame();
+        times.push_back(milliseconds(Clock::now() - start));
+    }
+    reportPercentiles(state, times);
+}
+BENCHMARK(BM_FullRepaintAtZoomOne)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
+
 BENCHMARK(BM_FrameAfterPan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
 // The frame alone: background and dots, no items.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include <QFutureWatcher>
 #include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include "canvas/CanvasChrome.h"
 #include "canvas/CanvasItems.h"
 #include "canvas/ItemDisplayLists.h"
+#include "canvas/NodeMove.h"
 #include "canvas/SceneDiff.h"
 
 namespace quillory {
@@ -34,6 +36,11 @@ constexpr int kMaxParentDepth = 1000;
 constexpr double kViewLimit = 3e8;
 constexpr double kDoubleClickZoom = 2;
 constexpr const char* kMiniMapFrameColor = "#f1f5f9";
+// A selected node lies above unselected ones of its parent depth, still
+// beneath its own children.
+constexpr double kSelectedRaise = 0.5;
+// A press that moves less than this many pixels is a click.
+constexpr int kClickSlop = 3;
 // How long after the last change the items drawn live go back into the
 // layers' pictures.
 constexpr int kSettleDelayMs = 400;
@@ -160,8 +167,21 @@ void CanvasView::unpin() {
 
 const Document& CanvasView::shownDocument() const { return pinned_ ? pinned_->document : store_.document(); }
 
+Document CanvasView::drawnDocument() const {
+    Document document = shownDocument();
+    for (auto& node : document.nodes) {
+        const auto it = dragPositions_.find(node->id);
+        if (it == dragPositions_.end() || node->position == it->second) continue;
+        auto moved = std::make_shared<DiagramNode>(*node);
+        moved->position = it->second;
+        node = std::move(moved);
+    }
+    return document;
+}
+
 void CanvasView::rebuild() {
-    const Document& document = shownDocument();
+    const Document dragged = dragPositions_.empty() ? Document() : drawnDocument();
+    const Document& document = dragPositions_.empty() ? shownDocument() : dragged;
     const std::optional<Theme> themeOverride = pinned_ ? pinned_->themeOverride : std::nullopt;
     const std::optional<Background> backgroundOverride = pinned_ ? pinned_->backgroundOverride : std::nullopt;
     const ResolvedTheme theme = resolveTheme(themeOverride.value_or(document.appearance.theme), appTheme_);
@@ -193,8 +213,10 @@ void CanvasView::rebuild() {
     if (sceneSource_) update = updateCanvasSceneNodes(scene_, *sceneSource_, document, options);
     CanvasScene rebuilt;
     if (!update) rebuilt = buildCanvasScene(document, options);
-    const SceneDiff diff = update ? std::move(*update) : diffCanvasScenes(scene_, rebuilt);
-    const CanvasScene& next = update ? scene_ : rebuilt;
+    SceneDiff diff = update ? std::move(*update) : diffCanvasScenes(scene_, rebuilt);
+    CanvasScene& next = update ? scene_ : rebuilt;
+    const bool selectionPruned = pruneSelection(next);
+    applySelection(next, diff);
     // A new stacking order holds for the layers' pictures too: every item
     // drawn live goes back into them first.
     if (diff.stackingChanged || diff.connectorOrderChanged) settleLiveItems();
@@ -240,7 +262,9 @@ void CanvasView::rebuild() {
         } else if (entry.type == kFreeEndpointEntryType) {
             item->setDisplayList(anchorDisplayList(entry));
         } else {
-            item->setDisplayList(nodeDisplayList(entry, theme));
+            DisplayList list = nodeDisplayList(entry, theme);
+            if (entry.selected) addNodeSelectionControls(list, entry.width, entry.height);
+            item->setDisplayList(std::move(list));
             const auto* data = std::get_if<DiagramNodeEntryData>(&entry.data);
             item->setToolTip(data && data->description ? QString::fromStdString(*data->description) : QString());
         }
@@ -268,6 +292,7 @@ void CanvasView::rebuild() {
             it = connectorItems_.emplace(entry.id, item).first;
         }
         ConnectorDrawing drawing = connectorDrawing(entry, endEntry(entry.source), endEntry(entry.target), theme);
+        if (entry.selected) addConnectorHalo(drawing, appChromeColors(appTheme_).accent);
         // The hit band belongs to the item's box.
         const QRectF band = drawing.path.boundingRect().adjusted(-10, -10, 10, 10);
         if (drawing.drawn && finite(band)) drawing.list.bounds = drawing.list.bounds.united(band);
@@ -290,7 +315,7 @@ void CanvasView::rebuild() {
                 z += kFrameLayer;
             } else {
                 const auto depth = depths.find(entry.id);
-                z += kNodeLayer + (depth == depths.end() ? 0 : depth->second);
+                z += kNodeLayer + (depth == depths.end() ? 0 : depth->second) + (entry.selected ? kSelectedRaise : 0);
             }
             if (it->second->zValue() != z) {
                 it->second->setZValue(z);
@@ -349,7 +374,73 @@ void CanvasView::rebuild() {
     if (backgroundChanged) invalidateLayer();
     if (!liveItems_.empty()) settleTimer_->start();
     Q_EMIT renderStampChanged();
+    if (selectionPruned) Q_EMIT selectionChanged();
     settleFirstFit(false);
+}
+
+bool CanvasView::pruneSelection(const CanvasScene& scene) {
+    if (selectedNodes_.empty() && selectedEdges_.empty()) return false;
+    std::unordered_set<std::string_view> nodes;
+    std::unordered_set<std::string_view> edges;
+    for (const auto& entry : scene.nodes) {
+        if (entry.type == kDiagramNodeEntryType) nodes.insert(entry.id);
+    }
+    for (const auto& entry : scene.connectors) edges.insert(entry.id);
+    const auto before = selectedNodes_.size() + selectedEdges_.size();
+    std::erase_if(selectedNodes_, [&nodes](const std::string& id) { return !nodes.contains(id); });
+    std::erase_if(selectedEdges_, [&edges](const std::string& id) { return !edges.contains(id); });
+    return selectedNodes_.size() + selectedEdges_.size() != before;
+}
+
+void CanvasView::applySelection(CanvasScene& scene, SceneDiff& diff) {
+    const QColor accent = appChromeColors(appTheme_).accent;
+    const bool recolour = accent != selectionAccent_;
+    selectionAccent_ = accent;
+    const bool anySelected = !selectedNodes_.empty() || !selectedEdges_.empty();
+    if (!anySelected && !sceneHasSelection_) return;
+    const std::unordered_set<std::string_view> nodes(selectedNodes_.begin(), selectedNodes_.end());
+    const std::unordered_set<std::string_view> edges(selectedEdges_.begin(), selectedEdges_.end());
+    std::vector<bool> changedNode(scene.nodes.size(), false);
+    for (const std::size_t index : diff.changedNodes) changedNode[index] = true;
+    std::vector<bool> changedConnector(scene.connectors.size(), false);
+    for (const std::size_t index : diff.changedConnectors) changedConnector[index] = true;
+    for (std::size_t i = 0; i < scene.nodes.size(); ++i) {
+        CanvasNodeEntry& entry = scene.nodes[i];
+        const bool want = entry.type == kDiagramNodeEntryType && nodes.contains(entry.id);
+        if (entry.selected == want && !(want && recolour)) continue;
+        entry.selected = want;
+        if (!changedNode[i]) diff.changedNodes.push_back(i);
+    }
+    for (std::size_t i = 0; i < scene.connectors.size(); ++i) {
+        ConnectorEntry& entry = scene.connectors[i];
+        const bool want = edges.contains(entry.id);
+        if (entry.selected == want && !(want && recolour)) continue;
+        entry.selected = want;
+        if (!changedConnector[i]) diff.changedConnectors.push_back(i);
+    }
+    sceneHasSelection_ = anySelected;
+    // A selected node is stacked above the others: a new set of selected
+    // nodes restacks.
+    std::vector<std::string> stacked = selectedNodes_;
+    std::sort(stacked.begin(), stacked.end());
+    if (stacked != stackedSelection_) {
+        diff.stackingChanged = true;
+        stackedSelection_ = std::move(stacked);
+    }
+}
+
+void CanvasView::setSelection(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds) {
+    std::erase_if(nodeIds, [](const std::string& id) { return isInternalId(id); });
+    selectedNodes_ = std::move(nodeIds);
+    selectedEdges_ = std::move(edgeIds);
+    pruneSelection(scene_);
+    rebuild();
+    Q_EMIT selectionChanged();
+}
+
+void CanvasView::selectionEdited(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds) {
+    if (nodeIds == selectedNodes_ && edgeIds == selectedEdges_) return;
+    setSelection(std::move(nodeIds), std::move(edgeIds));
 }
 
 RenderSnapshot CanvasView::renderSnapshot() const {
@@ -602,6 +693,11 @@ void CanvasView::dropItem(CanvasItem* item) {
 
 void CanvasView::settleLiveItems() {
     settleTimer_->stop();
+    // Not in the middle of a drag: its items change again with the next move.
+    if (nodeDrag_ && !liveItems_.empty() && sender() == settleTimer_) {
+        settleTimer_->start();
+        return;
+    }
     const auto live = std::move(liveItems_);
     liveItems_.clear();
     for (CanvasItem* item : live) {
@@ -737,6 +833,15 @@ void CanvasView::paintEvent(QPaintEvent* event) {
         }
         painter.resetTransform();
     }
+    if (rubberBand_) {
+        // The band is an editing control: drawn on the screen only.
+        const QColor accent = appChromeColors(appTheme_).accent;
+        QColor fill = accent;
+        fill.setAlphaF(0.08f);
+        painter.setPen(QPen(accent, 1));
+        painter.setBrush(fill);
+        painter.drawRect(mapFromScene(*rubberBand_).boundingRect());
+    }
 }
 
 void CanvasView::paintBackdrop(QPainter& painter, const QRect& rect) {
@@ -794,26 +899,80 @@ void CanvasView::wheelEvent(QWheelEvent* event) {
     applyView();
 }
 
+CanvasItem* CanvasView::pickItem(QPoint viewportPoint) const {
+    for (QGraphicsItem* item : items(viewportPoint)) {
+        if (item->type() == kNodeItemType || item->type() == kConnectorItemType) return static_cast<CanvasItem*>(item);
+    }
+    return nullptr;
+}
+
 void CanvasView::mousePressEvent(QMouseEvent* event) {
-    if (pinned()) {
-        event->accept();
-        return;
-    }
-    if (event->button() == Qt::LeftButton && onEmptyCanvas(event->position().toPoint())) {
-        panFrom_ = event->position().toPoint();
+    event->accept();
+    if (pinned() || event->button() != Qt::LeftButton || nodeDrag_) return;
+    const QPoint point = event->position().toPoint();
+    const QPointF scenePoint = mapToScene(point);
+    const bool toggle = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    CanvasItem* item = pickItem(point);
+    if (!item) {
+        if (event->modifiers() & Qt::ShiftModifier) {
+            rubberFrom_ = scenePoint;
+            updateRubberBand(scenePoint);
+            return;
+        }
+        panFrom_ = point;
+        clickFrom_ = point;
         viewport()->setCursor(Qt::ClosedHandCursor);
-        event->accept();
         return;
     }
-    QGraphicsView::mousePressEvent(event);
+    const bool isNode = item->type() == kNodeItemType;
+    std::vector<std::string>& own = isNode ? selectedNodes_ : selectedEdges_;
+    const bool selected = std::find(own.begin(), own.end(), item->id()) != own.end();
+    if (toggle) {
+        std::vector<std::string> nodes = selectedNodes_;
+        std::vector<std::string> edges = selectedEdges_;
+        std::vector<std::string>& list = isNode ? nodes : edges;
+        if (selected) {
+            std::erase(list, item->id());
+        } else {
+            list.push_back(item->id());
+        }
+        selectionEdited(std::move(nodes), std::move(edges));
+        return;
+    }
+    if (!selected) {
+        selectionEdited(isNode ? std::vector<std::string>{item->id()} : std::vector<std::string>{},
+                        isNode ? std::vector<std::string>{} : std::vector<std::string>{item->id()});
+    }
+    if (!isNode) return;
+    // Every selected node moves with the grabbed one.
+    NodeDrag drag{scenePoint, {}, false};
+    const Document& document = shownDocument();
+    for (const std::string& id : selectedNodes_) {
+        for (const auto& node : document.nodes) {
+            if (node->id != id) continue;
+            drag.nodes.emplace_back(id, node->position);
+            break;
+        }
+    }
+    nodeDrag_ = std::move(drag);
 }
 
 void CanvasView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint position = event->position().toPoint();
     if (panFrom_) {
-        const QPoint position = event->position().toPoint();
         centre_ -= QPointF(position - *panFrom_) / zoom_;
         panFrom_ = position;
         applyView();
+        event->accept();
+        return;
+    }
+    if (rubberFrom_) {
+        updateRubberBand(mapToScene(position));
+        event->accept();
+        return;
+    }
+    if (nodeDrag_) {
+        dragNodesTo(mapToScene(position));
         event->accept();
         return;
     }
@@ -821,13 +980,96 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton) return;
     if (panFrom_) {
         panFrom_.reset();
         viewport()->unsetCursor();
-        event->accept();
+        // A click on empty canvas, not a pan, clears the selection.
+        if (clickFrom_ && (event->position().toPoint() - *clickFrom_).manhattanLength() < kClickSlop) {
+            selectionEdited({}, {});
+        }
+        clickFrom_.reset();
         return;
     }
-    QGraphicsView::mouseReleaseEvent(event);
+    if (rubberFrom_) {
+        updateRubberBand(mapToScene(event->position().toPoint()));
+        rubberFrom_.reset();
+        if (rubberBand_) repaintSceneRect(*rubberBand_);
+        rubberBand_.reset();
+        return;
+    }
+    if (nodeDrag_) finishNodeDrag(mapToScene(event->position().toPoint()));
+}
+
+void CanvasView::dragNodesTo(QPointF scenePoint) {
+    const Point delta{scenePoint.x() - nodeDrag_->from.x(), scenePoint.y() - nodeDrag_->from.y()};
+    if (!std::isfinite(delta.x) || !std::isfinite(delta.y)) return;
+    nodeDrag_->moved = true;
+    for (const auto& [id, start] : nodeDrag_->nodes) dragPositions_[id] = draggedNodePosition(start, delta);
+    rebuild();
+}
+
+void CanvasView::finishNodeDrag(QPointF scenePoint) {
+    NodeDrag drag = std::move(*nodeDrag_);
+    nodeDrag_.reset();
+    std::vector<std::string> ids;
+    for (const auto& [id, start] : drag.nodes) ids.push_back(id);
+    const Point delta =
+        drag.moved ? Point{scenePoint.x() - drag.from.x(), scenePoint.y() - drag.from.y()} : Point{0, 0};
+    std::vector<Operation> operations = nodeMoveOperations(store_.document(), ids, delta);
+    if (operations.empty()) {
+        // Nothing moved to another grid point: nothing is committed, and the
+        // nodes are drawn where they are stored.
+        if (!dragPositions_.empty()) {
+            dragPositions_.clear();
+            rebuild();
+        }
+        return;
+    }
+    // The drawn positions stay until the batch lands, so the nodes do not
+    // jump back while the store works.
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        std::optional<QString> failure;
+        try {
+            watcher->future().waitForFinished();
+        } catch (const std::exception& error) {
+            failure = QString::fromStdString(error.what());
+        }
+        if (!nodeDrag_) {
+            dragPositions_.clear();
+            rebuild();
+        }
+        if (failure) Q_EMIT editFailed(*failure);
+    });
+    watcher->setFuture(store_.commit(std::move(operations)));
+}
+
+void CanvasView::updateRubberBand(QPointF scenePoint) {
+    const QRectF band = QRectF(*rubberFrom_, scenePoint).normalized();
+    if (rubberBand_) repaintSceneRect(*rubberBand_);
+    rubberBand_ = band;
+    repaintSceneRect(band);
+    // Nodes lying wholly inside, and every connector attached to one.
+    std::vector<std::string> nodes;
+    std::unordered_set<std::string_view> inside;
+    for (const auto& entry : scene_.nodes) {
+        if (entry.type != kDiagramNodeEntryType) continue;
+        const QRectF box = entryBox(entry);
+        if (finite(box) && band.contains(box)) {
+            nodes.push_back(entry.id);
+            inside.insert(entry.id);
+        }
+    }
+    std::vector<std::string> edges;
+    if (!inside.empty()) {
+        for (const auto& entry : scene_.connectors) {
+            if (inside.contains(entry.source) || inside.contains(entry.target)) edges.push_back(entry.id);
+        }
+    }
+    selectionEdited(std::move(nodes), std::move(edges));
 }
 
 void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {

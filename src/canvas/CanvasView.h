@@ -19,6 +19,7 @@
 #include <QRegion>
 
 #include "canvas/CanvasScene.h"
+#include "canvas/SceneDiff.h"
 #include "canvas/ThemePalette.h"
 #include "document/Document.h"
 #include "export/RenderReadiness.h"
@@ -118,6 +119,16 @@ public:
     QRectF contentBounds() const { return contentBounds_; }
 
     bool emptyMessageVisible() const;
+
+    // --- Selection and editing -------------------------------------------------
+    // The selected diagram nodes and connectors, in the order they were
+    // selected. Internal entries are never selected.
+    const std::vector<std::string>& selectedNodeIds() const { return selectedNodes_; }
+    const std::vector<std::string>& selectedEdgeIds() const { return selectedEdges_; }
+    // Replaces the selection; ids that name nothing drawn are dropped.
+    void setSelection(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds);
+    // The rubber band being drawn, in canvas units.
+    const std::optional<QRectF>& rubberBand() const { return rubberBand_; }
     CanvasMiniMap* miniMap() const { return miniMap_; }
     CanvasZoomControls* zoomControls() const { return zoomControls_; }
 
@@ -126,6 +137,12 @@ Q_SIGNALS:
     void renderStampChanged();
     // Zoom or centre moved.
     void viewChanged();
+    // The selection changed, by a gesture, by setSelection or because
+    // selected entries went away.
+    void selectionChanged();
+    // A gesture's commit was refused; the message is for the status line.
+    // The canvas shows the stored document again.
+    void editFailed(const QString& message);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -180,6 +197,19 @@ private:
     void placeChrome();
     void updateSceneRect();
     bool onEmptyCanvas(QPoint viewportPoint) const;
+    // The node or connector item under a viewport point, topmost first.
+    CanvasItem* pickItem(QPoint viewportPoint) const;
+    // The document drawn: the shown one with a drag's positions.
+    Document drawnDocument() const;
+    // Sets the scene entries' selected flags from the selection, and adds
+    // the entries whose flag changed to `diff`.
+    void applySelection(CanvasScene& scene, SceneDiff& diff);
+    // Drops selected ids that `scene` does not draw; true when any went.
+    bool pruneSelection(const CanvasScene& scene);
+    void selectionEdited(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds);
+    void dragNodesTo(QPointF scenePoint);
+    void finishNodeDrag(QPointF scenePoint);
+    void updateRubberBand(QPointF scenePoint);
 
     DocumentStore& store_;
     QGraphicsScene* graphicsScene_ = nullptr;
@@ -217,6 +247,24 @@ private:
     std::unordered_set<CanvasItem*> liveItems_;
     QTimer* settleTimer_ = nullptr;
     bool liveAllowed_ = true;
+
+    std::vector<std::string> selectedNodes_;
+    std::vector<std::string> selectedEdges_;
+    bool sceneHasSelection_ = false;
+    QColor selectionAccent_;
+    std::vector<std::string> stackedSelection_;  // the selected nodes the stacking was made for, sorted
+    // A node drag under way: the grabbed point and the dragged nodes' start
+    // positions; positions drawn until the drag's batch lands.
+    struct NodeDrag {
+        QPointF from;
+        std::vector<std::pair<std::string, Point>> nodes;
+        bool moved = false;
+    };
+    std::optional<NodeDrag> nodeDrag_;
+    std::unordered_map<std::string, Point> dragPositions_;
+    std::optional<QPointF> rubberFrom_;
+    std::optional<QRectF> rubberBand_;
+    std::optional<QPoint> clickFrom_;
 
     CanvasMiniMap* miniMap_ = nullptr;
     CanvasZoomControls* zoomControls_ = nullptr;

@@ -121,4 +121,18 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
     return drawing;
 }
 
+void addConnectorHalo(ConnectorDrawing& drawing, const QColor& accent) {
+    if (!drawing.drawn) return;
+    QColor color = accent;
+    color.setAlphaF(static_cast<float>(kSelectionHaloOpacity));
+    DisplayList halo;
+    halo.origin = drawing.list.origin;
+    halo.add(PathPrimitive{drawing.path, std::nullopt,
+                           StrokeStyle{color, kSelectionHaloWidth, {}, Qt::RoundCap, Qt::RoundJoin}},
+             true);
+    // Beneath the connector's own path.
+    drawing.list.primitives.insert(drawing.list.primitives.begin(), halo.primitives.front());
+    drawing.list.bounds = drawing.list.bounds.united(halo.bounds);
+}
+
 }  // namespace quillory

@@ -141,6 +141,38 @@ double deviceScale(const QPainter& painter) {
     return std::isfinite(scale) && scale > 0 ? scale : 1;
 }
 
+// The part of the device the painter can reach: its clip, or the device.
+QRectF paintableArea(const QPainter& painter) {
+    QRectF area(0, 0, painter.device()->width(), painter.device()->height());
+    if (painter.hasClipping()) area = area.intersected(painter.worldTransform().mapRect(painter.clipBoundingRect()));
+    return area;
+}
+
+// Qt strokes a wide line along its whole length, however little of it
+// lies in the clip; a long connector crossing the view at a close zoom
+// would cost as much as painting all of it. A solid stroke reaching far
+// outside is cut to the paintable area first, with room for its width, so
+// no cut end shows. True when it was painted that way.
+bool strokeClippedPath(QPainter& painter, const QPainterPath& path, const StrokeStyle& stroke, double scale) {
+    const QTransform transform = painter.worldTransform();
+    if (transform.isRotating() || !finiteRect(path.controlPointRect())) return false;
+    const QRectF area = paintableArea(painter);
+    const QRectF device = transform.mapRect(path.controlPointRect());
+    const double room = stroke.width * scale * 3 + 4;
+    const QRectF keep = area.adjusted(-room, -room, room, room);
+    if (keep.contains(device)) return false;
+    QPen pen(stroke.color, stroke.width * scale, Qt::SolidLine, stroke.cap, stroke.join);
+    painter.save();
+    painter.resetTransform();
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    for (const QPolygonF& polygon : path.toSubpathPolygons(transform)) {
+        for (const QPolygonF& piece : clipPolyline(polygon, keep)) painter.drawPolyline(piece);
+    }
+    painter.restore();
+    return true;
+}
+
 void paintPath(QPainter& painter, const PathPrimitive& path, double scale) {
     // A piece that covers a pixel or two (an arrowhead, a chip, far out) is
     // a faint dot of its colour.
@@ -169,6 +201,7 @@ void paintPath(QPainter& painter, const PathPrimitive& path, double scale) {
             painter.strokePath(path.path, pen);
             return;
         }
+        if (path.stroke->dashes.empty() && strokeClippedPath(painter, path.path, *path.stroke, scale)) return;
         QPen pen(path.stroke->color, path.stroke->width, Qt::SolidLine, path.stroke->cap, path.stroke->join);
         if (!path.stroke->dashes.empty()) {
             // Qt counts dashes in pen widths.
@@ -197,6 +230,46 @@ void paintText(QPainter& painter, const TextRun& text, double scale) {
 }
 
 }  // namespace
+
+std::vector<QPolygonF> clipPolyline(const QPolygonF& line, const QRectF& area) {
+    std::vector<QPolygonF> pieces;
+    // Each segment is cut to the area (Liang and Barsky's way); a piece goes
+    // on while its segments stay joined.
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        const QPointF from = line[i];
+        const QPointF to = line[i + 1];
+        const double dx = to.x() - from.x();
+        const double dy = to.y() - from.y();
+        double enter = 0;
+        double leave = 1;
+        bool visible = true;
+        const double p[] = {-dx, dx, -dy, dy};
+        const double q[] = {from.x() - area.left(), area.right() - from.x(), from.y() - area.top(),
+                            area.bottom() - from.y()};
+        for (int k = 0; k < 4 && visible; ++k) {
+            if (p[k] == 0) {
+                if (q[k] < 0) visible = false;
+                continue;
+            }
+            const double t = q[k] / p[k];
+            if (p[k] < 0) {
+                enter = std::max(enter, t);
+            } else {
+                leave = std::min(leave, t);
+            }
+            if (enter > leave) visible = false;
+        }
+        if (!visible) continue;
+        const QPointF start = from + QPointF(dx, dy) * enter;
+        const QPointF end = from + QPointF(dx, dy) * leave;
+        if (enter == 0 && !pieces.empty() && !pieces.back().isEmpty() && pieces.back().back() == start) {
+            pieces.back().append(end);
+        } else {
+            pieces.push_back(QPolygonF({start, end}));
+        }
+    }
+    return pieces;
+}
 
 void DisplayList::add(PathPrimitive path, bool editingDecoration) {
     QRectF box = path.path.boundingRect();

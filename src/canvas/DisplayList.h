@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QPainterPath>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 
@@ -79,6 +80,10 @@ struct DisplayList {
     void add(TextRun text, bool editingDecoration = false);
     void add(ShadowPrimitive shadow, bool editingDecoration = false);
 };
+
+// The parts of a polyline inside `area`, in order; a segment cut by the
+// area's edge ends its piece there.
+std::vector<QPolygonF> clipPolyline(const QPolygonF& line, const QRectF& area);
 
 // Paints `list` in its local coordinates (the caller places the origin).
 // Editing decorations are painted only when asked for.

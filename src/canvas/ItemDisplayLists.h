@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLineF>
 #include <QRectF>
 
 #include "canvas/CanvasScene.h"
@@ -20,6 +21,13 @@ namespace quillory {
 
 inline constexpr double kLabelLineHeight = 1.2;
 inline constexpr int kNodeLabelWeight = 650;
+// The resizer of a selected node.
+inline constexpr const char* kResizerColor = "#2563eb";
+inline constexpr double kResizeHandleSize = 9;
+inline constexpr double kResizeHandleRadius = 2;
+// The halo of a selected connector.
+inline constexpr double kSelectionHaloWidth = 10;
+inline constexpr double kSelectionHaloOpacity = 0.24;
 
 // A stored colour as drawn: nothing when it cannot be read.
 std::optional<QColor> readCanvasColor(std::string_view stored);
@@ -57,6 +65,15 @@ struct ConnectorDrawing {
 // A `diagramEdge` entry between the entries at its ends.
 ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeEntry* source,
                                   const CanvasNodeEntry* target, ResolvedTheme theme);
+
+// The controls a selected node shows, as editing decorations: the four
+// corner handles and the four side lines of the resizer around a node of
+// `width` × `height`.
+void addNodeSelectionControls(DisplayList& list, double width, double height);
+
+// The halo a selected connector shows beneath its path, in the app's
+// `accent` colour, as an editing decoration.
+void addConnectorHalo(ConnectorDrawing& drawing, const QColor& accent);
 
 // Outline commands as a painter path.
 QPainterPath painterPath(const PathCommands& commands);

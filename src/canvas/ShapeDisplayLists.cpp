@@ -229,4 +229,27 @@ DisplayList anchorDisplayList(const CanvasNodeEntry& entry) {
     return list;
 }
 
+void addNodeSelectionControls(DisplayList& list, double width, double height) {
+    const QColor blue = QColor::fromString(QLatin1String(kResizerColor));
+    const QRectF box(0, 0, width, height);
+    // The side lines first, so the corner handles lie on top of them.
+    const QLineF sides[] = {{box.topLeft(), box.topRight()},
+                            {box.topRight(), box.bottomRight()},
+                            {box.bottomRight(), box.bottomLeft()},
+                            {box.bottomLeft(), box.topLeft()}};
+    for (const QLineF& side : sides) {
+        QPainterPath line;
+        line.moveTo(side.p1());
+        line.lineTo(side.p2());
+        list.add(PathPrimitive{line, std::nullopt, StrokeStyle{blue, 1, {}, Qt::FlatCap, Qt::MiterJoin}}, true);
+    }
+    for (const QPointF& corner : {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()}) {
+        QPainterPath handle;
+        const double half = kResizeHandleSize / 2;
+        handle.addRoundedRect(QRectF(corner - QPointF(half, half), QSizeF(kResizeHandleSize, kResizeHandleSize)),
+                              kResizeHandleRadius, kResizeHandleRadius);
+        list.add(PathPrimitive{handle, blue, StrokeStyle{Qt::white, 1.5, {}, Qt::FlatCap, Qt::MiterJoin}}, true);
+    }
+}
+
 }  // namespace quillory

@@ -510,5 +510,175 @@ TEST_F(CanvasViewTest, BadDocumentsAreDrawnWithoutCrashing) {
     testing::paintCanvas(view_, QRectF(-100, -100, 1200, 400));
 }
 
+// --- Selection and node drags, with real mouse events ------------------------
+
+// Sends one mouse event to the view's viewport, as the window would.
+void sendMouse(CanvasView& view, QEvent::Type type, QPointF scenePoint, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QPointF point = view.mapFromScene(scenePoint);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, point, view.viewport()->mapToGlobal(point), button, buttons, modifiers);
+    QApplication::sendEvent(view.viewport(), &event);
+}
+
+void click(CanvasView& view, QPointF scenePoint, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    sendMouse(view, QEvent::MouseButtonPress, scenePoint, Qt::LeftButton, modifiers);
+    sendMouse(view, QEvent::MouseButtonRelease, scenePoint, Qt::NoButton, modifiers);
+}
+
+// A drag with the left button held, in a few steps.
+void drag(CanvasView& view, QPointF from, QPointF to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    sendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, modifiers);
+    constexpr int kSteps = 4;
+    for (int step = 1; step <= kSteps; ++step) {
+        sendMouse(view, QEvent::MouseMove, from + (to - from) * step / kSteps, Qt::LeftButton, modifiers);
+    }
+    sendMouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton, modifiers);
+}
+
+class CanvasEditingTest : public CanvasViewTest {
+protected:
+    void SetUp() override {
+        CanvasViewTest::SetUp();
+        // a and b side by side, c below; a → b and b → c.
+        load(makeDocument({makeNode("a", 0, 0), makeNode("b", 300, 0), makeNode("c", 300, 300)},
+                          {makeEdge("ab", "a", "b"), makeEdge("bc", "b", "c")}));
+        view_.setZoom(1);
+        view_.centreOn(QPointF(300, 200));
+        QObject::connect(&view_, &CanvasView::selectionChanged, [this] { ++selectionSignals_; });
+    }
+
+    std::pair<std::vector<std::string>, std::vector<std::string>> selection() const {
+        return {view_.selectedNodeIds(), view_.selectedEdgeIds()};
+    }
+
+    // Waits until the store has no batch left to run.
+    void settle() {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !store_.busy(); }, 20000));
+        QApplication::processEvents();
+    }
+
+    Point position(const std::string& id) const {
+        for (const auto& node : store_.document().nodes) {
+            if (node->id == id) return node->position;
+        }
+        return {NAN, NAN};
+    }
+
+    int selectionSignals_ = 0;
+};
+
+using Ids = std::vector<std::string>;
+
+TEST_F(CanvasEditingTest, ClicksSelectToggleAndClear) {
+    struct Step {
+        const char* name;
+        QPointF point;
+        Qt::KeyboardModifiers modifiers;
+        Ids nodes;
+        Ids edges;
+    };
+    const QPointF onA(90, 45), onB(390, 45), onAb(240, 45), empty(700, 700);
+    const Step steps[] = {
+        {"a click selects the node", onA, Qt::NoModifier, {"a"}, {}},
+        {"Control adds", onB, Qt::ControlModifier, {"a", "b"}, {}},
+        {"Meta takes one out again", onA, Qt::MetaModifier, {"b"}, {}},
+        {"a click on a connector selects it alone", onAb, Qt::NoModifier, {}, {"ab"}},
+        {"Control adds a node to it", onA, Qt::ControlModifier, {"a"}, {"ab"}},
+        {"a click on empty canvas clears", empty, Qt::NoModifier, {}, {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int signalsBefore = selectionSignals_;
+        click(view_, step.point, step.modifiers);
+        EXPECT_EQ(selection(), std::make_pair(step.nodes, step.edges));
+        EXPECT_EQ(selectionSignals_, signalsBefore + 1);
+    }
+    // Selecting never commits anything.
+    EXPECT_FALSE(store_.history().canUndo());
+    EXPECT_FALSE(store_.dirty());
+}
+
+TEST_F(CanvasEditingTest, ShiftDragSelectsNodesWhollyInsideAndTheirConnectors) {
+    // Around a and b, but only half of c.
+    drag(view_, QPointF(-20, -20), QPointF(500, 340), Qt::ShiftModifier);
+    EXPECT_EQ(selection(), std::make_pair(Ids{"a", "b"}, Ids{"ab", "bc"}));
+    EXPECT_FALSE(view_.rubberBand().has_value());
+    // The selected ones draw their controls; images leave them out.
+    const auto decorations = [](const CanvasItem* item) {
+        return std::count_if(item->displayList().primitives.begin(), item->displayList().primitives.end(),
+                             [](const DisplayPrimitive& primitive) { return primitive.editingDecoration; });
+    };
+    EXPECT_EQ(decorations(view_.nodeItem("a")), 8);
+    EXPECT_EQ(decorations(view_.nodeItem("c")), 0);
+    EXPECT_EQ(decorations(view_.connectorItem("bc")), 1);
+    // A drag of empty canvas without Shift pans and keeps the selection.
+    const QPointF centre = view_.viewCentre();
+    drag(view_, QPointF(700, 700), QPointF(650, 700));
+    EXPECT_NE(view_.viewCentre(), centre);
+    EXPECT_EQ(selection(), std::make_pair(Ids{"a", "b"}, Ids{"ab", "bc"}));
+}
+
+TEST_F(CanvasEditingTest, NodeDragsCommitOneBatchAtGridPoints) {
+    struct Case {
+        const char* name;
+        Ids preselected;
+        QPointF by;
+        std::vector<std::pair<std::string, Point>> expected;  // stored positions after the drag
+        std::int64_t revisions;                               // batches committed
+    };
+    const Case cases[] = {
+        {"a 3-unit drag commits nothing", {}, {3, 2}, {{"a", {0, 0}}}, 0},
+        {"a drag commits one move to the nearest grid point", {}, {47, 23}, {{"a", {50, 20}}, {"b", {300, 0}}}, 1},
+        {"all selected nodes move in one batch", {"a", "c"}, {-100, 60}, {{"a", {-100, 60}}, {"c", {200, 360}}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(makeDocument({makeNode("a", 0, 0), makeNode("b", 300, 0), makeNode("c", 300, 300)},
+                          {makeEdge("ab", "a", "b"), makeEdge("bc", "b", "c")}));
+        view_.setSelection(c.preselected, {});
+        const std::int64_t before = store_.document().revision;
+        drag(view_, QPointF(90, 45), QPointF(90, 45) + c.by);
+        settle();
+        EXPECT_EQ(store_.document().revision - before, c.revisions);
+        for (const auto& [id, expected] : c.expected) EXPECT_EQ(position(id), expected) << id;
+        // What is drawn is what is stored.
+        EXPECT_EQ(view_.nodeItem("a")->displayList().origin, QPointF(position("a").x, position("a").y));
+        if (c.revisions == 1) {
+            // One undo takes the whole drag back.
+            store_.undo();
+            EXPECT_EQ(position("a"), (Point{0, 0}));
+            EXPECT_EQ(position("c"), (Point{300, 300}));
+        }
+    }
+}
+
+// Long strokes are cut to what can be painted before Qt strokes them.
+TEST(ClipPolylineTest, KeepsThePartsInsideInOrder) {
+    const QRectF area(0, 0, 100, 100);
+    struct Case {
+        const char* name;
+        QPolygonF line;
+        std::vector<QPolygonF> pieces;
+    };
+    const Case cases[] = {
+        {"wholly inside stays one piece",
+         QPolygonF({{10, 10}, {90, 10}, {90, 90}}),
+         {QPolygonF({{10, 10}, {90, 10}, {90, 90}})}},
+        {"a long line across is cut at both edges",
+         QPolygonF({{-1000, 50}, {1000, 50}}),
+         {QPolygonF({{0, 50}, {100, 50}})}},
+        {"out, in and out again gives two pieces",
+         QPolygonF({{50, -50}, {50, 50}, {150, 50}, {150, 80}, {50, 80}}),
+         {QPolygonF({{50, 0}, {50, 50}, {100, 50}}), QPolygonF({{100, 80}, {50, 80}})}},
+        {"wholly outside gives nothing", QPolygonF({{-10, -10}, {-10, 500}}), {}},
+        {"a single point gives nothing", QPolygonF({{50, 50}}), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(clipPolyline(c.line, area), c.pieces);
+    }
+}
+
 }  // namespace
 }  // namespace quillory
