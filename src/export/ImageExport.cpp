@@ -98,6 +98,8 @@ std::optional<std::string> outputPathProblem(const std::string& path) {
 ImageExporter::ImageExporter(DocumentFiles& files, CanvasSource canvas, QObject* parent)
     : QObject(parent), files_(files), canvas_(std::move(canvas)) {
     worker_.setMaxThreadCount(1);
+    // Kept, like the band painters, so its font engines stay warm.
+    worker_.setExpiryTimeout(-1);
 }
 
 ImageExporter::~ImageExporter() { worker_.waitForDone(); }

@@ -554,6 +554,50 @@ TEST(ExportLayerTest, LeavesEditingDecorationsOut) {
     EXPECT_EQ(without.pixelColor((72 + 30) * 2, (72 + 20) * 2), QColor(Qt::red));
 }
 
+// The encoder writes the rows in slices compressed on several threads; the
+// file must decode to exactly the pixels it was given.
+TEST(PngEncoderTest, DecodesToTheSamePixels) {
+    struct Case {
+        const char* name;
+        QSize size;
+        QImage::Format format;
+        int level;
+    };
+    const Case cases[] = {
+        {"one pixel", {1, 1}, QImage::Format_RGB32, 1},
+        {"opaque, several slices", {301, 1025}, QImage::Format_RGB32, 1},
+        {"transparent, several slices", {257, 777}, QImage::Format_ARGB32_Premultiplied, 1},
+        {"stored", {64, 600}, QImage::Format_ARGB32_Premultiplied, 0},
+        {"smallest", {120, 520}, QImage::Format_RGB32, 9},
+    };
+    std::uint32_t seed = 7;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(c.size, c.format);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                // Runs of one colour with noise, as diagrams look.
+                const int alpha = c.format == QImage::Format_RGB32 ? 255 : static_cast<int>(next() % 256);
+                const QRgb colour = (x / 16 + y / 16) % 3 == 0
+                                        ? qRgba(20, 40, 60, alpha)
+                                        : qRgba(static_cast<int>(next() % 256), x % 256, y % 256, alpha);
+                image.setPixel(x, y, qPremultiply(colour));
+            }
+        }
+        const QByteArray bytes = encodePng(image, c.level);
+        QImage decoded;
+        ASSERT_TRUE(decoded.loadFromData(bytes, "PNG"));
+        ASSERT_EQ(decoded.size(), image.size());
+        EXPECT_EQ(decoded.hasAlphaChannel(), image.hasAlphaChannel());
+        EXPECT_EQ(decoded.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32));
+    }
+    EXPECT_THROW(encodePng(QImage()), ExportError);
+}
+
 TEST(RasterPlanTest, CapsTheLongerSideAndTheArea) {
     struct Case {
         const char* name;
