@@ -134,6 +134,8 @@ void BM_Export(benchmark::State& state) {
     const auto edges = static_cast<std::size_t>(state.range(1));
     const auto format = state.range(2) == 0 ? ImageFormat::Png : ImageFormat::Svg;
     const Document& document = sample(nodes, edges);
+    // As for renderDocument: the canvas already shows the open document.
+    rig().store.load(document);
     ExportResult result;
     for (auto _ : state) result = runExport(document, format, std::nullopt);
     state.counters["width"] = result.width;
@@ -168,6 +170,7 @@ BENCHMARK(BM_ReadinessWaitWhenShown)->Unit(benchmark::kMillisecond)->UseRealTime
 // the 1000/5000 sample is exported as PNG at the default scale.
 void BM_GuiStallDuringLargeExport(benchmark::State& state) {
     const Document& document = sample(1000, 5000);
+    rig().store.load(document);
     double worst = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
