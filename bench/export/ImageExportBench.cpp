@@ -24,6 +24,7 @@
 #include "document/testing/SampleDocument.h"
 #include "export/ExportBounds.h"
 #include "export/ExportLayer.h"
+#include "export/GeometryCapture.h"
 #include "export/ImageExport.h"
 #include "export/PngExport.h"
 #include "export/ReadinessWait.h"
@@ -147,6 +148,34 @@ BENCHMARK(BM_Export)
     ->Args({200, 300, 1})
     ->Args({1000, 5000, 0})
     ->Args({1000, 5000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Pinning the document the canvas already shows, and putting it back: the
+// GUI-thread work an export of the open document starts and ends with.
+void BM_PinOpenDocument(benchmark::State& state) {
+    Rig& r = rig();
+    r.store.load(sample(static_cast<std::size_t>(state.range(0)), static_cast<std::size_t>(state.range(1))));
+    for (auto _ : state) {
+        r.view.pinDocument(r.store.document());
+        r.view.unpin();
+    }
+}
+BENCHMARK(BM_PinOpenDocument)->Args({200, 300})->Args({1000, 5000})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Copying the drawn items and what measuring needs, on the GUI thread.
+void BM_CaptureLayerAndGeometry(benchmark::State& state) {
+    Rig& r = rig();
+    r.store.load(sample(static_cast<std::size_t>(state.range(0)), static_cast<std::size_t>(state.range(1))));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(captureExportLayer(r.view));
+        benchmark::DoNotOptimize(captureGeometrySource(r.view));
+        benchmark::DoNotOptimize(r.view.renderSnapshot());
+    }
+}
+BENCHMARK(BM_CaptureLayerAndGeometry)
+    ->Args({200, 300})
+    ->Args({1000, 5000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

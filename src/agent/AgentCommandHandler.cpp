@@ -396,20 +396,21 @@ void AgentCommandHandler::renderDocument(const Json& command, CommandCallback do
             if (command.contains("scale")) request.scale = command["scale"].get<double>();
             whenFinished(renderer_->render(std::move(request)), this, done,
                          [this, command, path, rendered, wasPersisted, done](const CanvasRenderResult& image) {
-                             whenFinished(
-                                 reportInBackground(rendered, image.geometry), this, done,
-                                 [command, path, rendered, wasPersisted, image, done](const GeometryReport& report) {
-                                     Json out = image.image;
-                                     out["path"] = path;
-                                     out["revision"] = rendered.revision;
-                                     out["persisted"] = wasPersisted;
-                                     out["metrics"] = report.metrics;
-                                     out["review"] = report.review;
-                                     if (command.value("includeViewport", false)) {
-                                         out["viewport"] = rendered.viewport ? toJson(*rendered.viewport) : Json();
-                                     }
-                                     done(CommandOutcome::success(std::move(out)));
-                                 });
+                             whenFinished(reportInBackground(rendered, image.geometry), this, done,
+                                          [command, path, rendered, wasPersisted, image = image.image,
+                                           done](const GeometryReport& report) {
+                                              Json out = image;
+                                              out["path"] = path;
+                                              out["revision"] = rendered.revision;
+                                              out["persisted"] = wasPersisted;
+                                              out["metrics"] = report.metrics;
+                                              out["review"] = report.review;
+                                              if (command.value("includeViewport", false)) {
+                                                  out["viewport"] =
+                                                      rendered.viewport ? toJson(*rendered.viewport) : Json();
+                                              }
+                                              done(CommandOutcome::success(std::move(out)));
+                                          });
                          });
         },
         done);
@@ -439,20 +440,21 @@ void AgentCommandHandler::previewOperations(const Json& command, CommandCallback
         request.outputPath = command.at("outputPath").get<std::string>();
         whenFinished(renderer_->render(std::move(request)), this, finish,
                      [this, originalRevision, result, finish](const CanvasRenderResult& image) {
-                         whenFinished(reportInBackground(result.document, image.geometry), this, finish,
-                                      [originalRevision, result, image, finish](const GeometryReport& report) {
-                                          Json out = image.image;
-                                          out["documentId"] = result.document.id;
-                                          out["originalRevision"] = originalRevision;
-                                          out["previewRevision"] = result.newRevision;
-                                          out["changedNodeIds"] = idList(result.changedNodeIds);
-                                          out["changedEdgeIds"] = idList(result.changedEdgeIds);
-                                          out["changedGroupIds"] = idList(result.changedGroupIds);
-                                          out["metrics"] = report.metrics;
-                                          out["review"] = report.review;
-                                          out["persisted"] = false;
-                                          finish(CommandOutcome::success(std::move(out)));
-                                      });
+                         whenFinished(
+                             reportInBackground(result.document, image.geometry), this, finish,
+                             [originalRevision, result, image = image.image, finish](const GeometryReport& report) {
+                                 Json out = image;
+                                 out["documentId"] = result.document.id;
+                                 out["originalRevision"] = originalRevision;
+                                 out["previewRevision"] = result.newRevision;
+                                 out["changedNodeIds"] = idList(result.changedNodeIds);
+                                 out["changedEdgeIds"] = idList(result.changedEdgeIds);
+                                 out["changedGroupIds"] = idList(result.changedGroupIds);
+                                 out["metrics"] = report.metrics;
+                                 out["review"] = report.review;
+                                 out["persisted"] = false;
+                                 finish(CommandOutcome::success(std::move(out)));
+                             });
                      });
     });
 }
