@@ -232,6 +232,27 @@ TEST_F(RenderCommandsTest, PreviewLeavesTheOpenDocumentAsItWas) {
     EXPECT_EQ(window_.actions, 0);
 }
 
+// A status written while the preview is on the canvas is newer than the one
+// the preview noted, so it stays.
+TEST_F(RenderCommandsTest, AStatusWrittenDuringThePreviewIsKept) {
+    const std::string file = writeDiagram("plan.quillory.json", Json::array({addNode("a", "A")}));
+    store_.setStatus("Before the preview");
+    std::vector<std::string> seen;
+    const auto connection = QObject::connect(&view_, &CanvasView::renderStampChanged, [this, &seen] {
+        if (!view_.pinned()) return;
+        seen.push_back(store_.status());
+        store_.setStatus("Saved meanwhile");
+    });
+    result({{"type", "previewOperations"},
+            {"document", Json::parse(readFile(file))},
+            {"operations", Json::array({addNode("b", "B")})},
+            {"outputPath", path("preview.svg")},
+            {"format", "svg"}});
+    QObject::disconnect(connection);
+    EXPECT_EQ(seen, std::vector<std::string>{std::string(kAgentPreviewStatus)});
+    EXPECT_EQ(store_.status(), "Saved meanwhile");
+}
+
 TEST_F(RenderCommandsTest, AFailingPreviewBatchReturnsTheOperationErrorAndChangesNothing) {
     const std::string file = writeDiagram("plan.quillory.json", Json::array({addNode("a", "A")}));
     ASSERT_TRUE(result({{"type", "openDocument"}, {"path", file}, {"focus", false}}).is_object());
