@@ -5,11 +5,16 @@
 #include <utility>
 
 #include <QFuture>
+#include <QPromise>
 #include <QString>
+#include <QThreadPool>
 
 #include "agent/AgentCommandValidation.h"
+#include "agent/review/LayoutMetrics.h"
+#include "agent/review/LayoutReview.h"
 #include "document/DocumentFactory.h"
 #include "document/DocumentJson.h"
+#include "document/Validation.h"
 
 namespace quillory {
 namespace {
@@ -45,6 +50,49 @@ void guarded(const CommandCallback& done, Step step) {
     } catch (...) {
         done(CommandOutcome::failure(std::current_exception()));
     }
+}
+
+// Runs `work` on the shared thread pool: the engine, the metrics and the
+// review of a large diagram would otherwise stall the window.
+template <typename T, typename Work>
+QFuture<T> inBackground(Work work) {
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+        try {
+            promise->addResult(work());
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+// The geometry report of a document and what the canvas drew for it.
+struct GeometryReport {
+    Json metrics;
+    Json review;
+};
+
+QFuture<GeometryReport> reportInBackground(Document document, RenderedGeometry geometry) {
+    return inBackground<GeometryReport>([document = std::move(document), geometry = std::move(geometry)] {
+        const LayoutMetrics metrics = computeLayoutMetrics(document, geometry);
+        return GeometryReport{toJson(metrics), toJson(reviewLayout(metrics))};
+    });
+}
+
+std::optional<Theme> optionalTheme(const Json& command) {
+    const auto member = command.find("theme");
+    if (member == command.end()) return std::nullopt;
+    return parseTheme(member->get<std::string>());
+}
+
+std::optional<Background> optionalBackground(const Json& command) {
+    const auto member = command.find("background");
+    if (member == command.end()) return std::nullopt;
+    return backgroundFromJson(*member);
 }
 
 bool sameFilePath(const std::string& a, const std::string& b) {
@@ -128,11 +176,14 @@ void AgentCommandHandler::run(const Json& command, CommandCallback done) {
     if (type == "saveDocument") return saveDocument(command, std::move(done));
     if (type == "focusDocument") return focusDocument(command, std::move(done));
     if (type == "previewOperations" || type == "renderDocument") {
-        // They draw on the canvas, which this build does not export from yet;
-        // they are validated in full and refused.
-        done(CommandOutcome::failure(
-            std::make_exception_ptr(CommandFailure(std::string(kRenderingUnavailableMessage)))));
-        return;
+        if (!renderer_) {
+            // Validated in full and refused: there is no canvas to draw on.
+            done(CommandOutcome::failure(
+                std::make_exception_ptr(CommandFailure(std::string(kRenderingUnavailableMessage)))));
+            return;
+        }
+        if (type == "renderDocument") return renderDocument(command, std::move(done));
+        return previewOperations(command, std::move(done));
     }
     done(CommandOutcome::failure(std::make_exception_ptr(CommandFailure("Unknown command: " + type))));
 }
@@ -325,6 +376,87 @@ void AgentCommandHandler::focusDocument(const Json& command, CommandCallback don
     } else {
         guarded(done, finish);
     }
+}
+
+void AgentCommandHandler::renderDocument(const Json& command, CommandCallback done) {
+    const std::string path = command.at("path").get<std::string>();
+    openIfNeeded(
+        path,
+        [this, command, path, done] {
+            // The document as it is now; a change that lands while the image
+            // is made goes to the store and its file as usual.
+            const Document rendered = store_.document();
+            const bool wasPersisted = persisted();
+            CanvasRenderRequest request;
+            request.document = rendered;
+            request.theme = optionalTheme(command);
+            request.background = optionalBackground(command);
+            request.format = command.at("format").get<std::string>();
+            request.outputPath = command.at("outputPath").get<std::string>();
+            if (command.contains("scale")) request.scale = command["scale"].get<double>();
+            whenFinished(renderer_->render(std::move(request)), this, done,
+                         [this, command, path, rendered, wasPersisted, done](const CanvasRenderResult& image) {
+                             whenFinished(reportInBackground(rendered, image.geometry), this, done,
+                                          [command, path, rendered, wasPersisted, image = image.image,
+                                           done](const GeometryReport& report) {
+                                              Json out = image;
+                                              out["path"] = path;
+                                              out["revision"] = rendered.revision;
+                                              out["persisted"] = wasPersisted;
+                                              out["metrics"] = report.metrics;
+                                              out["review"] = report.review;
+                                              if (command.value("includeViewport", false)) {
+                                                  out["viewport"] =
+                                                      rendered.viewport ? toJson(*rendered.viewport) : Json();
+                                              }
+                                              done(CommandOutcome::success(std::move(out)));
+                                          });
+                         });
+        },
+        done);
+}
+
+void AgentCommandHandler::previewOperations(const Json& command, CommandCallback done) {
+    const std::string previousStatus = store_.status();
+    store_.setStatus(std::string(kAgentPreviewStatus));
+    // The status goes back only if nobody else has written it meanwhile.
+    auto finish = [this, previousStatus, done](CommandOutcome outcome) {
+        if (store_.status() == kAgentPreviewStatus) store_.setStatus(previousStatus);
+        done(std::move(outcome));
+    };
+    // The given document is read and the batch applied to it off the GUI
+    // thread; neither the open document nor its file is involved.
+    auto batch = inBackground<std::pair<std::int64_t, BatchResult>>([command] {
+        const Document given = validateDocument(command.at("document"));
+        return std::make_pair(given.revision, applyOperationBatch(given, command.at("operations")));
+    });
+    whenFinished(batch, this, finish, [this, command, finish](const std::pair<std::int64_t, BatchResult>& applied) {
+        const auto& [originalRevision, result] = applied;
+        CanvasRenderRequest request;
+        request.document = result.document;
+        request.theme = optionalTheme(command);
+        request.background = optionalBackground(command);
+        request.format = command.value("format", std::string("png"));
+        request.outputPath = command.at("outputPath").get<std::string>();
+        whenFinished(renderer_->render(std::move(request)), this, finish,
+                     [this, originalRevision, result, finish](const CanvasRenderResult& image) {
+                         whenFinished(
+                             reportInBackground(result.document, image.geometry), this, finish,
+                             [originalRevision, result, image = image.image, finish](const GeometryReport& report) {
+                                 Json out = image;
+                                 out["documentId"] = result.document.id;
+                                 out["originalRevision"] = originalRevision;
+                                 out["previewRevision"] = result.newRevision;
+                                 out["changedNodeIds"] = idList(result.changedNodeIds);
+                                 out["changedEdgeIds"] = idList(result.changedEdgeIds);
+                                 out["changedGroupIds"] = idList(result.changedGroupIds);
+                                 out["metrics"] = report.metrics;
+                                 out["review"] = report.review;
+                                 out["persisted"] = false;
+                                 finish(CommandOutcome::success(std::move(out)));
+                             });
+                     });
+    });
 }
 
 }  // namespace quillory

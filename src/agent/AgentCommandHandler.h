@@ -17,6 +17,7 @@
 #include <QObject>
 
 #include "agent/AgentCommandRunner.h"
+#include "agent/CanvasRenderer.h"
 #include "agent/WindowControl.h"
 #include "document/Document.h"
 #include "store/DocumentStore.h"
@@ -26,9 +27,12 @@ namespace quillory {
 // Names the canvas rendering implementation in "getStatus".
 inline constexpr std::string_view kRendererIdentifier = "qt-graphics-scene";
 
-// Message of "previewOperations" and "renderDocument" while image export is
-// not part of the build; raised as a plain failure (code "Error").
+// Message of "previewOperations" and "renderDocument" when the handler has
+// no canvas to render with; raised as a plain failure (code "Error").
 inline constexpr std::string_view kRenderingUnavailableMessage = "Rendering is not available in this build";
+
+// The status line while a preview is on the canvas.
+inline constexpr std::string_view kAgentPreviewStatus = "Agent preview (not saved)";
 
 class AgentCommandHandler : public QObject, public AgentCommandRunner {
     Q_OBJECT
@@ -39,6 +43,10 @@ public:
 
     // Validates `command` (any JSON value) and runs it.
     void execute(const Json& command, CommandCallback done) override;
+
+    // The canvas that "renderDocument" and "previewOperations" draw on; must
+    // outlive the handler. Without one both are refused.
+    void setRenderer(CanvasRenderer* renderer) { renderer_ = renderer; }
 
     // Runs a command that validateAgentCommand has already normalised.
     void run(const Json& command, CommandCallback done);
@@ -64,6 +72,8 @@ private:
     void autoLayout(const Json& command, CommandCallback done);
     void saveDocument(const Json& command, CommandCallback done);
     void focusDocument(const Json& command, CommandCallback done);
+    void renderDocument(const Json& command, CommandCallback done);
+    void previewOperations(const Json& command, CommandCallback done);
 
     // `path`, the document summary and `persisted`, in that order.
     Json summaryResult(const std::string& path, bool persisted) const;
@@ -71,6 +81,7 @@ private:
 
     DocumentStore& store_;
     WindowControl& window_;
+    CanvasRenderer* renderer_ = nullptr;
 };
 
 }  // namespace quillory

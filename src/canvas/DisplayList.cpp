@@ -12,11 +12,12 @@ namespace quillory {
 namespace {
 
 // Shadow images are kept per outline, size, blur, colour and resolution;
-// identical nodes share one.
+// identical nodes share one. Each thread keeps its own, since image export
+// paints display lists off the GUI thread while the canvas paints on it.
 constexpr int kShadowCacheBytes = 64 * 1024 * 1024;
 
 QCache<QString, QImage>& shadowCache() {
-    static QCache<QString, QImage> cache(kShadowCacheBytes);
+    thread_local QCache<QString, QImage> cache(kShadowCacheBytes);
     return cache;
 }
 

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include <QFuture>
+#include <QPointer>
 
 #include "agent/EditorBridge.h"
 #include "shell/EditorShell.h"
@@ -18,10 +19,17 @@ Editor::Editor(HostServices& files, HostEvents& events, const HostCommands& comm
       handler_(store_, windowControl_),
       shell_(new EditorShell(store_)) {
     window_.setCentralWidget(shell_);
+    // The shell belongs to the window, which may go first.
+    QPointer<EditorShell> shell(shell_);
+    exporter_ =
+        std::make_unique<ImageExporter>(files, [shell]() -> CanvasView* { return shell ? shell->canvas() : nullptr; });
+    renderer_ = std::make_unique<CanvasImageRenderer>(*exporter_);
+    handler_.setRenderer(renderer_.get());
 }
 
 Editor::~Editor() {
     if (stopListening_) stopListening_();
+    handler_.setRenderer(nullptr);
     window_.setCloseRequestHandler(nullptr);
 }
 

@@ -6,11 +6,14 @@
 // close question).
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "agent/AgentCommandHandler.h"
 #include "agent/HostCommands.h"
 #include "agent/HostEvents.h"
+#include "export/ImageExport.h"
+#include "lib/CanvasImageRenderer.h"
 #include "lib/MainWindow.h"
 #include "lib/WidgetWindowControl.h"
 #include "lib/files/HostServices.h"
@@ -43,6 +46,8 @@ public:
     DocumentStore& store() { return store_; }
     AgentCommandHandler& handler() { return handler_; }
     EditorShell& shell() { return *shell_; }
+    // Exports from the canvas one at a time, for the toolbar and the agents.
+    ImageExporter& exporter() { return *exporter_; }
 
 private:
     HostEvents& events_;
@@ -52,6 +57,8 @@ private:
     WidgetWindowControl windowControl_;
     AgentCommandHandler handler_;
     EditorShell* shell_;
+    std::unique_ptr<ImageExporter> exporter_;
+    std::unique_ptr<CanvasImageRenderer> renderer_;
     std::function<void()> stopListening_;
 };
 

@@ -94,8 +94,10 @@ TEST_F(EditorProcess, RunsEveryCommandAndPersistsAgentChanges) {
     EXPECT_EQ(focused["path"], path);
     EXPECT_EQ(focused["focused"], true);
 
-    Json render = error({{"type", "renderDocument"}, {"path", path}, {"format", "png"}, {"outputPath", "x.png"}});
-    EXPECT_EQ(render["code"], "Error");
+    // A relative output path is relative to the program's working folder.
+    Json render = result({{"type", "renderDocument"}, {"path", path}, {"format", "png"}, {"outputPath", "x.png"}});
+    EXPECT_EQ(render["revision"], 3);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(workPath("x.png"))).isFile());
 
     Json invalid = error({{"type", "applyOperations"}, {"path", path}, {"operations", Json::array()}});
     EXPECT_EQ(invalid["code"], "CommandValidationError");

@@ -194,13 +194,13 @@ bool isEndNode(const DiagramEdge& edge, const std::string& nodeId) {
 
 }  // namespace
 
-double roundHalfUp(double value) {
+double roundWholeHalfUp(double value) {
     if (!std::isfinite(value)) return value;
     const double whole = std::floor(value);
     return value - whole >= 0.5 ? whole + 1 : whole;
 }
 
-double round2(double value) { return roundHalfUp(value * 100) / 100; }
+double round2(double value) { return roundWholeHalfUp(value * 100) / 100; }
 
 ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometry, unsigned workers) {
     ConnectorPairMetrics result;

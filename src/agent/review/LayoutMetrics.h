@@ -18,8 +18,10 @@ namespace quillory {
 // arithmetic: 0.125 gives 0.13, −0.125 gives −0.12.
 double round2(double value);
 
-// The nearest whole number, halves towards positive infinity.
-double roundHalfUp(double value);
+// The nearest whole number, halves towards positive infinity, exact for
+// every double (unlike adding 0.5 and rounding down); named apart from the
+// canvas grid's rounding, which links into the same programs.
+double roundWholeHalfUp(double value);
 
 struct OverlappingNodePair {
     std::array<std::string, 2> nodeIds;

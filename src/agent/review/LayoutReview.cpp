@@ -19,7 +19,7 @@ std::string joined(const std::vector<std::string>& texts, std::string_view separ
     return out;
 }
 
-std::string wholeNumber(double value) { return formatNumber(roundHalfUp(value)); }
+std::string wholeNumber(double value) { return formatNumber(roundWholeHalfUp(value)); }
 
 }  // namespace
 

@@ -45,10 +45,10 @@ TEST(LayoutMetrics, Round2) {
         EXPECT_EQ(round2(c.value), c.want);
     }
     EXPECT_TRUE(std::isnan(round2(std::numeric_limits<double>::quiet_NaN())));
-    EXPECT_EQ(roundHalfUp(2.5), 3);
-    EXPECT_EQ(roundHalfUp(-2.5), -2);
-    EXPECT_EQ(roundHalfUp(0.49999999999999994), 0);
-    EXPECT_EQ(roundHalfUp(-0.5), 0);
+    EXPECT_EQ(roundWholeHalfUp(2.5), 3);
+    EXPECT_EQ(roundWholeHalfUp(-2.5), -2);
+    EXPECT_EQ(roundWholeHalfUp(0.49999999999999994), 0);
+    EXPECT_EQ(roundWholeHalfUp(-0.5), 0);
 }
 
 TEST(LayoutMetrics, EmptyDocument) {

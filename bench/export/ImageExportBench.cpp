@@ -1,0 +1,236 @@
+// Image export inside one process on the offscreen platform: the PNG
+// encoder at each compression level (time and size), painting, whole
+// exports of the sample diagrams, the readiness wait on a canvas that
+// already shows the document, and the longest GUI-thread stall while a
+// large diagram is exported (a 10 ms probe timer).
+//
+//   QT_QPA_PLATFORM=offscreen build/release/bench/export/image_export_bench
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImageWriter>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "canvas/CanvasView.h"
+#include "document/testing/SampleDocument.h"
+#include "export/ExportBounds.h"
+#include "export/ExportLayer.h"
+#include "export/GeometryCapture.h"
+#include "export/ImageExport.h"
+#include "export/PngExport.h"
+#include "export/ReadinessWait.h"
+#include "lib/files/DesktopHostServices.h"
+#include "store/DocumentStore.h"
+
+namespace quillory {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One window with its canvas and exporter for the whole program.
+struct Rig {
+    DesktopHostServices host;
+    DocumentStore store{host};
+    CanvasView view{store};
+    ImageExporter exporter{host, [this] { return &view; }};
+    fs::path folder = fs::temp_directory_path() / "quillory-image-bench";
+
+    Rig() {
+        fs::create_directories(folder);
+        view.resize(1440, 900);
+        view.show();
+    }
+};
+
+Rig& rig() {
+    static Rig instance;
+    return instance;
+}
+
+const Document& sample(std::size_t nodes, std::size_t edges) {
+    static std::map<std::pair<std::size_t, std::size_t>, Document> documents;
+    auto it = documents.find({nodes, edges});
+    if (it == documents.end()) {
+        it = documents
+                 .emplace(std::pair{nodes, edges},
+                          testing::makeSampleDocument({.nodeCount = nodes, .edgeCount = edges, .groupCount = 4}))
+                 .first;
+    }
+    return it->second;
+}
+
+ExportResult runExport(const Document& document, ImageFormat format, std::optional<double> scale) {
+    Rig& r = rig();
+    ExportOptions options;
+    options.format = format;
+    options.outputPath = (r.folder / (format == ImageFormat::Png ? "bench.png" : "bench.svg")).string();
+    options.scale = scale;
+    QFuture<ExportResult> future = r.exporter.exportImage(document, options);
+    while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return future.result();
+}
+
+// The painted 200-node diagram at scale 2, encoded at each zlib level.
+void BM_EncodePng(benchmark::State& state) {
+    const Document& document = sample(200, 300);
+    rig().view.pinDocument(document);
+    const ExportLayer layer = captureExportLayer(rig().view);
+    rig().view.unpin();
+    const ExportBounds bounds = computeExportBounds(document);
+    const QImage image = paintExportLayer(layer, bounds, planRaster(bounds, 2), QColor(Qt::white));
+    qsizetype bytes = 0;
+    for (auto _ : state) bytes = encodePng(image, static_cast<int>(state.range(0))).size();
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["megapixels"] = image.width() * image.height() / 1e6;
+}
+BENCHMARK(BM_EncodePng)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Qt's own PNG writer on the same image, at quality q (zlib level
+// (100 − q) × 9 / 91): the yardstick the encoder was chosen against.
+void BM_EncodePngWithQt(benchmark::State& state) {
+    const Document& document = sample(200, 300);
+    rig().view.pinDocument(document);
+    const ExportLayer layer = captureExportLayer(rig().view);
+    rig().view.unpin();
+    const ExportBounds bounds = computeExportBounds(document);
+    const QImage image = paintExportLayer(layer, bounds, planRaster(bounds, 2), QColor(Qt::white));
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        writer.setQuality(static_cast<int>(state.range(0)));
+        writer.write(image);
+        bytes = out.size();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_EncodePngWithQt)->Arg(89)->Arg(39)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PaintLayer(benchmark::State& state) {
+    const Document& document = sample(200, 300);
+    rig().view.pinDocument(document);
+    const ExportLayer layer = captureExportLayer(rig().view);
+    rig().view.unpin();
+    const ExportBounds bounds = computeExportBounds(document);
+    const RasterSize size = planRaster(bounds, 2);
+    for (auto _ : state) benchmark::DoNotOptimize(paintExportLayer(layer, bounds, size, QColor(Qt::white)));
+    state.counters["megapixels"] = size.width * size.height / 1e6;
+}
+BENCHMARK(BM_PaintLayer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Whole exports: pin, readiness wait, capture, measure, paint or write, save.
+void BM_Export(benchmark::State& state) {
+    const auto nodes = static_cast<std::size_t>(state.range(0));
+    const auto edges = static_cast<std::size_t>(state.range(1));
+    const auto format = state.range(2) == 0 ? ImageFormat::Png : ImageFormat::Svg;
+    const Document& document = sample(nodes, edges);
+    // As for renderDocument: the canvas already shows the open document.
+    rig().store.load(document);
+    ExportResult result;
+    for (auto _ : state) result = runExport(document, format, std::nullopt);
+    state.counters["width"] = result.width;
+    state.counters["height"] = result.height;
+    state.counters["bytes"] = static_cast<double>(fs::file_size(result.outputPath));
+}
+BENCHMARK(BM_Export)
+    ->Args({200, 300, 0})
+    ->Args({200, 300, 1})
+    ->Args({1000, 5000, 0})
+    ->Args({1000, 5000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Pinning the document the canvas already shows, and putting it back: the
+// GUI-thread work an export of the open document starts and ends with.
+void BM_PinOpenDocument(benchmark::State& state) {
+    Rig& r = rig();
+    r.store.load(sample(static_cast<std::size_t>(state.range(0)), static_cast<std::size_t>(state.range(1))));
+    for (auto _ : state) {
+        r.view.pinDocument(r.store.document());
+        r.view.unpin();
+    }
+}
+BENCHMARK(BM_PinOpenDocument)->Args({200, 300})->Args({1000, 5000})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Copying the drawn items and what measuring needs, on the GUI thread.
+void BM_CaptureLayerAndGeometry(benchmark::State& state) {
+    Rig& r = rig();
+    r.store.load(sample(static_cast<std::size_t>(state.range(0)), static_cast<std::size_t>(state.range(1))));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(captureExportLayer(r.view));
+        benchmark::DoNotOptimize(captureGeometrySource(r.view));
+        benchmark::DoNotOptimize(r.view.renderSnapshot());
+    }
+}
+BENCHMARK(BM_CaptureLayerAndGeometry)
+    ->Args({200, 300})
+    ->Args({1000, 5000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The wait alone when the canvas already shows the document.
+void BM_ReadinessWaitWhenShown(benchmark::State& state) {
+    Rig& r = rig();
+    r.store.load(sample(200, 300));
+    QObject context;
+    for (auto _ : state) {
+        bool done = false;
+        waitUntilCanvasShows(
+            &context, [&r]() -> const CanvasView* { return &r.view; }, r.store.document(),
+            {r.view.shownTheme(), r.view.shownBackground().value_or("transparent")},
+            [&done](std::optional<std::string>) { done = true; });
+        while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+}
+BENCHMARK(BM_ReadinessWaitWhenShown)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The longest gap between ticks of a 10 ms timer on the GUI thread while
+// the 1000/5000 sample is exported as PNG at the default scale.
+void BM_GuiStallDuringLargeExport(benchmark::State& state) {
+    const Document& document = sample(1000, 5000);
+    rig().store.load(document);
+    double worst = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer probe;
+        probe.setInterval(10);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        probe.start();
+        runExport(document, ImageFormat::Png, std::nullopt);
+        longest = std::max(longest, clock.elapsed() - last);
+        worst = std::max(worst, static_cast<double>(longest));
+    }
+    state.counters["longest_stall_ms"] = worst;
+}
+BENCHMARK(BM_GuiStallDuringLargeExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+}  // namespace quillory
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// The PNG painter: the captured scene layer drawn with QPainter onto a
+// raster framed by the export bounds, then encoded.
+
+#include <optional>
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+
+#include "export/ExportBounds.h"
+#include "export/ExportLayer.h"
+
+namespace quillory {
+
+// Rasters are capped so that one export cannot take the machine's memory:
+// the longer side at 16384 pixels and the area at 64 megapixels (256 MiB
+// at four bytes a pixel). A larger request is scaled down proportionally.
+inline constexpr int kMaxRasterSide = 16384;
+inline constexpr double kMaxRasterPixels = 64.0 * 1024 * 1024;
+
+// The raster an export at `scale` makes of `bounds`.
+struct RasterSize {
+    int width = 0;  // pixels, each side bounds × scale rounded up, then capped
+    int height = 0;
+    double scale = 0;  // pixels per canvas unit actually drawn
+    bool capped = false;
+    friend bool operator==(const RasterSize&, const RasterSize&) = default;
+};
+
+// Throws ExportError for a scale that is not a finite number above 0.
+RasterSize planRaster(const ExportBounds& bounds, double scale);
+
+// Draws `layer` so that canvas point (bounds.x, bounds.y) lands at
+// (margin, margin) × scale, over `background` (none: transparent). Large
+// rasters are painted in bands on several threads. Throws ExportError when
+// the raster cannot be allocated.
+QImage paintExportLayer(const ExportLayer& layer, const ExportBounds& bounds, const RasterSize& size,
+                        const std::optional<QColor>& background);
+
+// PNG bytes of `image` at zlib level `compressionLevel` (0..9): RGB when the
+// image has no alpha channel, RGBA otherwise, the rows compressed in slices
+// on several threads. Throws ExportError when encoding fails.
+inline constexpr int kPngCompressionLevel = 1;
+QByteArray encodePng(const QImage& image, int compressionLevel = kPngCompressionLevel);
+
+}  // namespace quillory

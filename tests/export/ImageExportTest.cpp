@@ -1,0 +1,627 @@
+// Image export on the real canvas in an offscreen window: sizes, placement,
+// backgrounds, the raster cap, the SVG writer against the PNG painter, bad
+// output paths, and the geometry measured from the drawn items.
+
+#include "export/ImageExport.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "canvas/CanvasItems.h"
+#include "canvas/CanvasView.h"
+#include "export/ExportError.h"
+#include "export/ExportLayer.h"
+#include "export/GeometryCapture.h"
+#include "export/PngExport.h"
+#include "export/SvgExport.h"
+#include "lib/files/DesktopHostServices.h"
+#include "store/DocumentStore.h"
+#include "support/DocumentBuilder.h"
+#include "support/TempFolder.h"
+
+namespace quillory {
+namespace {
+
+using testing::makeDocument;
+using testing::makeEdge;
+using testing::makeFreeEdge;
+using testing::makeNode;
+using testing::TempFolder;
+
+struct Outcome {
+    std::optional<ExportResult> result;
+    std::string error;
+};
+
+class ImageExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view_.resize(1000, 700);
+        view_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+        ASSERT_TRUE(folder_.isValid());
+    }
+
+    Outcome run(const Document& document, ExportOptions options) {
+        QFuture<ExportResult> future = exporter_.exportImage(document, std::move(options));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 30000));
+        Outcome outcome;
+        try {
+            outcome.result = future.result();
+        } catch (const std::exception& error) {
+            outcome.error = error.what();
+        }
+        return outcome;
+    }
+
+    ExportResult exported(const Document& document, ExportOptions options) {
+        Outcome outcome = run(document, std::move(options));
+        EXPECT_TRUE(outcome.result) << outcome.error;
+        return outcome.result.value_or(ExportResult{});
+    }
+
+    static ExportOptions png(std::string path, std::optional<double> scale = std::nullopt) {
+        ExportOptions options;
+        options.format = ImageFormat::Png;
+        options.outputPath = std::move(path);
+        options.scale = scale;
+        return options;
+    }
+
+    static ExportOptions svg(std::string path) {
+        ExportOptions options;
+        options.format = ImageFormat::Svg;
+        options.outputPath = std::move(path);
+        return options;
+    }
+
+    DesktopHostServices host_;
+    DocumentStore store_{host_};
+    CanvasView view_{store_};
+    ImageExporter exporter_{host_, [this] { return &view_; }};
+    TempFolder folder_;
+};
+
+Document withAppearance(Document document, Theme theme, Background background) {
+    document.appearance.theme = theme;
+    document.appearance.background = std::move(background);
+    return document;
+}
+
+Background custom(std::string color) { return {BackgroundType::Custom, std::move(color)}; }
+
+QColor pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+
+TEST_F(ImageExportTest, PngSizeIsTheBoundsTimesTheScaleRoundedUp) {
+    struct Case {
+        const char* name;
+        Document document;
+        std::optional<double> scale;
+        int width;
+        int height;
+    };
+    // 157 wide plus two margins of 72 make a bounds width of 301.
+    const Case cases[] = {
+        {"empty document at the default scale", makeDocument({}), std::nullopt, 1600, 1000},
+        {"one 180 x 90 node at scale 2", makeDocument({makeNode("a", 0, 0)}), 2, 648, 468},
+        {"301 wide at scale 1.5", makeDocument({makeNode("a", 0, 0, 157, 90)}), 1.5, 452, 351},
+        {"scale 1", makeDocument({makeNode("a", 10, 20)}), 1, 324, 234},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder_.file("size.png");
+        const ExportResult result = exported(c.document, png(path, c.scale));
+        EXPECT_EQ(result.width, c.width);
+        EXPECT_EQ(result.height, c.height);
+        EXPECT_FALSE(result.capped);
+        const QImage image(QString::fromStdString(path));
+        EXPECT_EQ(image.size(), QSize(c.width, c.height));
+        EXPECT_EQ(toJson(result)["mimeType"], "image/png");
+        EXPECT_EQ(toJson(result)["implementation"], std::string(kCanvasRendererIdentifier));
+    }
+}
+
+TEST_F(ImageExportTest, PlacesTheBoundsCornerAtTheMarginInPixels) {
+    DiagramNode node = makeNode("a", 0, 0);
+    node.style.fill = "#ff0000";
+    node.style.stroke = "#ff0000";
+    const Document document = withAppearance(makeDocument({node}), Theme::Light, custom("#00ff00"));
+    const std::string path = folder_.file("corner.png");
+    exported(document, png(path, 2));
+    const QImage image(QString::fromStdString(path));
+    ASSERT_EQ(image.size(), QSize(648, 468));
+    // The node's corner is at (144, 144): red just inside, background just outside.
+    EXPECT_EQ(pixel(image, 146, 146), QColor(255, 0, 0));
+    // Left of the corner: the background, at most tinted by the shadow.
+    EXPECT_LT(pixel(image, 141, 200).red(), 64);
+    EXPECT_GT(pixel(image, 141, 200).green(), 192);
+    EXPECT_EQ(pixel(image, 146, 200), QColor(255, 0, 0));
+    EXPECT_EQ(pixel(image, 144 + 356, 144 + 90), QColor(255, 0, 0));
+    EXPECT_EQ(pixel(image, 0, 0), QColor(0, 255, 0));
+    EXPECT_EQ(pixel(image, 647, 467), QColor(0, 255, 0));
+}
+
+TEST_F(ImageExportTest, EmptyDocumentShowsOnlyTheBackground) {
+    const Document document = withAppearance(makeDocument({}), Theme::Light, custom("#123456"));
+    const std::string path = folder_.file("empty.png");
+    exported(document, png(path));
+    const QImage image(QString::fromStdString(path));
+    ASSERT_EQ(image.size(), QSize(1600, 1000));
+    for (const QPoint probe : {QPoint(0, 0), QPoint(800, 500), QPoint(1599, 999), QPoint(144, 144)}) {
+        EXPECT_EQ(pixel(image, probe.x(), probe.y()), QColor(0x12, 0x34, 0x56)) << probe.x() << ',' << probe.y();
+    }
+}
+
+TEST_F(ImageExportTest, BackgroundsFillTheImageAndAreNamedInTheResult) {
+    struct Case {
+        const char* name;
+        Theme theme;
+        Background background;
+        std::optional<Background> override;
+        std::string resultBackground;
+        QColor corner;
+    };
+    const Case cases[] = {
+        {"custom white behind a dark diagram", Theme::Dark, custom("#ffffff"), std::nullopt, "#ffffff",
+         QColor(255, 255, 255)},
+        {"an override replaces the document's background",
+         Theme::Dark,
+         {BackgroundType::Transparent, ""},
+         custom("#ffffff"),
+         "#ffffff",
+         QColor(255, 255, 255)},
+        {"transparent",
+         Theme::Light,
+         {BackgroundType::Transparent, ""},
+         std::nullopt,
+         "transparent",
+         QColor(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Document document = withAppearance(makeDocument({makeNode("a", 0, 0)}), c.theme, c.background);
+        const std::string path = folder_.file("background.png");
+        ExportOptions options = png(path, 1);
+        options.background = c.override;
+        const ExportResult result = exported(document, options);
+        EXPECT_EQ(result.background, c.resultBackground);
+        EXPECT_EQ(toJson(result)["theme"], std::string(toString(result.theme)));
+        const QImage image(QString::fromStdString(path));
+        ASSERT_FALSE(image.isNull());
+        for (const QPoint probe : {QPoint(0, 0), QPoint(323, 0), QPoint(0, 233), QPoint(323, 233)}) {
+            EXPECT_EQ(pixel(image, probe.x(), probe.y()).rgba(), c.corner.rgba());
+        }
+    }
+}
+
+TEST_F(ImageExportTest, DarkThemeDrawsDarkNodes) {
+    const Document document = withAppearance(makeDocument({makeNode("a", 0, 0)}), Theme::Dark, custom("#ffffff"));
+    const std::string path = folder_.file("dark.png");
+    const ExportResult result = exported(document, png(path, 1));
+    EXPECT_EQ(result.theme, ResolvedTheme::Dark);
+    const QImage image(QString::fromStdString(path));
+    EXPECT_LT(pixel(image, 72 + 90, 72 + 20).lightness(), 128);
+}
+
+TEST_F(ImageExportTest, FreeEndFarOutsideIsCutByTheImageEdge) {
+    DiagramEdge edge = makeEdge("e", "a", std::nullopt);
+    edge.targetPoint = Point{180 + 72 + 200, 45};
+    edge.sourceHandle = "right";
+    edge.lineType = LineType::Straight;
+    edge.style.stroke = "#0000ff";
+    const Document document =
+        withAppearance(makeDocument({makeNode("a", 0, 0)}, {edge}), Theme::Light, custom("#ffffff"));
+    const std::string path = folder_.file("cut.png");
+    const ExportResult result = exported(document, png(path, 1));
+    EXPECT_EQ(result.width, 324);
+    const QImage image(QString::fromStdString(path));
+    // The line runs on to the right edge of the image.
+    EXPECT_EQ(pixel(image, 323, 72 + 45).blue(), 255);
+    EXPECT_LT(pixel(image, 323, 72 + 45).red(), 128);
+}
+
+TEST_F(ImageExportTest, HugeRastersAreCappedAndTheResultSaysWhatWasWritten) {
+    struct Case {
+        const char* name;
+        Point far;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        // 100324 × 2 wide: the longer side goes down to 16384.
+        {"too wide", {100000, 0}, 16384, 38},
+        // 40324 square at scale 2: the area goes down to 64 megapixels.
+        {"too large an area", {40000, 40090}, 8192, 8192},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Document document = makeDocument({makeNode("a", 0, 0), makeNode("b", c.far.x, c.far.y)});
+        const std::string path = folder_.file("huge.png");
+        const ExportResult result = exported(document, png(path, 2));
+        EXPECT_TRUE(result.capped);
+        EXPECT_EQ(result.width, c.width);
+        EXPECT_EQ(result.height, c.height);
+        EXPECT_LE(std::max(result.width, result.height), kMaxRasterSide);
+        EXPECT_LE(static_cast<double>(result.width) * result.height, kMaxRasterPixels);
+        QImageReader reader(QString::fromStdString(path));
+        EXPECT_EQ(reader.size(), QSize(result.width, result.height));
+    }
+}
+
+TEST_F(ImageExportTest, SvgKeepsTheBoundsSizeAtAnyScale) {
+    const Document document = makeDocument({makeNode("a", 0, 0)});
+    const std::string path = folder_.file("plan.svg");
+    ExportOptions options = svg(path);
+    options.scale = 3;
+    const ExportResult result = exported(document, options);
+    EXPECT_EQ(result.width, 324);
+    EXPECT_EQ(result.height, 234);
+    EXPECT_EQ(toJson(result)["mimeType"], "image/svg+xml");
+    const QString text = QString::fromStdString(TempFolder::read(path));
+    QXmlStreamReader xml(text);
+    ASSERT_TRUE(xml.readNextStartElement());
+    EXPECT_EQ(xml.name(), QStringLiteral("svg"));
+    EXPECT_EQ(xml.attributes().value(QStringLiteral("width")), QStringLiteral("324"));
+    EXPECT_EQ(xml.attributes().value(QStringLiteral("height")), QStringLiteral("234"));
+    EXPECT_EQ(xml.attributes().value(QStringLiteral("viewBox")), QStringLiteral("0 0 324 234"));
+    while (!xml.atEnd()) xml.readNext();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    // Shadows are blur filters, never embedded bitmaps.
+    EXPECT_TRUE(text.contains(QStringLiteral("feGaussianBlur")));
+    EXPECT_FALSE(text.contains(QStringLiteral("<image")));
+}
+
+TEST_F(ImageExportTest, SvgEscapesTextAndNormalisesColours) {
+    DiagramNode node = makeNode("a", 0, 0, 900);
+    node.label = "\"/><script>alert('x') & co</script>";
+    node.style.fill = "RED";
+    node.style.stroke = "rgb(0, 128, 255)";
+    const Document document = withAppearance(makeDocument({node}), Theme::Light, custom("#ABCDEF"));
+    const std::string path = folder_.file("escaped.svg");
+    exported(document, svg(path));
+    const std::string text = TempFolder::read(path);
+    EXPECT_EQ(text.find("<script"), std::string::npos);
+    EXPECT_NE(text.find("&quot;/&gt;&lt;script&gt;alert(&apos;x&apos;) &amp; co&lt;/script&gt;"), std::string::npos);
+    EXPECT_NE(text.find("fill=\"#ff0000\""), std::string::npos);
+    EXPECT_NE(text.find("stroke=\"#0080ff\""), std::string::npos);
+    EXPECT_NE(text.find("fill=\"#abcdef\""), std::string::npos);
+    QXmlStreamReader xml(QString::fromStdString(text));
+    QString labelText;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QStringLiteral("text")) {
+            labelText += xml.readElementText();
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_TRUE(labelText.contains(QStringLiteral("<script>"))) << labelText.toStdString();
+}
+
+TEST(SvgTextTest, EscapesMarkupAndDropsWhatXmlCannotHold) {
+    struct Case {
+        QString text;
+        std::string escaped;
+    };
+    const Case cases[] = {
+        {QStringLiteral("a < b & c > d"), "a &lt; b &amp; c &gt; d"},
+        {QStringLiteral("\"quoted\" 'single'"), "&quot;quoted&quot; &apos;single&apos;"},
+        {QString::fromUtf8("bell\x07 tab\t"), "bell tab\t"},
+        // An unpaired surrogate becomes the replacement character.
+        {QString(QChar(0xD800)) + QStringLiteral("x"), "\xEF\xBF\xBDx"},
+        {QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80"), "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(escapeXml(c.text), c.escaped);
+    }
+    EXPECT_EQ(svgColor(QColor(QStringLiteral("#ABCDEF"))), "#abcdef");
+    EXPECT_EQ(svgColor(QColor(QStringLiteral("Red"))), "#ff0000");
+}
+
+// The SVG writer and the PNG painter translate the same display lists: the
+// SVG drawn by Qt's own SVG renderer matches the PNG up to antialiasing and
+// text rendering.
+TEST_F(ImageExportTest, SvgRasterisedMatchesThePng) {
+    DiagramNode a = makeNode("a", 0, 0);
+    a.label = "Alpha";
+    DiagramNode b = makeNode("b", 320, 160, 180, 90, NodeType::Database);
+    b.label = "Beta";
+    DiagramEdge edge = makeEdge("e", "a", "b");
+    edge.label = "calls";
+    const Document document = withAppearance(makeDocument({a, b}, {edge}), Theme::Light, custom("#ffffff"));
+    const std::string pngPath = folder_.file("same.png");
+    const std::string svgPath = folder_.file("same.svg");
+    exported(document, png(pngPath, 1));
+    exported(document, svg(svgPath));
+    const QImage painted = QImage(QString::fromStdString(pngPath)).convertToFormat(QImage::Format_ARGB32);
+    QSvgRenderer renderer(QString::fromStdString(svgPath));
+    ASSERT_TRUE(renderer.isValid());
+    QImage drawn(painted.size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        renderer.render(&painter);
+    }
+    double difference = 0;
+    int farOff = 0;
+    for (int y = 0; y < painted.height(); ++y) {
+        for (int x = 0; x < painted.width(); ++x) {
+            const QColor p = painted.pixelColor(x, y);
+            const QColor s = drawn.pixelColor(x, y);
+            const int d = std::abs(p.red() - s.red()) + std::abs(p.green() - s.green()) + std::abs(p.blue() - s.blue());
+            difference += d;
+            if (d > 96) ++farOff;
+        }
+    }
+    const double pixels = static_cast<double>(painted.width()) * painted.height();
+    if (const char* keep = std::getenv("QUILLORY_KEEP_EXPORTS")) {
+        painted.save(QString::fromUtf8(keep) + QStringLiteral("/painted.png"));
+        drawn.save(QString::fromUtf8(keep) + QStringLiteral("/drawn.png"));
+    }
+    EXPECT_LT(difference / pixels, 3.0);
+    EXPECT_LT(farOff / pixels, 0.01);
+}
+
+TEST_F(ImageExportTest, BadOutputPathsFailClearlyAndWriteNothing) {
+    const std::string locked = folder_.file("locked");
+    std::filesystem::create_directories(locked);
+    ::chmod(locked.c_str(), 0500);
+    // Root writes anywhere it has permission bits for; /proc refuses it files.
+    const std::string unwritable = ::geteuid() == 0 ? std::string("/proc/quillory-export.png") : locked + "/a.png";
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing folder", folder_.file("missing/a.png"), "does not exist"},
+        {"folder without write permission", unwritable, "Could not"},
+        {"names a folder", folder_.path().string(), "it is a folder"},
+    };
+    const Document document = makeDocument({makeNode("a", 0, 0)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const ExportOptions& options : {png(c.path), svg(c.path)}) {
+            const Outcome outcome = run(document, options);
+            EXPECT_FALSE(outcome.result);
+            EXPECT_NE(outcome.error.find(c.message), std::string::npos) << outcome.error;
+            EXPECT_FALSE(std::filesystem::is_regular_file(c.path));
+        }
+    }
+    ::chmod(locked.c_str(), 0700);
+    // Nothing half written anywhere in the folder.
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_.path())) {
+        if (entry.is_regular_file()) ++files;
+    }
+    EXPECT_EQ(files, 0u);
+    EXPECT_FALSE(std::filesystem::exists("/proc/quillory-export.png.tmp"));
+}
+
+TEST_F(ImageExportTest, RefusesScalesThatAreNotAboveZero) {
+    for (const double scale :
+         {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(scale);
+        const Outcome outcome = run(makeDocument({}), png(folder_.file("scale.png"), scale));
+        EXPECT_FALSE(outcome.result);
+        EXPECT_NE(outcome.error.find("Invalid export scale"), std::string::npos) << outcome.error;
+    }
+}
+
+TEST_F(ImageExportTest, TheCanvasGoesBackToTheStoresDocumentAfterwards) {
+    store_.load(makeDocument({makeNode("open", 0, 0)}));
+    Document other = makeDocument({makeNode("other", 0, 0)});
+    other.id = "diagram_other";
+    exported(other, png(folder_.file("other.png"), 1));
+    EXPECT_FALSE(view_.pinned());
+    EXPECT_NE(view_.nodeItem("open"), nullptr);
+    EXPECT_EQ(view_.nodeItem("other"), nullptr);
+}
+
+TEST_F(ImageExportTest, FourQueuedExportsAllFinishInOrder) {
+    std::vector<QFuture<ExportResult>> futures;
+    for (int i = 0; i < 4; ++i) {
+        futures.push_back(exporter_.exportImage(makeDocument({makeNode("a", 0, 0, 180 + i * 100.0)}),
+                                                png(folder_.file("queued" + std::to_string(i) + ".png"), 1)));
+    }
+    EXPECT_TRUE(exporter_.queue().busy());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return futures.back().isFinished(); }, 30000));
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(futures[static_cast<std::size_t>(i)].isFinished());
+        EXPECT_EQ(futures[static_cast<std::size_t>(i)].result().width, 324 + i * 100);
+    }
+}
+
+TEST_F(ImageExportTest, MeasuresSampledRoutesFromTheDrawnConnectors) {
+    struct Case {
+        const char* name;
+        Point from;
+        Point to;
+        std::size_t points;
+    };
+    const Case cases[] = {
+        {"zero length", {50, 50}, {50, 50}, 3},
+        {"4000 long", {0, 0}, {4000, 0}, 401},
+        {"100 long", {0, 0}, {100, 0}, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagramEdge edge = makeFreeEdge("e", c.from, c.to);
+        edge.lineType = LineType::Straight;
+        const ExportResult result =
+            exported(makeDocument({makeNode("a", 0, 200)}, {edge}), png(folder_.file("route.png"), 1));
+        ASSERT_EQ(result.geometry.edges.size(), 1u);
+        const auto& points = result.geometry.edges[0].points;
+        ASSERT_EQ(points.size(), c.points);
+        EXPECT_EQ(points.front(), c.from);
+        EXPECT_EQ(points.back(), c.to);
+        if (c.points == 3) {
+            EXPECT_EQ(points[0], points[1]);
+            EXPECT_EQ(points[1], points[2]);
+        }
+    }
+}
+
+TEST_F(ImageExportTest, NodeContentIssuesUseTheDrawnLabels) {
+    struct Case {
+        const char* name;
+        NodeType type;
+        std::string label;
+        double height;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"server with four lines crosses its lines", NodeType::Server, "one\ntwo\nthree\nfour", 90, true},
+        {"server with one line", NodeType::Server, "one", 90, false},
+        {"rectangle with four lines fits", NodeType::Rectangle, "one\ntwo\nthree\nfour", 90, false},
+        {"rectangle too short for its lines", NodeType::Rectangle, "one\ntwo\nthree\nfour\nfive\nsix", 40, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagramNode node = makeNode("n", 0, 0, 180, c.height, c.type);
+        node.label = c.label;
+        node.style.fontSize = 15;
+        const ExportResult result = exported(makeDocument({node}), svg(folder_.file("issues.svg")));
+        EXPECT_EQ(result.geometry.nodeContentIssueIds,
+                  c.listed ? std::vector<std::string>{"n"} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(ImageExportTest, LabelBoundsAreTheDrawnChips) {
+    DiagramEdge edge = makeEdge("e", "a", "b");
+    edge.label = "a label";
+    const Document document = makeDocument({makeNode("a", 0, 0), makeNode("b", 400, 200)}, {edge});
+    const ExportResult result = exported(document, png(folder_.file("chip.png"), 1));
+    ASSERT_EQ(result.geometry.edges.size(), 1u);
+    ASSERT_TRUE(result.geometry.edges[0].labelBounds);
+    // The chip is the filled path drawn just before the label's text.
+    view_.pinDocument(document);
+    const ConnectorItem* item = view_.connectorItem("e");
+    ASSERT_NE(item, nullptr);
+    std::optional<QRectF> chip;
+    const auto& primitives = item->displayList().primitives;
+    for (std::size_t i = 1; i < primitives.size(); ++i) {
+        if (std::holds_alternative<TextRun>(primitives[i].content)) {
+            chip = std::get<PathPrimitive>(primitives[i - 1].content)
+                       .path.boundingRect()
+                       .translated(item->displayList().origin);
+        }
+    }
+    view_.unpin();
+    ASSERT_TRUE(chip);
+    const Box box = *result.geometry.edges[0].labelBounds;
+    EXPECT_DOUBLE_EQ(box.x, chip->x());
+    EXPECT_DOUBLE_EQ(box.y, chip->y());
+    EXPECT_DOUBLE_EQ(box.width, chip->width());
+    EXPECT_DOUBLE_EQ(box.height, chip->height());
+}
+
+// Editing controls are display primitives of their own kind: an image made
+// with one painted over a node equals the image without it.
+TEST(ExportLayerTest, LeavesEditingDecorationsOut) {
+    DisplayList plain;
+    plain.origin = QPointF(10, 10);
+    QPainterPath box;
+    box.addRect(0, 0, 50, 30);
+    plain.add(PathPrimitive{box, QColor(Qt::red), std::nullopt});
+    DisplayList decorated = plain;
+    QPainterPath handle;
+    handle.addEllipse(QPointF(50, 30), 6, 6);
+    decorated.add(
+        PathPrimitive{handle, QColor(Qt::blue), StrokeStyle{QColor(Qt::white), 2, {}, Qt::FlatCap, Qt::MiterJoin}},
+        true);
+
+    const ExportBounds bounds{0, 0, 200, 200, 72};
+    const RasterSize size = planRaster(bounds, 2);
+    const QImage withDecoration = paintExportLayer(ExportLayer{{decorated}}, bounds, size, QColor(Qt::white));
+    const QImage without = paintExportLayer(ExportLayer{{plain}}, bounds, size, QColor(Qt::white));
+    EXPECT_EQ(withDecoration, without);
+    EXPECT_EQ(withoutEditingDecorations(decorated).primitives.size(), 1u);
+    // The painter did draw the node itself.
+    EXPECT_EQ(without.pixelColor((72 + 30) * 2, (72 + 20) * 2), QColor(Qt::red));
+}
+
+// The encoder writes the rows in slices compressed on several threads; the
+// file must decode to exactly the pixels it was given.
+TEST(PngEncoderTest, DecodesToTheSamePixels) {
+    struct Case {
+        const char* name;
+        QSize size;
+        QImage::Format format;
+        int level;
+    };
+    const Case cases[] = {
+        {"one pixel", {1, 1}, QImage::Format_RGB32, 1},
+        {"opaque, several slices", {301, 1025}, QImage::Format_RGB32, 1},
+        {"transparent, several slices", {257, 777}, QImage::Format_ARGB32_Premultiplied, 1},
+        {"stored", {64, 600}, QImage::Format_ARGB32_Premultiplied, 0},
+        {"smallest", {120, 520}, QImage::Format_RGB32, 9},
+    };
+    std::uint32_t seed = 7;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(c.size, c.format);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                // Runs of one colour with noise, as diagrams look.
+                const int alpha = c.format == QImage::Format_RGB32 ? 255 : static_cast<int>(next() % 256);
+                const QRgb colour = (x / 16 + y / 16) % 3 == 0
+                                        ? qRgba(20, 40, 60, alpha)
+                                        : qRgba(static_cast<int>(next() % 256), x % 256, y % 256, alpha);
+                image.setPixel(x, y, qPremultiply(colour));
+            }
+        }
+        const QByteArray bytes = encodePng(image, c.level);
+        QImage decoded;
+        ASSERT_TRUE(decoded.loadFromData(bytes, "PNG"));
+        ASSERT_EQ(decoded.size(), image.size());
+        EXPECT_EQ(decoded.hasAlphaChannel(), image.hasAlphaChannel());
+        EXPECT_EQ(decoded.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32));
+    }
+    EXPECT_THROW(encodePng(QImage()), ExportError);
+}
+
+TEST(RasterPlanTest, CapsTheLongerSideAndTheArea) {
+    struct Case {
+        const char* name;
+        double width;
+        double height;
+        double scale;
+        RasterSize expected;
+    };
+    const Case cases[] = {
+        {"fits", 324, 234, 2, {648, 468, 2, false}},
+        {"rounds up", 301, 100, 1.5, {452, 150, 1.5, false}},
+        {"exactly at the side", 8192, 100, 2, {16384, 200, 2, false}},
+        {"one over the side", 8193, 100, 2, {16384, 199, 2 * 16384.0 / 16386, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RasterSize size = planRaster(ExportBounds{0, 0, c.width, c.height, 72}, c.scale);
+        EXPECT_EQ(size.width, c.expected.width);
+        EXPECT_EQ(size.height, c.expected.height);
+        EXPECT_DOUBLE_EQ(size.scale, c.expected.scale);
+        EXPECT_EQ(size.capped, c.expected.capped);
+    }
+    EXPECT_THROW(planRaster(ExportBounds{0, 0, 100, 100, 72}, 0), ExportError);
+}
+
+}  // namespace
+}  // namespace quillory
