@@ -6,6 +6,7 @@
 
 #include "agent/EditorBridge.h"
 #include "shell/EditorShell.h"
+#include "shell/SystemColorScheme.h"
 
 namespace quillory {
 
@@ -16,8 +17,10 @@ Editor::Editor(HostServices& files, HostEvents& events, const HostCommands& comm
       store_(files),
       windowControl_(&window),
       handler_(store_, windowControl_),
-      shell_(new EditorShell(store_)) {
+      systemScheme_(std::make_unique<DesktopColorScheme>()),
+      shell_(new EditorShell(store_, files, settings_, *systemScheme_)) {
     window_.setCentralWidget(shell_);
+    shell_->setWindowControl(&windowControl_);
 }
 
 Editor::~Editor() {
@@ -43,16 +46,6 @@ void Editor::start() {
     window_.setCloseRequestHandler([this] { return !store_.dirty() || confirmCloseWithoutSaving(&window_); });
 }
 
-void Editor::openPath(const std::string& path) {
-    store_.openDocument(path).then(&handler_, [this](QFuture<Document> finished) {
-        try {
-            finished.waitForFinished();
-        } catch (const std::exception& error) {
-            store_.setStatus(error.what());
-        } catch (...) {
-            store_.setStatus("Could not open the file");
-        }
-    });
-}
+void Editor::openPath(const std::string& path) { shell_->openFlow(path, true); }
 
 }  // namespace quillory
