@@ -22,9 +22,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +82,34 @@ public:
         if (whileSaveDialogOpen) whileSaveDialogOpen();
         return nextSave;
     }
+
+    // With a gate set, every diagram write waits after writing the file,
+    // before the store may record it, until the test opens the gate.
+    void saveTextFile(const std::string& target, std::string_view content) override {
+        DesktopHostServices::saveTextFile(target, content);
+        if (!gated) return;
+        std::unique_lock lock(gateMutex);
+        written = true;
+        gateChanged.notify_all();
+        gateChanged.wait_for(lock, std::chrono::seconds(10), [&] { return released; });
+        written = false;
+        released = false;
+    }
+    bool hasWritten() {
+        std::lock_guard lock(gateMutex);
+        return written;
+    }
+    void release() {
+        std::lock_guard lock(gateMutex);
+        released = true;
+        gateChanged.notify_all();
+    }
+
+    std::atomic<bool> gated = false;
+    std::mutex gateMutex;
+    std::condition_variable gateChanged;
+    bool written = false;
+    bool released = false;
 
     int openDialogs = 0;
     std::optional<std::string> nextOpen;
@@ -660,20 +692,29 @@ TEST_F(FileWatchShellTest, ReloadFromDiskTakesTheOutsideVersion) {
 }
 
 TEST_F(FileWatchShellTest, AnAgentsWritesAreNotTakenForOutsideChanges) {
-    // The watch checks at every turn of the event loop while agents write.
-    QTimer eager;
-    QObject::connect(&eager, &QTimer::timeout, &shell_, [this] { shell_.checkOpenFile(); });
-    eager.start(0);
-    for (int write = 0; write < 20; ++write) {
-        finish(store_.commitWithOptions(Json::array({addNodeJson("agent" + std::to_string(write))}),
-                                        CommitOptions{std::nullopt, ChangeSource::Agent, true, {}}));
+    // The watch checks in the worst moment: the agent's change is on disk
+    // and the store has not yet recorded the file's new time.
+    host_.gated = true;
+    for (int write = 0; write < 3; ++write) {
+        SCOPED_TRACE(write);
+        QFuture<BatchResult> committed =
+            store_.commitWithOptions(Json::array({addNodeJson("agent" + std::to_string(write))}),
+                                     CommitOptions{std::nullopt, ChangeSource::Agent, true, {}});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return host_.hasWritten(); }, 10000));
+        shell_.checkOpenFile();
+        EXPECT_FALSE(store_.conflict());
+        EXPECT_FALSE(shell_.conflictBar()->isVisible());
+        host_.release();
+        finish(committed);
+        // And once more after the store recorded it.
+        shell_.checkOpenFile();
+        settle();
     }
-    for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
-    eager.stop();
+    host_.gated = false;
     EXPECT_FALSE(store_.conflict());
-    EXPECT_EQ(store_.status(), "Agent saved revision 20");
-    EXPECT_EQ(store_.document().nodes.size(), 21U);
-    EXPECT_EQ(store_.history().pastSize(), 20U);
+    EXPECT_EQ(store_.status(), "Agent saved revision 3");
+    EXPECT_EQ(store_.document().nodes.size(), 4U);
+    EXPECT_EQ(store_.history().pastSize(), 3U);
 }
 
 TEST_F(FileWatchShellTest, ADeletedFileIsIgnored) {
