@@ -1,0 +1,221 @@
+// Benchmarks of the editor shell in a 1440 × 900 offscreen window: start
+// with an empty document until the first frame is painted, undo on the
+// 1000-node / 5000-edge / 20-group document until the window has redrawn,
+// an app theme switch on that document, and one check of the file watch.
+//
+// Run from the release build:
+//   QT_QPA_PLATFORM=offscreen build/release/bench/shell/shell_bench
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "canvas/CanvasView.h"
+#include "document/DocumentFile.h"
+#include "document/testing/SampleDocument.h"
+#include "lib/files/DesktopHostServices.h"
+#include "shell/EditorShell.h"
+#include "shell/SystemColorScheme.h"
+#include "store/DocumentStore.h"
+
+namespace quillory {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const Document& sampleDocument() {
+    static const Document document = testing::makeSampleDocument();
+    return document;
+}
+
+double milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+
+void reportPercentiles(benchmark::State& state, std::vector<double> times) {
+    if (times.empty()) return;
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
+    state.counters["max_ms"] = times.back();
+}
+
+// Counts paint events of one widget.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+// The shell as the editor builds it, on a real store, with its settings in
+// a temporary folder.
+struct Window {
+    QTemporaryDir folder;
+    QSettings settings{folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
+    FixedColorScheme system{ResolvedTheme::Light};
+    DesktopHostServices host;
+    DocumentStore store{host};
+    EditorShell shell{store, host, settings, system};
+    PaintCounter shellPaints;
+    PaintCounter canvasPaints;
+
+    Window() {
+        shell.installEventFilter(&shellPaints);
+        shell.canvas()->viewport()->installEventFilter(&canvasPaints);
+        shell.resize(1440, 900);
+    }
+
+    // Runs the event loop until `counter` has seen a paint after `before`.
+    static void waitForPaint(PaintCounter& counter, int before) {
+        while (counter.paints == before) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+};
+
+void BM_StartToFirstFrame(benchmark::State& state) {
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        auto window = std::make_unique<Window>();
+        window->shell.show();
+        Window::waitForPaint(window->shellPaints, 0);
+        Window::waitForPaint(window->canvasPaints, 0);
+        times.push_back(milliseconds(Clock::now() - start));
+        state.PauseTiming();
+        window.reset();
+        state.ResumeTiming();
+    }
+    state.counters["first_ms"] = times.front();
+    reportPercentiles(state, times);
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_UndoOnSample(benchmark::State& state) {
+    Window window;
+    window.store.load(sampleDocument());
+    window.shell.show();
+    Window::waitForPaint(window.canvasPaints, 0);
+    window.shell.canvas()->fitView(kFirstFitPadding);
+    const std::string nodeId = sampleDocument().nodes[500]->id;
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto future = window.store.commit(
+            Json::array({{{"type", "moveNode"}, {"nodeId", nodeId}, {"position", {{"x", 90}, {"y", 60}}}}}));
+        while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+        const int before = window.canvasPaints.paints;
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        window.shell.undo();
+        Window::waitForPaint(window.canvasPaints, before);
+        times.push_back(milliseconds(Clock::now() - start));
+    }
+    reportPercentiles(state, times);
+}
+BENCHMARK(BM_UndoOnSample)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+
+void BM_AppThemeSwitchOnSample(benchmark::State& state) {
+    Window window;
+    Document document = sampleDocument();
+    document.appearance.theme = Theme::App;
+    window.store.load(document);
+    window.shell.show();
+    Window::waitForPaint(window.canvasPaints, 0);
+    window.shell.canvas()->fitView(kFirstFitPadding);
+    std::vector<double> times;
+    bool dark = false;
+    for (auto _ : state) {
+        QCoreApplication::processEvents();
+        const int before = window.canvasPaints.paints;
+        dark = !dark;
+        const auto start = Clock::now();
+        window.shell.setAppThemePreference(dark ? AppThemePreference::Dark : AppThemePreference::Light);
+        Window::waitForPaint(window.canvasPaints, before);
+        times.push_back(milliseconds(Clock::now() - start));
+    }
+    reportPercentiles(state, times);
+}
+BENCHMARK(BM_AppThemeSwitchOnSample)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// The canvas's share of the switch alone: its items redrawn in the other
+// theme, the shell's palette untouched.
+void BM_CanvasThemeSwitchOnSample(benchmark::State& state) {
+    Window window;
+    Document document = sampleDocument();
+    document.appearance.theme = Theme::App;
+    window.store.load(document);
+    window.shell.show();
+    Window::waitForPaint(window.canvasPaints, 0);
+    window.shell.canvas()->fitView(kFirstFitPadding);
+    std::vector<double> times;
+    bool dark = false;
+    for (auto _ : state) {
+        QCoreApplication::processEvents();
+        const int before = window.canvasPaints.paints;
+        dark = !dark;
+        const auto start = Clock::now();
+        window.shell.canvas()->setAppTheme(dark ? ResolvedTheme::Dark : ResolvedTheme::Light);
+        Window::waitForPaint(window.canvasPaints, before);
+        times.push_back(milliseconds(Clock::now() - start));
+    }
+    reportPercentiles(state, times);
+}
+BENCHMARK(BM_CanvasThemeSwitchOnSample)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// The shell's share of the switch: the palette of the window content
+// applied and the window repainted, on an empty document.
+void BM_ShellPaletteSwitch(benchmark::State& state) {
+    Window window;
+    window.shell.show();
+    Window::waitForPaint(window.shellPaints, 0);
+    std::vector<double> times;
+    bool dark = false;
+    for (auto _ : state) {
+        QCoreApplication::processEvents();
+        const int before = window.shellPaints.paints;
+        dark = !dark;
+        const auto start = Clock::now();
+        window.shell.setAppThemePreference(dark ? AppThemePreference::Dark : AppThemePreference::Light);
+        Window::waitForPaint(window.shellPaints, before);
+        times.push_back(milliseconds(Clock::now() - start));
+    }
+    reportPercentiles(state, times);
+}
+BENCHMARK(BM_ShellPaletteSwitch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// One tick of the watch on an open, unchanged file: one metadata query.
+void BM_FileWatchCheck(benchmark::State& state) {
+    Window window;
+    const std::string path = window.folder.filePath(QStringLiteral("watched.quillory.json")).toStdString();
+    std::ofstream(path) << writeDocumentFile(sampleDocument());
+    window.shell.openFlow(path, true);
+    while (window.store.filePath() != path || window.store.busy()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    if (!window.store.lastSavedModifiedMs()) state.SkipWithError("the file was not opened");
+    for (auto _ : state) window.shell.checkOpenFile();
+    if (window.store.conflict()) state.SkipWithError("the unchanged file was taken for an outside change");
+}
+BENCHMARK(BM_FileWatchCheck)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace quillory
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
