@@ -25,6 +25,7 @@
 #include "document/FileNames.h"
 #include "lib/files/HostServices.h"
 #include "shell/AppearanceControls.h"
+#include "shell/Inspector.h"
 #include "shell/ShellPalette.h"
 #include "shell/ShellSelection.h"
 #include "shell/ShellShortcuts.h"
@@ -173,6 +174,11 @@ EditorShell::EditorShell(DocumentStore& store, HostServices& host, QSettings& se
     inspector_ = new SurfaceFrame(SurfaceFrame::Fill::Surface, Qt::LeftEdge, workspace);
     inspector_->setObjectName(QStringLiteral("inspector"));
     inspector_->setFixedWidth(kInspectorWidth);
+    inspectorPanel_ = new Inspector(store_, inspector_);
+    auto* inspectorLayout = new QVBoxLayout(inspector_);
+    // The frame's left border stays visible beside the panel.
+    inspectorLayout->setContentsMargins(1, 0, 0, 0);
+    inspectorLayout->addWidget(inspectorPanel_);
     auto* workspaceLayout = new QHBoxLayout(workspace);
     workspaceLayout->setContentsMargins(0, 0, 0, 0);
     workspaceLayout->setSpacing(0);
@@ -190,7 +196,10 @@ EditorShell::EditorShell(DocumentStore& store, HostServices& host, QSettings& se
 
     connect(&store_, &DocumentStore::stateChanged, this, [this] { refresh(); });
     connect(&store_, &DocumentStore::taskStarted, this, [this] { watch_ = storeTaskStarted(std::move(watch_)); });
-    connect(selection_, &ShellSelection::selectionChanged, this, [this] { refreshToolbar(); });
+    connect(selection_, &ShellSelection::selectionChanged, this, [this] {
+        refreshToolbar();
+        inspectorPanel_->setSelection(inspectorSelection(selection_->nodeIds(), selection_->edgeIds()));
+    });
     connect(&systemScheme_, &SystemColorScheme::schemeChanged, this, [this] { applyAppTheme(false); });
 
     watchTimer_ = new QTimer(this);
@@ -455,6 +464,7 @@ void EditorShell::applyAppTheme(bool force) {
         // The conflict bar keeps its own colours but follows the fonts.
         conflictBar_->setPalette(conflictBarPalette(palette()));
         canvas_->setAppTheme(next);
+        inspectorPanel_->setDiagramTheme(resolveTheme(store_.document().appearance.theme, next));
         Q_EMIT appThemeChanged(next);
     }
     appTheme_->setCurrentIndex(choiceIndex(appThemeChoices(), preference_));
@@ -504,6 +514,7 @@ void EditorShell::refresh() {
     nodeCount_->setText(QString::number(document.nodes.size()) + QStringLiteral(" nodes"));
     edgeCount_->setText(QString::number(document.edges.size()) + QStringLiteral(" edges"));
     conflictBar_->setVisible(store_.conflict());
+    inspectorPanel_->setDiagramTheme(resolveTheme(document.appearance.theme, effectiveTheme_));
     refreshToolbar();
     refreshAppearance();
 }

@@ -38,6 +38,7 @@ namespace quillory {
 class CanvasView;
 class ColorSwatch;
 class HostServices;
+class Inspector;
 class ShellSelection;
 class ShellToolButton;
 class SystemColorScheme;
@@ -112,6 +113,7 @@ public:
     QAbstractButton* connectionButton() const;
     QAbstractButton* paletteButton(NodeType type) const;
     QWidget* conflictBar() const { return conflictBar_; }
+    Inspector* inspector() const { return inspectorPanel_; }
     QString fileNameText() const;
     QString statusText() const;
     QString revisionText() const;
@@ -175,6 +177,7 @@ private:
     ColorSwatch* backgroundColor_ = nullptr;
     QWidget* conflictBar_ = nullptr;
     QWidget* inspector_ = nullptr;
+    Inspector* inspectorPanel_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* revision_ = nullptr;
     QLabel* nodeCount_ = nullptr;
