@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +25,8 @@
 #include "document/testing/SampleDocument.h"
 #include "lib/files/DesktopHostServices.h"
 #include "shell/EditorShell.h"
+#include "shell/Inspector.h"
+#include "shell/ShellSelection.h"
 #include "shell/SystemColorScheme.h"
 #include "store/DocumentStore.h"
 
@@ -192,6 +195,107 @@ void BM_ShellPaletteSwitch(benchmark::State& state) {
     reportPercentiles(state, times);
 }
 BENCHMARK(BM_ShellPaletteSwitch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// One keystroke in the selected node's Label field: committed through the
+// store, the inspector refreshed and the canvas repainted.
+void BM_InspectorKeystrokeOnSample(benchmark::State& state) {
+    Window window;
+    window.store.load(sampleDocument());
+    window.shell.show();
+    Window::waitForPaint(window.canvasPaints, 0);
+    window.shell.canvas()->fitView(kFirstFitPadding);
+    window.shell.selection().setSelection({sampleDocument().nodes[500]->id}, {});
+    QCoreApplication::processEvents();
+    auto* label = window.shell.inspector()
+                      ->findChild<QWidget*>(QStringLiteral("nodePanel"))
+                      ->findChild<QLineEdit*>(QStringLiteral("Label"));
+    label->setFocus();
+    label->end(false);
+    std::vector<double> times;
+    for (auto _ : state) {
+        QCoreApplication::processEvents();
+        const int before = window.canvasPaints.paints;
+        const auto start = Clock::now();
+        QTest::keyClick(label, Qt::Key_X);
+        while (window.store.busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        Window::waitForPaint(window.canvasPaints, before);
+        times.push_back(milliseconds(Clock::now() - start));
+    }
+    reportPercentiles(state, times);
+}
+BENCHMARK(BM_InspectorKeystrokeOnSample)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+
+// The same label change committed straight to the store with nothing
+// selected: the store's and the canvas's share of a keystroke.
+void BM_LabelCommitWithoutInspectorOnSample(benchmark::State& state) {
+    Window window;
+    window.store.load(sampleDocument());
+    window.shell.show();
+    Window::waitForPaint(window.canvasPaints, 0);
+    window.shell.canvas()->fitView(kFirstFitPadding);
+    const std::string nodeId = sampleDocument().nodes[500]->id;
+    std::string label = sampleDocument().nodes[500]->label;
+    std::vector<double> times;
+    for (auto _ : state) {
+        QCoreApplication::processEvents();
+        const int before = window.canvasPaints.paints;
+        label += "x";
+        const auto start = Clock::now();
+        window.store.commit(Json::array({{{"type", "updateNode"}, {"nodeId", nodeId}, {"patch", {{"label", label}}}}}));
+        while (window.store.busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        Window::waitForPaint(window.canvasPaints, before);
+        times.push_back(milliseconds(Clock::now() - start));
+    }
+    reportPercentiles(state, times);
+}
+BENCHMARK(BM_LabelCommitWithoutInspectorOnSample)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+
+// Another node selected: the node panel shows its fields.
+void BM_InspectorSelectNodeOnSample(benchmark::State& state) {
+    Window window;
+    window.store.load(sampleDocument());
+    window.shell.show();
+    Window::waitForPaint(window.canvasPaints, 0);
+    std::vector<double> times;
+    std::size_t index = 0;
+    for (auto _ : state) {
+        index = (index + 97) % sampleDocument().nodes.size();
+        const auto start = Clock::now();
+        window.shell.selection().setSelection({sampleDocument().nodes[index]->id}, {});
+        times.push_back(milliseconds(Clock::now() - start));
+    }
+    reportPercentiles(state, times);
+}
+BENCHMARK(BM_InspectorSelectNodeOnSample)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+
+// A node renamed while a connector is shown: its Source and Target lists of
+// 1000 nodes built again.
+// With `connectorShown` false the document panel is shown instead: the
+// same rename without the lists, so the difference is the lists' share.
+void BM_InspectorEndListsOnSample(benchmark::State& state) {
+    const bool connectorShown = state.range(0) != 0;
+    Window window;
+    window.store.load(sampleDocument());
+    window.shell.show();
+    Window::waitForPaint(window.canvasPaints, 0);
+    if (connectorShown) window.shell.selection().setSelection({}, {sampleDocument().edges[10]->id});
+    std::vector<double> times;
+    int step = 0;
+    for (auto _ : state) {
+        Document renamed = sampleDocument();
+        auto node = std::make_shared<DiagramNode>(*renamed.nodes[3]);
+        node->label = "Renamed " + std::to_string(++step);
+        renamed.nodes[3] = node;
+        state.PauseTiming();
+        window.store.replaceDocument(Document(sampleDocument()));
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        window.store.replaceDocument(std::move(renamed));
+        times.push_back(milliseconds(Clock::now() - start));
+    }
+    reportPercentiles(state, times);
+}
+BENCHMARK(BM_InspectorEndListsOnSample)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 // One tick of the watch on an open, unchanged file: one metadata query.
 void BM_FileWatchCheck(benchmark::State& state) {
