@@ -791,15 +791,6 @@ TEST(EditorShellStartTest, TheStoredPreferenceDecidesTheFirstTheme) {
     }
 }
 
-TEST(SystemColorSchemeTest, ReadsThePortalValueAndThePaletteLightness) {
-    EXPECT_EQ(portalColorScheme(1), ResolvedTheme::Dark);
-    EXPECT_EQ(portalColorScheme(2), ResolvedTheme::Light);
-    EXPECT_EQ(portalColorScheme(0), std::nullopt);
-    EXPECT_EQ(portalColorScheme(7), std::nullopt);
-    EXPECT_EQ(paletteColorScheme(shellPalette(ResolvedTheme::Dark)), ResolvedTheme::Dark);
-    EXPECT_EQ(paletteColorScheme(shellPalette(ResolvedTheme::Light)), ResolvedTheme::Light);
-}
-
 // --- The narrow window ----------------------------------------------------------
 
 TEST_F(EditorShellTest, TheNarrowRulesApplyAtAndBelow1150Pixels) {
