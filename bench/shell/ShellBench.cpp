@@ -127,6 +127,19 @@ void BM_UndoOnSample(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoOnSample)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
+// The shell's own share of a store change on the big document: its bars,
+// toolbar states, appearance controls and the inspector brought up to date
+// (a status change, which the canvas ignores).
+void BM_ShellRefreshOnSample(benchmark::State& state) {
+    Window window;
+    window.store.load(sampleDocument());
+    window.shell.show();
+    Window::waitForPaint(window.canvasPaints, 0);
+    int step = 0;
+    for (auto _ : state) window.store.setStatus("Status " + std::to_string(++step));
+}
+BENCHMARK(BM_ShellRefreshOnSample)->Unit(benchmark::kMicrosecond);
+
 void BM_AppThemeSwitchOnSample(benchmark::State& state) {
     Window window;
     Document document = sampleDocument();
