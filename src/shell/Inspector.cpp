@@ -228,10 +228,24 @@ Inspector::Inspector(DocumentStore& store, QWidget* parent)
     connect(&store_, &DocumentStore::stateChanged, this, [this](StoreFields fields) {
         if (fields & StoreField::Document) refresh(false);
     });
+    applyFieldPalette();
     refresh(true);
 }
 
 Inspector::~Inspector() = default;
+
+void Inspector::changeEvent(QEvent* event) {
+    QScrollArea::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) applyFieldPalette();
+}
+
+void Inspector::applyFieldPalette() {
+    QPalette fields = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        fields.setColor(group, QPalette::Base, surface2Color(palette()));
+    }
+    panels_->setPalette(fields);
+}
 
 void Inspector::setSelection(const InspectorSelection& selection) {
     if (selection == selection_) return;

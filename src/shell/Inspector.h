@@ -49,12 +49,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* buildNodePanel();
     QWidget* buildConnectorPanel();
     QWidget* buildDocumentPanel();
     void refresh(bool force);
+    // The panels' palette: the inherited one with the fields on surface-2.
+    void applyFieldPalette();
     void commit(const FieldCommit& change, InspectorBinding* binding);
     // Commits the binding's control on every change the person makes.
     void wire(InspectorBinding* binding);

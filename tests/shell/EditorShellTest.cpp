@@ -756,6 +756,10 @@ TEST_F(EditorShellTest, TheAppThemeFollowsThePreferenceAndTheSystem) {
         // The widgets inherit it: the status bar draws on the theme's surface.
         EXPECT_EQ(surfaceColor(shell_.findChild<QWidget*>(QStringLiteral("statusBar"))->palette()),
                   shellColors(c.expected).surface);
+        // The inspector's fields sit on surface-2 with the theme's text.
+        const QPalette field = shell_.findChild<QLineEdit*>(QStringLiteral("Title"))->palette();
+        EXPECT_EQ(field.color(QPalette::Base), shellColors(c.expected).surface2);
+        EXPECT_EQ(field.color(QPalette::Text), shellColors(c.expected).controlText);
         EXPECT_EQ(settings_.value(QStringLiteral("quillory-app-theme")).toString(), QString::fromUtf8(c.stored));
         EXPECT_EQ(shell_.findChild<QComboBox*>(QStringLiteral("appTheme"))->currentText(),
                   QString::fromUtf8(c.stored).replace(0, 1, QString::fromUtf8(c.stored).at(0).toUpper()));
