@@ -685,14 +685,16 @@ void Inspector::refresh(bool force) {
             f.label->show(qs(values.label), force);
             // The node lists are rebuilt only when a node's name or place in
             // the document changed.
+            // Refilled lists lose their choice: only they are shown afresh.
+            bool listsRefilled = false;
             if (values.source.options != f.endOptions) {
                 f.endOptions = values.source.options;
                 fillChoices(static_cast<QComboBox*>(f.source->control()), f.endOptions);
                 fillChoices(static_cast<QComboBox*>(f.target->control()), f.endOptions);
-                force = true;
+                listsRefilled = true;
             }
-            f.source->show(qs(values.source.value), force);
-            f.target->show(qs(values.target.value), force);
+            f.source->show(qs(values.source.value), force || listsRefilled);
+            f.target->show(qs(values.target.value), force || listsRefilled);
             showChoice(f.direction, values.direction, force);
             showChoice(f.lineType, values.lineType, force);
             showColour(f.stroke, values.stroke, force);

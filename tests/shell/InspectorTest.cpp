@@ -310,6 +310,31 @@ TEST_F(InspectorTest, ConnectorEndsListNodesAndFreeKeepsTheDrawnEnd) {
     EXPECT_EQ(source->currentText(), QStringLiteral("Free"));
 }
 
+TEST_F(InspectorTest, ANodeRenamedElsewhereLeavesTheConnectorLabelBeingTyped) {
+    store_.load(makeDocument({labelled(makeNode("a", 0, 0), "A"), labelled(makeNode("b", 300, 0), "B")},
+                             {makeEdge("e", "a", "b")}));
+    select({}, {"e"});
+    auto* label = control<QLineEdit>("connectorPanel", "Label");
+    std::vector<std::string> shown;
+    QObject::connect(label, &QLineEdit::textChanged, [&](const QString& text) { shown.push_back(text.toStdString()); });
+    label->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label->hasFocus(); }, 2000));
+    QTest::keyClicks(label, QStringLiteral("cal"));
+    // The person is mid-word: the field holds text the store has not
+    // echoed yet when an agent renames a node, which refills the node lists.
+    store_.commitWithOptions(Json::array({{{"type", "updateNode"}, {"nodeId", "a"}, {"patch", {{"label", "Alpha"}}}}}),
+                             CommitOptions{std::nullopt, ChangeSource::Agent, false, {}});
+    QTest::keyClicks(label, QStringLiteral("ls"));
+    settle();
+    // Only the person's keys ever changed the field.
+    EXPECT_EQ(shown, (std::vector<std::string>{"c", "ca", "cal", "call", "calls"}));
+    EXPECT_EQ(label->text(), QStringLiteral("calls"));
+    EXPECT_EQ(store_.document().edges.at(0)->label, "calls");
+    auto* source = control<QComboBox>("connectorPanel", "Source");
+    EXPECT_EQ(source->currentText(), QStringLiteral("Alpha"));
+    EXPECT_EQ(source->itemText(1), QStringLiteral("Alpha"));
+}
+
 TEST_F(InspectorTest, OpeningAndLeavingAFieldCommitsNothingAndKeepsLineBreaks) {
     store_.load(makeDocument({labelled(makeNode("a", 0, 0), "First line\nSecond line")}));
     select({"a"});
