@@ -13,9 +13,11 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -324,6 +326,33 @@ void BM_FileWatchCheck(benchmark::State& state) {
     if (window.store.conflict()) state.SkipWithError("the unchanged file was taken for an outside change");
 }
 BENCHMARK(BM_FileWatchCheck)->Unit(benchmark::kMicrosecond);
+
+// The window left alone with a file open, for two watch periods and a bit:
+// the CPU time the process spends per second of idling.
+void BM_IdleWithWatchedFile(benchmark::State& state) {
+    Window window;
+    const std::string path = window.folder.filePath(QStringLiteral("idle.quillory.json")).toStdString();
+    std::ofstream(path) << writeDocumentFile(sampleDocument());
+    window.shell.show();
+    window.shell.openFlow(path, true);
+    while (window.store.filePath() != path || window.store.busy()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    // Let the first frame of the big document settle.
+    const auto settled = Clock::now() + std::chrono::milliseconds(500);
+    while (Clock::now() < settled) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    for (auto _ : state) {
+        const std::clock_t cpuBefore = std::clock();
+        const auto start = Clock::now();
+        QEventLoop loop;
+        QTimer::singleShot(4500, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+        state.counters["cpu_ms_per_s"] = cpuMs / seconds;
+    }
+}
+BENCHMARK(BM_IdleWithWatchedFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 }  // namespace quillory
