@@ -262,17 +262,17 @@ QWidget* EditorShell::buildToolbar(QWidget* parent) {
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    for (const ToolbarButton& spec : toolbarButtons()) {
-        if (spec.separatorBefore) {
+    for (const ToolbarButton& entry : toolbarButtons()) {
+        if (entry.separatorBefore) {
             row->addSpacing(5);
             auto* line = new SurfaceFrame(SurfaceFrame::Fill::Surface, Qt::LeftEdge, buttons);
             line->setFixedSize(1, 36);
             row->addWidget(line);
             row->addSpacing(5);
         }
-        auto* button = new ShellToolButton(ShellToolButton::Kind::Toolbar, qs(spec.icon), qs(spec.label), buttons);
-        button->setObjectName(qs(spec.label));
-        const ToolbarAction action = spec.action;
+        auto* button = new ShellToolButton(ShellToolButton::Kind::Toolbar, qs(entry.icon), qs(entry.label), buttons);
+        button->setObjectName(qs(entry.label));
+        const ToolbarAction action = entry.action;
         connect(button, &QAbstractButton::clicked, this, [this, action] { runToolbarAction(action); });
         toolButtons_.emplace_back(action, button);
         row->addWidget(button);
