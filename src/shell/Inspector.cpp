@@ -134,7 +134,7 @@ struct Inspector::ConnectorFields {
 };
 
 struct Inspector::DocumentFields {
-    QLabel* badge = nullptr;
+    Badge* badge = nullptr;
     InspectorBinding* title = nullptr;
     InspectorBinding* description = nullptr;
     QLabel* nodes = nullptr;
@@ -152,7 +152,7 @@ QLabel* mutedLabel(const QString& text, int pixelSize, QWidget* parent) {
 }
 
 // The heading: the panel's name at the left, the id or badge at the right.
-QWidget* heading(std::string_view title, QLabel* right, QWidget* parent) {
+QWidget* heading(std::string_view title, QWidget* right, QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setFixedHeight(34);
     auto* layout = new QHBoxLayout(row);
@@ -505,13 +505,8 @@ QWidget* Inspector::buildDocumentPanel() {
     layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     layout->setSpacing(12);
     DocumentFields& f = *document_;
-    f.badge = new QLabel(panel);
+    f.badge = new Badge(panel);
     f.badge->setObjectName(QStringLiteral("revisionBadge"));
-    f.badge->setFont(shellFont(10, 700));
-    f.badge->setForegroundRole(QPalette::Highlight);
-    f.badge->setBackgroundRole(QPalette::ToolTipBase);
-    f.badge->setAutoFillBackground(true);
-    f.badge->setContentsMargins(7, 3, 7, 3);
     layout->addWidget(heading(kDocumentHeading, f.badge, panel));
 
     auto* title = new QLineEdit(panel);

@@ -190,3 +190,34 @@ void ColorSwatch::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace quillory
+
+namespace quillory {
+
+Badge::Badge(QWidget* parent) : QWidget(parent) {
+    setFont(shellFont(10, 700));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Badge::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
+QSize Badge::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return QSize(metrics.horizontalAdvance(text_) + 14, metrics.height() + 6);
+}
+
+void Badge::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accentSoftColor(palette()));
+    painter.drawRoundedRect(QRectF(rect()), 10, 10);
+    painter.setPen(accentColor(palette()));
+    painter.drawText(rect(), Qt::AlignCenter, text_);
+}
+
+}  // namespace quillory

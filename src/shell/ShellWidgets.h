@@ -110,3 +110,24 @@ private:
 };
 
 }  // namespace quillory
+
+namespace quillory {
+
+// A small rounded tag: accent text on the soft accent colour.
+class Badge : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Badge(QWidget* parent = nullptr);
+    void setText(const QString& text);
+    QString text() const { return text_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+};
+
+}  // namespace quillory

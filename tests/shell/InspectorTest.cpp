@@ -249,6 +249,7 @@ TEST_F(InspectorTest, ClearingTheTitleGivesUntitledDiagram) {
     EXPECT_EQ(store_.document().title, "Untitled diagram");
     EXPECT_EQ(title->text(), QStringLiteral("Untitled diagram"));
     EXPECT_EQ(store_.document().revision, 1);
+    EXPECT_EQ(control<Badge>("documentPanel", "revisionBadge")->text(), QStringLiteral("r1"));
 }
 
 TEST_F(InspectorTest, ARejectedChangeReportsAndShowsTheStoredValue) {
