@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libasio-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-inter xvfb xauth ccache
+  dbus-daemon
 )
 
 missing=()

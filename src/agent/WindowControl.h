@@ -6,6 +6,10 @@
 
 namespace quillory {
 
+// The look forced on the native window: light, dark, or none, so the window
+// follows the system.
+enum class WindowTheme { System, Light, Dark };
+
 class WindowControl {
 public:
     virtual ~WindowControl() = default;
@@ -16,6 +20,9 @@ public:
     virtual bool isMinimized() const = 0;
     virtual void restore() = 0;
     virtual void focus() = 0;
+    // Forces the window's light or dark look, or with System lets it follow
+    // the system again.
+    virtual void setTheme(WindowTheme theme) = 0;
 };
 
 // Brings the window forward: show, restore when minimised, and with `focus`

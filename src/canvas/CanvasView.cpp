@@ -215,7 +215,6 @@ void CanvasView::rebuild() {
     if (!update) rebuilt = buildCanvasScene(document, options);
     SceneDiff diff = update ? std::move(*update) : diffCanvasScenes(scene_, rebuilt);
     CanvasScene& next = update ? scene_ : rebuilt;
-    const bool selectionPruned = pruneSelection(next);
     applySelection(next, diff);
     // A new stacking order holds for the layers' pictures too: every item
     // drawn live goes back into them first.
@@ -374,22 +373,7 @@ void CanvasView::rebuild() {
     if (backgroundChanged) invalidateLayer();
     if (!liveItems_.empty()) settleTimer_->start();
     Q_EMIT renderStampChanged();
-    if (selectionPruned) Q_EMIT selectionChanged();
     settleFirstFit(false);
-}
-
-bool CanvasView::pruneSelection(const CanvasScene& scene) {
-    if (selectedNodes_.empty() && selectedEdges_.empty()) return false;
-    std::unordered_set<std::string_view> nodes;
-    std::unordered_set<std::string_view> edges;
-    for (const auto& entry : scene.nodes) {
-        if (entry.type == kDiagramNodeEntryType) nodes.insert(entry.id);
-    }
-    for (const auto& entry : scene.connectors) edges.insert(entry.id);
-    const auto before = selectedNodes_.size() + selectedEdges_.size();
-    std::erase_if(selectedNodes_, [&nodes](const std::string& id) { return !nodes.contains(id); });
-    std::erase_if(selectedEdges_, [&edges](const std::string& id) { return !edges.contains(id); });
-    return selectedNodes_.size() + selectedEdges_.size() != before;
 }
 
 void CanvasView::applySelection(CanvasScene& scene, SceneDiff& diff) {
@@ -433,7 +417,6 @@ void CanvasView::setSelection(std::vector<std::string> nodeIds, std::vector<std:
     std::erase_if(nodeIds, [](const std::string& id) { return isInternalId(id); });
     selectedNodes_ = std::move(nodeIds);
     selectedEdges_ = std::move(edgeIds);
-    pruneSelection(scene_);
     rebuild();
     Q_EMIT selectionChanged();
 }

@@ -125,7 +125,8 @@ public:
     // selected. Internal entries are never selected.
     const std::vector<std::string>& selectedNodeIds() const { return selectedNodes_; }
     const std::vector<std::string>& selectedEdgeIds() const { return selectedEdges_; }
-    // Replaces the selection; ids that name nothing drawn are dropped.
+    // Replaces the selection. Ids of entries that are not drawn stay in it,
+    // as the shell keeps them; internal ids are dropped.
     void setSelection(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds);
     // The rubber band being drawn, in canvas units.
     const std::optional<QRectF>& rubberBand() const { return rubberBand_; }
@@ -137,8 +138,7 @@ Q_SIGNALS:
     void renderStampChanged();
     // Zoom or centre moved.
     void viewChanged();
-    // The selection changed, by a gesture, by setSelection or because
-    // selected entries went away.
+    // The selection changed, by a gesture or by setSelection.
     void selectionChanged();
     // A gesture's commit was refused; the message is for the status line.
     // The canvas shows the stored document again.
@@ -204,8 +204,6 @@ private:
     // Sets the scene entries' selected flags from the selection, and adds
     // the entries whose flag changed to `diff`.
     void applySelection(CanvasScene& scene, SceneDiff& diff);
-    // Drops selected ids that `scene` does not draw; true when any went.
-    bool pruneSelection(const CanvasScene& scene);
     void selectionEdited(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds);
     void dragNodesTo(QPointF scenePoint);
     void finishNodeDrag(QPointF scenePoint);

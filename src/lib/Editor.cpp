@@ -6,7 +6,9 @@
 #include <QPointer>
 
 #include "agent/EditorBridge.h"
+#include "export/ToolbarExport.h"
 #include "shell/EditorShell.h"
+#include "shell/SystemColorScheme.h"
 
 namespace quillory {
 
@@ -17,14 +19,24 @@ Editor::Editor(HostServices& files, HostEvents& events, const HostCommands& comm
       store_(files),
       windowControl_(&window),
       handler_(store_, windowControl_),
-      shell_(new EditorShell(store_)) {
+      systemScheme_(std::make_unique<DesktopColorScheme>()),
+      shell_(new EditorShell(store_, files, settings_, *systemScheme_)) {
     window_.setCentralWidget(shell_);
+    shell_->setWindowControl(&windowControl_);
     // The shell belongs to the window, which may go first.
     QPointer<EditorShell> shell(shell_);
     exporter_ =
         std::make_unique<ImageExporter>(files, [shell]() -> CanvasView* { return shell ? shell->canvas() : nullptr; });
     renderer_ = std::make_unique<CanvasImageRenderer>(*exporter_);
     handler_.setRenderer(renderer_.get());
+    shell_->setImageExport([this](ExportFormat format, const std::string& path) {
+        // The shell has asked where to save; the toolbar export reports the
+        // outcome in the status line.
+        return runToolbarExport(
+            *exporter_, store_,
+            [path](const std::string&, const std::string&) { return std::optional<std::string>(path); },
+            format == ExportFormat::Png ? ImageFormat::Png : ImageFormat::Svg);
+    });
 }
 
 Editor::~Editor() {
@@ -51,16 +63,6 @@ void Editor::start() {
     window_.setCloseRequestHandler([this] { return !store_.dirty() || confirmCloseWithoutSaving(&window_); });
 }
 
-void Editor::openPath(const std::string& path) {
-    store_.openDocument(path).then(&handler_, [this](QFuture<Document> finished) {
-        try {
-            finished.waitForFinished();
-        } catch (const std::exception& error) {
-            store_.setStatus(error.what());
-        } catch (...) {
-            store_.setStatus("Could not open the file");
-        }
-    });
-}
+void Editor::openPath(const std::string& path) { shell_->openFlow(path, true); }
 
 }  // namespace quillory

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <QSettings>
+
 #include "agent/AgentCommandHandler.h"
 #include "agent/HostCommands.h"
 #include "agent/HostEvents.h"
@@ -22,6 +24,7 @@
 namespace quillory {
 
 class EditorShell;
+class SystemColorScheme;
 
 class Editor {
 public:
@@ -39,8 +42,9 @@ public:
     // line and leaves the host not ready.
     void start();
 
-    // Opens `path` without asking about unsaved changes; a failure's
-    // message goes to the status line and the open document stays.
+    // Opens `path` through the shell's open flow without asking about
+    // unsaved changes; a failure's message goes to the status line and the
+    // open document stays.
     void openPath(const std::string& path);
 
     DocumentStore& store() { return store_; }
@@ -56,6 +60,10 @@ private:
     DocumentStore store_;
     WidgetWindowControl windowControl_;
     AgentCommandHandler handler_;
+    // The per-user preference store and the desktop's colour scheme, for
+    // the app theme.
+    QSettings settings_;
+    std::unique_ptr<SystemColorScheme> systemScheme_;
     EditorShell* shell_;
     std::unique_ptr<ImageExporter> exporter_;
     std::unique_ptr<CanvasImageRenderer> renderer_;

@@ -1,6 +1,7 @@
 #include "lib/WidgetWindowControl.h"
 
 #include "document/HostError.h"
+#include "shell/ShellPalette.h"
 
 namespace quillory {
 
@@ -27,6 +28,19 @@ void WidgetWindowControl::focus() {
     QWidget& widget = window();
     widget.raise();
     widget.activateWindow();
+}
+
+}  // namespace quillory
+
+namespace quillory {
+
+void WidgetWindowControl::setTheme(WindowTheme theme) {
+    QWidget& widget = window();
+    switch (theme) {
+        case WindowTheme::System: widget.setPalette(QPalette()); break;
+        case WindowTheme::Light: widget.setPalette(shellPalette(ResolvedTheme::Light)); break;
+        case WindowTheme::Dark: widget.setPalette(shellPalette(ResolvedTheme::Dark)); break;
+    }
 }
 
 }  // namespace quillory

@@ -17,6 +17,10 @@ public:
     bool isMinimized() const override;
     void restore() override;
     void focus() override;
+    // Qt has no per-window colour scheme: the window's palette is the
+    // theme's, which its dialogs and controls inherit, or the application's
+    // own for System.
+    void setTheme(WindowTheme theme) override;
 
 private:
     QWidget& window() const;

@@ -68,6 +68,7 @@ public:
         minimized = false;
     }
     void focus() override { record("focus"); }
+    void setTheme(WindowTheme) override { record("setTheme"); }
 
     struct Action {
         std::string name;

@@ -55,6 +55,7 @@ public:
     bool isMinimized() const override { return false; }
     void restore() override { ++actions; }
     void focus() override { ++actions; }
+    void setTheme(WindowTheme) override { ++actions; }
     int actions = 0;
 };
 

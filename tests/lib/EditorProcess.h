@@ -67,6 +67,8 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("LOCALAPPDATA"), appData_.path());
+        // The per-user app theme preference stays in the test's folder.
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), appData_.path());
         process->setProcessEnvironment(environment);
         process->setWorkingDirectory(work_.path());
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);

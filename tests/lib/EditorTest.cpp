@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@
 #include "document/DocumentJson.h"
 #include "lib/files/DesktopHostServices.h"
 #include "shell/EditorShell.h"
+#include "shell/ShellPalette.h"
+#include "shell/ShellSelection.h"
 
 namespace quillory {
 namespace {
@@ -202,6 +206,9 @@ TEST_F(EditorTest, OpensTheInitialFileOrShowsWhyNot) {
 TEST_F(EditorTest, TheOpenPathEventReplacesTheDocumentWithoutAsking) {
     startEditor();
     makeDirty();
+    // It takes the shell's open flow: the tool and the selection end with it.
+    editor_->shell().setConnectMode(true);
+    editor_->shell().selection().setSelection({"n"}, {});
     const std::string file = writeDiagram("handed.quillory.json", "Handed");
     QuestionAnswerer answerer(QMessageBox::Cancel);
     ASSERT_FALSE(events_.emitEvent(kOpenPathEvent, file).has_value());
@@ -209,11 +216,45 @@ TEST_F(EditorTest, TheOpenPathEventReplacesTheDocumentWithoutAsking) {
     EXPECT_EQ(editor_->store().document().title, "Handed");
     EXPECT_FALSE(editor_->store().dirty());
     EXPECT_TRUE(answerer.asked.empty());
+    EXPECT_FALSE(editor_->shell().connectMode());
+    EXPECT_TRUE(editor_->shell().selection().empty());
 
     // A path that cannot be opened leaves the document as it was.
     ASSERT_FALSE(events_.emitEvent(kOpenPathEvent, file + ".missing").has_value());
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor_->store().status().rfind("Could not read ", 0) == 0; }, 10000));
     EXPECT_EQ(editor_->store().filePath(), file);
+}
+
+TEST_F(EditorTest, TheAppThemeReachesTheWindowAndIsStored) {
+    startEditor();
+    struct Case {
+        AppThemePreference preference;
+        const char* stored;
+    };
+    for (const Case& c : {Case{AppThemePreference::Dark, "dark"}, Case{AppThemePreference::Light, "light"},
+                          Case{AppThemePreference::System, "system"}}) {
+        SCOPED_TRACE(c.stored);
+        editor_->shell().setAppThemePreference(c.preference);
+        EXPECT_EQ(QSettings().value(QStringLiteral("quillory-app-theme")).toString(), QString::fromUtf8(c.stored));
+        // The window is forced to the theme, or follows the system again.
+        const QPalette expected =
+            c.preference == AppThemePreference::System
+                ? QApplication::palette()
+                : shellPalette(c.preference == AppThemePreference::Dark ? ResolvedTheme::Dark : ResolvedTheme::Light);
+        EXPECT_EQ(window_.palette().color(QPalette::Window), expected.color(QPalette::Window));
+    }
+}
+
+TEST(WidgetWindowControlTest, SettingTheThemeOfAGoneWindowIsRefused) {
+    auto gone = std::make_unique<QWidget>();
+    WidgetWindowControl control(gone.get());
+    gone.reset();
+    try {
+        control.setTheme(WindowTheme::Dark);
+        ADD_FAILURE() << "no error";
+    } catch (const HostError& error) {
+        EXPECT_STREQ(error.what(), "Window not found: main");
+    }
 }
 
 TEST(MainWindowTest, HasItsTitleSizeAndMinimum) {

@@ -1,0 +1,65 @@
+#pragma once
+
+// The window content's colours, light and dark, as one Qt palette. Every
+// widget of the shell takes its colours from the palette it inherits, so a
+// theme switch is one setPalette on the shell; nothing carries a colour of
+// its own in a style sheet. The named colours map onto palette roles here
+// and only here.
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+#include "canvas/ThemePalette.h"
+
+namespace quillory {
+
+// The colour table of one theme.
+struct ShellColors {
+    QColor defaultText;
+    QColor controlText;
+    QColor surface;
+    QColor surface2;
+    QColor border;
+    QColor muted;
+    QColor accent;
+    QColor accentSoft;
+    QColor windowBackground;
+};
+
+const ShellColors& shellColors(ResolvedTheme theme);
+
+// The palette of the window content in `theme`: standard roles for the
+// toolkit's own controls, and the shell's named colours on the roles the
+// accessors below read.
+QPalette shellPalette(ResolvedTheme theme);
+
+// The shell's named colours read back from a widget's palette.
+QColor surfaceColor(const QPalette& palette);
+QColor surface2Color(const QPalette& palette);
+QColor borderColor(const QPalette& palette);
+QColor mutedColor(const QPalette& palette);
+QColor accentColor(const QPalette& palette);
+QColor accentSoftColor(const QPalette& palette);
+QColor textColor(const QPalette& palette);
+
+// Colours that are the same in both themes.
+namespace fixed_colors {
+inline const QColor kBrand{0x25, 0x63, 0xeb};
+inline const QColor kBrandText{0xff, 0xff, 0xff};
+inline const QColor kStatusDot{0x22, 0xc5, 0x5e};
+inline const QColor kConflictText{0x71, 0x3f, 0x12};
+inline const QColor kConflictBackground{0xff, 0xf4, 0xd6};
+inline const QColor kConflictLine{0xf5, 0xcf, 0x76};
+inline const QColor kConflictButton{0xff, 0xfa, 0xf0};
+inline const QColor kConflictButtonFrame{0xd8, 0xa7, 0x3a};
+}  // namespace fixed_colors
+
+// The conflict bar's own palette: its colours do not follow the theme.
+QPalette conflictBarPalette(const QPalette& base);
+
+// The window's text font at `pixelSize`: the first available of the
+// preferred families, then the system's sans-serif default.
+QFont shellFont(int pixelSize, int weight = QFont::Normal);
+
+}  // namespace quillory

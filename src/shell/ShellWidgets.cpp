@@ -1,0 +1,223 @@
+#include "shell/ShellWidgets.h"
+
+#include <QEnterEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "shell/ShellPalette.h"
+
+namespace quillory {
+
+namespace {
+
+constexpr int kToolbarButtonMinWidth = 55;
+constexpr int kToolbarButtonHeight = 58;
+constexpr int kPaletteButtonHeight = 40;
+constexpr double kDisabledOpacity = 0.35;
+
+}  // namespace
+
+SurfaceFrame::SurfaceFrame(Fill fill, Qt::Edges borders, QWidget* parent)
+    : QWidget(parent), fill_(fill), borders_(borders) {}
+
+void SurfaceFrame::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QPalette& colors = palette();
+    const QColor fill = fill_ == Fill::Surface    ? surfaceColor(colors)
+                        : fill_ == Fill::Surface2 ? surface2Color(colors)
+                                                  : colors.color(QPalette::Window);
+    painter.fillRect(rect(), fill);
+    const QColor line = borderColor(colors);
+    const QRect box = rect();
+    if (borders_ & Qt::TopEdge) painter.fillRect(QRect(0, 0, box.width(), 1), line);
+    if (borders_ & Qt::BottomEdge) painter.fillRect(QRect(0, box.height() - 1, box.width(), 1), line);
+    if (borders_ & Qt::LeftEdge) painter.fillRect(QRect(0, 0, 1, box.height()), line);
+    if (borders_ & Qt::RightEdge) painter.fillRect(QRect(box.width() - 1, 0, 1, box.height()), line);
+}
+
+ShellToolButton::ShellToolButton(Kind kind, const QString& glyph, const QString& label, QWidget* parent)
+    : QAbstractButton(parent),
+      kind_(kind),
+      glyph_(glyph),
+      minimumWidth_(kind == Kind::Toolbar ? kToolbarButtonMinWidth : 0) {
+    setText(label);
+    setToolTip(label);
+    setAccessibleName(label);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+    if (kind_ == Kind::Palette) setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ShellToolButton::setMinimumButtonWidth(int width) {
+    if (width == minimumWidth_) return;
+    minimumWidth_ = width;
+    updateGeometry();
+}
+
+QSize ShellToolButton::sizeHint() const {
+    if (kind_ == Kind::Palette) return QSize(40, kPaletteButtonHeight);
+    const int labelWidth = QFontMetrics(shellFont(10)).horizontalAdvance(text()) + 12;
+    return QSize(std::max(minimumWidth_, labelWidth), kToolbarButtonHeight);
+}
+
+void ShellToolButton::enterEvent(QEnterEvent* event) {
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void ShellToolButton::leaveEvent(QEvent* event) {
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void ShellToolButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPalette& colors = palette();
+    const bool hot = hovered_ && isEnabled();
+    QColor ink = textColor(colors);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+
+    if (kind_ == Kind::Toolbar) {
+        if (!isEnabled()) painter.setOpacity(kDisabledOpacity);
+        if (hot || isDown()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(accentSoftColor(colors));
+            painter.drawRoundedRect(box, 8, 8);
+            ink = accentColor(colors);
+        }
+        painter.setPen(ink);
+        // The glyph in a 22 px box, 3 px above the one-line label.
+        const int top = (height() - 22 - 3 - 13) / 2;
+        painter.setFont(shellFont(18, 650));
+        painter.drawText(QRect(0, top, width(), 22), Qt::AlignCenter, glyph_);
+        painter.setFont(shellFont(10));
+        painter.drawText(QRect(0, top + 25, width(), 13), Qt::AlignCenter, text());
+        return;
+    }
+
+    // Palette: the glyph alone, centred; the pressed connection tool has an
+    // accent frame with an inner ring on the soft accent.
+    QColor glyphInk = ink;
+    if (isChecked()) {
+        painter.setBrush(accentSoftColor(colors));
+        painter.setPen(QPen(accentColor(colors), 1));
+        painter.drawRoundedRect(box, 7, 7);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 6, 6);
+        glyphInk = accentColor(colors);
+    } else if (hot) {
+        painter.setBrush(surface2Color(colors));
+        painter.setPen(QPen(borderColor(colors), 1));
+        painter.drawRoundedRect(box, 7, 7);
+        glyphInk = accentColor(colors);
+    }
+    painter.setPen(glyphInk);
+    painter.setFont(shellFont(20));
+    painter.drawText(rect(), Qt::AlignCenter, glyph_);
+}
+
+BrandMark::BrandMark(QWidget* parent) : QWidget(parent) {
+    setFixedSize(34, 34);
+    setAccessibleName(QStringLiteral("QL"));
+}
+
+void BrandMark::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fixed_colors::kBrand);
+    painter.drawRoundedRect(rect(), 9, 9);
+    QFont font = shellFont(12, 800);
+    font.setLetterSpacing(QFont::PercentageSpacing, 104);
+    painter.setFont(font);
+    painter.setPen(fixed_colors::kBrandText);
+    painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("QL"));
+}
+
+StatusDot::StatusDot(QWidget* parent) : QWidget(parent) { setFixedSize(6, 6); }
+
+void StatusDot::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fixed_colors::kStatusDot);
+    painter.drawEllipse(rect());
+}
+
+BarButton::BarButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+    setText(text);
+    setAccessibleName(text);
+    setFont(shellFont(13));
+}
+
+QSize BarButton::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return QSize(metrics.horizontalAdvance(text()) + 18 + 2, metrics.height() + 8 + 2);
+}
+
+void BarButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPalette& colors = palette();
+    painter.setBrush(colors.color(QPalette::Button));
+    painter.setPen(QPen(colors.color(QPalette::Dark), 1));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter.setPen(colors.color(QPalette::ButtonText));
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+}  // namespace quillory
+
+namespace quillory {
+
+ColorSwatch::ColorSwatch(QWidget* parent) : QAbstractButton(parent), color_(Qt::white) { setFixedSize(30, 30); }
+
+void ColorSwatch::setColor(const QColor& color) {
+    if (color == color_) return;
+    color_ = color;
+    update();
+}
+
+void ColorSwatch::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(color_);
+    painter.setPen(QPen(borderColor(palette()), 1));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+}
+
+}  // namespace quillory
+
+namespace quillory {
+
+Badge::Badge(QWidget* parent) : QWidget(parent) {
+    setFont(shellFont(10, 700));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Badge::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
+QSize Badge::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return QSize(metrics.horizontalAdvance(text_) + 14, metrics.height() + 6);
+}
+
+void Badge::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accentSoftColor(palette()));
+    painter.drawRoundedRect(QRectF(rect()), 10, 10);
+    painter.setPen(accentColor(palette()));
+    painter.drawText(rect(), Qt::AlignCenter, text_);
+}
+
+}  // namespace quillory
