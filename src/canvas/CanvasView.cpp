@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 #include <unordered_set>
 
 #include <QFutureWatcher>
@@ -195,13 +196,9 @@ void CanvasView::rebuild() {
     options.theme = theme;
 
     // Items draw theme colours of their own (chips, fallbacks): a theme
-    // switch redraws everything.
-    if (!built_ || theme != theme_) {
-        for (auto& [key, item] : nodeItems_) delete item;
-        for (auto& [id, item] : connectorItems_) delete item;
-        nodeItems_.clear();
-        connectorItems_.clear();
-        scene_ = CanvasScene{};
+    // switch redraws every item, keeping the items themselves.
+    const bool redrawAll = !built_ || theme != theme_;
+    if (redrawAll) {
         sceneSource_.reset();
         liveItems_.clear();
         invalidateLayer();
@@ -215,12 +212,29 @@ void CanvasView::rebuild() {
     if (!update) rebuilt = buildCanvasScene(document, options);
     SceneDiff diff = update ? std::move(*update) : diffCanvasScenes(scene_, rebuilt);
     CanvasScene& next = update ? scene_ : rebuilt;
+    if (redrawAll) {
+        diff.changedNodes.resize(next.nodes.size());
+        std::iota(diff.changedNodes.begin(), diff.changedNodes.end(), std::size_t{0});
+        diff.changedConnectors.resize(next.connectors.size());
+        std::iota(diff.changedConnectors.begin(), diff.changedConnectors.end(), std::size_t{0});
+        diff.stackingChanged = true;
+        diff.connectorOrderChanged = true;
+    }
     applySelection(next, diff);
     // A new stacking order holds for the layers' pictures too: every item
     // drawn live goes back into them first.
     if (diff.stackingChanged || diff.connectorOrderChanged) settleLiveItems();
     liveAllowed_ = diff.changedNodes.size() + diff.changedConnectors.size() <= kMostLiveChanges;
-    if (!liveAllowed_) settleLiveItems();
+    if (!liveAllowed_) {
+        // Painting everything again costs less than tracking many places.
+        settleLiveItems();
+        invalidateLayer();
+    }
+    // The scene's index takes items out and back one by one as they change,
+    // which costs with every item there is; many changes at once rebuild it
+    // once afterwards instead.
+    const bool reindex = !liveAllowed_ && graphicsScene_->itemIndexMethod() == QGraphicsScene::BspTreeIndex;
+    if (reindex) graphicsScene_->setItemIndexMethod(QGraphicsScene::NoIndex);
 
     for (const auto& key : diff.removedNodeKeys) {
         const auto it = nodeItems_.find(key);
@@ -333,6 +347,7 @@ void CanvasView::rebuild() {
         }
     }
 
+    if (reindex) graphicsScene_->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
     const bool nodesChanged = !built_ || !diff.changedNodes.empty() || !diff.removedNodeKeys.empty();
     if (!update) scene_ = std::move(rebuilt);
     sceneSource_ = document;
@@ -596,7 +611,8 @@ void CanvasView::invalidateLayer() {
 }
 
 void CanvasView::repaintSceneRect(const QRectF& sceneRect) {
-    if (!finite(sceneRect)) return;
+    // A layer painted anew repaints the whole viewport anyway.
+    if (!layer_.valid || !finite(sceneRect)) return;
     const QRectF device = viewportTransform().mapRect(sceneRect).adjusted(-2, -2, 2, 2);
     const QRectF bounds(viewport()->rect());
     if (!finite(device) || !device.intersects(bounds)) return;

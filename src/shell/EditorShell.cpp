@@ -31,6 +31,7 @@
 #include "shell/ShellShortcuts.h"
 #include "shell/ShellWidgets.h"
 #include "shell/SystemColorScheme.h"
+#include "store/FutureWatch.h"
 
 namespace quillory {
 namespace {
@@ -583,7 +584,7 @@ void EditorShell::reportFailure(const std::exception_ptr& failure) { store_.setS
 
 void EditorShell::openFlow(const std::string& path, bool skipQuestion, std::function<void()> onOpened) {
     if (!skipQuestion && !confirmDiscard()) return;
-    store_.openDocument(path).then(this, [this, onOpened = std::move(onOpened)](QFuture<Document> opened) {
+    onFinished(store_.openDocument(path), this, [this, onOpened = std::move(onOpened)](QFuture<Document> opened) {
         try {
             opened.waitForFinished();
         } catch (...) {
@@ -634,7 +635,7 @@ void EditorShell::save(SaveCommand command) {
         }
         path = withDiagramExtension(*chosen);
     }
-    store_.saveDocument(path).then(this, [this](QFuture<std::string> saved) { finishSave(std::move(saved)); });
+    onFinished(store_.saveDocument(path), this, [this](QFuture<std::string> saved) { finishSave(std::move(saved)); });
 }
 
 void EditorShell::finishSave(QFuture<std::string> saved) {
@@ -649,7 +650,7 @@ void EditorShell::finishSave(QFuture<std::string> saved) {
 void EditorShell::deleteSelection() {
     std::vector<Operation> batch = deleteSelectionBatch(selection_->nodeIds(), selection_->edgeIds());
     if (batch.empty()) return;
-    store_.commit(std::move(batch)).then(this, [this](QFuture<void> committed) {
+    onFinished(store_.commit(std::move(batch)), this, [this](QFuture<void> committed) {
         try {
             committed.waitForFinished();
         } catch (...) {
@@ -667,13 +668,14 @@ void EditorShell::addShape(const PaletteShape& shape) {
         const QPointF middle = canvas_->visibleCanvasRect().center();
         centre = Point{middle.x(), middle.y()};
     }
-    store_.commit(std::vector<Operation>{addShapeOperation(shape, centre)}).then(this, [this](QFuture<void> done) {
-        try {
-            done.waitForFinished();
-        } catch (...) {
-            reportFailure(std::current_exception());
-        }
-    });
+    onFinished(store_.commit(std::vector<Operation>{addShapeOperation(shape, centre)}), this,
+               [this](QFuture<void> done) {
+                   try {
+                       done.waitForFinished();
+                   } catch (...) {
+                       reportFailure(std::current_exception());
+                   }
+               });
 }
 
 void EditorShell::toggleConnectionTool() {
@@ -684,7 +686,7 @@ void EditorShell::toggleConnectionTool() {
 }
 
 void EditorShell::autoLayout() {
-    store_.commit(std::vector<Operation>{autoLayoutOperation()}).then(this, [this](QFuture<void> done) {
+    onFinished(store_.commit(std::vector<Operation>{autoLayoutOperation()}), this, [this](QFuture<void> done) {
         try {
             done.waitForFinished();
         } catch (...) {
@@ -711,7 +713,7 @@ void EditorShell::exportImage(ExportFormat format) {
         store_.setStatus("Image export is not available");
         return;
     }
-    exportImage_(format, *path).then(this, [this](QFuture<void> done) {
+    onFinished(exportImage_(format, *path), this, [this](QFuture<void> done) {
         try {
             done.waitForFinished();
         } catch (...) {
@@ -724,7 +726,7 @@ void EditorShell::undo() { store_.undo(); }
 void EditorShell::redo() { store_.redo(); }
 
 void EditorShell::commitAppearance(Operation operation) {
-    store_.commit(std::vector<Operation>{std::move(operation)}).then(this, [this](QFuture<void> done) {
+    onFinished(store_.commit(std::vector<Operation>{std::move(operation)}), this, [this](QFuture<void> done) {
         try {
             done.waitForFinished();
         } catch (...) {

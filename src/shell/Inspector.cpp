@@ -23,6 +23,7 @@
 #include "shell/InspectorFields.h"
 #include "shell/ShellPalette.h"
 #include "shell/ShellWidgets.h"
+#include "store/FutureWatch.h"
 
 namespace quillory {
 
@@ -271,7 +272,7 @@ void Inspector::commit(const FieldCommit& change, InspectorBinding* binding) {
     }
     binding->lastCommitted = binding->value();
     ++binding->inFlight;
-    store_.commit(std::vector<Operation>{*change.operation}).then(this, [this, binding](QFuture<void> done) {
+    onFinished(store_.commit(std::vector<Operation>{*change.operation}), this, [this, binding](QFuture<void> done) {
         --binding->inFlight;
         try {
             done.waitForFinished();

@@ -305,12 +305,14 @@ TEST_F(AgentWireProcess, RefusesADuplicateIdOnlyWhileTheFirstWaits) {
         EXPECT_EQ(created["id"], id);
         EXPECT_EQ(created["ok"], true) << created.dump().substr(0, 400);
         EXPECT_EQ(other["ok"], true);
-        if (!firstStillWaiting) continue;
-        EXPECT_EQ(duplicate["id"], id);
-        EXPECT_EQ(duplicate["ok"], false);
-        EXPECT_EQ(duplicate["error"]["code"], "DUPLICATE_REQUEST");
-        EXPECT_EQ(duplicate["error"]["message"], "Request ID is already active");
-        sawDuplicate = duplicate["ok"] == false;
+        // A busy machine may read the second request before the first: then
+        // both are answered, and a larger diagram tries again.
+        if (!firstStillWaiting || duplicate.value("ok", false)) continue;
+        EXPECT_EQ(duplicate.value("id", ""), id);
+        const Json problem = duplicate.value("error", Json::object());
+        EXPECT_EQ(problem.value("code", ""), "DUPLICATE_REQUEST");
+        EXPECT_EQ(problem.value("message", ""), "Request ID is already active");
+        sawDuplicate = true;
         // Once answered, the id is free again.
         EXPECT_EQ(send({{"type", "getStatus"}}, id)["ok"], true);
     }

@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <csignal>
+
 #include "desktop_ipc/DesktopDescriptor.h"
 #include "desktop_ipc/DesktopIpcClient.h"
 
@@ -72,6 +75,9 @@ protected:
         process->setProcessEnvironment(environment);
         process->setWorkingDirectory(work_.path());
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // An editor never outlives its test, even one that aborts: a stray
+        // one would hold the test's output open and stall the test run.
+        process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         process->start(QStringLiteral(QUILLORY_EXECUTABLE), arguments);
         return *process;
     }
