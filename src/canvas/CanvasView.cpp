@@ -7,8 +7,10 @@
 
 #include <QFutureWatcher>
 #include <QGraphicsScene>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -47,6 +49,12 @@ constexpr int kSettleDelayMs = 400;
 // More changed items than this in one rebuild are painted into the pictures
 // at once rather than drawn live.
 constexpr std::size_t kMostLiveChanges = 300;
+// Half the width of a resize side line's hit band, and how far around a
+// corner its handle takes the pointer, in canvas units.
+constexpr double kResizeBandHalf = 7;
+// The label editor: at most this share of the node's width, and this wide.
+constexpr double kLabelEditorShare = 0.82;
+constexpr double kLabelEditorMaxWidth = 240;
 
 // The picture an item is kept in: frames beneath connectors beneath nodes.
 int layerOf(const QGraphicsItem* item) {
@@ -133,6 +141,7 @@ CanvasView::CanvasView(DocumentStore& store, QWidget* parent) : QGraphicsView(pa
         lastChangeByAgent_ = change.byAgent;
         if (!pinned()) rebuild();
         lastChangeByAgent_ = false;
+        if (labelEditor_) followLabel();
     });
     rebuild();
     applyView();
@@ -170,18 +179,23 @@ const Document& CanvasView::shownDocument() const { return pinned_ ? pinned_->do
 Document CanvasView::drawnDocument() const {
     Document document = shownDocument();
     for (auto& node : document.nodes) {
-        const auto it = dragPositions_.find(node->id);
-        if (it == dragPositions_.end() || node->position == it->second) continue;
-        auto moved = std::make_shared<DiagramNode>(*node);
-        moved->position = it->second;
-        node = std::move(moved);
+        const auto position = dragPositions_.find(node->id);
+        const auto size = dragSizes_.find(node->id);
+        const bool moved = position != dragPositions_.end() && node->position != position->second;
+        const bool resized = size != dragSizes_.end() && node->size != size->second;
+        if (!moved && !resized) continue;
+        auto drawn = std::make_shared<DiagramNode>(*node);
+        if (moved) drawn->position = position->second;
+        if (resized) drawn->size = size->second;
+        node = std::move(drawn);
     }
     return document;
 }
 
 void CanvasView::rebuild() {
-    const Document dragged = dragPositions_.empty() ? Document() : drawnDocument();
-    const Document& document = dragPositions_.empty() ? shownDocument() : dragged;
+    const bool asStored = dragPositions_.empty() && dragSizes_.empty();
+    const Document dragged = asStored ? Document() : drawnDocument();
+    const Document& document = asStored ? shownDocument() : dragged;
     const std::optional<Theme> themeOverride = pinned_ ? pinned_->themeOverride : std::nullopt;
     const std::optional<Background> backgroundOverride = pinned_ ? pinned_->backgroundOverride : std::nullopt;
     const ResolvedTheme theme = resolveTheme(themeOverride.value_or(document.appearance.theme), appTheme_);
@@ -565,6 +579,7 @@ void CanvasView::applyView() {
     centerOn(centre_);
     viewport()->update();
     miniMap_->setVisibleRect(visibleCanvasRect());
+    placeLabelEditor();
     Q_EMIT viewChanged();
 }
 
@@ -891,10 +906,22 @@ CanvasItem* CanvasView::pickItem(QPoint viewportPoint) const {
 
 void CanvasView::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    if (pinned() || event->button() != Qt::LeftButton || nodeDrag_) return;
+    if (pinned() || event->button() != Qt::LeftButton || gestureUnderWay()) return;
     const QPoint point = event->position().toPoint();
     const QPointF scenePoint = mapToScene(point);
     const bool toggle = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    if (labelEditor_) closeLabelEditor(true);
+    if (!toggle) {
+        if (const auto control = resizeControlAt(scenePoint)) {
+            const Document& document = shownDocument();
+            for (const auto& node : document.nodes) {
+                if (node->id != control->first) continue;
+                const NodeBox start{node->position, node->size};
+                nodeResize_ = NodeResizeDrag{node->id, control->second, start, scenePoint, start};
+                return;
+            }
+        }
+    }
     CanvasItem* item = pickItem(point);
     if (!item) {
         if (event->modifiers() & Qt::ShiftModifier) {
@@ -959,6 +986,11 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    if (nodeResize_) {
+        resizeNodeTo(mapToScene(position));
+        event->accept();
+        return;
+    }
     QGraphicsView::mouseMoveEvent(event);
 }
 
@@ -983,6 +1015,7 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (nodeDrag_) finishNodeDrag(mapToScene(event->position().toPoint()));
+    if (nodeResize_) finishNodeResize(mapToScene(event->position().toPoint()));
 }
 
 void CanvasView::dragNodesTo(QPointF scenePoint) {
@@ -1010,8 +1043,10 @@ void CanvasView::finishNodeDrag(QPointF scenePoint) {
         }
         return;
     }
-    // The drawn positions stay until the batch lands, so the nodes do not
-    // jump back while the store works.
+    commitDrawnGesture(std::move(operations));
+}
+
+void CanvasView::commitDrawnGesture(std::vector<Operation> operations) {
     auto* watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
         watcher->deleteLater();
@@ -1021,13 +1056,75 @@ void CanvasView::finishNodeDrag(QPointF scenePoint) {
         } catch (const std::exception& error) {
             failure = QString::fromStdString(error.what());
         }
-        if (!nodeDrag_) {
+        // A gesture begun meanwhile keeps drawing its own state.
+        if (!gestureUnderWay()) {
             dragPositions_.clear();
+            dragSizes_.clear();
             rebuild();
         }
         if (failure) Q_EMIT editFailed(*failure);
     });
     watcher->setFuture(store_.commit(std::move(operations)));
+}
+
+std::optional<std::pair<std::string, ResizeControl>> CanvasView::resizeControlAt(QPointF scenePoint) const {
+    // The last selected node on top wins where two overlap.
+    for (auto id = selectedNodes_.rbegin(); id != selectedNodes_.rend(); ++id) {
+        const auto found = endIndex_.find(*id);
+        if (found == endIndex_.end() || found->second >= scene_.nodes.size()) continue;
+        const CanvasNodeEntry& entry = scene_.nodes[found->second];
+        if (entry.type != kDiagramNodeEntryType || !entry.selected) continue;
+        const QRectF box = entryBox(entry);
+        if (!finite(box)) continue;
+        const double x = scenePoint.x();
+        const double y = scenePoint.y();
+        const bool withinX = x >= box.left() - kResizeBandHalf && x <= box.right() + kResizeBandHalf;
+        const bool withinY = y >= box.top() - kResizeBandHalf && y <= box.bottom() + kResizeBandHalf;
+        if (!withinX || !withinY) continue;
+        // The nearer of two sides, for a node narrower than two bands.
+        const double toLeft = std::abs(x - box.left());
+        const double toRight = std::abs(x - box.right());
+        const double toTop = std::abs(y - box.top());
+        const double toBottom = std::abs(y - box.bottom());
+        const int horizontal = std::min(toLeft, toRight) > kResizeBandHalf ? 0 : (toLeft <= toRight ? -1 : 1);
+        const int vertical = std::min(toTop, toBottom) > kResizeBandHalf ? 0 : (toTop <= toBottom ? -1 : 1);
+        if (horizontal == 0 && vertical == 0) continue;
+        static constexpr ResizeControl kControls[3][3] = {
+            {ResizeControl::TopLeft, ResizeControl::Top, ResizeControl::TopRight},
+            {ResizeControl::Left, ResizeControl::BottomRight, ResizeControl::Right},
+            {ResizeControl::BottomLeft, ResizeControl::Bottom, ResizeControl::BottomRight},
+        };
+        return std::make_pair(entry.id, kControls[vertical + 1][horizontal + 1]);
+    }
+    return std::nullopt;
+}
+
+void CanvasView::resizeNodeTo(QPointF scenePoint) {
+    NodeResizeDrag& resize = *nodeResize_;
+    const NodeBox box =
+        resizedBox(resize.start, resize.control, {resize.from.x(), resize.from.y()}, {scenePoint.x(), scenePoint.y()});
+    if (box == resize.box) return;
+    resize.box = box;
+    dragPositions_[resize.id] = box.position;
+    dragSizes_[resize.id] = box.size;
+    rebuild();
+}
+
+void CanvasView::finishNodeResize(QPointF scenePoint) {
+    resizeNodeTo(scenePoint);
+    const NodeResizeDrag resize = std::move(*nodeResize_);
+    nodeResize_.reset();
+    // Resize first, then the move a left or top control makes, in one batch.
+    std::vector<Operation> operations = nodeResizeOperations(store_.document(), resize.id, resize.box);
+    if (operations.empty()) {
+        if (!dragPositions_.empty() || !dragSizes_.empty()) {
+            dragPositions_.clear();
+            dragSizes_.clear();
+            rebuild();
+        }
+        return;
+    }
+    commitDrawnGesture(std::move(operations));
 }
 
 void CanvasView::updateRubberBand(QPointF scenePoint) {
@@ -1064,6 +1161,15 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
         setZoom(zoom_ * kDoubleClickZoom, event->position());
         event->accept();
         return;
+    }
+    if (event->button() == Qt::LeftButton && !gestureUnderWay()) {
+        const QPointF scenePoint = mapToScene(event->position().toPoint());
+        CanvasItem* item = pickItem(event->position().toPoint());
+        if (item && item->type() == kNodeItemType && !isInternalId(item->id()) && !resizeControlAt(scenePoint)) {
+            openLabelEditor(item->id());
+            event->accept();
+            return;
+        }
     }
     QGraphicsView::mouseDoubleClickEvent(event);
 }
@@ -1102,6 +1208,138 @@ void CanvasView::settleFirstFit(bool atShow) {
     const bool drawnByHand = !atShow && shownDocument().id == firstFitDocumentId_ && !lastChangeByAgent_;
     firstFitDone_ = true;
     if (!drawnByHand) fitView(kFirstFitPadding);
+}
+
+// --- The in-place label editor ---------------------------------------------
+
+namespace {
+
+const DiagramNode* findNode(const Document& document, const std::string& id) {
+    for (const auto& node : document.nodes) {
+        if (node->id == id) return node.get();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void CanvasView::openLabelEditor(const std::string& nodeId) {
+    if (labelEditor_) closeLabelEditor(true);
+    const DiagramNode* node = findNode(shownDocument(), nodeId);
+    if (!node) return;
+    // A label just committed but not yet stored is the one to go on from.
+    const auto pending = pendingLabels_.find(nodeId);
+    labelEditorBase_ = pending != pendingLabels_.end() ? pending->second : node->label;
+    labelEditorNode_ = nodeId;
+    labelEditor_ = new QPlainTextEdit(viewport());
+    labelEditor_->setAccessibleName(QStringLiteral("Node label"));
+    labelEditor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    labelEditor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    labelEditor_->setTabChangesFocus(true);
+    labelEditor_->setPlainText(QString::fromStdString(labelEditorBase_));
+    labelEditor_->selectAll();
+    labelEditor_->installEventFilter(this);
+    placeLabelEditor();
+    labelEditor_->show();
+    labelEditor_->setFocus(Qt::MouseFocusReason);
+}
+
+void CanvasView::placeLabelEditor() {
+    if (!labelEditor_) return;
+    const auto found = endIndex_.find(labelEditorNode_);
+    if (found == endIndex_.end() || found->second >= scene_.nodes.size()) return;
+    const QRectF box = entryBox(scene_.nodes[found->second]);
+    if (!finite(box)) return;
+    const double width = std::min(box.width() * kLabelEditorShare, kLabelEditorMaxWidth) * zoom_;
+    const int lines = std::max(1, labelEditor_->document()->blockCount());
+    const double height = labelEditor_->fontMetrics().lineSpacing() * lines + 12;
+    const QPointF centre = mapFromScene(box.center());
+    labelEditor_->setGeometry(QRectF(centre.x() - width / 2, centre.y() - height / 2, width, height).toRect());
+}
+
+void CanvasView::followLabel() {
+    const DiagramNode* node = findNode(store_.document(), labelEditorNode_);
+    if (!node) {
+        // Its node was deleted meanwhile: there is nothing left to label.
+        closeLabelEditor(false);
+        return;
+    }
+    // The echo of the editor's own commit, or no change to the label.
+    if (node->label == labelEditorBase_ || pendingLabels_.contains(labelEditorNode_)) {
+        placeLabelEditor();
+        return;
+    }
+    // Changed from outside: followed while the person has not typed; once
+    // they have, their text wins.
+    if (labelEditor_->toPlainText().toStdString() == labelEditorBase_) {
+        labelEditor_->setPlainText(QString::fromStdString(node->label));
+        labelEditor_->selectAll();
+        labelEditorBase_ = node->label;
+    }
+    placeLabelEditor();
+}
+
+void CanvasView::closeLabelEditor(bool keep) {
+    if (!labelEditor_) return;
+    QPlainTextEdit* editor = std::exchange(labelEditor_, nullptr);
+    const std::string nodeId = std::exchange(labelEditorNode_, std::string());
+    const std::string text = editor->toPlainText().toStdString();
+    const std::string base = std::exchange(labelEditorBase_, std::string());
+    editor->removeEventFilter(this);
+    editor->hide();
+    // Enter or Escape hand the keyboard back to the canvas; focus taken
+    // elsewhere stays there.
+    if (editor->hasFocus()) setFocus(Qt::OtherFocusReason);
+    editor->deleteLater();
+    if (!keep || text == base) return;
+    const DiagramNode* node = findNode(store_.document(), nodeId);
+    if (!node || node->label == text) return;
+    op::UpdateNode update{nodeId, {}};
+    update.patch.label = text;
+    std::vector<Operation> operations;
+    operations.emplace_back(std::move(update));
+    pendingLabels_[nodeId] = text;
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, nodeId, text] {
+        watcher->deleteLater();
+        const auto pending = pendingLabels_.find(nodeId);
+        if (pending != pendingLabels_.end() && pending->second == text) pendingLabels_.erase(pending);
+        try {
+            watcher->future().waitForFinished();
+        } catch (const std::exception& error) {
+            Q_EMIT editFailed(QString::fromStdString(error.what()));
+        }
+    });
+    watcher->setFuture(store_.commit(std::move(operations)));
+}
+
+bool CanvasView::eventFilter(QObject* watched, QEvent* event) {
+    if (!labelEditor_ || watched != labelEditor_) return QGraphicsView::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            closeLabelEditor(false);
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Shift+Enter breaks the line; Enter alone commits.
+            if (key->modifiers() & Qt::ShiftModifier) {
+                labelEditor_->insertPlainText(QStringLiteral("\n"));
+                placeLabelEditor();
+            } else {
+                closeLabelEditor(true);
+            }
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // A menu or another window taking focus for a moment is not leaving.
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) closeLabelEditor(true);
+    } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        // Presses inside the field stay there.
+        event->accept();
+    }
+    return QGraphicsView::eventFilter(watched, event);
 }
 
 }  // namespace quillory

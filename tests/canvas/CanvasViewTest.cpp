@@ -4,6 +4,7 @@
 #include "canvas/CanvasView.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -651,6 +652,172 @@ TEST_F(CanvasEditingTest, NodeDragsCommitOneBatchAtGridPoints) {
             EXPECT_EQ(position("c"), (Point{300, 300}));
         }
     }
+}
+
+// The stored box of a node, or nothing.
+std::optional<NodeBox> storedBox(const DocumentStore& store, const std::string& id) {
+    for (const auto& node : store.document().nodes) {
+        if (node->id == id) return NodeBox{node->position, node->size};
+    }
+    return std::nullopt;
+}
+
+TEST_F(CanvasEditingTest, ResizingASelectedNodeShowsTheBoxLiveAndCommitsOneBatch) {
+    // a is 180 × 90 at the origin.
+    struct Case {
+        const char* name;
+        QPointF grab;  // a point on one of a's resize controls
+        QPointF by;
+        NodeBox expected;
+        std::int64_t revisions;
+    };
+    const Case cases[] = {
+        {"a 3-unit drag of a corner commits nothing", {180, 90}, {3, 2}, {{0, 0}, {180, 90}}, 0},
+        {"the bottom-right corner grows in grid steps", {181, 89}, {47, 23}, {{0, 0}, {230, 110}}, 1},
+        {"the top-left corner resizes and moves in one batch", {-2, 3}, {-20, -30}, {{-20, -30}, {200, 120}}, 1},
+        {"the left side widens and moves left", {4, 45}, {-30, 0}, {{-30, 0}, {210, 90}}, 1},
+        {"the bottom side changes only the height", {90, 95}, {40, 20}, {{0, 0}, {180, 110}}, 1},
+        {"the right side stops at the minimum width", {180, 45}, {-170, 0}, {{0, 0}, {80, 90}}, 1},
+        {"the top side stops at the minimum height, keeping the bottom", {60, 0}, {0, 80}, {{0, 42}, {180, 48}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(makeDocument({makeNode("a", 0, 0), makeNode("b", 300, 0)}, {makeEdge("ab", "a", "b")}));
+        view_.setSelection({"a"}, {});
+        const std::int64_t before = store_.document().revision;
+        sendMouse(view_, QEvent::MouseButtonPress, c.grab, Qt::LeftButton);
+        sendMouse(view_, QEvent::MouseMove, c.grab + c.by / 2, Qt::LeftButton);
+        sendMouse(view_, QEvent::MouseMove, c.grab + c.by, Qt::LeftButton);
+        // Drawn live, nothing committed yet.
+        const auto& drawn = view_.shownScene().nodes;
+        const auto entry = std::find_if(drawn.begin(), drawn.end(), [](const auto& e) { return e.id == "a"; });
+        ASSERT_NE(entry, drawn.end());
+        EXPECT_EQ((NodeBox{entry->position, {entry->width, entry->height}}), c.expected);
+        EXPECT_EQ(store_.document().revision, before);
+        sendMouse(view_, QEvent::MouseButtonRelease, c.grab + c.by, Qt::NoButton);
+        settle();
+        EXPECT_EQ(store_.document().revision - before, c.revisions);
+        EXPECT_EQ(storedBox(store_, "a"), c.expected);
+        // A resize is no move of the node, and it stays the only selection.
+        EXPECT_EQ(selection(), std::make_pair(Ids{"a"}, Ids{}));
+        EXPECT_EQ(view_.nodeItem("a")->displayList().origin, QPointF(c.expected.position.x, c.expected.position.y));
+        if (c.revisions == 1) {
+            store_.undo();
+            EXPECT_EQ(storedBox(store_, "a"), (NodeBox{{0, 0}, {180, 90}}));
+        }
+    }
+}
+
+TEST_F(CanvasEditingTest, AnUnselectedNodeHasNoResizeControls) {
+    // Grabbing a's corner without selecting it drags the node instead.
+    drag(view_, QPointF(178, 88), QPointF(218, 88));
+    settle();
+    EXPECT_EQ(storedBox(store_, "a"), (NodeBox{{40, 0}, {180, 90}}));
+}
+
+// Opens a's label editor with a real double-click.
+void doubleClick(CanvasView& view, QPointF scenePoint) {
+    click(view, scenePoint);
+    sendMouse(view, QEvent::MouseButtonDblClick, scenePoint, Qt::LeftButton);
+    sendMouse(view, QEvent::MouseButtonRelease, scenePoint, Qt::NoButton);
+}
+
+std::string storedLabel(const DocumentStore& store, const std::string& id) {
+    for (const auto& node : store.document().nodes) {
+        if (node->id == id) return node->label;
+    }
+    return "<missing>";
+}
+
+TEST_F(CanvasEditingTest, TheLabelEditorCommitsOneChangedLabelOnly) {
+    enum class End { Enter, Escape, ClickAway };
+    struct Case {
+        const char* name;
+        std::string label;
+        std::vector<std::string> typed;  // pieces typed, Shift+Enter between them
+        End end;
+        std::string expected;
+        std::int64_t revisions;
+    };
+    const Case cases[] = {
+        {"an empty label is typed into and committed", "", {"Cache"}, End::Enter, "Cache", 1},
+        {"the whole label is selected, so typing replaces it", "API", {"Gateway"}, End::Enter, "Gateway", 1},
+        {"Escape throws the typing away", "API", {"Gateway"}, End::Escape, "API", 0},
+        {"Enter with the text unchanged commits nothing", "API", {}, End::Enter, "API", 0},
+        {"a multi-line label survives opening and leaving", "two\nlines", {}, End::ClickAway, "two\nlines", 0},
+        {"Shift+Enter breaks the line", "x", {"top", "bottom"}, End::Enter, "top\nbottom", 1},
+        {"leaving the field commits the text", "x", {"left"}, End::ClickAway, "left", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagramNode a = makeNode("a", 0, 0);
+        a.label = c.label;
+        load(makeDocument({a, makeNode("b", 300, 0)}, {}));
+        const std::int64_t before = store_.document().revision;
+        doubleClick(view_, QPointF(90, 45));
+        QPlainTextEdit* editor = view_.labelEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(view_.labelEditorNodeId(), "a");
+        EXPECT_EQ(editor->accessibleName(), QStringLiteral("Node label"));
+        EXPECT_EQ(editor->toPlainText().toStdString(), c.label);
+        for (std::size_t i = 0; i < c.typed.size(); ++i) {
+            if (i > 0) QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+            QTest::keyClicks(editor, QString::fromStdString(c.typed[i]));
+        }
+        switch (c.end) {
+            case End::Enter: QTest::keyClick(editor, Qt::Key_Return); break;
+            case End::Escape: QTest::keyClick(editor, Qt::Key_Escape); break;
+            case End::ClickAway: click(view_, QPointF(700, 700)); break;
+        }
+        EXPECT_EQ(view_.labelEditor(), nullptr);
+        settle();
+        EXPECT_EQ(storedLabel(store_, "a"), c.expected);
+        EXPECT_EQ(store_.document().revision - before, c.revisions);
+        // Editing a label moves nothing.
+        EXPECT_EQ(position("a"), (Point{0, 0}));
+    }
+}
+
+TEST_F(CanvasEditingTest, TheLabelEditorKeepsThePersonsTypingThroughOtherChanges) {
+    const std::int64_t start = store_.document().revision;
+    doubleClick(view_, QPointF(90, 45));
+    QPlainTextEdit* editor = view_.labelEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Hello"));
+    // An agent moves another node, then relabels this one: the open
+    // editor and what the person typed stay.
+    finish(store_.commit(ops(R"([{"type":"moveNode","nodeId":"b","position":{"x":320,"y":0}}])")));
+    finish(store_.commit(ops(R"([{"type":"updateNode","nodeId":"a","patch":{"label":"Agent"}}])")));
+    QApplication::processEvents();
+    ASSERT_EQ(view_.labelEditor(), editor);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Hello"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(storedLabel(store_, "a"), "Hello");
+    EXPECT_EQ(position("b"), (Point{320, 0}));
+    EXPECT_EQ(store_.document().revision - start, 3);
+
+    // Untouched, the editor follows a label changed from outside.
+    doubleClick(view_, QPointF(390, 45));
+    editor = view_.labelEditor();
+    ASSERT_NE(editor, nullptr);
+    finish(store_.commit(ops(R"([{"type":"updateNode","nodeId":"b","patch":{"label":"Renamed"}}])")));
+    QApplication::processEvents();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Renamed"));
+    // Enter on the followed text changes nothing of the person's: no commit.
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(store_.document().revision - start, 4);
+
+    // Its node deleted meanwhile, the editor closes and commits nothing.
+    doubleClick(view_, QPointF(390, 45));
+    ASSERT_NE(view_.labelEditor(), nullptr);
+    QTest::keyClicks(view_.labelEditor(), QStringLiteral("gone"));
+    finish(store_.commit(ops(R"([{"type":"deleteNode","nodeId":"b"}])")));
+    QApplication::processEvents();
+    EXPECT_EQ(view_.labelEditor(), nullptr);
+    settle();
+    EXPECT_EQ(store_.document().revision - start, 5);
 }
 
 // Long strokes are cut to what can be painted before Qt strokes them.
