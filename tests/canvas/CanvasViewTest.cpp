@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -22,6 +23,7 @@
 #include "document/testing/SampleDocument.h"
 #include "lib/files/DesktopHostServices.h"
 #include "store/DocumentStore.h"
+#include "store/StoreTestSupport.h"
 #include "support/DocumentBuilder.h"
 
 namespace quillory {
@@ -818,6 +820,54 @@ TEST_F(CanvasEditingTest, TheLabelEditorKeepsThePersonsTypingThroughOtherChanges
     EXPECT_EQ(view_.labelEditor(), nullptr);
     settle();
     EXPECT_EQ(store_.document().revision - start, 5);
+}
+
+// The person relabels a node, and at once opens the editor again and types
+// fast while the store's worker is still busy with a save: the reopened
+// editor goes on from the committed label, and the echo of that commit,
+// landing mid-typing, overwrites nothing.
+TEST(CanvasLabelEditorEchoTest, TypingWhileTheOwnCommitLandsKeepsEveryCharacter) {
+    testing::GatedHost host;
+    DocumentStore store{host};
+    CanvasView view{store};
+    view.resize(1440, 900);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    store.load(makeDocument({makeNode("a", 0, 0)}, {}));
+    view.setZoom(1);
+    view.centreOn(QPointF(300, 200));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::int64_t start = store.document().revision;
+
+    host.holdWrites();
+    const QFuture<std::string> saved = store.saveDocument(folder.filePath(QStringLiteral("plan.json")).toStdString());
+    ASSERT_TRUE(host.waitForWrites(1));
+    doubleClick(view, QPointF(90, 45));
+    ASSERT_NE(view.labelEditor(), nullptr);
+    QTest::keyClicks(view.labelEditor(), QStringLiteral("First"));
+    QTest::keyClick(view.labelEditor(), Qt::Key_Return);
+    EXPECT_EQ(store.document().revision, start);  // still queued
+
+    doubleClick(view, QPointF(90, 45));
+    QPlainTextEdit* editor = view.labelEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("First"));
+    const QString typed = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123");
+    QTest::keyClicks(editor, typed.left(15));
+    host.releaseWrites();
+    finish(saved);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.busy(); }, 20000));
+    QApplication::processEvents();
+    EXPECT_EQ(storedLabel(store, "a"), "First");
+    QTest::keyClicks(editor, typed.mid(15));
+    ASSERT_EQ(view.labelEditor(), editor);
+    EXPECT_EQ(editor->toPlainText(), typed);
+
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.busy(); }, 20000));
+    EXPECT_EQ(storedLabel(store, "a"), typed.toStdString());
+    EXPECT_EQ(store.document().revision - start, 2);
 }
 
 // Long strokes are cut to what can be painted before Qt strokes them.
