@@ -181,19 +181,22 @@ Document CanvasView::drawnDocument() const {
     for (auto& node : document.nodes) {
         const auto position = dragPositions_.find(node->id);
         const auto size = dragSizes_.find(node->id);
+        const auto radius = dragRadii_.find(node->id);
         const bool moved = position != dragPositions_.end() && node->position != position->second;
         const bool resized = size != dragSizes_.end() && node->size != size->second;
-        if (!moved && !resized) continue;
+        const bool rounded = radius != dragRadii_.end() && node->data.cornerRadius != radius->second;
+        if (!moved && !resized && !rounded) continue;
         auto drawn = std::make_shared<DiagramNode>(*node);
         if (moved) drawn->position = position->second;
         if (resized) drawn->size = size->second;
+        if (rounded) drawn->data.cornerRadius = radius->second;
         node = std::move(drawn);
     }
     return document;
 }
 
 void CanvasView::rebuild() {
-    const bool asStored = dragPositions_.empty() && dragSizes_.empty();
+    const bool asStored = dragPositions_.empty() && dragSizes_.empty() && dragRadii_.empty();
     const Document dragged = asStored ? Document() : drawnDocument();
     const Document& document = asStored ? shownDocument() : dragged;
     const std::optional<Theme> themeOverride = pinned_ ? pinned_->themeOverride : std::nullopt;
@@ -276,9 +279,12 @@ void CanvasView::rebuild() {
             item->setDisplayList(anchorDisplayList(entry));
         } else {
             DisplayList list = nodeDisplayList(entry, theme);
-            if (entry.selected) addNodeSelectionControls(list, entry.width, entry.height);
-            item->setDisplayList(std::move(list));
             const auto* data = std::get_if<DiagramNodeEntryData>(&entry.data);
+            if (entry.selected) {
+                addNodeSelectionControls(list, entry.width, entry.height);
+                if (data) addCornerRadiusControls(list, data->nodeType, entry.width, entry.height, data->cornerRadius);
+            }
+            item->setDisplayList(std::move(list));
             item->setToolTip(data && data->description ? QString::fromStdString(*data->description) : QString());
         }
         endChange(item);
@@ -912,6 +918,15 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
     const bool toggle = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
     if (labelEditor_) closeLabelEditor(true);
     if (!toggle) {
+        if (const auto control = radiusControlAt(scenePoint)) {
+            const Document& document = shownDocument();
+            for (const auto& node : document.nodes) {
+                if (node->id != control->first) continue;
+                const double radius = nodeCornerRadius(*node);
+                radiusDrag_ = RadiusDrag{node->id, control->second, node->type, node->size, radius, point, radius};
+                return;
+            }
+        }
         if (const auto control = resizeControlAt(scenePoint)) {
             const Document& document = shownDocument();
             for (const auto& node : document.nodes) {
@@ -991,6 +1006,11 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    if (radiusDrag_) {
+        dragRadiusTo(position);
+        event->accept();
+        return;
+    }
     QGraphicsView::mouseMoveEvent(event);
 }
 
@@ -1016,6 +1036,7 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (nodeDrag_) finishNodeDrag(mapToScene(event->position().toPoint()));
     if (nodeResize_) finishNodeResize(mapToScene(event->position().toPoint()));
+    if (radiusDrag_) finishRadiusDrag(event->position().toPoint());
 }
 
 void CanvasView::dragNodesTo(QPointF scenePoint) {
@@ -1060,6 +1081,7 @@ void CanvasView::commitDrawnGesture(std::vector<Operation> operations) {
         if (!gestureUnderWay()) {
             dragPositions_.clear();
             dragSizes_.clear();
+            dragRadii_.clear();
             rebuild();
         }
         if (failure) Q_EMIT editFailed(*failure);
@@ -1097,6 +1119,54 @@ std::optional<std::pair<std::string, ResizeControl>> CanvasView::resizeControlAt
         return std::make_pair(entry.id, kControls[vertical + 1][horizontal + 1]);
     }
     return std::nullopt;
+}
+
+std::optional<std::pair<std::string, RadiusCorner>> CanvasView::radiusControlAt(QPointF scenePoint) const {
+    // Within the grown button's reach of its centre.
+    constexpr double kReach = 7;
+    for (auto id = selectedNodes_.rbegin(); id != selectedNodes_.rend(); ++id) {
+        const auto found = endIndex_.find(*id);
+        if (found == endIndex_.end() || found->second >= scene_.nodes.size()) continue;
+        const CanvasNodeEntry& entry = scene_.nodes[found->second];
+        const auto* data = std::get_if<DiagramNodeEntryData>(&entry.data);
+        if (!data || !entry.selected || !hasCornerRadiusControls(data->nodeType)) continue;
+        for (const RadiusCorner corner :
+             {RadiusCorner::TopLeft, RadiusCorner::TopRight, RadiusCorner::BottomRight, RadiusCorner::BottomLeft}) {
+            const Point anchor =
+                cornerRadiusAnchor(data->nodeType, {entry.width, entry.height}, corner, data->cornerRadius);
+            const double dx = scenePoint.x() - (entry.position.x + anchor.x);
+            const double dy = scenePoint.y() - (entry.position.y + anchor.y);
+            if (std::hypot(dx, dy) <= kReach) return std::make_pair(entry.id, corner);
+        }
+    }
+    return std::nullopt;
+}
+
+void CanvasView::dragRadiusTo(QPoint viewportPoint) {
+    RadiusDrag& drag = *radiusDrag_;
+    const QPoint moved = viewportPoint - drag.from;
+    const double radius = draggedCornerRadius(drag.type, drag.size, drag.corner, drag.start,
+                                              {static_cast<double>(moved.x()), static_cast<double>(moved.y())}, zoom_);
+    if (radius == drag.radius) return;
+    drag.radius = radius;
+    dragRadii_[drag.id] = radius;
+    rebuild();
+}
+
+void CanvasView::finishRadiusDrag(QPoint viewportPoint) {
+    dragRadiusTo(viewportPoint);
+    const RadiusDrag drag = std::move(*radiusDrag_);
+    radiusDrag_.reset();
+    // A press and release that changed nothing adds no step to the history.
+    std::vector<Operation> operations = cornerRadiusOperations(store_.document(), drag.id, drag.radius);
+    if (operations.empty()) {
+        if (!dragRadii_.empty()) {
+            dragRadii_.clear();
+            rebuild();
+        }
+        return;
+    }
+    commitDrawnGesture(std::move(operations));
 }
 
 void CanvasView::resizeNodeTo(QPointF scenePoint) {
@@ -1165,7 +1235,8 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && !gestureUnderWay()) {
         const QPointF scenePoint = mapToScene(event->position().toPoint());
         CanvasItem* item = pickItem(event->position().toPoint());
-        if (item && item->type() == kNodeItemType && !isInternalId(item->id()) && !resizeControlAt(scenePoint)) {
+        if (item && item->type() == kNodeItemType && !isInternalId(item->id()) && !resizeControlAt(scenePoint) &&
+            !radiusControlAt(scenePoint)) {
             openLabelEditor(item->id());
             event->accept();
             return;

@@ -19,6 +19,7 @@
 #include <QRegion>
 
 #include "canvas/CanvasScene.h"
+#include "canvas/CornerRadiusControls.h"
 #include "canvas/NodeResize.h"
 #include "canvas/SceneDiff.h"
 #include "canvas/ThemePalette.h"
@@ -217,11 +218,15 @@ private:
     // The resize control of a selected node under a canvas point, if any.
     std::optional<std::pair<std::string, ResizeControl>> resizeControlAt(QPointF scenePoint) const;
     void resizeNodeTo(QPointF scenePoint);
+    // The corner radius control of a selected node under a canvas point, if any.
+    std::optional<std::pair<std::string, RadiusCorner>> radiusControlAt(QPointF scenePoint) const;
+    void dragRadiusTo(QPoint viewportPoint);
+    void finishRadiusDrag(QPoint viewportPoint);
     void finishNodeResize(QPointF scenePoint);
     // Commits a gesture's batch; what the gesture drew stays until the batch
     // has landed (or failed), so nothing jumps back while the store works.
     void commitDrawnGesture(std::vector<Operation> operations);
-    bool gestureUnderWay() const { return nodeDrag_.has_value() || nodeResize_.has_value(); }
+    bool gestureUnderWay() const { return nodeDrag_.has_value() || nodeResize_.has_value() || radiusDrag_.has_value(); }
     void openLabelEditor(const std::string& nodeId);
     // Ends the label editor, committing its text when `keep` and it differs
     // from the stored label.
@@ -295,6 +300,20 @@ private:
     };
     std::optional<NodeResizeDrag> nodeResize_;
     std::unordered_map<std::string, Size> dragSizes_;
+    // A corner radius drag under way: the node, the control, the radius at
+    // the start and the pressed viewport point; the drawn radius stays
+    // until the batch lands.
+    struct RadiusDrag {
+        std::string id;
+        RadiusCorner corner = RadiusCorner::TopLeft;
+        NodeType type = NodeType::Rectangle;
+        Size size;
+        double start = 0;
+        QPoint from;
+        double radius = 0;
+    };
+    std::optional<RadiusDrag> radiusDrag_;
+    std::unordered_map<std::string, double> dragRadii_;
     // The in-place label editor: the widget, its node and the label it was
     // opened on (or last followed).
     QPlainTextEdit* labelEditor_ = nullptr;

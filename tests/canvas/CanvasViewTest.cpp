@@ -612,7 +612,8 @@ TEST_F(CanvasEditingTest, ShiftDragSelectsNodesWhollyInsideAndTheirConnectors) {
         return std::count_if(item->displayList().primitives.begin(), item->displayList().primitives.end(),
                              [](const DisplayPrimitive& primitive) { return primitive.editingDecoration; });
     };
-    EXPECT_EQ(decorations(view_.nodeItem("a")), 8);
+    // The resizer's four sides and four handles, and four radius buttons.
+    EXPECT_EQ(decorations(view_.nodeItem("a")), 12);
     EXPECT_EQ(decorations(view_.nodeItem("c")), 0);
     EXPECT_EQ(decorations(view_.connectorItem("bc")), 1);
     // A drag of empty canvas without Shift pans and keeps the selection.
@@ -715,6 +716,87 @@ TEST_F(CanvasEditingTest, AnUnselectedNodeHasNoResizeControls) {
     drag(view_, QPointF(178, 88), QPointF(218, 88));
     settle();
     EXPECT_EQ(storedBox(store_, "a"), (NodeBox{{40, 0}, {180, 90}}));
+}
+
+TEST_F(CanvasEditingTest, CornerRadiusControlsCommitOneClampedRadius) {
+    struct Case {
+        const char* name;
+        NodeType type;
+        Size size;
+        double zoom;
+        QPointF grab;  // on one control, at o = max(12, radius) in
+        QPointF by;    // canvas units
+        std::optional<double> radius;
+        NodeType storedType;
+        std::int64_t revisions;
+    };
+    const NodeType rect = NodeType::Rectangle;
+    const Case cases[] = {
+        {"the top-left control by +20/+20 gives 20", rect, {180, 90}, 1, {12, 12}, {20, 20}, 20, rect, 1},
+        {"the radius stops at half the shorter side", rect, {180, 90}, 1, {12, 12}, {100, 100}, 45, rect, 1},
+        {"the bottom-right control rounds when dragged inwards",
+         rect,
+         {180, 90},
+         1,
+         {168, 78},
+         {-20, -20},
+         20,
+         rect,
+         1},
+        {"at zoom 2 the same canvas movement gives the same radius",
+         rect,
+         {180, 90},
+         2,
+         {12, 12},
+         {20, 20},
+         20,
+         rect,
+         1},
+        {"a press and release commits nothing", rect, {180, 90}, 1, {12, 12}, {0, 0}, std::nullopt, rect, 0},
+        {"a diamond stops at a quarter of the shorter side",
+         NodeType::Diamond,
+         {80, 48},
+         1,
+         {40, 12},
+         {0, 40},
+         12,
+         NodeType::Diamond,
+         1},
+        {"a legacy rounded rectangle starts at 16 and becomes a rectangle",
+         NodeType::RoundedRectangle,
+         {180, 90},
+         1,
+         {16, 16},
+         {10, 10},
+         26,
+         rect,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagramNode a = makeNode("a", 0, 0, c.size.width, c.size.height);
+        a.type = c.type;
+        load(makeDocument({a, makeNode("b", 300, 0)}, {}));
+        view_.setZoom(c.zoom);
+        view_.centreOn(QPointF(100, 50));
+        view_.setSelection({"a"}, {});
+        const std::int64_t before = store_.document().revision;
+        sendMouse(view_, QEvent::MouseButtonPress, c.grab, Qt::LeftButton);
+        sendMouse(view_, QEvent::MouseMove, c.grab + c.by, Qt::LeftButton);
+        // The new radius is drawn while the button is held.
+        const auto* drawn = std::get_if<DiagramNodeEntryData>(&view_.shownScene().nodes.front().data);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->cornerRadius, c.radius.value_or(0));
+        EXPECT_EQ(store_.document().revision, before);
+        sendMouse(view_, QEvent::MouseButtonRelease, c.grab + c.by, Qt::NoButton);
+        settle();
+        const DiagramNode& stored = *store_.document().nodes.front();
+        EXPECT_EQ(store_.document().revision - before, c.revisions);
+        EXPECT_EQ(stored.data.cornerRadius, c.radius);
+        EXPECT_EQ(stored.type, c.storedType);
+        // Neither moved nor resized.
+        EXPECT_EQ((NodeBox{stored.position, stored.size}), (NodeBox{{0, 0}, c.size}));
+    }
 }
 
 // Opens a's label editor with a real double-click.
