@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextOption>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -20,6 +21,7 @@
 #include "canvas/CanvasItems.h"
 #include "canvas/ItemDisplayLists.h"
 #include "canvas/NodeMove.h"
+#include "canvas/NodeShapeGeometry.h"
 #include "canvas/SceneDiff.h"
 
 namespace quillory {
@@ -1110,13 +1112,19 @@ std::optional<std::pair<std::string, ResizeControl>> CanvasView::resizeControlAt
         const double toBottom = std::abs(y - box.bottom());
         const int horizontal = std::min(toLeft, toRight) > kResizeBandHalf ? 0 : (toLeft <= toRight ? -1 : 1);
         const int vertical = std::min(toTop, toBottom) > kResizeBandHalf ? 0 : (toTop <= toBottom ? -1 : 1);
+        // Inside the node, clear of every band: the body, which drags it.
         if (horizontal == 0 && vertical == 0) continue;
-        static constexpr ResizeControl kControls[3][3] = {
-            {ResizeControl::TopLeft, ResizeControl::Top, ResizeControl::TopRight},
-            {ResizeControl::Left, ResizeControl::BottomRight, ResizeControl::Right},
-            {ResizeControl::BottomLeft, ResizeControl::Bottom, ResizeControl::BottomRight},
-        };
-        return std::make_pair(entry.id, kControls[vertical + 1][horizontal + 1]);
+        ResizeControl control = horizontal < 0 ? ResizeControl::Left : ResizeControl::Right;
+        if (vertical < 0) {
+            control = horizontal < 0   ? ResizeControl::TopLeft
+                      : horizontal > 0 ? ResizeControl::TopRight
+                                       : ResizeControl::Top;
+        } else if (vertical > 0) {
+            control = horizontal < 0   ? ResizeControl::BottomLeft
+                      : horizontal > 0 ? ResizeControl::BottomRight
+                                       : ResizeControl::Bottom;
+        }
+        return std::make_pair(entry.id, control);
     }
     return std::nullopt;
 }
@@ -1307,12 +1315,37 @@ void CanvasView::openLabelEditor(const std::string& nodeId) {
     labelEditor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     labelEditor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     labelEditor_->setTabChangesFocus(true);
+    labelEditor_->setFrameShape(QFrame::NoFrame);
+    labelEditor_->document()->setDocumentMargin(0);
+    styleLabelEditor();
     labelEditor_->setPlainText(QString::fromStdString(labelEditorBase_));
     labelEditor_->selectAll();
     labelEditor_->installEventFilter(this);
     placeLabelEditor();
     labelEditor_->show();
     labelEditor_->setFocus(Qt::MouseFocusReason);
+}
+
+void CanvasView::styleLabelEditor() {
+    const auto found = endIndex_.find(labelEditorNode_);
+    if (!labelEditor_ || found == endIndex_.end() || found->second >= scene_.nodes.size()) return;
+    const auto* data = std::get_if<DiagramNodeEntryData>(&scene_.nodes[found->second].data);
+    if (!data) return;
+    // The node's own text over its fill, ringed in the accent colour.
+    const double fontSize = data->style.fontSize.value_or(kNodeDefaultFontSize);
+    labelEditor_->setFont(canvasFont(std::isfinite(fontSize) && fontSize > 0 ? fontSize * zoom_ : kNodeDefaultFontSize,
+                                     kNodeLabelWeight));
+    QColor fill = canvasColor(data->style.fill, themePalette(theme_).nodeFill);
+    fill.setAlphaF(0.92F);
+    const QColor text = canvasColor(data->style.textColor, themePalette(theme_).text);
+    const QColor accent = appChromeColors(appTheme_).accent;
+    labelEditor_->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 4px;"
+                       " padding: 3px 6px; }")
+            .arg(fill.name(QColor::HexArgb), text.name(), accent.name()));
+    QTextOption option = labelEditor_->document()->defaultTextOption();
+    option.setAlignment(Qt::AlignHCenter);
+    labelEditor_->document()->setDefaultTextOption(option);
 }
 
 void CanvasView::placeLabelEditor() {
@@ -1323,7 +1356,9 @@ void CanvasView::placeLabelEditor() {
     if (!finite(box)) return;
     const double width = std::min(box.width() * kLabelEditorShare, kLabelEditorMaxWidth) * zoom_;
     const int lines = std::max(1, labelEditor_->document()->blockCount());
-    const double height = labelEditor_->fontMetrics().lineSpacing() * lines + 12;
+    // Every line shows: padding 3 above and below, the 1-unit outline and
+    // a little room for the cursor.
+    const double height = labelEditor_->fontMetrics().lineSpacing() * lines + 2 * 3 + 2 + 4;
     const QPointF centre = mapFromScene(box.center());
     labelEditor_->setGeometry(QRectF(centre.x() - width / 2, centre.y() - height / 2, width, height).toRect());
 }

@@ -232,6 +232,8 @@ private:
     // from the stored label.
     void closeLabelEditor(bool keep);
     void placeLabelEditor();
+    // The editor in the node's text font, colour and fill.
+    void styleLabelEditor();
     // After a document change: the editor follows its label changed from
     // outside until the person has typed, and closes when its node is gone.
     void followLabel();
