@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <random>
 
 #include "CanvasTestSupport.h"
@@ -27,6 +28,12 @@
 #include "support/DocumentBuilder.h"
 
 namespace quillory {
+
+// Boxes read as boxes in failure messages.
+void PrintTo(const NodeBox& box, std::ostream* out) {
+    *out << "(" << box.position.x << ", " << box.position.y << ") " << box.size.width << " x " << box.size.height;
+}
+
 namespace {
 
 using testing::makeDocument;
@@ -904,52 +911,113 @@ TEST_F(CanvasEditingTest, TheLabelEditorKeepsThePersonsTypingThroughOtherChanges
     EXPECT_EQ(store_.document().revision - start, 5);
 }
 
+// A canvas on a store whose worker the test can hold: a save waits in its
+// file write, and every batch committed meanwhile queues behind it.
+class HeldStoreCanvasTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view_.resize(1440, 900);
+        view_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+        store_.load(makeDocument({makeNode("a", 0, 0)}, {}));
+        view_.setZoom(1);
+        view_.centreOn(QPointF(300, 200));
+        ASSERT_TRUE(folder_.isValid());
+        start_ = store_.document().revision;
+    }
+
+    void holdWorker() {
+        host_.holdWrites();
+        saved_ = store_.saveDocument(folder_.filePath(QStringLiteral("plan.json")).toStdString());
+        ASSERT_TRUE(host_.waitForWrites(1));
+    }
+
+    void releaseWorker() {
+        host_.releaseWrites();
+        finish(saved_);
+        settle();
+    }
+
+    void settle() {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !store_.busy(); }, 20000));
+        QApplication::processEvents();
+    }
+
+    testing::GatedHost host_;
+    DocumentStore store_{host_};
+    CanvasView view_{store_};
+    QTemporaryDir folder_;
+    QFuture<std::string> saved_;
+    std::int64_t start_ = 0;
+};
+
 // The person relabels a node, and at once opens the editor again and types
 // fast while the store's worker is still busy with a save: the reopened
 // editor goes on from the committed label, and the echo of that commit,
 // landing mid-typing, overwrites nothing.
-TEST(CanvasLabelEditorEchoTest, TypingWhileTheOwnCommitLandsKeepsEveryCharacter) {
-    testing::GatedHost host;
-    DocumentStore store{host};
-    CanvasView view{store};
-    view.resize(1440, 900);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    store.load(makeDocument({makeNode("a", 0, 0)}, {}));
-    view.setZoom(1);
-    view.centreOn(QPointF(300, 200));
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const std::int64_t start = store.document().revision;
+TEST_F(HeldStoreCanvasTest, TypingWhileTheOwnLabelCommitLandsKeepsEveryCharacter) {
+    holdWorker();
+    doubleClick(view_, QPointF(90, 45));
+    ASSERT_NE(view_.labelEditor(), nullptr);
+    QTest::keyClicks(view_.labelEditor(), QStringLiteral("First"));
+    QTest::keyClick(view_.labelEditor(), Qt::Key_Return);
+    EXPECT_EQ(store_.document().revision, start_);  // still queued
 
-    host.holdWrites();
-    const QFuture<std::string> saved = store.saveDocument(folder.filePath(QStringLiteral("plan.json")).toStdString());
-    ASSERT_TRUE(host.waitForWrites(1));
-    doubleClick(view, QPointF(90, 45));
-    ASSERT_NE(view.labelEditor(), nullptr);
-    QTest::keyClicks(view.labelEditor(), QStringLiteral("First"));
-    QTest::keyClick(view.labelEditor(), Qt::Key_Return);
-    EXPECT_EQ(store.document().revision, start);  // still queued
-
-    doubleClick(view, QPointF(90, 45));
-    QPlainTextEdit* editor = view.labelEditor();
+    doubleClick(view_, QPointF(90, 45));
+    QPlainTextEdit* editor = view_.labelEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("First"));
     const QString typed = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123");
     QTest::keyClicks(editor, typed.left(15));
-    host.releaseWrites();
-    finish(saved);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.busy(); }, 20000));
-    QApplication::processEvents();
-    EXPECT_EQ(storedLabel(store, "a"), "First");
+    releaseWorker();
+    EXPECT_EQ(storedLabel(store_, "a"), "First");
     QTest::keyClicks(editor, typed.mid(15));
-    ASSERT_EQ(view.labelEditor(), editor);
+    ASSERT_EQ(view_.labelEditor(), editor);
     EXPECT_EQ(editor->toPlainText(), typed);
 
     QTest::keyClick(editor, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.busy(); }, 20000));
-    EXPECT_EQ(storedLabel(store, "a"), typed.toStdString());
-    EXPECT_EQ(store.document().revision - start, 2);
+    settle();
+    EXPECT_EQ(storedLabel(store_, "a"), typed.toStdString());
+    EXPECT_EQ(store_.document().revision - start_, 2);
+}
+
+// An agent's deletion queued ahead of the person's gesture: the gesture's
+// batch is refused, the refusal is reported once, and nothing the gesture
+// drew is left behind.
+TEST_F(HeldStoreCanvasTest, AGestureRefusedBehindAnAgentsDeletionReportsAndLeavesNothingDrawn) {
+    struct Case {
+        const char* name;
+        std::function<void()> gesture;
+    };
+    const Case cases[] = {
+        {"a resize", [this] { drag(view_, QPointF(180, 90), QPointF(240, 130)); }},
+        {"a move", [this] { drag(view_, QPointF(90, 45), QPointF(150, 45)); }},
+        {"a corner radius", [this] { drag(view_, QPointF(12, 12), QPointF(32, 32)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store_.load(makeDocument({makeNode("a", 0, 0)}, {}));
+        const std::int64_t before = store_.document().revision;
+        // Nothing an earlier refused gesture drew is carried over.
+        ASSERT_EQ(view_.shownScene().nodes.size(), 1U);
+        const CanvasNodeEntry& drawn = view_.shownScene().nodes.front();
+        EXPECT_EQ((NodeBox{drawn.position, {drawn.width, drawn.height}}), (NodeBox{{0, 0}, {180, 90}}));
+        view_.setSelection({"a"}, {});
+        QStringList failures;
+        const auto connection =
+            QObject::connect(&view_, &CanvasView::editFailed, [&](const QString& message) { failures << message; });
+        holdWorker();
+        const auto deleted = store_.commit(ops(R"([{"type":"deleteNode","nodeId":"a"}])"));
+        c.gesture();
+        releaseWorker();
+        QObject::disconnect(connection);
+        EXPECT_TRUE(deleted.isFinished());
+        EXPECT_EQ(failures.size(), 1);
+        EXPECT_EQ(store_.document().revision - before, 1);
+        EXPECT_TRUE(store_.document().nodes.empty());
+        EXPECT_TRUE(view_.shownScene().nodes.empty());
+        EXPECT_EQ(view_.nodeItem("a"), nullptr);
+    }
 }
 
 // Long strokes are cut to what can be painted before Qt strokes them.
