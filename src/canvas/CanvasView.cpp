@@ -1013,6 +1013,7 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    if (!pinned()) showControlCursor(mapToScene(position));
     QGraphicsView::mouseMoveEvent(event);
 }
 
@@ -1148,6 +1149,28 @@ std::optional<std::pair<std::string, RadiusCorner>> CanvasView::radiusControlAt(
         }
     }
     return std::nullopt;
+}
+
+void CanvasView::showControlCursor(QPointF scenePoint) {
+    if (radiusControlAt(scenePoint)) {
+        viewport()->setCursor(Qt::PointingHandCursor);
+        return;
+    }
+    const auto control = resizeControlAt(scenePoint);
+    if (!control) {
+        viewport()->unsetCursor();
+        return;
+    }
+    switch (control->second) {
+        case ResizeControl::TopLeft:
+        case ResizeControl::BottomRight: viewport()->setCursor(Qt::SizeFDiagCursor); break;
+        case ResizeControl::TopRight:
+        case ResizeControl::BottomLeft: viewport()->setCursor(Qt::SizeBDiagCursor); break;
+        case ResizeControl::Left:
+        case ResizeControl::Right: viewport()->setCursor(Qt::SizeHorCursor); break;
+        case ResizeControl::Top:
+        case ResizeControl::Bottom: viewport()->setCursor(Qt::SizeVerCursor); break;
+    }
 }
 
 void CanvasView::dragRadiusTo(QPoint viewportPoint) {

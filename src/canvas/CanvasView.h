@@ -221,6 +221,8 @@ private:
     // The corner radius control of a selected node under a canvas point, if any.
     std::optional<std::pair<std::string, RadiusCorner>> radiusControlAt(QPointF scenePoint) const;
     void dragRadiusTo(QPoint viewportPoint);
+    // The pointer over a control tells what dragging it does.
+    void showControlCursor(QPointF scenePoint);
     void finishRadiusDrag(QPoint viewportPoint);
     void finishNodeResize(QPointF scenePoint);
     // Commits a gesture's batch; what the gesture drew stays until the batch

@@ -718,6 +718,29 @@ TEST_F(CanvasEditingTest, ResizingASelectedNodeShowsTheBoxLiveAndCommitsOneBatch
     }
 }
 
+TEST_F(CanvasEditingTest, ThePointerOverAControlShowsWhatDraggingItDoes) {
+    view_.setSelection({"a"}, {});
+    struct Case {
+        const char* name;
+        QPointF point;
+        Qt::CursorShape cursor;
+    };
+    const Case cases[] = {
+        {"top-left corner", {1, -1}, Qt::SizeFDiagCursor},
+        {"bottom-left corner", {-2, 91}, Qt::SizeBDiagCursor},
+        {"left side", {3, 45}, Qt::SizeHorCursor},
+        {"bottom side", {90, 94}, Qt::SizeVerCursor},
+        {"a radius control", {12, 12}, Qt::PointingHandCursor},
+        {"the body", {90, 45}, Qt::ArrowCursor},
+        {"an unselected node's corner", {300, 0}, Qt::ArrowCursor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sendMouse(view_, QEvent::MouseMove, c.point, Qt::NoButton);
+        EXPECT_EQ(view_.viewport()->cursor().shape(), c.cursor);
+    }
+}
+
 TEST_F(CanvasEditingTest, AnUnselectedNodeHasNoResizeControls) {
     // Grabbing a's corner without selecting it drags the node instead.
     drag(view_, QPointF(178, 88), QPointF(218, 88));
