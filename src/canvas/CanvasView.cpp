@@ -1355,9 +1355,6 @@ void CanvasView::styleLabelEditor() {
     const auto* data = std::get_if<DiagramNodeEntryData>(&scene_.nodes[found->second].data);
     if (!data) return;
     // The node's own text over its fill, ringed in the accent colour.
-    const double fontSize = data->style.fontSize.value_or(kNodeDefaultFontSize);
-    labelEditor_->setFont(canvasFont(std::isfinite(fontSize) && fontSize > 0 ? fontSize * zoom_ : kNodeDefaultFontSize,
-                                     kNodeLabelWeight));
     QColor fill = canvasColor(data->style.fill, themePalette(theme_).nodeFill);
     fill.setAlphaF(0.92F);
     const QColor text = canvasColor(data->style.textColor, themePalette(theme_).text);
@@ -1375,8 +1372,16 @@ void CanvasView::placeLabelEditor() {
     if (!labelEditor_) return;
     const auto found = endIndex_.find(labelEditorNode_);
     if (found == endIndex_.end() || found->second >= scene_.nodes.size()) return;
-    const QRectF box = entryBox(scene_.nodes[found->second]);
+    const CanvasNodeEntry& entry = scene_.nodes[found->second];
+    const QRectF box = entryBox(entry);
     if (!finite(box)) return;
+    // The node's text size, at the view's zoom.
+    if (const auto* data = std::get_if<DiagramNodeEntryData>(&entry.data)) {
+        const double size = data->style.fontSize.value_or(kNodeDefaultFontSize);
+        const QFont font =
+            canvasFont((std::isfinite(size) && size > 0 ? size : kNodeDefaultFontSize) * zoom_, kNodeLabelWeight);
+        if (labelEditor_->font() != font) labelEditor_->setFont(font);
+    }
     const double width = std::min(box.width() * kLabelEditorShare, kLabelEditorMaxWidth) * zoom_;
     const int lines = std::max(1, labelEditor_->document()->blockCount());
     // Every line shows: padding 3 above and below, the 1-unit outline and

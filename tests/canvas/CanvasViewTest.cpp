@@ -21,6 +21,7 @@
 #include "canvas/CanvasChrome.h"
 #include "canvas/ConnectorPath.h"
 #include "canvas/HandleSide.h"
+#include "canvas/NodeShapeGeometry.h"
 #include "document/testing/SampleDocument.h"
 #include "lib/files/DesktopHostServices.h"
 #include "store/DocumentStore.h"
@@ -889,6 +890,21 @@ TEST_F(CanvasEditingTest, TheLabelEditorCommitsOneChangedLabelOnly) {
         EXPECT_EQ(store_.document().revision - before, c.revisions);
         // Editing a label moves nothing.
         EXPECT_EQ(position("a"), (Point{0, 0}));
+    }
+}
+
+TEST_F(CanvasEditingTest, TheLabelEditorStaysOverItsNodeAtEveryZoom) {
+    doubleClick(view_, QPointF(90, 45));
+    QPlainTextEdit* editor = view_.labelEditor();
+    ASSERT_NE(editor, nullptr);
+    for (const double zoom : {1.0, 2.0, 0.5}) {
+        SCOPED_TRACE(zoom);
+        view_.setZoom(zoom);
+        // 82 % of the 180-unit node, centred on it, in the node's text size.
+        EXPECT_NEAR(editor->width(), 0.82 * 180 * zoom, 1);
+        EXPECT_NEAR(editor->geometry().center().x(), view_.mapFromScene(QPointF(90, 45)).x(), 1);
+        EXPECT_NEAR(editor->geometry().center().y(), view_.mapFromScene(QPointF(90, 45)).y(), 1);
+        EXPECT_NEAR(editor->font().pixelSize(), kNodeDefaultFontSize * zoom, 1);
     }
 }
 
