@@ -8,9 +8,12 @@
 
 #include <QFutureWatcher>
 #include <QGraphicsScene>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextOption>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -19,6 +22,7 @@
 #include "canvas/CanvasItems.h"
 #include "canvas/ItemDisplayLists.h"
 #include "canvas/NodeMove.h"
+#include "canvas/NodeShapeGeometry.h"
 #include "canvas/SceneDiff.h"
 
 namespace quillory {
@@ -48,6 +52,12 @@ constexpr int kSettleDelayMs = 400;
 // More changed items than this in one rebuild are painted into the pictures
 // at once rather than drawn live.
 constexpr std::size_t kMostLiveChanges = 300;
+// Half the width of a resize side line's hit band, and how far around a
+// corner its handle takes the pointer, in canvas units.
+constexpr double kResizeBandHalf = 7;
+// The label editor: at most this share of the node's width, and this wide.
+constexpr double kLabelEditorShare = 0.82;
+constexpr double kLabelEditorMaxWidth = 240;
 
 // The picture an item is kept in: frames beneath connectors beneath nodes.
 int layerOf(const QGraphicsItem* item) {
@@ -134,6 +144,7 @@ CanvasView::CanvasView(DocumentStore& store, QWidget* parent) : QGraphicsView(pa
         lastChangeByAgent_ = change.byAgent;
         if (!pinned()) rebuild();
         lastChangeByAgent_ = false;
+        if (labelEditor_) followLabel();
     });
     rebuild();
     applyView();
@@ -171,18 +182,26 @@ const Document& CanvasView::shownDocument() const { return pinned_ ? pinned_->do
 Document CanvasView::drawnDocument() const {
     Document document = shownDocument();
     for (auto& node : document.nodes) {
-        const auto it = dragPositions_.find(node->id);
-        if (it == dragPositions_.end() || node->position == it->second) continue;
-        auto moved = std::make_shared<DiagramNode>(*node);
-        moved->position = it->second;
-        node = std::move(moved);
+        const auto position = dragPositions_.find(node->id);
+        const auto size = dragSizes_.find(node->id);
+        const auto radius = dragRadii_.find(node->id);
+        const bool moved = position != dragPositions_.end() && node->position != position->second;
+        const bool resized = size != dragSizes_.end() && node->size != size->second;
+        const bool rounded = radius != dragRadii_.end() && node->data.cornerRadius != radius->second;
+        if (!moved && !resized && !rounded) continue;
+        auto drawn = std::make_shared<DiagramNode>(*node);
+        if (moved) drawn->position = position->second;
+        if (resized) drawn->size = size->second;
+        if (rounded) drawn->data.cornerRadius = radius->second;
+        node = std::move(drawn);
     }
     return document;
 }
 
 void CanvasView::rebuild() {
-    const Document dragged = dragPositions_.empty() ? Document() : drawnDocument();
-    const Document& document = dragPositions_.empty() ? shownDocument() : dragged;
+    const bool asStored = dragPositions_.empty() && dragSizes_.empty() && dragRadii_.empty();
+    const Document dragged = asStored ? Document() : drawnDocument();
+    const Document& document = asStored ? shownDocument() : dragged;
     const std::optional<Theme> themeOverride = pinned_ ? pinned_->themeOverride : std::nullopt;
     const std::optional<Background> backgroundOverride = pinned_ ? pinned_->backgroundOverride : std::nullopt;
     const ResolvedTheme theme = resolveTheme(themeOverride.value_or(document.appearance.theme), appTheme_);
@@ -276,9 +295,12 @@ void CanvasView::rebuild() {
             item->setDisplayList(anchorDisplayList(entry));
         } else {
             DisplayList list = nodeDisplayList(entry, theme);
-            if (entry.selected) addNodeSelectionControls(list, entry.width, entry.height);
-            item->setDisplayList(std::move(list));
             const auto* data = std::get_if<DiagramNodeEntryData>(&entry.data);
+            if (entry.selected) {
+                addNodeSelectionControls(list, entry.width, entry.height);
+                if (data) addCornerRadiusControls(list, data->nodeType, entry.width, entry.height, data->cornerRadius);
+            }
+            item->setDisplayList(std::move(list));
             item->setToolTip(data && data->description ? QString::fromStdString(*data->description) : QString());
         }
         endChange(item);
@@ -580,6 +602,7 @@ void CanvasView::applyView() {
     centerOn(centre_);
     viewport()->update();
     miniMap_->setVisibleRect(visibleCanvasRect());
+    placeLabelEditor();
     Q_EMIT viewChanged();
 }
 
@@ -907,10 +930,31 @@ CanvasItem* CanvasView::pickItem(QPoint viewportPoint) const {
 
 void CanvasView::mousePressEvent(QMouseEvent* event) {
     event->accept();
-    if (pinned() || event->button() != Qt::LeftButton || nodeDrag_) return;
+    if (pinned() || event->button() != Qt::LeftButton || gestureUnderWay()) return;
     const QPoint point = event->position().toPoint();
     const QPointF scenePoint = mapToScene(point);
     const bool toggle = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    if (labelEditor_) closeLabelEditor(true);
+    if (!toggle) {
+        if (const auto control = radiusControlAt(scenePoint)) {
+            const Document& document = shownDocument();
+            for (const auto& node : document.nodes) {
+                if (node->id != control->first) continue;
+                const double radius = nodeCornerRadius(*node);
+                radiusDrag_ = RadiusDrag{node->id, control->second, node->type, node->size, radius, point, radius};
+                return;
+            }
+        }
+        if (const auto control = resizeControlAt(scenePoint)) {
+            const Document& document = shownDocument();
+            for (const auto& node : document.nodes) {
+                if (node->id != control->first) continue;
+                const NodeBox start{node->position, node->size};
+                nodeResize_ = NodeResizeDrag{node->id, control->second, start, scenePoint, start};
+                return;
+            }
+        }
+    }
     CanvasItem* item = pickItem(point);
     if (!item) {
         if (event->modifiers() & Qt::ShiftModifier) {
@@ -975,6 +1019,17 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    if (nodeResize_) {
+        resizeNodeTo(mapToScene(position));
+        event->accept();
+        return;
+    }
+    if (radiusDrag_) {
+        dragRadiusTo(position);
+        event->accept();
+        return;
+    }
+    if (!pinned()) showControlCursor(mapToScene(position));
     QGraphicsView::mouseMoveEvent(event);
 }
 
@@ -999,6 +1054,8 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (nodeDrag_) finishNodeDrag(mapToScene(event->position().toPoint()));
+    if (nodeResize_) finishNodeResize(mapToScene(event->position().toPoint()));
+    if (radiusDrag_) finishRadiusDrag(event->position().toPoint());
 }
 
 void CanvasView::dragNodesTo(QPointF scenePoint) {
@@ -1026,8 +1083,10 @@ void CanvasView::finishNodeDrag(QPointF scenePoint) {
         }
         return;
     }
-    // The drawn positions stay until the batch lands, so the nodes do not
-    // jump back while the store works.
+    commitDrawnGesture(std::move(operations));
+}
+
+void CanvasView::commitDrawnGesture(std::vector<Operation> operations) {
     auto* watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
         watcher->deleteLater();
@@ -1037,13 +1096,152 @@ void CanvasView::finishNodeDrag(QPointF scenePoint) {
         } catch (const std::exception& error) {
             failure = QString::fromStdString(error.what());
         }
-        if (!nodeDrag_) {
+        // A gesture begun meanwhile keeps drawing its own state.
+        if (!gestureUnderWay()) {
             dragPositions_.clear();
+            dragSizes_.clear();
+            dragRadii_.clear();
             rebuild();
         }
         if (failure) Q_EMIT editFailed(*failure);
     });
     watcher->setFuture(store_.commit(std::move(operations)));
+}
+
+std::optional<std::pair<std::string, ResizeControl>> CanvasView::resizeControlAt(QPointF scenePoint) const {
+    // The last selected node on top wins where two overlap.
+    for (auto id = selectedNodes_.rbegin(); id != selectedNodes_.rend(); ++id) {
+        const auto found = endIndex_.find(*id);
+        if (found == endIndex_.end() || found->second >= scene_.nodes.size()) continue;
+        const CanvasNodeEntry& entry = scene_.nodes[found->second];
+        if (entry.type != kDiagramNodeEntryType || !entry.selected) continue;
+        const QRectF box = entryBox(entry);
+        if (!finite(box)) continue;
+        const double x = scenePoint.x();
+        const double y = scenePoint.y();
+        const bool withinX = x >= box.left() - kResizeBandHalf && x <= box.right() + kResizeBandHalf;
+        const bool withinY = y >= box.top() - kResizeBandHalf && y <= box.bottom() + kResizeBandHalf;
+        if (!withinX || !withinY) continue;
+        // The nearer of two sides, for a node narrower than two bands.
+        const double toLeft = std::abs(x - box.left());
+        const double toRight = std::abs(x - box.right());
+        const double toTop = std::abs(y - box.top());
+        const double toBottom = std::abs(y - box.bottom());
+        const int horizontal = std::min(toLeft, toRight) > kResizeBandHalf ? 0 : (toLeft <= toRight ? -1 : 1);
+        const int vertical = std::min(toTop, toBottom) > kResizeBandHalf ? 0 : (toTop <= toBottom ? -1 : 1);
+        // Inside the node, clear of every band: the body, which drags it.
+        if (horizontal == 0 && vertical == 0) continue;
+        ResizeControl control = horizontal < 0 ? ResizeControl::Left : ResizeControl::Right;
+        if (vertical < 0) {
+            control = horizontal < 0   ? ResizeControl::TopLeft
+                      : horizontal > 0 ? ResizeControl::TopRight
+                                       : ResizeControl::Top;
+        } else if (vertical > 0) {
+            control = horizontal < 0   ? ResizeControl::BottomLeft
+                      : horizontal > 0 ? ResizeControl::BottomRight
+                                       : ResizeControl::Bottom;
+        }
+        return std::make_pair(entry.id, control);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::pair<std::string, RadiusCorner>> CanvasView::radiusControlAt(QPointF scenePoint) const {
+    // Within the grown button's reach of its centre.
+    constexpr double kReach = 7;
+    for (auto id = selectedNodes_.rbegin(); id != selectedNodes_.rend(); ++id) {
+        const auto found = endIndex_.find(*id);
+        if (found == endIndex_.end() || found->second >= scene_.nodes.size()) continue;
+        const CanvasNodeEntry& entry = scene_.nodes[found->second];
+        const auto* data = std::get_if<DiagramNodeEntryData>(&entry.data);
+        if (!data || !entry.selected || !hasCornerRadiusControls(data->nodeType)) continue;
+        for (const RadiusCorner corner :
+             {RadiusCorner::TopLeft, RadiusCorner::TopRight, RadiusCorner::BottomRight, RadiusCorner::BottomLeft}) {
+            const Point anchor =
+                cornerRadiusAnchor(data->nodeType, {entry.width, entry.height}, corner, data->cornerRadius);
+            const double dx = scenePoint.x() - (entry.position.x + anchor.x);
+            const double dy = scenePoint.y() - (entry.position.y + anchor.y);
+            if (std::hypot(dx, dy) <= kReach) return std::make_pair(entry.id, corner);
+        }
+    }
+    return std::nullopt;
+}
+
+void CanvasView::showControlCursor(QPointF scenePoint) {
+    if (radiusControlAt(scenePoint)) {
+        viewport()->setCursor(Qt::PointingHandCursor);
+        return;
+    }
+    const auto control = resizeControlAt(scenePoint);
+    if (!control) {
+        viewport()->unsetCursor();
+        return;
+    }
+    switch (control->second) {
+        case ResizeControl::TopLeft:
+        case ResizeControl::BottomRight: viewport()->setCursor(Qt::SizeFDiagCursor); break;
+        case ResizeControl::TopRight:
+        case ResizeControl::BottomLeft: viewport()->setCursor(Qt::SizeBDiagCursor); break;
+        case ResizeControl::Left:
+        case ResizeControl::Right: viewport()->setCursor(Qt::SizeHorCursor); break;
+        case ResizeControl::Top:
+        case ResizeControl::Bottom: viewport()->setCursor(Qt::SizeVerCursor); break;
+    }
+}
+
+void CanvasView::dragRadiusTo(QPoint viewportPoint) {
+    RadiusDrag& drag = *radiusDrag_;
+    const QPoint moved = viewportPoint - drag.from;
+    const double radius = draggedCornerRadius(drag.type, drag.size, drag.corner, drag.start,
+                                              {static_cast<double>(moved.x()), static_cast<double>(moved.y())}, zoom_);
+    if (radius == drag.radius) return;
+    drag.radius = radius;
+    dragRadii_[drag.id] = radius;
+    rebuild();
+}
+
+void CanvasView::finishRadiusDrag(QPoint viewportPoint) {
+    dragRadiusTo(viewportPoint);
+    const RadiusDrag drag = std::move(*radiusDrag_);
+    radiusDrag_.reset();
+    // A press and release that changed nothing adds no step to the history.
+    std::vector<Operation> operations = cornerRadiusOperations(store_.document(), drag.id, drag.radius);
+    if (operations.empty()) {
+        if (!dragRadii_.empty()) {
+            dragRadii_.clear();
+            rebuild();
+        }
+        return;
+    }
+    commitDrawnGesture(std::move(operations));
+}
+
+void CanvasView::resizeNodeTo(QPointF scenePoint) {
+    NodeResizeDrag& resize = *nodeResize_;
+    const NodeBox box =
+        resizedBox(resize.start, resize.control, {resize.from.x(), resize.from.y()}, {scenePoint.x(), scenePoint.y()});
+    if (box == resize.box) return;
+    resize.box = box;
+    dragPositions_[resize.id] = box.position;
+    dragSizes_[resize.id] = box.size;
+    rebuild();
+}
+
+void CanvasView::finishNodeResize(QPointF scenePoint) {
+    resizeNodeTo(scenePoint);
+    const NodeResizeDrag resize = std::move(*nodeResize_);
+    nodeResize_.reset();
+    // Resize first, then the move a left or top control makes, in one batch.
+    std::vector<Operation> operations = nodeResizeOperations(store_.document(), resize.id, resize.box);
+    if (operations.empty()) {
+        if (!dragPositions_.empty() || !dragSizes_.empty()) {
+            dragPositions_.clear();
+            dragSizes_.clear();
+            rebuild();
+        }
+        return;
+    }
+    commitDrawnGesture(std::move(operations));
 }
 
 void CanvasView::updateRubberBand(QPointF scenePoint) {
@@ -1080,6 +1278,16 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
         setZoom(zoom_ * kDoubleClickZoom, event->position());
         event->accept();
         return;
+    }
+    if (event->button() == Qt::LeftButton && !gestureUnderWay()) {
+        const QPointF scenePoint = mapToScene(event->position().toPoint());
+        CanvasItem* item = pickItem(event->position().toPoint());
+        if (item && item->type() == kNodeItemType && !isInternalId(item->id()) && !resizeControlAt(scenePoint) &&
+            !radiusControlAt(scenePoint)) {
+            openLabelEditor(item->id());
+            event->accept();
+            return;
+        }
     }
     QGraphicsView::mouseDoubleClickEvent(event);
 }
@@ -1118,6 +1326,170 @@ void CanvasView::settleFirstFit(bool atShow) {
     const bool drawnByHand = !atShow && shownDocument().id == firstFitDocumentId_ && !lastChangeByAgent_;
     firstFitDone_ = true;
     if (!drawnByHand) fitView(kFirstFitPadding);
+}
+
+// --- The in-place label editor ---------------------------------------------
+
+namespace {
+
+const DiagramNode* findNode(const Document& document, const std::string& id) {
+    for (const auto& node : document.nodes) {
+        if (node->id == id) return node.get();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void CanvasView::openLabelEditor(const std::string& nodeId) {
+    if (labelEditor_) closeLabelEditor(true);
+    const DiagramNode* node = findNode(shownDocument(), nodeId);
+    if (!node) return;
+    // A label just committed but not yet stored is the one to go on from.
+    const auto pending = pendingLabels_.find(nodeId);
+    labelEditorBase_ = pending != pendingLabels_.end() ? pending->second : node->label;
+    labelEditorNode_ = nodeId;
+    labelEditor_ = new QPlainTextEdit(viewport());
+    labelEditor_->setAccessibleName(QStringLiteral("Node label"));
+    labelEditor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    labelEditor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    labelEditor_->setTabChangesFocus(true);
+    labelEditor_->setFrameShape(QFrame::NoFrame);
+    labelEditor_->document()->setDocumentMargin(0);
+    styleLabelEditor();
+    labelEditor_->setPlainText(QString::fromStdString(labelEditorBase_));
+    labelEditor_->selectAll();
+    labelEditor_->installEventFilter(this);
+    placeLabelEditor();
+    labelEditor_->show();
+    labelEditor_->setFocus(Qt::MouseFocusReason);
+}
+
+void CanvasView::styleLabelEditor() {
+    const auto found = endIndex_.find(labelEditorNode_);
+    if (!labelEditor_ || found == endIndex_.end() || found->second >= scene_.nodes.size()) return;
+    const auto* data = std::get_if<DiagramNodeEntryData>(&scene_.nodes[found->second].data);
+    if (!data) return;
+    // The node's own text over its fill, ringed in the accent colour.
+    QColor fill = canvasColor(data->style.fill, themePalette(theme_).nodeFill);
+    fill.setAlphaF(0.92F);
+    const QColor text = canvasColor(data->style.textColor, themePalette(theme_).text);
+    const QColor accent = appChromeColors(appTheme_).accent;
+    labelEditor_->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 4px;"
+                       " padding: 3px 6px; }")
+            .arg(fill.name(QColor::HexArgb), text.name(), accent.name()));
+    QTextOption option = labelEditor_->document()->defaultTextOption();
+    option.setAlignment(Qt::AlignHCenter);
+    labelEditor_->document()->setDefaultTextOption(option);
+}
+
+void CanvasView::placeLabelEditor() {
+    if (!labelEditor_) return;
+    const auto found = endIndex_.find(labelEditorNode_);
+    if (found == endIndex_.end() || found->second >= scene_.nodes.size()) return;
+    const CanvasNodeEntry& entry = scene_.nodes[found->second];
+    const QRectF box = entryBox(entry);
+    if (!finite(box)) return;
+    // The node's text size, at the view's zoom.
+    if (const auto* data = std::get_if<DiagramNodeEntryData>(&entry.data)) {
+        const double size = data->style.fontSize.value_or(kNodeDefaultFontSize);
+        const QFont font =
+            canvasFont((std::isfinite(size) && size > 0 ? size : kNodeDefaultFontSize) * zoom_, kNodeLabelWeight);
+        if (labelEditor_->font() != font) labelEditor_->setFont(font);
+    }
+    const double width = std::min(box.width() * kLabelEditorShare, kLabelEditorMaxWidth) * zoom_;
+    const int lines = std::max(1, labelEditor_->document()->blockCount());
+    // Every line shows: padding 3 above and below, the 1-unit outline and
+    // a little room for the cursor.
+    const double height = labelEditor_->fontMetrics().lineSpacing() * lines + 2 * 3 + 2 + 4;
+    const QPointF centre = mapFromScene(box.center());
+    labelEditor_->setGeometry(QRectF(centre.x() - width / 2, centre.y() - height / 2, width, height).toRect());
+}
+
+void CanvasView::followLabel() {
+    const DiagramNode* node = findNode(store_.document(), labelEditorNode_);
+    if (!node) {
+        // Its node was deleted meanwhile: there is nothing left to label.
+        closeLabelEditor(false);
+        return;
+    }
+    // The echo of the editor's own commit, or no change to the label.
+    if (node->label == labelEditorBase_ || pendingLabels_.contains(labelEditorNode_)) {
+        placeLabelEditor();
+        return;
+    }
+    // Changed from outside: followed while the person has not typed; once
+    // they have, their text wins.
+    if (labelEditor_->toPlainText().toStdString() == labelEditorBase_) {
+        labelEditor_->setPlainText(QString::fromStdString(node->label));
+        labelEditor_->selectAll();
+        labelEditorBase_ = node->label;
+    }
+    placeLabelEditor();
+}
+
+void CanvasView::closeLabelEditor(bool keep) {
+    if (!labelEditor_) return;
+    QPlainTextEdit* editor = std::exchange(labelEditor_, nullptr);
+    const std::string nodeId = std::exchange(labelEditorNode_, std::string());
+    const std::string text = editor->toPlainText().toStdString();
+    const std::string base = std::exchange(labelEditorBase_, std::string());
+    editor->removeEventFilter(this);
+    editor->hide();
+    // Enter or Escape hand the keyboard back to the canvas; focus taken
+    // elsewhere stays there.
+    if (editor->hasFocus()) setFocus(Qt::OtherFocusReason);
+    editor->deleteLater();
+    if (!keep || text == base) return;
+    const DiagramNode* node = findNode(store_.document(), nodeId);
+    if (!node || node->label == text) return;
+    op::UpdateNode update{nodeId, {}};
+    update.patch.label = text;
+    std::vector<Operation> operations;
+    operations.emplace_back(std::move(update));
+    pendingLabels_[nodeId] = text;
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, nodeId, text] {
+        watcher->deleteLater();
+        const auto pending = pendingLabels_.find(nodeId);
+        if (pending != pendingLabels_.end() && pending->second == text) pendingLabels_.erase(pending);
+        try {
+            watcher->future().waitForFinished();
+        } catch (const std::exception& error) {
+            Q_EMIT editFailed(QString::fromStdString(error.what()));
+        }
+    });
+    watcher->setFuture(store_.commit(std::move(operations)));
+}
+
+bool CanvasView::eventFilter(QObject* watched, QEvent* event) {
+    if (!labelEditor_ || watched != labelEditor_) return QGraphicsView::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            closeLabelEditor(false);
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Shift+Enter breaks the line; Enter alone commits.
+            if (key->modifiers() & Qt::ShiftModifier) {
+                labelEditor_->insertPlainText(QStringLiteral("\n"));
+                placeLabelEditor();
+            } else {
+                closeLabelEditor(true);
+            }
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // A menu or another window taking focus for a moment is not leaving.
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) closeLabelEditor(true);
+    } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        // Presses inside the field stay there.
+        event->accept();
+    }
+    return QGraphicsView::eventFilter(watched, event);
 }
 
 }  // namespace quillory

@@ -19,6 +19,8 @@
 #include <QRegion>
 
 #include "canvas/CanvasScene.h"
+#include "canvas/CornerRadiusControls.h"
+#include "canvas/NodeResize.h"
 #include "canvas/SceneDiff.h"
 #include "canvas/ThemePalette.h"
 #include "document/Document.h"
@@ -26,6 +28,7 @@
 #include "store/DocumentStore.h"
 
 class QGraphicsScene;
+class QPlainTextEdit;
 class QTimer;
 class QVariantAnimation;
 
@@ -131,6 +134,10 @@ public:
     // The rubber band being drawn, in canvas units.
     const std::optional<QRectF>& rubberBand() const { return rubberBand_; }
     CanvasMiniMap* miniMap() const { return miniMap_; }
+    // The open in-place label editor, or null.
+    QPlainTextEdit* labelEditor() const { return labelEditor_; }
+    // The node whose label the open editor edits; empty when closed.
+    const std::string& labelEditorNodeId() const { return labelEditorNode_; }
     CanvasZoomControls* zoomControls() const { return zoomControls_; }
 
 Q_SIGNALS:
@@ -208,6 +215,31 @@ private:
     void dragNodesTo(QPointF scenePoint);
     void finishNodeDrag(QPointF scenePoint);
     void updateRubberBand(QPointF scenePoint);
+    // The resize control of a selected node under a canvas point, if any.
+    std::optional<std::pair<std::string, ResizeControl>> resizeControlAt(QPointF scenePoint) const;
+    void resizeNodeTo(QPointF scenePoint);
+    // The corner radius control of a selected node under a canvas point, if any.
+    std::optional<std::pair<std::string, RadiusCorner>> radiusControlAt(QPointF scenePoint) const;
+    void dragRadiusTo(QPoint viewportPoint);
+    // The pointer over a control tells what dragging it does.
+    void showControlCursor(QPointF scenePoint);
+    void finishRadiusDrag(QPoint viewportPoint);
+    void finishNodeResize(QPointF scenePoint);
+    // Commits a gesture's batch; what the gesture drew stays until the batch
+    // has landed (or failed), so nothing jumps back while the store works.
+    void commitDrawnGesture(std::vector<Operation> operations);
+    bool gestureUnderWay() const { return nodeDrag_.has_value() || nodeResize_.has_value() || radiusDrag_.has_value(); }
+    void openLabelEditor(const std::string& nodeId);
+    // Ends the label editor, committing its text when `keep` and it differs
+    // from the stored label.
+    void closeLabelEditor(bool keep);
+    void placeLabelEditor();
+    // The editor in the node's text font, colour and fill.
+    void styleLabelEditor();
+    // After a document change: the editor follows its label changed from
+    // outside until the person has typed, and closes when its node is gone.
+    void followLabel();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     DocumentStore& store_;
     QGraphicsScene* graphicsScene_ = nullptr;
@@ -260,6 +292,39 @@ private:
     };
     std::optional<NodeDrag> nodeDrag_;
     std::unordered_map<std::string, Point> dragPositions_;
+    // A resize under way: the node, the grabbed control, the stored box at
+    // the start and the pressed point. The drawn sizes (and, for the left
+    // and top controls, positions) stay until the batch lands.
+    struct NodeResizeDrag {
+        std::string id;
+        ResizeControl control = ResizeControl::BottomRight;
+        NodeBox start;
+        QPointF from;
+        NodeBox box;
+    };
+    std::optional<NodeResizeDrag> nodeResize_;
+    std::unordered_map<std::string, Size> dragSizes_;
+    // A corner radius drag under way: the node, the control, the radius at
+    // the start and the pressed viewport point; the drawn radius stays
+    // until the batch lands.
+    struct RadiusDrag {
+        std::string id;
+        RadiusCorner corner = RadiusCorner::TopLeft;
+        NodeType type = NodeType::Rectangle;
+        Size size;
+        double start = 0;
+        QPoint from;
+        double radius = 0;
+    };
+    std::optional<RadiusDrag> radiusDrag_;
+    std::unordered_map<std::string, double> dragRadii_;
+    // The in-place label editor: the widget, its node and the label it was
+    // opened on (or last followed).
+    QPlainTextEdit* labelEditor_ = nullptr;
+    std::string labelEditorNode_;
+    std::string labelEditorBase_;
+    // Labels committed by the editor whose batch has not landed yet, by node.
+    std::unordered_map<std::string, std::string> pendingLabels_;
     std::optional<QPointF> rubberFrom_;
     std::optional<QRectF> rubberBand_;
     std::optional<QPoint> clickFrom_;

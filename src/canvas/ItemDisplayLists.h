@@ -25,6 +25,8 @@ inline constexpr int kNodeLabelWeight = 650;
 inline constexpr const char* kResizerColor = "#2563eb";
 inline constexpr double kResizeHandleSize = 9;
 inline constexpr double kResizeHandleRadius = 2;
+// The corner radius controls' buttons, across.
+inline constexpr double kCornerRadiusControlSize = 10;
 // The halo of a selected connector.
 inline constexpr double kSelectionHaloWidth = 10;
 inline constexpr double kSelectionHaloOpacity = 0.24;
@@ -70,6 +72,9 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
 // corner handles and the four side lines of the resizer around a node of
 // `width` × `height`.
 void addNodeSelectionControls(DisplayList& list, double width, double height);
+// The four corner radius controls of a selected rectangle or diamond, round
+// buttons centred on their anchors for the node's `radius`.
+void addCornerRadiusControls(DisplayList& list, NodeType type, double width, double height, double radius);
 
 // The halo a selected connector shows beneath its path, in the app's
 // `accent` colour, as an editing decoration.

@@ -5,6 +5,7 @@
 #include <QTextLayout>
 
 #include "canvas/ConnectorDecorations.h"
+#include "canvas/CornerRadiusControls.h"
 #include "canvas/CssColor.h"
 #include "canvas/ItemDisplayLists.h"
 #include "canvas/NodeShapeGeometry.h"
@@ -249,6 +250,19 @@ void addNodeSelectionControls(DisplayList& list, double width, double height) {
         handle.addRoundedRect(QRectF(corner - QPointF(half, half), QSizeF(kResizeHandleSize, kResizeHandleSize)),
                               kResizeHandleRadius, kResizeHandleRadius);
         list.add(PathPrimitive{handle, blue, StrokeStyle{Qt::white, 1.5, {}, Qt::FlatCap, Qt::MiterJoin}}, true);
+    }
+}
+
+void addCornerRadiusControls(DisplayList& list, NodeType type, double width, double height, double radius) {
+    if (!hasCornerRadiusControls(type)) return;
+    const QColor blue = QColor::fromString(QLatin1String(kResizerColor));
+    for (const RadiusCorner corner :
+         {RadiusCorner::TopLeft, RadiusCorner::TopRight, RadiusCorner::BottomRight, RadiusCorner::BottomLeft}) {
+        const Point anchor = cornerRadiusAnchor(type, {width, height}, corner, radius);
+        QPainterPath button;
+        const double half = kCornerRadiusControlSize / 2;
+        button.addEllipse(QPointF(anchor.x, anchor.y), half, half);
+        list.add(PathPrimitive{button, blue, StrokeStyle{Qt::white, 2, {}, Qt::FlatCap, Qt::MiterJoin}}, true);
     }
 }
 

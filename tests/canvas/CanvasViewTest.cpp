@@ -4,6 +4,8 @@
 #include "canvas/CanvasView.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -12,18 +14,27 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <random>
 
 #include "CanvasTestSupport.h"
 #include "canvas/CanvasChrome.h"
 #include "canvas/ConnectorPath.h"
 #include "canvas/HandleSide.h"
+#include "canvas/NodeShapeGeometry.h"
 #include "document/testing/SampleDocument.h"
 #include "lib/files/DesktopHostServices.h"
 #include "store/DocumentStore.h"
+#include "store/StoreTestSupport.h"
 #include "support/DocumentBuilder.h"
 
 namespace quillory {
+
+// Boxes read as boxes in failure messages.
+void PrintTo(const NodeBox& box, std::ostream* out) {
+    *out << "(" << box.position.x << ", " << box.position.y << ") " << box.size.width << " x " << box.size.height;
+}
+
 namespace {
 
 using testing::makeDocument;
@@ -609,7 +620,8 @@ TEST_F(CanvasEditingTest, ShiftDragSelectsNodesWhollyInsideAndTheirConnectors) {
         return std::count_if(item->displayList().primitives.begin(), item->displayList().primitives.end(),
                              [](const DisplayPrimitive& primitive) { return primitive.editingDecoration; });
     };
-    EXPECT_EQ(decorations(view_.nodeItem("a")), 8);
+    // The resizer's four sides and four handles, and four radius buttons.
+    EXPECT_EQ(decorations(view_.nodeItem("a")), 12);
     EXPECT_EQ(decorations(view_.nodeItem("c")), 0);
     EXPECT_EQ(decorations(view_.connectorItem("bc")), 1);
     // A drag of empty canvas without Shift pans and keeps the selection.
@@ -650,6 +662,400 @@ TEST_F(CanvasEditingTest, NodeDragsCommitOneBatchAtGridPoints) {
             EXPECT_EQ(position("a"), (Point{0, 0}));
             EXPECT_EQ(position("c"), (Point{300, 300}));
         }
+    }
+}
+
+// The stored box of a node, or nothing.
+std::optional<NodeBox> storedBox(const DocumentStore& store, const std::string& id) {
+    for (const auto& node : store.document().nodes) {
+        if (node->id == id) return NodeBox{node->position, node->size};
+    }
+    return std::nullopt;
+}
+
+TEST_F(CanvasEditingTest, ResizingASelectedNodeShowsTheBoxLiveAndCommitsOneBatch) {
+    // a is 180 × 90 at the origin.
+    struct Case {
+        const char* name;
+        QPointF grab;  // a point on one of a's resize controls
+        QPointF by;
+        NodeBox expected;
+        std::int64_t revisions;
+    };
+    const Case cases[] = {
+        {"a 3-unit drag of a corner commits nothing", {180, 90}, {3, 2}, {{0, 0}, {180, 90}}, 0},
+        {"the bottom-right corner grows in grid steps", {181, 89}, {47, 23}, {{0, 0}, {230, 110}}, 1},
+        {"the top-left corner resizes and moves in one batch", {-2, 3}, {-20, -30}, {{-20, -30}, {200, 120}}, 1},
+        {"the left side widens and moves left", {4, 45}, {-30, 0}, {{-30, 0}, {210, 90}}, 1},
+        {"the bottom side changes only the height", {90, 95}, {40, 20}, {{0, 0}, {180, 110}}, 1},
+        {"the right side stops at the minimum width", {180, 45}, {-170, 0}, {{0, 0}, {80, 90}}, 1},
+        {"the top side stops at the minimum height, keeping the bottom", {60, 0}, {0, 80}, {{0, 42}, {180, 48}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(makeDocument({makeNode("a", 0, 0), makeNode("b", 300, 0)}, {makeEdge("ab", "a", "b")}));
+        view_.setSelection({"a"}, {});
+        const std::int64_t before = store_.document().revision;
+        sendMouse(view_, QEvent::MouseButtonPress, c.grab, Qt::LeftButton);
+        sendMouse(view_, QEvent::MouseMove, c.grab + c.by / 2, Qt::LeftButton);
+        sendMouse(view_, QEvent::MouseMove, c.grab + c.by, Qt::LeftButton);
+        // Drawn live, nothing committed yet.
+        const auto& drawn = view_.shownScene().nodes;
+        const auto entry = std::find_if(drawn.begin(), drawn.end(), [](const auto& e) { return e.id == "a"; });
+        ASSERT_NE(entry, drawn.end());
+        EXPECT_EQ((NodeBox{entry->position, {entry->width, entry->height}}), c.expected);
+        EXPECT_EQ(store_.document().revision, before);
+        sendMouse(view_, QEvent::MouseButtonRelease, c.grab + c.by, Qt::NoButton);
+        settle();
+        EXPECT_EQ(store_.document().revision - before, c.revisions);
+        EXPECT_EQ(storedBox(store_, "a"), c.expected);
+        // A resize is no move of the node, and it stays the only selection.
+        EXPECT_EQ(selection(), std::make_pair(Ids{"a"}, Ids{}));
+        EXPECT_EQ(view_.nodeItem("a")->displayList().origin, QPointF(c.expected.position.x, c.expected.position.y));
+        if (c.revisions == 1) {
+            store_.undo();
+            EXPECT_EQ(storedBox(store_, "a"), (NodeBox{{0, 0}, {180, 90}}));
+        }
+    }
+}
+
+TEST_F(CanvasEditingTest, ThePointerOverAControlShowsWhatDraggingItDoes) {
+    view_.setSelection({"a"}, {});
+    struct Case {
+        const char* name;
+        QPointF point;
+        Qt::CursorShape cursor;
+    };
+    const Case cases[] = {
+        {"top-left corner", {1, -1}, Qt::SizeFDiagCursor},
+        {"bottom-left corner", {-2, 91}, Qt::SizeBDiagCursor},
+        {"left side", {3, 45}, Qt::SizeHorCursor},
+        {"bottom side", {90, 94}, Qt::SizeVerCursor},
+        {"a radius control", {12, 12}, Qt::PointingHandCursor},
+        {"the body", {90, 45}, Qt::ArrowCursor},
+        {"an unselected node's corner", {300, 0}, Qt::ArrowCursor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sendMouse(view_, QEvent::MouseMove, c.point, Qt::NoButton);
+        EXPECT_EQ(view_.viewport()->cursor().shape(), c.cursor);
+    }
+}
+
+TEST_F(CanvasEditingTest, AnUnselectedNodeHasNoResizeControls) {
+    // Grabbing a's corner without selecting it drags the node instead.
+    drag(view_, QPointF(178, 88), QPointF(218, 88));
+    settle();
+    EXPECT_EQ(storedBox(store_, "a"), (NodeBox{{40, 0}, {180, 90}}));
+}
+
+TEST_F(CanvasEditingTest, CornerRadiusControlsCommitOneClampedRadius) {
+    struct Case {
+        const char* name;
+        NodeType type;
+        Size size;
+        double zoom;
+        QPointF grab;  // on one control, at o = max(12, radius) in
+        QPointF by;    // canvas units
+        std::optional<double> radius;
+        NodeType storedType;
+        std::int64_t revisions;
+    };
+    const NodeType rect = NodeType::Rectangle;
+    const Case cases[] = {
+        {"the top-left control by +20/+20 gives 20", rect, {180, 90}, 1, {12, 12}, {20, 20}, 20, rect, 1},
+        {"the radius stops at half the shorter side", rect, {180, 90}, 1, {12, 12}, {100, 100}, 45, rect, 1},
+        {"the bottom-right control rounds when dragged inwards",
+         rect,
+         {180, 90},
+         1,
+         {168, 78},
+         {-20, -20},
+         20,
+         rect,
+         1},
+        {"at zoom 2 the same canvas movement gives the same radius",
+         rect,
+         {180, 90},
+         2,
+         {12, 12},
+         {20, 20},
+         20,
+         rect,
+         1},
+        {"a press and release commits nothing", rect, {180, 90}, 1, {12, 12}, {0, 0}, std::nullopt, rect, 0},
+        {"a diamond stops at a quarter of the shorter side",
+         NodeType::Diamond,
+         {80, 48},
+         1,
+         {40, 12},
+         {0, 40},
+         12,
+         NodeType::Diamond,
+         1},
+        {"a legacy rounded rectangle starts at 16 and becomes a rectangle",
+         NodeType::RoundedRectangle,
+         {180, 90},
+         1,
+         {16, 16},
+         {10, 10},
+         26,
+         rect,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagramNode a = makeNode("a", 0, 0, c.size.width, c.size.height);
+        a.type = c.type;
+        load(makeDocument({a, makeNode("b", 300, 0)}, {}));
+        view_.setZoom(c.zoom);
+        view_.centreOn(QPointF(100, 50));
+        view_.setSelection({"a"}, {});
+        const std::int64_t before = store_.document().revision;
+        sendMouse(view_, QEvent::MouseButtonPress, c.grab, Qt::LeftButton);
+        sendMouse(view_, QEvent::MouseMove, c.grab + c.by, Qt::LeftButton);
+        // The new radius is drawn while the button is held.
+        const auto* drawn = std::get_if<DiagramNodeEntryData>(&view_.shownScene().nodes.front().data);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn->cornerRadius, c.radius.value_or(0));
+        EXPECT_EQ(store_.document().revision, before);
+        sendMouse(view_, QEvent::MouseButtonRelease, c.grab + c.by, Qt::NoButton);
+        settle();
+        const DiagramNode& stored = *store_.document().nodes.front();
+        EXPECT_EQ(store_.document().revision - before, c.revisions);
+        EXPECT_EQ(stored.data.cornerRadius, c.radius);
+        EXPECT_EQ(stored.type, c.storedType);
+        // Neither moved nor resized.
+        EXPECT_EQ((NodeBox{stored.position, stored.size}), (NodeBox{{0, 0}, c.size}));
+    }
+}
+
+// Opens a's label editor with a real double-click.
+void doubleClick(CanvasView& view, QPointF scenePoint) {
+    click(view, scenePoint);
+    sendMouse(view, QEvent::MouseButtonDblClick, scenePoint, Qt::LeftButton);
+    sendMouse(view, QEvent::MouseButtonRelease, scenePoint, Qt::NoButton);
+}
+
+std::string storedLabel(const DocumentStore& store, const std::string& id) {
+    for (const auto& node : store.document().nodes) {
+        if (node->id == id) return node->label;
+    }
+    return "<missing>";
+}
+
+TEST_F(CanvasEditingTest, TheLabelEditorCommitsOneChangedLabelOnly) {
+    enum class End { Enter, Escape, ClickAway };
+    struct Case {
+        const char* name;
+        std::string label;
+        std::vector<std::string> typed;  // pieces typed, Shift+Enter between them
+        End end;
+        std::string expected;
+        std::int64_t revisions;
+    };
+    const Case cases[] = {
+        {"an empty label is typed into and committed", "", {"Cache"}, End::Enter, "Cache", 1},
+        {"the whole label is selected, so typing replaces it", "API", {"Gateway"}, End::Enter, "Gateway", 1},
+        {"Escape throws the typing away", "API", {"Gateway"}, End::Escape, "API", 0},
+        {"Enter with the text unchanged commits nothing", "API", {}, End::Enter, "API", 0},
+        {"a multi-line label survives opening and leaving", "two\nlines", {}, End::ClickAway, "two\nlines", 0},
+        {"Shift+Enter breaks the line", "x", {"top", "bottom"}, End::Enter, "top\nbottom", 1},
+        {"leaving the field commits the text", "x", {"left"}, End::ClickAway, "left", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagramNode a = makeNode("a", 0, 0);
+        a.label = c.label;
+        load(makeDocument({a, makeNode("b", 300, 0)}, {}));
+        const std::int64_t before = store_.document().revision;
+        doubleClick(view_, QPointF(90, 45));
+        QPlainTextEdit* editor = view_.labelEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(view_.labelEditorNodeId(), "a");
+        EXPECT_EQ(editor->accessibleName(), QStringLiteral("Node label"));
+        EXPECT_EQ(editor->toPlainText().toStdString(), c.label);
+        for (std::size_t i = 0; i < c.typed.size(); ++i) {
+            if (i > 0) QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+            QTest::keyClicks(editor, QString::fromStdString(c.typed[i]));
+        }
+        switch (c.end) {
+            case End::Enter: QTest::keyClick(editor, Qt::Key_Return); break;
+            case End::Escape: QTest::keyClick(editor, Qt::Key_Escape); break;
+            case End::ClickAway: click(view_, QPointF(700, 700)); break;
+        }
+        EXPECT_EQ(view_.labelEditor(), nullptr);
+        settle();
+        EXPECT_EQ(storedLabel(store_, "a"), c.expected);
+        EXPECT_EQ(store_.document().revision - before, c.revisions);
+        // Editing a label moves nothing.
+        EXPECT_EQ(position("a"), (Point{0, 0}));
+    }
+}
+
+TEST_F(CanvasEditingTest, TheLabelEditorStaysOverItsNodeAtEveryZoom) {
+    doubleClick(view_, QPointF(90, 45));
+    QPlainTextEdit* editor = view_.labelEditor();
+    ASSERT_NE(editor, nullptr);
+    for (const double zoom : {1.0, 2.0, 0.5}) {
+        SCOPED_TRACE(zoom);
+        view_.setZoom(zoom);
+        // 82 % of the 180-unit node, centred on it, in the node's text size.
+        EXPECT_NEAR(editor->width(), 0.82 * 180 * zoom, 1);
+        EXPECT_NEAR(editor->geometry().center().x(), view_.mapFromScene(QPointF(90, 45)).x(), 1);
+        EXPECT_NEAR(editor->geometry().center().y(), view_.mapFromScene(QPointF(90, 45)).y(), 1);
+        EXPECT_NEAR(editor->font().pixelSize(), kNodeDefaultFontSize * zoom, 1);
+    }
+}
+
+TEST_F(CanvasEditingTest, TheLabelEditorKeepsThePersonsTypingThroughOtherChanges) {
+    const std::int64_t start = store_.document().revision;
+    doubleClick(view_, QPointF(90, 45));
+    QPlainTextEdit* editor = view_.labelEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Hello"));
+    // An agent moves another node, then relabels this one: the open
+    // editor and what the person typed stay.
+    finish(store_.commit(ops(R"([{"type":"moveNode","nodeId":"b","position":{"x":320,"y":0}}])")));
+    finish(store_.commit(ops(R"([{"type":"updateNode","nodeId":"a","patch":{"label":"Agent"}}])")));
+    QApplication::processEvents();
+    ASSERT_EQ(view_.labelEditor(), editor);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Hello"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(storedLabel(store_, "a"), "Hello");
+    EXPECT_EQ(position("b"), (Point{320, 0}));
+    EXPECT_EQ(store_.document().revision - start, 3);
+
+    // Untouched, the editor follows a label changed from outside.
+    doubleClick(view_, QPointF(390, 45));
+    editor = view_.labelEditor();
+    ASSERT_NE(editor, nullptr);
+    finish(store_.commit(ops(R"([{"type":"updateNode","nodeId":"b","patch":{"label":"Renamed"}}])")));
+    QApplication::processEvents();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Renamed"));
+    // Enter on the followed text changes nothing of the person's: no commit.
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(store_.document().revision - start, 4);
+
+    // Its node deleted meanwhile, the editor closes and commits nothing.
+    doubleClick(view_, QPointF(390, 45));
+    ASSERT_NE(view_.labelEditor(), nullptr);
+    QTest::keyClicks(view_.labelEditor(), QStringLiteral("gone"));
+    finish(store_.commit(ops(R"([{"type":"deleteNode","nodeId":"b"}])")));
+    QApplication::processEvents();
+    EXPECT_EQ(view_.labelEditor(), nullptr);
+    settle();
+    EXPECT_EQ(store_.document().revision - start, 5);
+}
+
+// A canvas on a store whose worker the test can hold: a save waits in its
+// file write, and every batch committed meanwhile queues behind it.
+class HeldStoreCanvasTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view_.resize(1440, 900);
+        view_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+        store_.load(makeDocument({makeNode("a", 0, 0)}, {}));
+        view_.setZoom(1);
+        view_.centreOn(QPointF(300, 200));
+        ASSERT_TRUE(folder_.isValid());
+        start_ = store_.document().revision;
+    }
+
+    void holdWorker() {
+        host_.holdWrites();
+        saved_ = store_.saveDocument(folder_.filePath(QStringLiteral("plan.json")).toStdString());
+        ASSERT_TRUE(host_.waitForWrites(1));
+    }
+
+    void releaseWorker() {
+        host_.releaseWrites();
+        finish(saved_);
+        settle();
+    }
+
+    void settle() {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !store_.busy(); }, 20000));
+        QApplication::processEvents();
+    }
+
+    testing::GatedHost host_;
+    DocumentStore store_{host_};
+    CanvasView view_{store_};
+    QTemporaryDir folder_;
+    QFuture<std::string> saved_;
+    std::int64_t start_ = 0;
+};
+
+// The person relabels a node, and at once opens the editor again and types
+// fast while the store's worker is still busy with a save: the reopened
+// editor goes on from the committed label, and the echo of that commit,
+// landing mid-typing, overwrites nothing.
+TEST_F(HeldStoreCanvasTest, TypingWhileTheOwnLabelCommitLandsKeepsEveryCharacter) {
+    holdWorker();
+    doubleClick(view_, QPointF(90, 45));
+    ASSERT_NE(view_.labelEditor(), nullptr);
+    QTest::keyClicks(view_.labelEditor(), QStringLiteral("First"));
+    QTest::keyClick(view_.labelEditor(), Qt::Key_Return);
+    EXPECT_EQ(store_.document().revision, start_);  // still queued
+
+    doubleClick(view_, QPointF(90, 45));
+    QPlainTextEdit* editor = view_.labelEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("First"));
+    const QString typed = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123");
+    QTest::keyClicks(editor, typed.left(15));
+    releaseWorker();
+    EXPECT_EQ(storedLabel(store_, "a"), "First");
+    QTest::keyClicks(editor, typed.mid(15));
+    ASSERT_EQ(view_.labelEditor(), editor);
+    EXPECT_EQ(editor->toPlainText(), typed);
+
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(storedLabel(store_, "a"), typed.toStdString());
+    EXPECT_EQ(store_.document().revision - start_, 2);
+}
+
+// An agent's deletion queued ahead of the person's gesture: the gesture's
+// batch is refused, the refusal is reported once, and nothing the gesture
+// drew is left behind.
+TEST_F(HeldStoreCanvasTest, AGestureRefusedBehindAnAgentsDeletionReportsAndLeavesNothingDrawn) {
+    struct Case {
+        const char* name;
+        std::function<void()> gesture;
+    };
+    const Case cases[] = {
+        {"a resize", [this] { drag(view_, QPointF(180, 90), QPointF(240, 130)); }},
+        {"a move", [this] { drag(view_, QPointF(90, 45), QPointF(150, 45)); }},
+        {"a corner radius", [this] { drag(view_, QPointF(12, 12), QPointF(32, 32)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store_.load(makeDocument({makeNode("a", 0, 0)}, {}));
+        const std::int64_t before = store_.document().revision;
+        // Nothing an earlier refused gesture drew is carried over.
+        ASSERT_EQ(view_.shownScene().nodes.size(), 1U);
+        const CanvasNodeEntry& drawn = view_.shownScene().nodes.front();
+        EXPECT_EQ((NodeBox{drawn.position, {drawn.width, drawn.height}}), (NodeBox{{0, 0}, {180, 90}}));
+        view_.setSelection({"a"}, {});
+        QStringList failures;
+        const auto connection =
+            QObject::connect(&view_, &CanvasView::editFailed, [&](const QString& message) { failures << message; });
+        holdWorker();
+        const auto deleted = store_.commit(ops(R"([{"type":"deleteNode","nodeId":"a"}])"));
+        c.gesture();
+        releaseWorker();
+        QObject::disconnect(connection);
+        EXPECT_TRUE(deleted.isFinished());
+        EXPECT_EQ(failures.size(), 1);
+        EXPECT_EQ(store_.document().revision - before, 1);
+        EXPECT_TRUE(store_.document().nodes.empty());
+        EXPECT_TRUE(view_.shownScene().nodes.empty());
+        EXPECT_EQ(view_.nodeItem("a"), nullptr);
     }
 }
 
