@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImageWriter>
 #include <QTimer>
 
@@ -68,6 +69,20 @@ const Document& sample(std::size_t nodes, std::size_t edges) {
     return it->second;
 }
 
+// Runs the event loop until `finished` holds, sleeping between events as
+// the editor's loop does. processEvents with a time limit never sleeps: it
+// would spin on one of the two cores the painters need.
+template <typename Condition>
+void waitIdly(Condition finished) {
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (finished()) loop.quit();
+    });
+    check.start(1);
+    if (!finished()) loop.exec();
+}
+
 ExportResult runExport(const Document& document, ImageFormat format, std::optional<double> scale) {
     Rig& r = rig();
     ExportOptions options;
@@ -75,7 +90,7 @@ ExportResult runExport(const Document& document, ImageFormat format, std::option
     options.outputPath = (r.folder / (format == ImageFormat::Png ? "bench.png" : "bench.svg")).string();
     options.scale = scale;
     QFuture<ExportResult> future = r.exporter.exportImage(document, options);
-    while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    waitIdly([&future] { return future.isFinished(); });
     return future.result();
 }
 
@@ -190,7 +205,7 @@ void BM_ReadinessWaitWhenShown(benchmark::State& state) {
             &context, [&r]() -> const CanvasView* { return &r.view; }, r.store.document(),
             {r.view.shownTheme(), r.view.shownBackground().value_or("transparent")},
             [&done](std::optional<std::string>) { done = true; });
-        while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        waitIdly([&done] { return done; });
     }
 }
 BENCHMARK(BM_ReadinessWaitWhenShown)->Unit(benchmark::kMillisecond)->UseRealTime();
