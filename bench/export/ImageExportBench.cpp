@@ -210,30 +210,37 @@ void BM_ReadinessWaitWhenShown(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadinessWaitWhenShown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The longest gap between ticks of a 10 ms timer on the GUI thread while
-// the 1000/5000 sample is exported as PNG at the default scale.
+// The longest gap between ticks of a 10 ms probe timer while `document`
+// is exported as PNG at the default scale.
+double longestStallDuringExport(const Document& document) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    probe.start();
+    runExport(document, ImageFormat::Png, std::nullopt);
+    return static_cast<double>(std::max(longest, clock.elapsed() - last));
+}
+
+// The longest GUI-thread stall while the 1000/5000 sample is exported. As
+// for renderDocument of the open file, the canvas has drawn the document
+// before the timed exports; the first export straight after loading, whose
+// window includes the canvas's own first paint, is reported apart.
 void BM_GuiStallDuringLargeExport(benchmark::State& state) {
     const Document& document = sample(1000, 5000);
     rig().store.load(document);
+    const double afterLoad = longestStallDuringExport(document);
     double worst = 0;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0;
-        qint64 longest = 0;
-        QTimer probe;
-        probe.setInterval(10);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        probe.start();
-        runExport(document, ImageFormat::Png, std::nullopt);
-        longest = std::max(longest, clock.elapsed() - last);
-        worst = std::max(worst, static_cast<double>(longest));
-    }
+    for (auto _ : state) worst = std::max(worst, longestStallDuringExport(document));
     state.counters["longest_stall_ms"] = worst;
+    state.counters["first_after_load_stall_ms"] = afterLoad;
 }
 BENCHMARK(BM_GuiStallDuringLargeExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
