@@ -159,7 +159,11 @@ QByteArray encodePng(const QImage& image, int compressionLevel) {
     // Opaque images are written as RGB, others as straight (not
     // premultiplied) RGBA, 8 bits a channel.
     const bool opaque = !image.hasAlphaChannel();
-    const QImage source = image.convertToFormat(opaque ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
+    // Opaque 32-bit rows (what the painter makes) are packed to RGB inside
+    // the slices, on their threads; other formats are converted up front.
+    const bool packInSlices = image.format() == QImage::Format_RGB32;
+    const QImage source =
+        packInSlices ? image : image.convertToFormat(opaque ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
     if (source.isNull()) throw ExportError("Could not encode the PNG image: out of memory");
     const int width = source.width();
     const int height = source.height();
@@ -193,6 +197,7 @@ QByteArray encodePng(const QImage& image, int compressionLevel) {
                 return;
             }
             std::vector<unsigned char> row(rowBytes + 1);
+            std::vector<unsigned char> packed(packInSlices ? rowBytes : 0);
             std::vector<unsigned char> out(std::max<std::size_t>(deflateBound(&stream, rowBytes + 1), 65536));
             // Every slice has rows: there are at most height / 256 of them.
             for (int y = first; y < last; ++y) {
@@ -201,6 +206,15 @@ QByteArray encodePng(const QImage& image, int compressionLevel) {
                 {
                     // The "Sub" filter: each byte less the one a pixel to its left.
                     const auto* pixels = reinterpret_cast<const unsigned char*>(source.constScanLine(y));
+                    if (packInSlices) {
+                        const auto* rgb = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+                        for (int x = 0; x < width; ++x) {
+                            packed[3 * x] = static_cast<unsigned char>(qRed(rgb[x]));
+                            packed[3 * x + 1] = static_cast<unsigned char>(qGreen(rgb[x]));
+                            packed[3 * x + 2] = static_cast<unsigned char>(qBlue(rgb[x]));
+                        }
+                        pixels = packed.data();
+                    }
                     row[0] = 1;
                     for (std::size_t i = 0; i < rowBytes; ++i) {
                         row[i + 1] =
