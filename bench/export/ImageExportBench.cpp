@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImageWriter>
 #include <QTimer>
 
@@ -68,6 +69,20 @@ const Document& sample(std::size_t nodes, std::size_t edges) {
     return it->second;
 }
 
+// Runs the event loop until `finished` holds, sleeping between events as
+// the editor's loop does. processEvents with a time limit never sleeps: it
+// would spin on one of the two cores the painters need.
+template <typename Condition>
+void waitIdly(Condition finished) {
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (finished()) loop.quit();
+    });
+    check.start(1);
+    if (!finished()) loop.exec();
+}
+
 ExportResult runExport(const Document& document, ImageFormat format, std::optional<double> scale) {
     Rig& r = rig();
     ExportOptions options;
@@ -75,7 +90,7 @@ ExportResult runExport(const Document& document, ImageFormat format, std::option
     options.outputPath = (r.folder / (format == ImageFormat::Png ? "bench.png" : "bench.svg")).string();
     options.scale = scale;
     QFuture<ExportResult> future = r.exporter.exportImage(document, options);
-    while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    waitIdly([&future] { return future.isFinished(); });
     return future.result();
 }
 
@@ -190,35 +205,42 @@ void BM_ReadinessWaitWhenShown(benchmark::State& state) {
             &context, [&r]() -> const CanvasView* { return &r.view; }, r.store.document(),
             {r.view.shownTheme(), r.view.shownBackground().value_or("transparent")},
             [&done](std::optional<std::string>) { done = true; });
-        while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        waitIdly([&done] { return done; });
     }
 }
 BENCHMARK(BM_ReadinessWaitWhenShown)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The longest gap between ticks of a 10 ms timer on the GUI thread while
-// the 1000/5000 sample is exported as PNG at the default scale.
+// The longest gap between ticks of a 10 ms probe timer while `document`
+// is exported as PNG at the default scale.
+double longestStallDuringExport(const Document& document) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    probe.start();
+    runExport(document, ImageFormat::Png, std::nullopt);
+    return static_cast<double>(std::max(longest, clock.elapsed() - last));
+}
+
+// The longest GUI-thread stall while the 1000/5000 sample is exported. As
+// for renderDocument of the open file, the canvas has drawn the document
+// before the timed exports; the first export straight after loading, whose
+// window includes the canvas's own first paint, is reported apart.
 void BM_GuiStallDuringLargeExport(benchmark::State& state) {
     const Document& document = sample(1000, 5000);
     rig().store.load(document);
+    const double afterLoad = longestStallDuringExport(document);
     double worst = 0;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0;
-        qint64 longest = 0;
-        QTimer probe;
-        probe.setInterval(10);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        probe.start();
-        runExport(document, ImageFormat::Png, std::nullopt);
-        longest = std::max(longest, clock.elapsed() - last);
-        worst = std::max(worst, static_cast<double>(longest));
-    }
+    for (auto _ : state) worst = std::max(worst, longestStallDuringExport(document));
     state.counters["longest_stall_ms"] = worst;
+    state.counters["first_after_load_stall_ms"] = afterLoad;
 }
 BENCHMARK(BM_GuiStallDuringLargeExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <latch>
@@ -20,8 +21,13 @@ namespace quillory {
 
 namespace {
 
-// Bands smaller than this are not worth a thread of their own.
+// Slices of the encoder smaller than this are not worth a thread of their own.
 constexpr int kMinBandRows = 256;
+
+// The side of a painted tile in pixels. Small enough that a long line cut
+// to a tile spans a small box; large enough that the per-tile pass over the
+// lists stays cheap.
+constexpr int kTileSide = 512;
 
 std::string numberText(double value) {
     std::ostringstream out;
@@ -42,14 +48,20 @@ QThreadPool& bandPainters() {
     return *pool;
 }
 
-void paintBand(QImage& band, int firstRow, const ExportLayer& layer, const ExportBounds& bounds, double scale) {
-    QPainter painter(&band);
-    painter.translate(0, -firstRow);
+// One tile of the raster: the lists it touches, drawn onto a view of its
+// pixels. The tile is the painter's device and its clip, so long solid
+// strokes are cut to it before Qt strokes them: Qt's cost for a wide
+// antialiased line grows with the box it spans, however little of it shows.
+void paintTile(QImage& tile, const QPoint& topLeft, const ExportLayer& layer, const ExportBounds& bounds,
+               double scale) {
+    QPainter painter(&tile);
+    painter.setClipRect(tile.rect());
+    painter.translate(-topLeft.x(), -topLeft.y());
     painter.scale(scale, scale);
     painter.translate(bounds.margin - bounds.x, bounds.margin - bounds.y);
-    // The band's rows in canvas units: lists wholly outside are skipped.
-    const QRectF visible(bounds.x - bounds.margin, bounds.y - bounds.margin + firstRow / scale, band.width() / scale,
-                         band.height() / scale);
+    // The tile in canvas units: lists wholly outside are skipped.
+    const QRectF visible(bounds.x - bounds.margin + topLeft.x() / scale, bounds.y - bounds.margin + topLeft.y() / scale,
+                         tile.width() / scale, tile.height() / scale);
     for (const DisplayList& list : layer.lists) {
         if (!list.bounds.isNull() && !list.bounds.translated(list.origin).intersects(visible)) continue;
         painter.save();
@@ -112,23 +124,28 @@ QImage paintExportLayer(const ExportLayer& layer, const ExportBounds& bounds, co
     }
     image.fill(background ? *background : QColor(Qt::transparent));
 
-    const int threads = bandPainters().maxThreadCount();
-    const int bands = std::clamp(size.height / kMinBandRows, 1, threads);
-    const int rowsPerBand = (size.height + bands - 1) / bands;
+    const int columns = (size.width + kTileSide - 1) / kTileSide;
+    const int rows = (size.height + kTileSide - 1) / kTileSide;
+    const int tiles = columns * rows;
+    const int threads = std::clamp(tiles, 1, bandPainters().maxThreadCount());
     // Taken once: bits() on a shared image from several threads would race.
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
+    const qsizetype pixelBytes = image.depth() / 8;
     const QImage::Format format = image.format();
-    const int width = image.width();
-    std::latch painted(bands);
-    for (int band = 0; band < bands; ++band) {
-        const int first = band * rowsPerBand;
-        const int rows = std::max(0, std::min(rowsPerBand, size.height - first));
-        bandPainters().start([=, &layer, &bounds, &painted, scale = size.scale] {
-            if (rows > 0) {
-                // A view onto the band's rows of the one image.
-                QImage view(bits + static_cast<qsizetype>(first) * stride, width, rows, stride, format);
-                paintBand(view, first, layer, bounds, scale);
+    // Each thread takes the next tile until none are left, so a thread that
+    // drew empty tiles helps with the busy ones.
+    std::atomic<int> next{0};
+    std::latch painted(threads);
+    for (int thread = 0; thread < threads; ++thread) {
+        bandPainters().start([=, &layer, &bounds, &painted, &next, scale = size.scale] {
+            for (int index = next++; index < tiles; index = next++) {
+                const QPoint topLeft(index % columns * kTileSide, index / columns * kTileSide);
+                const int width = std::min(kTileSide, size.width - topLeft.x());
+                const int height = std::min(kTileSide, size.height - topLeft.y());
+                // A view onto the tile's pixels of the one image.
+                QImage view(bits + topLeft.y() * stride + topLeft.x() * pixelBytes, width, height, stride, format);
+                paintTile(view, topLeft, layer, bounds, scale);
             }
             painted.count_down();
         });
@@ -142,7 +159,11 @@ QByteArray encodePng(const QImage& image, int compressionLevel) {
     // Opaque images are written as RGB, others as straight (not
     // premultiplied) RGBA, 8 bits a channel.
     const bool opaque = !image.hasAlphaChannel();
-    const QImage source = image.convertToFormat(opaque ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
+    // Opaque 32-bit rows (what the painter makes) are packed to RGB inside
+    // the slices, on their threads; other formats are converted up front.
+    const bool packInSlices = image.format() == QImage::Format_RGB32;
+    const QImage source =
+        packInSlices ? image : image.convertToFormat(opaque ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
     if (source.isNull()) throw ExportError("Could not encode the PNG image: out of memory");
     const int width = source.width();
     const int height = source.height();
@@ -176,6 +197,7 @@ QByteArray encodePng(const QImage& image, int compressionLevel) {
                 return;
             }
             std::vector<unsigned char> row(rowBytes + 1);
+            std::vector<unsigned char> packed(packInSlices ? rowBytes : 0);
             std::vector<unsigned char> out(std::max<std::size_t>(deflateBound(&stream, rowBytes + 1), 65536));
             // Every slice has rows: there are at most height / 256 of them.
             for (int y = first; y < last; ++y) {
@@ -184,6 +206,15 @@ QByteArray encodePng(const QImage& image, int compressionLevel) {
                 {
                     // The "Sub" filter: each byte less the one a pixel to its left.
                     const auto* pixels = reinterpret_cast<const unsigned char*>(source.constScanLine(y));
+                    if (packInSlices) {
+                        const auto* rgb = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+                        for (int x = 0; x < width; ++x) {
+                            packed[3 * x] = static_cast<unsigned char>(qRed(rgb[x]));
+                            packed[3 * x + 1] = static_cast<unsigned char>(qGreen(rgb[x]));
+                            packed[3 * x + 2] = static_cast<unsigned char>(qBlue(rgb[x]));
+                        }
+                        pixels = packed.data();
+                    }
                     row[0] = 1;
                     for (std::size_t i = 0; i < rowBytes; ++i) {
                         row[i + 1] =

@@ -34,7 +34,7 @@ RasterSize planRaster(const ExportBounds& bounds, double scale);
 
 // Draws `layer` so that canvas point (bounds.x, bounds.y) lands at
 // (margin, margin) × scale, over `background` (none: transparent). Large
-// rasters are painted in bands on several threads. Throws ExportError when
+// rasters are painted in tiles on several threads. Throws ExportError when
 // the raster cannot be allocated.
 QImage paintExportLayer(const ExportLayer& layer, const ExportBounds& bounds, const RasterSize& size,
                         const std::optional<QColor>& background);

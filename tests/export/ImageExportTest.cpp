@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -552,6 +553,61 @@ TEST(ExportLayerTest, LeavesEditingDecorationsOut) {
     EXPECT_EQ(withoutEditingDecorations(decorated).primitives.size(), 1u);
     // The painter did draw the node itself.
     EXPECT_EQ(without.pixelColor((72 + 30) * 2, (72 + 20) * 2), QColor(Qt::red));
+}
+
+// Large rasters are painted in tiles, each cutting long strokes to itself;
+// the tiles must join into the image one painter would draw in one go.
+TEST(ExportLayerTest, TilesJoinIntoTheImageOfOnePainter) {
+    DisplayList list;
+    list.origin = QPointF(5, 5);
+    QPainterPath box;
+    box.addRoundedRect(480, 470, 90, 80, 8, 8);
+    list.add(
+        PathPrimitive{box, QColor(Qt::yellow), StrokeStyle{QColor(Qt::darkGreen), 3, {}, Qt::FlatCap, Qt::MiterJoin}});
+    QPainterPath diagonal;
+    diagonal.moveTo(-30, 10);
+    diagonal.lineTo(1250, 1010);
+    diagonal.cubicTo(1300, 1040, 200, 1100, 20, 600);
+    list.add(PathPrimitive{diagonal, std::nullopt, StrokeStyle{QColor(Qt::blue), 6, {}, Qt::RoundCap, Qt::RoundJoin}});
+    const ExportLayer layer{{list}};
+
+    struct Case {
+        const char* name;
+        double scale;
+    };
+    const Case cases[] = {{"scale 1, partial last tiles", 1}, {"scale 1.5", 1.5}};
+    const ExportBounds bounds{0, 0, 1200, 1000, 72};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RasterSize size = planRaster(bounds, c.scale);
+        const QImage tiled = paintExportLayer(layer, bounds, size, QColor(Qt::white));
+
+        QImage whole(size.width, size.height, QImage::Format_RGB32);
+        whole.fill(Qt::white);
+        {
+            QPainter painter(&whole);
+            painter.scale(c.scale, c.scale);
+            painter.translate(bounds.margin - bounds.x, bounds.margin - bounds.y);
+            painter.translate(list.origin);
+            paintDisplayList(painter, list, false);
+        }
+        ASSERT_EQ(tiled.size(), whole.size());
+        int worst = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(tiled.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
+            for (int x = 0; x < whole.width(); ++x) {
+                worst = std::max({worst, std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                  std::abs(qBlue(a[x]) - qBlue(b[x]))});
+            }
+        }
+        // Antialiased edges may round a step apart where a cut stroke meets.
+        EXPECT_LE(worst, 8);
+        // The painter drew the shapes: the box's fill at its middle.
+        const QPoint middle(static_cast<int>((72 + 5 + 525) * size.scale),
+                            static_cast<int>((72 + 5 + 510) * size.scale));
+        EXPECT_EQ(tiled.pixelColor(middle), QColor(Qt::yellow));
+    }
 }
 
 // The encoder writes the rows in slices compressed on several threads; the
