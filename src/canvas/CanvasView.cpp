@@ -828,10 +828,9 @@ void CanvasView::paintLayerRects(const std::vector<QRect>& rects) {
 
 void CanvasView::paintEvent(QPaintEvent* event) {
     updateLayer();
-    QPainter painter(viewport());
     const QRect rect = event->rect();
     const double ratio = viewport()->devicePixelRatioF();
-    const QRectF source(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio);
+    const QRect pixels = QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
 
     std::vector<CanvasItem*> live;
     if (!liveItems_.empty()) {
@@ -842,28 +841,40 @@ void CanvasView::paintEvent(QPaintEvent* event) {
         std::sort(live.begin(), live.end(),
                   [](const CanvasItem* a, const CanvasItem* b) { return a->zValue() < b->zValue(); });
     }
-    for (int layer = 0; layer < 3; ++layer) {
-        // The first picture holds the backdrop and covers everything.
-        painter.setCompositionMode(layer == 0 ? QPainter::CompositionMode_Source
-                                              : QPainter::CompositionMode_SourceOver);
-        painter.drawImage(QRectF(rect), layer_.images[static_cast<std::size_t>(layer)], source);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        for (CanvasItem* item : live) {
-            if (layerOf(item) != layer) continue;
-            painter.setWorldTransform(item->sceneTransform() * viewportTransform());
-            item->paint(&painter, nullptr, nullptr);
+    // The frame is put together in an image of its own: drawing with
+    // antialiasing straight onto the window's opaque surface is several
+    // times slower than onto a premultiplied image.
+    if (frame_.size() != layer_.size) frame_ = QImage(layer_.size, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&frame_);
+        painter.setClipRect(pixels);
+        for (int layer = 0; layer < 3; ++layer) {
+            // The first picture holds the backdrop and covers everything.
+            painter.setCompositionMode(layer == 0 ? QPainter::CompositionMode_Source
+                                                  : QPainter::CompositionMode_SourceOver);
+            painter.drawImage(pixels.topLeft(), layer_.images[static_cast<std::size_t>(layer)], pixels);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            for (CanvasItem* item : live) {
+                if (layerOf(item) != layer) continue;
+                painter.setWorldTransform(item->sceneTransform() * layer_.transform);
+                item->paint(&painter, nullptr, nullptr);
+            }
+            painter.resetTransform();
         }
-        painter.resetTransform();
+        if (rubberBand_) {
+            // The band is an editing control: drawn on the screen only.
+            const QColor accent = appChromeColors(appTheme_).accent;
+            QColor fill = accent;
+            fill.setAlphaF(0.08f);
+            painter.scale(ratio, ratio);
+            painter.setPen(QPen(accent, 1));
+            painter.setBrush(fill);
+            painter.drawRect(mapFromScene(*rubberBand_).boundingRect());
+        }
     }
-    if (rubberBand_) {
-        // The band is an editing control: drawn on the screen only.
-        const QColor accent = appChromeColors(appTheme_).accent;
-        QColor fill = accent;
-        fill.setAlphaF(0.08f);
-        painter.setPen(QPen(accent, 1));
-        painter.setBrush(fill);
-        painter.drawRect(mapFromScene(*rubberBand_).boundingRect());
-    }
+    QPainter painter(viewport());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRectF(rect), frame_, QRectF(pixels));
 }
 
 void CanvasView::paintBackdrop(QPainter& painter, const QRect& rect) {

@@ -273,6 +273,7 @@ private:
     QVariantAnimation* fitAnimation_ = nullptr;
 
     SceneLayer layer_;
+    QImage frame_;  // the pictures and the live items put together
     QRectF contentBounds_;
     std::unordered_set<CanvasItem*> liveItems_;
     QTimer* settleTimer_ = nullptr;
