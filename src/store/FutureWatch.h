@@ -28,9 +28,8 @@ void onFinished(QFuture<T> future, QObject* context, Callback callback) {
             return;
         }
         // A posted call is dropped if the context goes first.
-        QMetaObject::invokeMethod(target, [callback = std::move(callback), finished]() mutable {
-            callback(std::move(finished));
-        });
+        QMetaObject::invokeMethod(
+            target, [callback = std::move(callback), finished]() mutable { callback(std::move(finished)); });
     });
 }
 
