@@ -27,6 +27,7 @@
 #include "shell/SystemColorScheme.h"
 #include "store/DocumentStore.h"
 #include "support/DocumentBuilder.h"
+#include "support/GoldenImage.h"
 
 namespace quillory {
 namespace {
@@ -34,12 +35,6 @@ namespace {
 using testing::makeDocument;
 using testing::makeEdge;
 using testing::makeNode;
-
-// Text is rasterised a little differently from one machine to the next: a
-// pixel counts as different only beyond this many levels in some channel,
-// and an image fails only when more than this share of its pixels differ.
-constexpr int kChannelTolerance = 64;
-constexpr double kDifferentShare = 0.004;
 
 DiagramNode labelled(DiagramNode node, std::string label) {
     node.label = std::move(label);
@@ -56,40 +51,10 @@ Document sample() {
 
 // Compares `image` with the golden `name`, or rewrites the golden when asked.
 void expectMatchesGolden(const QImage& image, const char* name) {
-    const QImage actual = image.convertToFormat(QImage::Format_ARGB32);
-    const QString path =
-        QStringLiteral(QUILLORY_SOURCE_DIR "/tests/shell/goldens/") + QString::fromUtf8(name) + QStringLiteral(".png");
-    if (qEnvironmentVariableIsSet("QUILLORY_UPDATE_GOLDENS")) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        ASSERT_TRUE(actual.save(path));
-        GTEST_SKIP() << "golden rewritten: " << path.toStdString();
-    }
-    const QImage expected = QImage(path).convertToFormat(QImage::Format_ARGB32);
-    ASSERT_FALSE(expected.isNull()) << "no golden at " << path.toStdString();
-    ASSERT_EQ(actual.size(), expected.size());
-    QImage diff(actual.size(), QImage::Format_ARGB32);
-    diff.fill(Qt::white);
-    long long different = 0;
-    for (int y = 0; y < actual.height(); ++y) {
-        const auto* a = reinterpret_cast<const QRgb*>(actual.constScanLine(y));
-        const auto* e = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
-        for (int x = 0; x < actual.width(); ++x) {
-            const int delta = std::max({std::abs(qRed(a[x]) - qRed(e[x])), std::abs(qGreen(a[x]) - qGreen(e[x])),
-                                        std::abs(qBlue(a[x]) - qBlue(e[x])), std::abs(qAlpha(a[x]) - qAlpha(e[x]))});
-            if (delta > kChannelTolerance) {
-                ++different;
-                diff.setPixel(x, y, qRgb(255, 0, 0));
-            }
-        }
-    }
-    const double share = static_cast<double>(different) / (static_cast<double>(actual.width()) * actual.height());
-    if (share > kDifferentShare) {
-        const QString base = QDir::current().filePath(QString::fromUtf8(name));
-        actual.save(base + QStringLiteral(".actual.png"));
-        diff.save(base + QStringLiteral(".diff.png"));
-    }
-    EXPECT_LE(share, kDifferentShare) << different << " pixels differ; see " << name << ".diff.png in "
-                                      << QDir::currentPath().toStdString();
+    testing::expectMatchesGolden(
+        image,
+        QStringLiteral(QUILLORY_SOURCE_DIR "/tests/shell/goldens/") + QString::fromUtf8(name) + QStringLiteral(".png"),
+        name);
 }
 
 struct GoldenCase {
