@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -95,6 +96,15 @@ ExportResult runExport(const Document& document, ImageFormat format, std::option
 }
 
 // The painted 200-node diagram at scale 2, encoded at each zlib level.
+// Processor time of the whole process, every thread, in milliseconds: the
+// encoder and painter work on several threads, and on a busy machine the
+// wall time says more about the neighbours than about them.
+double processMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 void BM_EncodePng(benchmark::State& state) {
     const Document& document = sample(200, 300);
     rig().view.pinDocument(document);
@@ -103,11 +113,14 @@ void BM_EncodePng(benchmark::State& state) {
     const ExportBounds bounds = computeExportBounds(document);
     const QImage image = paintExportLayer(layer, bounds, planRaster(bounds, 2), QColor(Qt::white));
     qsizetype bytes = 0;
+    const double before = processMilliseconds();
     for (auto _ : state) bytes = encodePng(image, static_cast<int>(state.range(0))).size();
+    state.counters["process_cpu_ms"] = (processMilliseconds() - before) /
+                                       static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["bytes"] = static_cast<double>(bytes);
     state.counters["megapixels"] = image.width() * image.height() / 1e6;
 }
-BENCHMARK(BM_EncodePng)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EncodePng)->DenseRange(-1, 9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Qt's own PNG writer on the same image, at quality q (zlib level
 // (100 − q) × 9 / 91): the yardstick the encoder was chosen against.
@@ -139,7 +152,10 @@ void BM_PaintLayer(benchmark::State& state) {
     rig().view.unpin();
     const ExportBounds bounds = computeExportBounds(document);
     const RasterSize size = planRaster(bounds, 2);
+    const double before = processMilliseconds();
     for (auto _ : state) benchmark::DoNotOptimize(paintExportLayer(layer, bounds, size, QColor(Qt::white)));
+    state.counters["process_cpu_ms"] = (processMilliseconds() - before) /
+                                       static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["megapixels"] = size.width * size.height / 1e6;
 }
 BENCHMARK(BM_PaintLayer)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,7 +1,9 @@
 // renderDocument and previewOperations as an agent sees them: requests over
 // the loopback port to the real editor program (offscreen, private
 // LOCALAPPDATA), timed from sending to the answer, with the median in the
-// counter median_ms and the image's file size in bytes. Graphviz's
+// counter median_ms, the editor's processor time per request in editor_cpu_ms
+// (user and system, all threads; steadier than the wall time on a busy
+// machine) and the image's file size in bytes. Graphviz's
 // `neato -n2 -Tpng` drawing the same boxes and lines at the same pixel size
 // is timed in the same run as a yardstick when it is installed (it is never
 // needed to build or test).
@@ -123,13 +125,33 @@ void reportMedian(benchmark::State& state, std::vector<double>& milliseconds) {
     state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
 }
 
+// The processor time a process has used, user and system, in milliseconds.
+double processorMilliseconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command name, which is in parentheses and may hold spaces.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int index = 3; fields >> field; ++index) {
+        if (index == 14 || index == 15) ticks += std::stod(field);
+        if (index == 15) break;
+    }
+    return ticks * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 template <typename Step>
 void timed(benchmark::State& state, Step step) {
     std::vector<double> milliseconds;
+    const double processorBefore = processorMilliseconds(editor().pid);
     for (auto _ : state) {
         const auto start = Clock::now();
         step();
         milliseconds.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    if (!milliseconds.empty()) {
+        state.counters["editor_cpu_ms"] =
+            (processorMilliseconds(editor().pid) - processorBefore) / static_cast<double>(milliseconds.size());
     }
     reportMedian(state, milliseconds);
 }

@@ -151,24 +151,58 @@ QRectF paintableArea(const QPainter& painter) {
 
 // Qt strokes a wide line along its whole length, however little of it
 // lies in the clip; a long connector crossing the view at a close zoom
-// would cost as much as painting all of it. A solid stroke reaching far
+// would cost as much as painting all of it. So a solid stroke reaching far
 // outside is cut to the paintable area first, with room for its width, so
-// no cut end shows. True when it was painted that way.
-bool strokeClippedPath(QPainter& painter, const QPainterPath& path, const StrokeStyle& stroke, double scale) {
+// no cut end shows.
+//
+// An opaque solid stroke with flat caps and mitred joins is also drawn as
+// separate line segments, since Qt rasterises those directly while a
+// polyline goes through its general stroker and path filler, several times
+// slower. Each inner end is lengthened by half the width, which covers the
+// outside of the joint the way the mitre does for the gentle angles of
+// flattened curves and the right angles of routes; an opaque colour makes
+// the overlap invisible.
+// True when the stroke was painted here.
+bool strokeAsSegments(QPainter& painter, const QPainterPath& path, const StrokeStyle& stroke, double scale) {
     const QTransform transform = painter.worldTransform();
     if (transform.isRotating() || !finiteRect(path.controlPointRect())) return false;
     const QRectF area = paintableArea(painter);
     const QRectF device = transform.mapRect(path.controlPointRect());
     const double room = stroke.width * scale * 3 + 4;
     const QRectF keep = area.adjusted(-room, -room, room, room);
-    if (keep.contains(device)) return false;
-    QPen pen(stroke.color, stroke.width * scale, Qt::SolidLine, stroke.cap, stroke.join);
+    const bool cut = !keep.contains(device);
+    const bool segments = stroke.color.alpha() == 255 && stroke.cap == Qt::FlatCap && stroke.join == Qt::MiterJoin;
+    if (!cut && !segments) return false;
+    const QList<QPolygonF> polygons = path.toSubpathPolygons(transform);
+    if (segments) {
+        for (const QPolygonF& polygon : polygons) {
+            if (polygon.size() > 2 && polygon.isClosed()) return false;
+        }
+    }
+    const double width = stroke.width * scale;
     painter.save();
     painter.resetTransform();
-    painter.setPen(pen);
+    painter.setPen(QPen(stroke.color, width, Qt::SolidLine, stroke.cap, stroke.join));
     painter.setBrush(Qt::NoBrush);
-    for (const QPolygonF& polygon : path.toSubpathPolygons(transform)) {
-        for (const QPolygonF& piece : clipPolyline(polygon, keep)) painter.drawPolyline(piece);
+    QList<QLineF> lines;
+    for (const QPolygonF& polygon : polygons) {
+        for (const QPolygonF& piece : cut ? clipPolyline(polygon, keep) : std::vector<QPolygonF>{polygon}) {
+            if (!segments) {
+                painter.drawPolyline(piece);
+                continue;
+            }
+            lines.clear();
+            for (qsizetype i = 0; i + 1 < piece.size(); ++i) {
+                QLineF line(piece[i], piece[i + 1]);
+                const double length = line.length();
+                if (length <= 0) continue;
+                const QPointF along = (line.p2() - line.p1()) * (width / 2 / length);
+                if (i > 0) line.setP1(line.p1() - along);
+                if (i + 2 < piece.size()) line.setP2(line.p2() + along);
+                lines.push_back(line);
+            }
+            painter.drawLines(lines);
+        }
     }
     painter.restore();
     return true;
@@ -202,7 +236,7 @@ void paintPath(QPainter& painter, const PathPrimitive& path, double scale) {
             painter.strokePath(path.path, pen);
             return;
         }
-        if (path.stroke->dashes.empty() && strokeClippedPath(painter, path.path, *path.stroke, scale)) return;
+        if (path.stroke->dashes.empty() && strokeAsSegments(painter, path.path, *path.stroke, scale)) return;
         QPen pen(path.stroke->color, path.stroke->width, Qt::SolidLine, path.stroke->cap, path.stroke->join);
         if (!path.stroke->dashes.empty()) {
             // Qt counts dashes in pen widths.

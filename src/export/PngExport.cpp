@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <latch>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <thread>
@@ -16,6 +17,7 @@
 #include <QThreadPool>
 
 #include "export/ExportError.h"
+#include "export/FastDeflate.h"
 
 namespace quillory {
 
@@ -169,6 +171,7 @@ QByteArray encodePng(const QImage& image, int compressionLevel) {
     const int height = source.height();
     const std::size_t pixelBytes = opaque ? 3 : 4;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * pixelBytes;
+    const bool fast = compressionLevel == kPngFastCompression;
     const int level = std::clamp(compressionLevel, 0, 9);
 
     // Rows are compressed in slices on several threads; each slice ends on a
@@ -191,38 +194,54 @@ QByteArray encodePng(const QImage& image, int compressionLevel) {
             const int first = index * rowsPerSlice;
             const int last = std::min(height, first + rowsPerSlice);
             z_stream stream{};
-            if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            std::optional<FastDeflate> encoder;
+            if (fast) {
+                encoder.emplace(part.deflated);
+            } else if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
                 part.failed = true;
                 compressed.count_down();
                 return;
             }
             std::vector<unsigned char> row(rowBytes + 1);
-            std::vector<unsigned char> packed(packInSlices ? rowBytes : 0);
-            std::vector<unsigned char> out(std::max<std::size_t>(deflateBound(&stream, rowBytes + 1), 65536));
+            std::vector<unsigned char> out(fast ? 0
+                                                : std::max<std::size_t>(deflateBound(&stream, rowBytes + 1), 65536));
             // Every slice has rows: there are at most height / 256 of them.
             for (int y = first; y < last; ++y) {
                 const bool lastRow = y == last - 1;
-                uInt inputSize = 0;
-                {
-                    // The "Sub" filter: each byte less the one a pixel to its left.
-                    const auto* pixels = reinterpret_cast<const unsigned char*>(source.constScanLine(y));
-                    if (packInSlices) {
-                        const auto* rgb = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-                        for (int x = 0; x < width; ++x) {
-                            packed[3 * x] = static_cast<unsigned char>(qRed(rgb[x]));
-                            packed[3 * x + 1] = static_cast<unsigned char>(qGreen(rgb[x]));
-                            packed[3 * x + 2] = static_cast<unsigned char>(qBlue(rgb[x]));
-                        }
-                        pixels = packed.data();
+                // The "Sub" filter: each byte less the one a pixel to its left.
+                row[0] = 1;
+                unsigned char* filtered = row.data() + 1;
+                if (packInSlices) {
+                    // Opaque 32-bit pixels packed to RGB on the way.
+                    const auto* rgb = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+                    unsigned char left[3] = {0, 0, 0};
+                    for (int x = 0; x < width; ++x) {
+                        const QRgb pixel = rgb[x];
+                        const unsigned char red = static_cast<unsigned char>(pixel >> 16);
+                        const unsigned char green = static_cast<unsigned char>(pixel >> 8);
+                        const unsigned char blue = static_cast<unsigned char>(pixel);
+                        filtered[0] = static_cast<unsigned char>(red - left[0]);
+                        filtered[1] = static_cast<unsigned char>(green - left[1]);
+                        filtered[2] = static_cast<unsigned char>(blue - left[2]);
+                        left[0] = red;
+                        left[1] = green;
+                        left[2] = blue;
+                        filtered += 3;
                     }
-                    row[0] = 1;
+                } else {
+                    const auto* pixels = reinterpret_cast<const unsigned char*>(source.constScanLine(y));
                     for (std::size_t i = 0; i < rowBytes; ++i) {
-                        row[i + 1] =
+                        filtered[i] =
                             static_cast<unsigned char>(pixels[i] - (i >= pixelBytes ? pixels[i - pixelBytes] : 0));
                     }
-                    inputSize = static_cast<uInt>(rowBytes + 1);
-                    part.adler = adler32(part.adler, row.data(), inputSize);
-                    part.length += inputSize;
+                }
+                const auto inputSize = static_cast<uInt>(rowBytes + 1);
+                part.adler = adler32(part.adler, row.data(), inputSize);
+                part.length += inputSize;
+                if (fast) {
+                    encoder->addRow(row.data(), rowBytes + 1);
+                    if (lastRow) encoder->finish(index + 1 == slices);
+                    continue;
                 }
                 stream.next_in = row.data();
                 stream.avail_in = inputSize;
@@ -238,7 +257,7 @@ QByteArray encodePng(const QImage& image, int compressionLevel) {
                     part.deflated.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
                 } while (stream.avail_out == 0);
             }
-            deflateEnd(&stream);
+            if (!fast) deflateEnd(&stream);
             compressed.count_down();
         });
     }

@@ -39,10 +39,12 @@ RasterSize planRaster(const ExportBounds& bounds, double scale);
 QImage paintExportLayer(const ExportLayer& layer, const ExportBounds& bounds, const RasterSize& size,
                         const std::optional<QColor>& background);
 
-// PNG bytes of `image` at zlib level `compressionLevel` (0..9): RGB when the
-// image has no alpha channel, RGBA otherwise, the rows compressed in slices
-// on several threads. Throws ExportError when encoding fails.
-inline constexpr int kPngCompressionLevel = 1;
-QByteArray encodePng(const QImage& image, int compressionLevel = kPngCompressionLevel);
+// PNG bytes of `image`: RGB when the image has no alpha channel, RGBA
+// otherwise, the rows compressed in slices on several threads. With
+// kPngFastCompression (the default) by the run-length encoder made for
+// diagram images, otherwise by zlib at `compressionLevel` (0..9). Throws
+// ExportError when encoding fails.
+inline constexpr int kPngFastCompression = -1;
+QByteArray encodePng(const QImage& image, int compressionLevel = kPngFastCompression);
 
 }  // namespace quillory

@@ -620,9 +620,10 @@ TEST(PngEncoderTest, DecodesToTheSamePixels) {
         int level;
     };
     const Case cases[] = {
-        {"one pixel", {1, 1}, QImage::Format_RGB32, 1},
-        {"opaque, several slices", {301, 1025}, QImage::Format_RGB32, 1},
-        {"transparent, several slices", {257, 777}, QImage::Format_ARGB32_Premultiplied, 1},
+        {"one pixel", {1, 1}, QImage::Format_RGB32, kPngFastCompression},
+        {"opaque, several slices", {301, 1025}, QImage::Format_RGB32, kPngFastCompression},
+        {"transparent, several slices", {257, 777}, QImage::Format_ARGB32_Premultiplied, kPngFastCompression},
+        {"zlib's fastest, several slices", {301, 1025}, QImage::Format_RGB32, 1},
         {"stored", {64, 600}, QImage::Format_ARGB32_Premultiplied, 0},
         {"smallest", {120, 520}, QImage::Format_RGB32, 9},
     };
