@@ -1,6 +1,10 @@
 #include "agent/AgentCommandHandler.h"
 
 #include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -82,6 +86,38 @@ QFuture<GeometryReport> reportInBackground(Document document, RenderedGeometry g
         return GeometryReport{toJson(metrics), toJson(reviewLayout(metrics))};
     });
 }
+
+// The geometry report of a render, started as soon as the export has
+// measured what it drew, so the metrics are worked out while the image is
+// still being painted.
+class EarlyReport {
+public:
+    explicit EarlyReport(Document document) : state_(std::make_shared<State>()) {
+        state_->document = std::move(document);
+    }
+    // For the render request; called on the export's worker thread.
+    std::function<void(const RenderedGeometry&)> hook() const {
+        return [state = state_](const RenderedGeometry& geometry) {
+            const std::lock_guard lock(state->mutex);
+            state->report = reportInBackground(state->document, geometry);
+        };
+    }
+    // The report started early, or, when the renderer never measured
+    // early, one started now from the result's geometry.
+    QFuture<GeometryReport> report(const RenderedGeometry& geometry) const {
+        const std::lock_guard lock(state_->mutex);
+        if (state_->report) return *state_->report;
+        return reportInBackground(state_->document, geometry);
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        Document document;
+        std::optional<QFuture<GeometryReport>> report;
+    };
+    std::shared_ptr<State> state_;
+};
 
 std::optional<Theme> optionalTheme(const Json& command) {
     const auto member = command.find("theme");
@@ -394,9 +430,11 @@ void AgentCommandHandler::renderDocument(const Json& command, CommandCallback do
             request.format = command.at("format").get<std::string>();
             request.outputPath = command.at("outputPath").get<std::string>();
             if (command.contains("scale")) request.scale = command["scale"].get<double>();
+            const EarlyReport early(rendered);
+            request.geometryMeasured = early.hook();
             whenFinished(renderer_->render(std::move(request)), this, done,
-                         [this, command, path, rendered, wasPersisted, done](const CanvasRenderResult& image) {
-                             whenFinished(reportInBackground(rendered, image.geometry), this, done,
+                         [this, command, path, rendered, wasPersisted, done, early](const CanvasRenderResult& image) {
+                             whenFinished(early.report(image.geometry), this, done,
                                           [command, path, rendered, wasPersisted, image = image.image,
                                            done](const GeometryReport& report) {
                                               Json out = image;
@@ -438,10 +476,12 @@ void AgentCommandHandler::previewOperations(const Json& command, CommandCallback
         request.background = optionalBackground(command);
         request.format = command.value("format", std::string("png"));
         request.outputPath = command.at("outputPath").get<std::string>();
+        const EarlyReport early(result.document);
+        request.geometryMeasured = early.hook();
         whenFinished(renderer_->render(std::move(request)), this, finish,
-                     [this, originalRevision, result, finish](const CanvasRenderResult& image) {
+                     [this, originalRevision, result, finish, early](const CanvasRenderResult& image) {
                          whenFinished(
-                             reportInBackground(result.document, image.geometry), this, finish,
+                             early.report(image.geometry), this, finish,
                              [originalRevision, result, image = image.image, finish](const GeometryReport& report) {
                                  Json out = image;
                                  out["documentId"] = result.document.id;

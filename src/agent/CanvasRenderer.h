@@ -6,6 +6,7 @@
 // floor implements this on its one canvas, the way it implements the
 // window operations.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,9 @@ struct CanvasRenderRequest {
     std::string format;  // "png" or "svg"
     std::string outputPath;
     std::optional<double> scale;
+    // Called on a worker thread with the drawn geometry as soon as it is
+    // measured, before the image is finished; may be left empty.
+    std::function<void(const RenderedGeometry&)> geometryMeasured;
 };
 
 struct CanvasRenderResult {

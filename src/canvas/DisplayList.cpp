@@ -126,6 +126,19 @@ void paintShadow(QPainter& painter, const ShadowPrimitive& shadow) {
         if (!mask) return;
     }
     const QRectF target(maskTopLeft + shadow.offset, QSizeF(mask->width() / scale, mask->height() / scale));
+    const QTransform transform = painter.worldTransform();
+    if (transform.type() <= QTransform::TxScale && std::abs(transform.m11() - scale) < 1e-9 &&
+        std::abs(transform.m22() - scale) < 1e-9) {
+        // The mask was made at the device's resolution: copied pixel for
+        // pixel, at most half a pixel from its place, which a blur hides.
+        // Qt would otherwise sample it through the scaling transform.
+        const QPointF device = transform.map(target.topLeft());
+        painter.save();
+        painter.resetTransform();
+        painter.drawImage(QPoint(qRound(device.x()), qRound(device.y())), *mask);
+        painter.restore();
+        return;
+    }
     painter.drawImage(target, *mask);
 }
 
@@ -171,13 +184,18 @@ bool strokeAsSegments(QPainter& painter, const QPainterPath& path, const StrokeS
     const double room = stroke.width * scale * 3 + 4;
     const QRectF keep = area.adjusted(-room, -room, room, room);
     const bool cut = !keep.contains(device);
-    const bool segments = stroke.color.alpha() == 255 && stroke.cap == Qt::FlatCap && stroke.join == Qt::MiterJoin;
+    bool segments = stroke.color.alpha() == 255 && stroke.cap == Qt::FlatCap && stroke.join == Qt::MiterJoin;
     if (!cut && !segments) return false;
+    std::vector<double> dashes;  // on the device
+    for (const double dash : stroke.dashes) dashes.push_back(dash * scale);
     const QList<QPolygonF> polygons = path.toSubpathPolygons(transform);
-    if (segments) {
-        for (const QPolygonF& polygon : polygons) {
-            if (polygon.size() > 2 && polygon.isClosed()) return false;
-        }
+    // A solid closed outline has a joint where it closes, and corners sharper
+    // than the lengthened ends would cover; dashes have neither.
+    if (dashes.empty() && std::any_of(polygons.begin(), polygons.end(), [](const QPolygonF& polygon) {
+            return polygon.size() > 2 && polygon.isClosed();
+        })) {
+        segments = false;
+        if (!cut) return false;
     }
     const double width = stroke.width * scale;
     painter.save();
@@ -186,7 +204,9 @@ bool strokeAsSegments(QPainter& painter, const QPainterPath& path, const StrokeS
     painter.setBrush(Qt::NoBrush);
     QList<QLineF> lines;
     for (const QPolygonF& polygon : polygons) {
-        for (const QPolygonF& piece : cut ? clipPolyline(polygon, keep) : std::vector<QPolygonF>{polygon}) {
+        const std::vector<QPolygonF> pieces =
+            dashes.empty() ? clipPolyline(polygon, keep) : dashPolyline(polygon, dashes, keep);
+        for (const QPolygonF& piece : pieces) {
             if (!segments) {
                 painter.drawPolyline(piece);
                 continue;
@@ -236,7 +256,7 @@ void paintPath(QPainter& painter, const PathPrimitive& path, double scale) {
             painter.strokePath(path.path, pen);
             return;
         }
-        if (path.stroke->dashes.empty() && strokeAsSegments(painter, path.path, *path.stroke, scale)) return;
+        if (strokeAsSegments(painter, path.path, *path.stroke, scale)) return;
         QPen pen(path.stroke->color, path.stroke->width, Qt::SolidLine, path.stroke->cap, path.stroke->join);
         if (!path.stroke->dashes.empty()) {
             // Qt counts dashes in pen widths.
@@ -302,6 +322,69 @@ std::vector<QPolygonF> clipPolyline(const QPolygonF& line, const QRectF& area) {
         } else {
             pieces.push_back(QPolygonF({start, end}));
         }
+    }
+    return pieces;
+}
+
+std::vector<QPolygonF> dashPolyline(const QPolygonF& line, std::vector<double> dashes, const QRectF& area) {
+    // An odd pattern is laid twice, so dashes and gaps take turns.
+    if (dashes.size() % 2 == 1) dashes.insert(dashes.end(), dashes.begin(), dashes.end());
+    double period = 0;
+    for (const double dash : dashes) period += std::max(dash, 0.0);
+    if (dashes.empty() || !(period > 0) || !std::isfinite(period)) return clipPolyline(line, area);
+    std::vector<QPolygonF> pieces;
+    // Where the pattern stands: the dash or gap under way and how much of it is left.
+    std::size_t index = 0;
+    double left = std::max(dashes[0], 0.0);
+    const auto skip = [&](double distance) {
+        distance = std::fmod(distance, period);
+        while (distance > left) {
+            distance -= left;
+            index = (index + 1) % dashes.size();
+            left = std::max(dashes[index], 0.0);
+        }
+        left -= distance;
+    };
+    bool joined = false;  // the last piece may go on into the next segment
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        const QPointF from = line[i];
+        const QPointF to = line[i + 1];
+        const double length = QLineF(from, to).length();
+        const std::vector<QPolygonF> visible = clipPolyline(QPolygonF({from, to}), area);
+        if (visible.empty() || !(length > 0)) {
+            skip(length);
+            joined = false;
+            continue;
+        }
+        // Along the segment: the distance to where it enters the area, and
+        // where it leaves.
+        const double enter = QLineF(from, visible.front().front()).length();
+        const double leave = QLineF(from, visible.front().back()).length();
+        if (enter > 0) joined = false;
+        skip(enter);
+        const auto pointAt = [&](double distance) { return from + (to - from) * (distance / length); };
+        double at = enter;
+        while (at < leave) {
+            const double step = std::min(left, leave - at);
+            const bool on = index % 2 == 0;
+            if (on && step > 0) {
+                if (joined && !pieces.empty()) {
+                    pieces.back().append(pointAt(at + step));
+                } else {
+                    pieces.push_back(QPolygonF({pointAt(at), pointAt(at + step)}));
+                }
+            }
+            at += step;
+            left -= step;
+            joined = on;
+            if (left <= 0) {
+                index = (index + 1) % dashes.size();
+                left = std::max(dashes[index], 0.0);
+                joined = false;
+            }
+        }
+        skip(length - leave);
+        if (leave < length) joined = false;
     }
     return pieces;
 }

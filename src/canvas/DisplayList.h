@@ -85,6 +85,12 @@ struct DisplayList {
 // area's edge ends its piece there.
 std::vector<QPolygonF> clipPolyline(const QPolygonF& line, const QRectF& area);
 
+// The dashes of a polyline that lie inside `area`, in order. `dashes` holds
+// dash and gap lengths in turn (an odd list is laid twice), in the
+// polyline's units, starting at its first point; the pattern goes on across
+// the parts outside the area, so cutting never moves a dash.
+std::vector<QPolygonF> dashPolyline(const QPolygonF& line, std::vector<double> dashes, const QRectF& area);
+
 // Paints `list` in its local coordinates (the caller places the origin).
 // Editing decorations are painted only when asked for.
 void paintDisplayList(QPainter& painter, const DisplayList& list, bool withEditingDecorations = true);

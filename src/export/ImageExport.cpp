@@ -30,6 +30,7 @@ struct CapturedScene {
 ExportResult renderAndWrite(DocumentFiles& files, const Document& document, const ExportOptions& options,
                             const CapturedScene& scene, ExportResult result) {
     result.geometry = measureGeometry(scene.geometry);
+    if (options.geometryMeasured) options.geometryMeasured(result.geometry);
     const ExportBounds bounds = computeExportBounds(document);
     std::optional<QColor> background;
     if (result.background != "transparent") {

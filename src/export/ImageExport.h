@@ -6,6 +6,7 @@
 // painting, encoding, writing) run off the GUI thread, and exports run one
 // at a time through one queue shared by the toolbar and the agents.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,10 @@ struct ExportOptions {
     std::optional<double> scale;  // PNG pixels per canvas unit; SVG ignores it
     std::optional<Theme> theme;
     std::optional<Background> background;
+    // Called on the export's worker thread as soon as the drawn geometry is
+    // measured, before the image is painted, so what is worked out from the
+    // geometry can go on beside the painting. The result carries it too.
+    std::function<void(const RenderedGeometry&)> geometryMeasured;
 };
 
 struct ExportResult {

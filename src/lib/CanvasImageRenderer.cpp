@@ -16,6 +16,7 @@ QFuture<CanvasRenderResult> CanvasImageRenderer::render(CanvasRenderRequest requ
     options.scale = request.scale;
     options.theme = request.theme;
     options.background = std::move(request.background);
+    options.geometryMeasured = std::move(request.geometryMeasured);
     return exporter_.exportImage(std::move(request.document), std::move(options)).then([](const ExportResult& result) {
         return CanvasRenderResult{toJson(result), result.geometry};
     });

@@ -1086,5 +1086,47 @@ TEST(ClipPolylineTest, KeepsThePartsInsideInOrder) {
     }
 }
 
+// Dashes keep their places along the line whatever the area cuts away, so
+// pictures painted in tiles join up.
+TEST(DashPolylineTest, LaysTheDashesFromTheStartAndCutsThemToTheArea) {
+    const QRectF area(0, 0, 100, 100);
+    struct Case {
+        const char* name;
+        QPolygonF line;
+        std::vector<double> dashes;
+        std::vector<QPolygonF> pieces;
+    };
+    const Case cases[] = {
+        {"dash and gap along one segment",
+         QPolygonF({{0, 10}, {50, 10}}),
+         {10, 5},
+         {QPolygonF({{0, 10}, {10, 10}}), QPolygonF({{15, 10}, {25, 10}}), QPolygonF({{30, 10}, {40, 10}}),
+          QPolygonF({{45, 10}, {50, 10}})}},
+        {"a dash turning a corner stays one piece",
+         QPolygonF({{0, 10}, {8, 10}, {8, 30}}),
+         {10, 20},
+         {QPolygonF({{0, 10}, {8, 10}, {8, 12}})}},
+        {"the pattern goes on outside the area",
+         QPolygonF({{-47, 50}, {30, 50}}),
+         {10, 5},
+         // From -47 the dashes begin at -47, -32, ..., 13 and 28.
+         {QPolygonF({{0, 50}, {8, 50}}), QPolygonF({{13, 50}, {23, 50}}), QPolygonF({{28, 50}, {30, 50}})}},
+        {"a segment wholly outside only moves the pattern on",
+         QPolygonF({{50, -30}, {50, -5}, {50, 20}}),
+         {10, 5},
+         // Dashes at -30, -15 and 0 from the start: 0 to 10 and 15 to 20 are inside.
+         {QPolygonF({{50, 0}, {50, 10}}), QPolygonF({{50, 15}, {50, 20}})}},
+        {"an odd pattern is laid twice",
+         QPolygonF({{0, 10}, {20, 10}}),
+         {4},
+         {QPolygonF({{0, 10}, {4, 10}}), QPolygonF({{8, 10}, {12, 10}}), QPolygonF({{16, 10}, {20, 10}})}},
+        {"an empty pattern is a solid line", QPolygonF({{-10, 10}, {20, 10}}), {}, {QPolygonF({{0, 10}, {20, 10}})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dashPolyline(c.line, c.dashes, area), c.pieces);
+    }
+}
+
 }  // namespace
 }  // namespace quillory

@@ -431,6 +431,38 @@ TEST_F(ImageExportTest, TheCanvasGoesBackToTheStoresDocumentAfterwards) {
     EXPECT_EQ(view_.nodeItem("other"), nullptr);
 }
 
+// What a person has selected on the canvas (the resizer, the radius
+// controls, the connector's halo and editing controls) never shows in an image.
+TEST_F(ImageExportTest, SelectedElementsExportPixelIdentical) {
+    DiagramEdge edge = makeEdge("e", "a", "b");
+    edge.controlPoints = std::vector<Point>{{300, 45}, {300, 245}};
+    const Document document = withAppearance(makeDocument({makeNode("a", 0, 0), makeNode("b", 400, 200)}, {edge}),
+                                             Theme::Light, custom("#ffffff"));
+    store_.load(document);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view_.nodeItem("a") != nullptr; }, 5000));
+    const std::string plainPath = folder_.file("plain.png");
+    exported(store_.document(), png(plainPath, 2));
+
+    view_.setSelection({"a"}, {"e"});
+    const auto decorations = [](const CanvasItem* item) {
+        const auto& primitives = item->displayList().primitives;
+        return std::count_if(primitives.begin(), primitives.end(),
+                             [](const auto& primitive) { return primitive.editingDecoration; });
+    };
+    // The canvas does draw the controls, so the comparison means something.
+    ASSERT_GT(decorations(view_.nodeItem("a")), 0);
+    ASSERT_GT(decorations(view_.connectorItem("e")), 0);
+    const std::string selectedPath = folder_.file("selected.png");
+    exported(store_.document(), png(selectedPath, 2));
+
+    const QImage plain(QString::fromStdString(plainPath));
+    const QImage selected(QString::fromStdString(selectedPath));
+    ASSERT_FALSE(plain.isNull());
+    EXPECT_EQ(selected, plain);
+    // The selection is still shown on the canvas afterwards.
+    EXPECT_EQ(view_.selectedNodeIds(), std::vector<std::string>{"a"});
+}
+
 TEST_F(ImageExportTest, FourQueuedExportsAllFinishInOrder) {
     std::vector<QFuture<ExportResult>> futures;
     for (int i = 0; i < 4; ++i) {
