@@ -354,7 +354,7 @@ void CanvasView::rebuild() {
             }
             if (it->second->zValue() != z) {
                 it->second->setZValue(z);
-                invalidateSceneRect(it->second->sceneBoundingRect());
+                invalidateSceneRect(it->second->sceneBoundingRect(), layerOf(it->second));
             }
         }
     }
@@ -364,7 +364,7 @@ void CanvasView::rebuild() {
             const double z = kConnectorLayer + static_cast<double>(i) * kStackStep;
             if (it != connectorItems_.end() && it->second->zValue() != z) {
                 it->second->setZValue(z);
-                invalidateSceneRect(it->second->sceneBoundingRect());
+                invalidateSceneRect(it->second->sceneBoundingRect(), layerOf(it->second));
             }
         }
     }
@@ -642,14 +642,17 @@ void CanvasView::repaintSceneRect(const QRectF& sceneRect) {
     viewport()->update(device.intersected(bounds).toAlignedRect());
 }
 
-void CanvasView::invalidateSceneRect(const QRectF& sceneRect) {
+void CanvasView::invalidateSceneRect(const QRectF& sceneRect, std::optional<int> layer) {
     repaintSceneRect(sceneRect);
     if (!layer_.valid || !finite(sceneRect)) return;
     // Two pixels more for antialiasing that spills over the item's box.
     const QRectF device = layer_.transform.mapRect(sceneRect).adjusted(-2, -2, 2, 2);
     const QRectF bounds(QPointF(0, 0), QSizeF(layer_.size));
     if (!finite(device) || !device.intersects(bounds)) return;
-    layer_.dirty.push_back(device.intersected(bounds).toAlignedRect());
+    const QRect pixels = device.intersected(bounds).toAlignedRect();
+    for (std::size_t index = 0; index < layer_.dirty.size(); ++index) {
+        if (!layer || *layer == static_cast<int>(index)) layer_.dirty[index].push_back(pixels);
+    }
 }
 
 void CanvasView::beginChange(CanvasItem* item, bool created) {
@@ -657,7 +660,7 @@ void CanvasView::beginChange(CanvasItem* item, bool created) {
     // pictures: drawing many items live would cost more than repainting.
     if (created || !liveAllowed_) {
         if (!liveItems_.contains(item)) {
-            if (item->isVisible()) invalidateSceneRect(item->sceneBoundingRect());
+            if (item->isVisible()) invalidateSceneRect(item->sceneBoundingRect(), layerOf(item));
             return;
         }
     }
@@ -665,7 +668,7 @@ void CanvasView::beginChange(CanvasItem* item, bool created) {
         // Out of the pictures from now on: its old place there is painted
         // again without it, and anything stacked above it in the same
         // picture is drawn live too, so it stays above.
-        if (item->isVisible()) invalidateSceneRect(item->sceneBoundingRect());
+        if (item->isVisible()) invalidateSceneRect(item->sceneBoundingRect(), layerOf(item));
         liftItemsAbove(item);
     } else if (item->isVisible()) {
         repaintSceneRect(item->sceneBoundingRect());
@@ -675,7 +678,7 @@ void CanvasView::beginChange(CanvasItem* item, bool created) {
 void CanvasView::endChange(CanvasItem* item) {
     if (!item->isVisible()) return;
     if (!liveItems_.contains(item)) {
-        invalidateSceneRect(item->sceneBoundingRect());
+        invalidateSceneRect(item->sceneBoundingRect(), layerOf(item));
         return;
     }
     repaintSceneRect(item->sceneBoundingRect());
@@ -686,20 +689,23 @@ void CanvasView::liftItemsAbove(CanvasItem* item) {
     // Connectors cross each other everywhere; within their picture a live
     // one is simply drawn above the rest until it settles.
     if (layerOf(item) == 1 || !item->isVisible()) return;
+    // Only frames, anchors and nodes can lie above it, and all of them are
+    // in the node map. Going through it is cheaper than asking the scene's
+    // index, which would also hand back every long connector whose box
+    // crosses the item's.
     std::vector<CanvasItem*> pending{item};
     while (!pending.empty()) {
         CanvasItem* lower = pending.back();
         pending.pop_back();
-        const QList<QGraphicsItem*> found =
-            graphicsScene_->items(lower->sceneBoundingRect(), Qt::IntersectsItemBoundingRect, Qt::AscendingOrder);
-        for (QGraphicsItem* other : found) {
-            if (other == lower || !other->isVisible() || layerOf(other) != layerOf(lower) ||
-                other->zValue() <= lower->zValue()) {
+        const QRectF box = lower->sceneBoundingRect();
+        const int layer = layerOf(lower);
+        for (const auto& [key, upper] : nodeItems_) {
+            if (upper == lower || !upper->isVisible() || layerOf(upper) != layer ||
+                upper->zValue() <= lower->zValue() || !upper->sceneBoundingRect().intersects(box)) {
                 continue;
             }
-            auto* upper = static_cast<CanvasItem*>(other);
             if (!liveItems_.insert(upper).second) continue;
-            invalidateSceneRect(upper->sceneBoundingRect());
+            invalidateSceneRect(upper->sceneBoundingRect(), layer);
             pending.push_back(upper);
         }
     }
@@ -709,7 +715,7 @@ void CanvasView::dropItem(CanvasItem* item) {
     if (liveItems_.erase(item) > 0) {
         if (item->isVisible()) repaintSceneRect(item->sceneBoundingRect());
     } else if (item->isVisible()) {
-        invalidateSceneRect(item->sceneBoundingRect());
+        invalidateSceneRect(item->sceneBoundingRect(), layerOf(item));
     }
 }
 
@@ -723,7 +729,7 @@ void CanvasView::settleLiveItems() {
     const auto live = std::move(liveItems_);
     liveItems_.clear();
     for (CanvasItem* item : live) {
-        if (item->isVisible()) invalidateSceneRect(item->sceneBoundingRect());
+        if (item->isVisible()) invalidateSceneRect(item->sceneBoundingRect(), layerOf(item));
     }
 }
 
@@ -735,7 +741,7 @@ void CanvasView::updateLayer() {
     if (!layer_.valid || layer_.size != size) {
         for (QImage& image : layer_.images) image = QImage(size, QImage::Format_ARGB32_Premultiplied);
         layer_.size = size;
-        layer_.dirty = {all};
+        for (auto& rects : layer_.dirty) rects = {all};
         layer_.valid = true;
     } else if (transform != layer_.transform) {
         // A pan moves what is painted by whole pixels: keep it and paint
@@ -756,16 +762,24 @@ void CanvasView::updateLayer() {
                 painter.end();
                 image = std::move(moved);
             }
-            for (QRect& rect : layer_.dirty) rect = rect.translated(whole).intersected(all);
-            for (const QRect& rect : QRegion(all) - QRegion(all.translated(whole))) layer_.dirty.push_back(rect);
+            const QRegion uncovered = QRegion(all) - QRegion(all.translated(whole));
+            for (auto& rects : layer_.dirty) {
+                for (QRect& rect : rects) rect = rect.translated(whole).intersected(all);
+                for (const QRect& rect : uncovered) rects.push_back(rect);
+            }
         } else {
-            layer_.dirty = {all};
+            for (auto& rects : layer_.dirty) rects = {all};
         }
     }
     layer_.transform = transform;
-    if (layer_.dirty.empty()) return;
-    paintLayerRects(mergedRects(std::move(layer_.dirty)));
-    layer_.dirty.clear();
+    std::array<std::vector<QRect>, 3> rects;
+    bool any = false;
+    for (std::size_t index = 0; index < rects.size(); ++index) {
+        rects[index] = mergedRects(std::move(layer_.dirty[index]));
+        layer_.dirty[index].clear();
+        any = any || !rects[index].empty();
+    }
+    if (any) paintLayerRects(rects);
 }
 
 std::vector<QRect> CanvasView::mergedRects(std::vector<QRect> rects) {
@@ -790,38 +804,40 @@ std::vector<QRect> CanvasView::mergedRects(std::vector<QRect> rects) {
     return merged;
 }
 
-void CanvasView::paintLayerRects(const std::vector<QRect>& rects) {
+void CanvasView::paintLayerRects(const std::array<std::vector<QRect>, 3>& rects) {
     bool invertible = false;
     const QTransform toScene = layer_.transform.inverted(&invertible);
-    std::array<QPainter, 3> painters;
-    for (std::size_t i = 0; i < painters.size(); ++i) painters[i].begin(&layer_.images[i]);
-    // Painting under a clip of many rectangles is far slower than under
-    // one, so each rectangle is painted on its own.
-    for (const QRect& rect : rects) {
-        for (QPainter& painter : painters) {
+    const double ratio = viewport()->devicePixelRatioF();
+    for (std::size_t layer = 0; layer < rects.size(); ++layer) {
+        if (rects[layer].empty()) continue;
+        QPainter painter(&layer_.images[layer]);
+        // Painting under a clip of many rectangles is far slower than under
+        // one, so each rectangle is painted on its own.
+        for (const QRect& rect : rects[layer]) {
             // The clip is given in pixels, not in the last item's units.
             painter.resetTransform();
             painter.setClipRect(rect);
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.fillRect(rect, Qt::transparent);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        }
-        {
-            // The backdrop lies under the frames, in the same picture.
-            QPainter& painter = painters[0];
-            const double ratio = viewport()->devicePixelRatioF();
-            painter.scale(ratio, ratio);
-            paintBackdrop(painter,
-                          QRectF(QPointF(rect.topLeft()) / ratio, QSizeF(rect.size()) / ratio).toAlignedRect());
-            painter.resetTransform();
-        }
-        if (!invertible) continue;
-        const QRectF area = toScene.mapRect(QRectF(rect).adjusted(-1, -1, 1, 1));
-        for (QGraphicsItem* item : graphicsScene_->items(area, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder)) {
-            if (!item->isVisible() || liveItems_.contains(static_cast<CanvasItem*>(item))) continue;
-            QPainter& painter = painters[static_cast<std::size_t>(layerOf(item))];
-            painter.setWorldTransform(item->sceneTransform() * layer_.transform);
-            item->paint(&painter, nullptr, nullptr);
+            if (layer == 0) {
+                // The backdrop lies under the frames, in the same picture.
+                painter.scale(ratio, ratio);
+                paintBackdrop(painter,
+                              QRectF(QPointF(rect.topLeft()) / ratio, QSizeF(rect.size()) / ratio).toAlignedRect());
+                painter.resetTransform();
+            }
+            if (!invertible) continue;
+            const QRectF area = toScene.mapRect(QRectF(rect).adjusted(-1, -1, 1, 1));
+            for (QGraphicsItem* item :
+                 graphicsScene_->items(area, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder)) {
+                if (static_cast<std::size_t>(layerOf(item)) != layer || !item->isVisible() ||
+                    liveItems_.contains(static_cast<CanvasItem*>(item))) {
+                    continue;
+                }
+                painter.setWorldTransform(item->sceneTransform() * layer_.transform);
+                item->paint(&painter, nullptr, nullptr);
+            }
         }
     }
 }
@@ -970,7 +986,7 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
     if (!item) {
         if (event->modifiers() & Qt::ShiftModifier) {
             rubberFrom_ = scenePoint;
-            updateRubberBand(scenePoint);
+            updateRubberBand(scenePoint, false);
             return;
         }
         panFrom_ = point;
@@ -1021,7 +1037,7 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     if (rubberFrom_) {
-        updateRubberBand(mapToScene(position));
+        updateRubberBand(mapToScene(position), false);
         event->accept();
         return;
     }
@@ -1058,7 +1074,7 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (rubberFrom_) {
-        updateRubberBand(mapToScene(event->position().toPoint()));
+        updateRubberBand(mapToScene(event->position().toPoint()), true);
         rubberFrom_.reset();
         if (rubberBand_) repaintSceneRect(*rubberBand_);
         rubberBand_.reset();
@@ -1255,7 +1271,7 @@ void CanvasView::finishNodeResize(QPointF scenePoint) {
     commitDrawnGesture(std::move(operations));
 }
 
-void CanvasView::updateRubberBand(QPointF scenePoint) {
+void CanvasView::updateRubberBand(QPointF scenePoint, bool finished) {
     const QRectF band = QRectF(*rubberFrom_, scenePoint).normalized();
     if (rubberBand_) repaintSceneRect(*rubberBand_);
     rubberBand_ = band;
@@ -1271,8 +1287,11 @@ void CanvasView::updateRubberBand(QPointF scenePoint) {
             inside.insert(entry.id);
         }
     }
+    // The connectors join when the band is let go: while it moves, a band
+    // across a large diagram would restyle hundreds of connectors on every
+    // move, and those run across the whole view.
     std::vector<std::string> edges;
-    if (!inside.empty()) {
+    if (finished && !inside.empty()) {
         for (const auto& entry : scene_.connectors) {
             if (inside.contains(entry.source) || inside.contains(entry.target)) edges.push_back(entry.id);
         }

@@ -173,16 +173,18 @@ private:
     struct SceneLayer {
         std::array<QImage, 3> images;
         QSize size;
-        QTransform transform;      // scene to image pixels when last painted
-        std::vector<QRect> dirty;  // image pixels to paint again
+        QTransform transform;                     // scene to image pixels when last painted
+        std::array<std::vector<QRect>, 3> dirty;  // image pixels to paint again, per picture
         bool valid = false;
     };
     // The viewport transform with the device pixel ratio applied.
     QTransform layerTransform() const;
     // Asks for a frame over `sceneRect`.
     void repaintSceneRect(const QRectF& sceneRect);
-    // Marks the pictures under `sceneRect` for repainting, and asks for a frame.
-    void invalidateSceneRect(const QRectF& sceneRect);
+    // Marks the pictures under `sceneRect` for repainting (only the one of
+    // `layer` when given: an item is painted into its own layer's picture
+    // alone), and asks for a frame.
+    void invalidateSceneRect(const QRectF& sceneRect, std::optional<int> layer = std::nullopt);
     void invalidateLayer();
     // Around a change to an item: it is drawn live from then on.
     void beginChange(CanvasItem* item, bool created);
@@ -195,7 +197,7 @@ private:
     // Brings the pictures up to date with the view and the items.
     void updateLayer();
     static std::vector<QRect> mergedRects(std::vector<QRect> rects);
-    void paintLayerRects(const std::vector<QRect>& rects);
+    void paintLayerRects(const std::array<std::vector<QRect>, 3>& rects);
     void paintBackdrop(QPainter& painter, const QRect& rect);
 
     void rebuild();
@@ -214,7 +216,9 @@ private:
     void selectionEdited(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds);
     void dragNodesTo(QPointF scenePoint);
     void finishNodeDrag(QPointF scenePoint);
-    void updateRubberBand(QPointF scenePoint);
+    // Selects the nodes inside the band from the press to `scenePoint`;
+    // once `finished`, also the connectors attached to them.
+    void updateRubberBand(QPointF scenePoint, bool finished);
     // The resize control of a selected node under a canvas point, if any.
     std::optional<std::pair<std::string, ResizeControl>> resizeControlAt(QPointF scenePoint) const;
     void resizeNodeTo(QPointF scenePoint);
