@@ -620,8 +620,9 @@ TEST_F(CanvasEditingTest, ShiftDragSelectsNodesWhollyInsideAndTheirConnectors) {
         return std::count_if(item->displayList().primitives.begin(), item->displayList().primitives.end(),
                              [](const DisplayPrimitive& primitive) { return primitive.editingDecoration; });
     };
-    // The resizer's four sides and four handles, and four radius buttons.
-    EXPECT_EQ(decorations(view_.nodeItem("a")), 12);
+    // The resizer's four sides and four handles, four radius buttons and
+    // the four connection handles.
+    EXPECT_EQ(decorations(view_.nodeItem("a")), 16);
     EXPECT_EQ(decorations(view_.nodeItem("c")), 0);
     EXPECT_EQ(decorations(view_.connectorItem("bc")), 1);
     // A drag of empty canvas without Shift pans and keeps the selection.
@@ -682,13 +683,15 @@ TEST_F(CanvasEditingTest, ResizingASelectedNodeShowsTheBoxLiveAndCommitsOneBatch
         NodeBox expected;
         std::int64_t revisions;
     };
+    // The sides are grabbed away from their middles, where the connection
+    // handles lie above them.
     const Case cases[] = {
         {"a 3-unit drag of a corner commits nothing", {180, 90}, {3, 2}, {{0, 0}, {180, 90}}, 0},
         {"the bottom-right corner grows in grid steps", {181, 89}, {47, 23}, {{0, 0}, {230, 110}}, 1},
         {"the top-left corner resizes and moves in one batch", {-2, 3}, {-20, -30}, {{-20, -30}, {200, 120}}, 1},
-        {"the left side widens and moves left", {4, 45}, {-30, 0}, {{-30, 0}, {210, 90}}, 1},
-        {"the bottom side changes only the height", {90, 95}, {40, 20}, {{0, 0}, {180, 110}}, 1},
-        {"the right side stops at the minimum width", {180, 45}, {-170, 0}, {{0, 0}, {80, 90}}, 1},
+        {"the left side widens and moves left", {4, 25}, {-30, 0}, {{-30, 0}, {210, 90}}, 1},
+        {"the bottom side changes only the height", {50, 95}, {40, 20}, {{0, 0}, {180, 110}}, 1},
+        {"the right side stops at the minimum width", {180, 25}, {-170, 0}, {{0, 0}, {80, 90}}, 1},
         {"the top side stops at the minimum height, keeping the bottom", {60, 0}, {0, 80}, {{0, 42}, {180, 48}}, 1},
     };
     for (const Case& c : cases) {
@@ -729,8 +732,9 @@ TEST_F(CanvasEditingTest, ThePointerOverAControlShowsWhatDraggingItDoes) {
     const Case cases[] = {
         {"top-left corner", {1, -1}, Qt::SizeFDiagCursor},
         {"bottom-left corner", {-2, 91}, Qt::SizeBDiagCursor},
-        {"left side", {3, 45}, Qt::SizeHorCursor},
-        {"bottom side", {90, 94}, Qt::SizeVerCursor},
+        {"left side", {3, 25}, Qt::SizeHorCursor},
+        {"bottom side", {50, 94}, Qt::SizeVerCursor},
+        {"the connection handle in the bottom side's middle", {90, 94}, Qt::CrossCursor},
         {"a radius control", {12, 12}, Qt::PointingHandCursor},
         {"the body", {90, 45}, Qt::ArrowCursor},
         {"an unselected node's corner", {300, 0}, Qt::ArrowCursor},
