@@ -63,6 +63,10 @@ void ConnectModeChip::placeAt(int centreX, int top) {
     move(centreX - width() / 2, top - kShadowRoom);
 }
 
+QRect ConnectModeChip::chipRect() const {
+    return geometry().adjusted(kShadowRoom, kShadowRoom, -kShadowRoom, -kShadowRoom);
+}
+
 void ConnectModeChip::paintEvent(QPaintEvent*) {
     const AppChromeColors& colors = appChromeColors(theme_);
     QPainter painter(this);

@@ -23,6 +23,9 @@ public:
     // Places the chip centred on `centreX` with its box `top` below the
     // parent's top.
     void placeAt(int centreX, int top);
+    // The chip's drawn box in the parent's coordinates, without the room
+    // around it for the shadow.
+    QRect chipRect() const;
     QSize sizeHint() const override;
 
 protected:
