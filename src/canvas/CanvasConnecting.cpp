@@ -191,7 +191,8 @@ void CanvasView::dragHandleTo(QPointF scenePoint) {
     }
     // Drawn live while it follows the pointer.
     beginChange(handlePreview_, false);
-    handlePreview_->setDisplayList(connectionPreviewDisplayList(drag.from, end, appChromeColors(appTheme_).accent));
+    handlePreview_->setDisplayList(
+        connectionPreviewDisplayList(drag.from, end, appChromeColors(appTheme_).accent, highlight.has_value()));
     endChange(handlePreview_);
     setDropTargetHighlight(std::move(highlight));
 }

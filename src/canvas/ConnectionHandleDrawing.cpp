@@ -69,7 +69,7 @@ void addConnectionHandles(DisplayList& list, double width, double height, const 
     }
 }
 
-DisplayList connectionPreviewDisplayList(QPointF from, QPointF to, const QColor& accent) {
+DisplayList connectionPreviewDisplayList(QPointF from, QPointF to, const QColor& accent, bool onHandle) {
     DisplayList list;
     QPainterPath line;
     line.moveTo(from);
@@ -77,7 +77,7 @@ DisplayList connectionPreviewDisplayList(QPointF from, QPointF to, const QColor&
     list.add(PathPrimitive{line, std::nullopt, StrokeStyle{accent, kPreviewWidth, {}, Qt::RoundCap, Qt::RoundJoin}},
              true);
     // Where the pointer is: a small dot, so a short line still shows.
-    list.add(PathPrimitive{circle(to, 3), accent, std::nullopt}, true);
+    if (!onHandle) list.add(PathPrimitive{circle(to, 3), accent, std::nullopt}, true);
     return list;
 }
 

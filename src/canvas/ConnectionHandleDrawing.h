@@ -20,7 +20,8 @@ void addConnectionHandles(DisplayList& list, double width, double height, const 
                           const AppChromeColors& colors);
 
 // The line a handle drag draws from the handle it began at to the pointer,
-// both in canvas units.
-DisplayList connectionPreviewDisplayList(QPointF from, QPointF to, const QColor& accent);
+// both in canvas units, with a dot at the pointer; a line that ends on the
+// handle it would connect to (`onHandle`) leaves that handle to show itself.
+DisplayList connectionPreviewDisplayList(QPointF from, QPointF to, const QColor& accent, bool onHandle);
 
 }  // namespace quillory
