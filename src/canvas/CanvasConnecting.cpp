@@ -1,6 +1,5 @@
 // The canvas view's connection handles, handle drags and connect mode.
 
-#include <algorithm>
 #include <unordered_set>
 
 #include <QFutureWatcher>
@@ -41,12 +40,19 @@ HandlePointerState CanvasView::handlePointerState() const {
 std::unordered_map<std::string, HandleDisplay> CanvasView::wantedHandles() const {
     const HandlePointerState state = handlePointerState();
     std::unordered_map<std::string, HandleDisplay> wanted;
+    // A rubber band may select every node: each is looked up once.
+    for (const std::string& id : selectedNodes_) {
+        const HandleDisplay display = handleDisplay(id, true, state);
+        if (display.shown) wanted[id] = display;
+    }
     const auto want = [&](const std::string& id) {
-        const bool selected = std::find(selectedNodes_.begin(), selectedNodes_.end(), id) != selectedNodes_.end();
-        const HandleDisplay display = handleDisplay(id, selected, state);
+        if (wanted.contains(id)) {
+            wanted[id] = handleDisplay(id, true, state);
+            return;
+        }
+        const HandleDisplay display = handleDisplay(id, false, state);
         if (display.shown) wanted[id] = display;
     };
-    for (const std::string& id : selectedNodes_) want(id);
     if (hoveredNode_) want(*hoveredNode_);
     if (dropHighlight_) want(dropHighlight_->nodeId);
     return wanted;

@@ -1359,6 +1359,30 @@ TEST_F(CanvasEditingTest, InConnectModeOnlyTheWheelMovesTheView) {
     EXPECT_FALSE(store_.history().canUndo());
 }
 
+TEST_F(CanvasEditingTest, ADoubleClickOpensTheLabelEditorOffTheControlsOnly) {
+    struct Case {
+        const char* name;
+        QPointF point;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"the body", {90, 45}, true},
+        {"a connection handle", {178, 45}, false},
+        {"a resize corner", {180, 90}, false},
+        {"a corner radius control", {12, 12}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view_.setSelection({"a"}, {});
+        doubleClick(view_, c.point);
+        EXPECT_EQ(view_.labelEditor() != nullptr, c.opens);
+        if (view_.labelEditor()) QTest::keyClick(view_.labelEditor(), Qt::Key_Escape);
+        settle();
+        // Nothing was committed on the way.
+        EXPECT_FALSE(store_.history().canUndo());
+    }
+}
+
 TEST_F(CanvasEditingTest, AFailedConnectCommitStillEndsTheMode) {
     QStringList failures;
     int completions = 0;
