@@ -108,18 +108,33 @@ void CanvasView::setDropTargetHighlight(std::optional<DropHighlight> highlight) 
     refreshHandles();
 }
 
+const CanvasItem* CanvasView::nodeItemAt(QPointF scenePoint) const {
+    // Nodes lie above every connector, so the topmost node under the point
+    // is found from the items' boxes alone, without testing the connectors'
+    // stroked shapes.
+    for (const QGraphicsItem* item :
+         graphicsScene_->items(scenePoint, Qt::IntersectsItemBoundingRect, Qt::DescendingOrder)) {
+        if (item->type() != kNodeItemType || !item->isVisible()) continue;
+        if (item->shape().contains(item->mapFromScene(scenePoint))) return static_cast<const CanvasItem*>(item);
+    }
+    return nullptr;
+}
+
 std::optional<HandleRef> CanvasView::shownHandleAt(QPoint viewportPoint) const {
     if (connectMode_ || pinned()) return std::nullopt;
     const QPointF scenePoint = mapToScene(viewportPoint);
+    return shownHandleAt(scenePoint, nodeItemAt(scenePoint));
+}
+
+std::optional<HandleRef> CanvasView::shownHandleAt(QPointF scenePoint, const CanvasItem* underPointer) const {
+    if (connectMode_ || pinned()) return std::nullopt;
     const Point point{scenePoint.x(), scenePoint.y()};
     // Handles take the pointer only where they show: on the hovered and the
     // selected nodes, and on the node the pointer has just come onto.
     std::vector<std::string> candidates;
     if (hoveredNode_) candidates.push_back(*hoveredNode_);
     candidates.insert(candidates.end(), selectedNodes_.rbegin(), selectedNodes_.rend());
-    if (CanvasItem* item = pickItem(viewportPoint); item && item->type() == kNodeItemType) {
-        candidates.push_back(item->id());
-    }
+    if (underPointer) candidates.push_back(underPointer->id());
     for (const std::string& id : candidates) {
         const CanvasNodeEntry* entry = diagramEntry(scene_, endIndex_, id);
         if (!entry) continue;
@@ -131,14 +146,15 @@ std::optional<HandleRef> CanvasView::shownHandleAt(QPoint viewportPoint) const {
 }
 
 void CanvasView::updateHover(QPoint viewportPoint) {
+    const QPointF scenePoint = mapToScene(viewportPoint);
+    const CanvasItem* underPointer = nodeItemAt(scenePoint);
     std::optional<std::string> node;
     std::optional<HandleSide> side;
-    if (const auto handle = shownHandleAt(viewportPoint)) {
+    if (const auto handle = shownHandleAt(scenePoint, underPointer)) {
         node = handle->nodeId;
         side = parseHandleSide(handle->handle);
-    } else if (CanvasItem* item = pickItem(viewportPoint);
-               item && item->type() == kNodeItemType && !isInternalId(item->id())) {
-        node = item->id();
+    } else if (underPointer && !isInternalId(underPointer->id())) {
+        node = underPointer->id();
     }
     if (node == hoveredNode_ && side == hoveredHandle_) return;
     hoveredNode_ = std::move(node);

@@ -287,6 +287,9 @@ private:
     // The shown handle under a canvas point: those of the hovered and the
     // selected nodes, and of the node under the pointer.
     std::optional<HandleRef> shownHandleAt(QPoint viewportPoint) const;
+    std::optional<HandleRef> shownHandleAt(QPointF scenePoint, const CanvasItem* underPointer) const;
+    // The topmost node item whose box holds a canvas point.
+    const CanvasItem* nodeItemAt(QPointF scenePoint) const;
     void updateHover(QPoint viewportPoint);
     void clearHover();
     // Starts a handle drag when the press lands on a shown handle.
