@@ -34,7 +34,8 @@ QString qText(std::string_view text) { return QString::fromUtf8(text.data(), sta
 // --- Handles ------------------------------------------------------------------
 
 HandlePointerState CanvasView::handlePointerState() const {
-    return {connectMode_, hoveredNode_, hoveredHandle_, dropHighlight_};
+    return {connectMode_, hoveredNode_, hoveredHandle_, dropHighlight_,
+            handleDrag_ ? handleDrag_->aimed : std::nullopt};
 }
 
 std::unordered_map<std::string, HandleDisplay> CanvasView::wantedHandles() const {
@@ -55,6 +56,7 @@ std::unordered_map<std::string, HandleDisplay> CanvasView::wantedHandles() const
     };
     if (hoveredNode_) want(*hoveredNode_);
     if (dropHighlight_) want(dropHighlight_->nodeId);
+    if (handleDrag_ && handleDrag_->aimed) want(*handleDrag_->aimed);
     return wanted;
 }
 
@@ -183,7 +185,7 @@ bool CanvasView::beginHandleDrag(QPoint viewportPoint) {
     const std::optional<HandleSide> side = parseHandleSide(handle->handle);
     if (!entry || !side) return false;
     const Point centre = handleCentre(entry->position, {entry->width, entry->height}, *side);
-    handleDrag_ = HandleDrag{*handle, QPointF(centre.x, centre.y)};
+    handleDrag_ = HandleDrag{*handle, QPointF(centre.x, centre.y), std::nullopt};
     // The handle the drag began at stays lit until it ends.
     hoveredNode_ = handle->nodeId;
     hoveredHandle_ = side;
@@ -192,7 +194,10 @@ bool CanvasView::beginHandleDrag(QPoint viewportPoint) {
 }
 
 void CanvasView::dragHandleTo(QPointF scenePoint) {
-    const HandleDrag& drag = *handleDrag_;
+    HandleDrag& drag = *handleDrag_;
+    // The node under the pointer shows its handles, so the person sees
+    // where to let go.
+    drag.aimed = dropTarget(shownDocument(), {scenePoint.x(), scenePoint.y()}).nodeId;
     // The handle a release here would connect to lights up, and the line
     // runs to it.
     std::optional<DropHighlight> highlight;
@@ -216,7 +221,8 @@ void CanvasView::dragHandleTo(QPointF scenePoint) {
     handlePreview_->setDisplayList(
         connectionPreviewDisplayList(drag.from, end, appChromeColors(appTheme_).accent, highlight.has_value()));
     endChange(handlePreview_);
-    setDropTargetHighlight(std::move(highlight));
+    dropHighlight_ = std::move(highlight);
+    refreshHandles();
 }
 
 void CanvasView::dropHandlePreview() {

@@ -403,6 +403,8 @@ private:
     struct HandleDrag {
         HandleRef start;
         QPointF from;  // the handle's centre
+        // The node under the pointer, which shows its handles to aim at.
+        std::optional<std::string> aimed;
     };
     std::optional<HandleDrag> handleDrag_;
     CanvasItem* handlePreview_ = nullptr;

@@ -73,7 +73,8 @@ HandleDisplay handleDisplay(std::string_view nodeId, bool selected, const Handle
     if (state.connectMode) return {};
     if (state.dropTarget && state.dropTarget->nodeId == nodeId) return {true, std::nullopt, state.dropTarget->side};
     const bool hovered = state.hoveredNode && *state.hoveredNode == nodeId;
-    if (!hovered && !selected) return {};
+    const bool aimed = state.aimedNode && *state.aimedNode == nodeId;
+    if (!hovered && !selected && !aimed) return {};
     return {true, hovered ? state.hoveredHandle : std::nullopt, std::nullopt};
 }
 

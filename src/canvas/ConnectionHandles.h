@@ -57,17 +57,19 @@ struct HandleDisplay {
 };
 
 // What the handles follow: the mode, the node and handle under the pointer,
-// and the drop target of a drag under way.
+// the drop target of a drag under way, and the node a handle drag is over.
 struct HandlePointerState {
     bool connectMode = false;
     std::optional<std::string> hoveredNode;
     std::optional<HandleSide> hoveredHandle;
     std::optional<DropHighlight> dropTarget;
+    std::optional<std::string> aimedNode;
 };
 
 // The handles of node `nodeId`: hidden in connect mode; all four with the
 // receiving side marked on the drop target; otherwise shown while the node
-// is hovered or selected, the hovered handle grown.
+// is hovered, selected or aimed at by a handle drag, the hovered handle
+// grown.
 HandleDisplay handleDisplay(std::string_view nodeId, bool selected, const HandlePointerState& state);
 
 }  // namespace quillory

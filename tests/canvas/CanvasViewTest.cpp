@@ -1118,27 +1118,45 @@ TEST_F(CanvasEditingTest, AHandleDragConnectsToTheNearestHandleWithin20Units) {
         QPointF press;  // on one of a's handles
         QPointF release;
         std::optional<std::pair<ExpectedEnd, ExpectedEnd>> made;
-        std::optional<DropHighlight> lit;  // just before the release
+        // Just before the release: the handle lit, and how b shows its handles.
+        std::optional<DropHighlight> lit;
+        HandleDisplay b;
     };
+    const HandleDisplay hidden;
+    const HandleDisplay receivingLeft{true, std::nullopt, HandleSide::Left};
     const Case cases[] = {
         {"A.right dropped on B.left",
          {178, 45},
          {300, 45},
          {{on("a", "right"), on("b", "left")}},
-         {{"b", HandleSide::Left}}},
+         {{"b", HandleSide::Left}},
+         receivingLeft},
         {"let go 15 units from B.left",
          {178, 45},
          {288, 36},
          {{on("a", "right"), on("b", "left")}},
-         {{"b", HandleSide::Left}}},
-        {"let go 40 units from every handle", {178, 45}, {260, 45}, std::nullopt, std::nullopt},
-        {"A.bottom to C.top", {90, 88}, {392, 310}, {{on("a", "bottom"), on("c", "top")}}, {{"c", HandleSide::Top}}},
+         {{"b", HandleSide::Left}},
+         receivingLeft},
+        {"let go 40 units from every handle", {178, 45}, {260, 45}, std::nullopt, std::nullopt, hidden},
+        {"let go on B's middle, away from its handles, which show",
+         {178, 45},
+         {390, 45},
+         std::nullopt,
+         std::nullopt,
+         {true, std::nullopt, std::nullopt}},
+        {"A.bottom to C.top",
+         {90, 88},
+         {392, 310},
+         {{on("a", "bottom"), on("c", "top")}},
+         {{"c", HandleSide::Top}},
+         hidden},
         {"A.top to A.left, a connector to itself",
          {90, 2},
          {2, 45},
          {{on("a", "top"), on("a", "left")}},
-         {{"a", HandleSide::Left}}},
-        {"let go where it began", {178, 45}, {181, 44}, std::nullopt, std::nullopt},
+         {{"a", HandleSide::Left}},
+         hidden},
+        {"let go where it began", {178, 45}, {181, 44}, std::nullopt, std::nullopt, hidden},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1154,12 +1172,15 @@ TEST_F(CanvasEditingTest, AHandleDragConnectsToTheNearestHandleWithin20Units) {
         ASSERT_TRUE(view_.handleDragStart().has_value());
         EXPECT_EQ(view_.handleDragStart()->nodeId, "a");
         EXPECT_EQ(view_.dropTargetHighlight(), c.lit);
+        EXPECT_EQ(view_.handleDisplayOf("b"), c.b);
         EXPECT_EQ(view_.nodeItem("a")->displayList().origin, QPointF(0, 0));
         EXPECT_EQ(store_.document().revision, before);
         sendMouse(view_, QEvent::MouseButtonRelease, c.release, Qt::NoButton);
         settle();
         EXPECT_FALSE(view_.handleDragStart().has_value());
         EXPECT_FALSE(view_.dropTargetHighlight().has_value());
+        // The handle that was lit is not any longer (b may be hovered now).
+        EXPECT_FALSE(view_.handleDisplayOf("b").receiving.has_value());
         EXPECT_EQ(store_.document().revision - before, c.made ? 1 : 0);
         const auto made = madeEdges(store_);
         ASSERT_EQ(made.size(), c.made ? 1U : 0U);

@@ -94,11 +94,12 @@ TEST(ConnectionHandles, NodesShowTheirHandlesWhereThePointerIs) {
         bool selected;
         HandleDisplay expected;  // of node a
     };
-    const HandlePointerState hoverA{false, "a", std::nullopt, std::nullopt};
-    const HandlePointerState onARight{false, "a", HandleSide::Right, std::nullopt};
-    const HandlePointerState hoverB{false, "b", HandleSide::Top, std::nullopt};
-    const HandlePointerState dropOnA{false, "a", HandleSide::Top, DropHighlight{"a", HandleSide::Bottom}};
-    const HandlePointerState connecting{true, "a", HandleSide::Right, std::nullopt};
+    const HandlePointerState hoverA{false, "a", std::nullopt, std::nullopt, std::nullopt};
+    const HandlePointerState onARight{false, "a", HandleSide::Right, std::nullopt, std::nullopt};
+    const HandlePointerState hoverB{false, "b", HandleSide::Top, std::nullopt, std::nullopt};
+    const HandlePointerState dropOnA{false, "a", HandleSide::Top, DropHighlight{"a", HandleSide::Bottom}, "a"};
+    const HandlePointerState connecting{true, "a", HandleSide::Right, std::nullopt, std::nullopt};
+    const HandlePointerState aimedAt{false, "b", HandleSide::Right, std::nullopt, "a"};
     const Case cases[] = {
         {"neither hovered nor selected", {}, false, {}},
         {"hovered", hoverA, false, {true, std::nullopt, std::nullopt}},
@@ -106,6 +107,7 @@ TEST(ConnectionHandles, NodesShowTheirHandlesWhereThePointerIs) {
         {"selected while another node is hovered", hoverB, true, {true, std::nullopt, std::nullopt}},
         {"another node hovered", hoverB, false, {}},
         {"the drop target, even under the pointer", dropOnA, false, {true, std::nullopt, HandleSide::Bottom}},
+        {"aimed at by a handle drag", aimedAt, false, {true, std::nullopt, std::nullopt}},
         {"connect mode hides them", connecting, true, {}},
     };
     for (const Case& c : cases) {
