@@ -1,8 +1,8 @@
 // Benchmarks of the canvas view on the 1000-node / 5000-edge / 20-group
 // document in a 1440 × 900 offscreen window: opening it, a one-node move
 // and its undo (items updated and a frame painted), a full paint at the
-// fit zoom, a frame after a zoom step and after a pan, and the memory the
-// items hold.
+// fit zoom, a frame after a zoom step and after a pan, the pointer hovering
+// from node to node, a handle drag, and the memory the items hold.
 //
 // Run from the release build:
 //   QT_QPA_PLATFORM=offscreen build/release/bench/canvas/canvas_bench
@@ -336,6 +336,78 @@ void BM_RubberBandMove(benchmark::State& state) {
     state.counters["selected_nodes"] = static_cast<double>(canvas.view.selectedNodeIds().size());
 }
 BENCHMARK(BM_RubberBandMove)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The pointer going from node to node over the whole diagram at the fit
+// zoom: each move until the handles of the node left and the node entered
+// are drawn.
+void BM_HoverFromNodeToNode(benchmark::State& state) {
+    Canvas canvas;
+    canvas.store.load(sampleDocument());
+    canvas.view.fitView(kFirstFitPadding);
+    canvas.paintFrame();
+    const auto& nodes = sampleDocument().nodes;
+    std::vector<double> times;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < nodes.size(); i += 25) {
+            const DiagramNode& node = *nodes[i];
+            const QPointF centre(node.position.x + node.size.width / 2, node.position.y + node.size.height / 2);
+            const auto start = Clock::now();
+            sendMouse(canvas.view, QEvent::MouseMove, centre, Qt::NoButton);
+            canvas.paintChanges();
+            times.push_back(milliseconds(Clock::now() - start));
+        }
+    }
+    reportPercentiles(state, times);
+}
+BENCHMARK(BM_HoverFromNodeToNode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// A handle drag from node 500's right handle across the canvas at zoom 1:
+// each move until the line and any lit handle are drawn, and the release
+// until the new connector's batch has landed and the frame is painted.
+void BM_HandleDrag(benchmark::State& state) {
+    Canvas canvas;
+    canvas.store.load(sampleDocument());
+    canvas.view.setZoom(1);
+    const DiagramNode& from = *sampleDocument().nodes[500];
+    const DiagramNode& to = *sampleDocument().nodes[501];
+    const QPointF start(from.position.x + from.size.width - 2, from.position.y + from.size.height / 2);
+    const QPointF end(to.position.x, to.position.y + to.size.height / 2);
+    canvas.view.centreOn((start + end) / 2);
+    canvas.paintFrame();
+    std::vector<double> moves;
+    std::vector<double> releases;
+    const std::size_t edges = sampleDocument().edges.size();
+    double made = 0;
+    for (auto _ : state) {
+        sendMouse(canvas.view, QEvent::MouseMove, start, Qt::NoButton);
+        sendMouse(canvas.view, QEvent::MouseButtonPress, start, Qt::LeftButton);
+        constexpr int kMoves = 30;
+        for (int move = 1; move <= kMoves; ++move) {
+            const auto begin = Clock::now();
+            sendMouse(canvas.view, QEvent::MouseMove, start + (end - start) * move / kMoves, Qt::LeftButton);
+            canvas.paintChanges();
+            moves.push_back(milliseconds(Clock::now() - begin));
+        }
+        const auto begin = Clock::now();
+        sendMouse(canvas.view, QEvent::MouseButtonRelease, end, Qt::NoButton);
+        while (canvas.store.busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        canvas.paintChanges();
+        releases.push_back(milliseconds(Clock::now() - begin));
+        made += static_cast<double>(canvas.store.document().edges.size() - edges);
+        state.PauseTiming();
+        canvas.store.undo();
+        canvas.paintFrame();
+        state.ResumeTiming();
+    }
+    std::sort(moves.begin(), moves.end());
+    std::sort(releases.begin(), releases.end());
+    state.counters["move_median_ms"] = moves[moves.size() / 2];
+    state.counters["move_p95_ms"] = moves[moves.size() * 95 / 100];
+    state.counters["release_median_ms"] = releases[releases.size() / 2];
+    // 1 when every drag made its connector.
+    state.counters["connected"] = made / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_HandleDrag)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // A zoom step paints the pictures of the whole view again; a pan paints
 // only the strip it uncovers.

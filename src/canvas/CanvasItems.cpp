@@ -28,6 +28,18 @@ void CanvasItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
 
 NodeItem::NodeItem(std::string id) : CanvasItem(std::move(id)) {}
 
+void NodeItem::setHitBox(const QRectF& box) {
+    if (hitBox_ == box) return;
+    prepareGeometryChange();
+    hitBox_ = box;
+}
+
+QPainterPath NodeItem::shape() const {
+    QPainterPath path;
+    path.addRect(hitBox_.value_or(boundingRect()));
+    return path;
+}
+
 GroupFrameItem::GroupFrameItem(std::string id) : CanvasItem(std::move(id)) {
     setAcceptedMouseButtons(Qt::NoButton);
     setAcceptHoverEvents(false);

@@ -37,11 +37,19 @@ enum CanvasItemType {
     kConnectorItemType,
 };
 
-// A `diagramNode` entry.
+// A `diagramNode` entry. It takes the pointer over its node's box only,
+// not over the shadow or the handles drawn around it.
 class NodeItem : public CanvasItem {
 public:
     explicit NodeItem(std::string id);
     int type() const override { return kNodeItemType; }
+
+    // The node's box in the item's coordinates.
+    void setHitBox(const QRectF& box);
+    QPainterPath shape() const override;
+
+private:
+    std::optional<QRectF> hitBox_;
 };
 
 // A `diagramGroup` entry: behind its members, never takes the pointer.

@@ -20,6 +20,8 @@
 
 #include "canvas/CanvasChrome.h"
 #include "canvas/CanvasItems.h"
+#include "canvas/ConnectModeChip.h"
+#include "canvas/ConnectionHandleDrawing.h"
 #include "canvas/ItemDisplayLists.h"
 #include "canvas/NodeMove.h"
 #include "canvas/NodeShapeGeometry.h"
@@ -121,6 +123,7 @@ CanvasView::CanvasView(DocumentStore& store, QWidget* parent) : QGraphicsView(pa
     miniMap_ = new CanvasMiniMap(this);
     zoomControls_ = new CanvasZoomControls(this);
     emptyMessage_ = new EmptyCanvasMessage(this);
+    connectChip_ = new ConnectModeChip(this);
     connect(miniMap_, &CanvasMiniMap::centreRequested, this, [this](QPointF point) {
         if (!pinned()) centreOn(point);
     });
@@ -158,6 +161,7 @@ void CanvasView::setAppTheme(ResolvedTheme theme) {
     miniMap_->setAppTheme(theme);
     zoomControls_->setAppTheme(theme);
     emptyMessage_->setAppTheme(theme);
+    connectChip_->setAppTheme(theme);
     placeChrome();
     rebuild();
     // The workspace behind a transparent canvas follows the app theme.
@@ -240,6 +244,7 @@ void CanvasView::rebuild() {
         diff.connectorOrderChanged = true;
     }
     applySelection(next, diff);
+    applyHandleDisplays(next, diff);
     // A new stacking order holds for the layers' pictures too: every item
     // drawn live goes back into them first.
     if (diff.stackingChanged || diff.connectorOrderChanged) settleLiveItems();
@@ -300,7 +305,11 @@ void CanvasView::rebuild() {
                 addNodeSelectionControls(list, entry.width, entry.height);
                 if (data) addCornerRadiusControls(list, data->nodeType, entry.width, entry.height, data->cornerRadius);
             }
+            if (const auto handles = drawnHandles_.find(entry.id); handles != drawnHandles_.end()) {
+                addConnectionHandles(list, entry.width, entry.height, handles->second, appChromeColors(appTheme_));
+            }
             item->setDisplayList(std::move(list));
+            static_cast<NodeItem*>(item)->setHitBox(QRectF(0, 0, entry.width, entry.height));
             item->setToolTip(data && data->description ? QString::fromStdString(*data->description) : QString());
         }
         endChange(item);
@@ -614,9 +623,11 @@ void CanvasView::placeChrome() {
     zoomControls_->move(area.left() + kChromeMargin, area.bottom() - kChromeMargin - zoomControls_->height());
     emptyMessage_->adjustSize();
     emptyMessage_->move(area.center() - QPoint(emptyMessage_->width() / 2, emptyMessage_->height() / 2));
+    placeConnectChip();
     miniMap_->raise();
     zoomControls_->raise();
     emptyMessage_->raise();
+    connectChip_->raise();
 }
 
 bool CanvasView::emptyMessageVisible() const { return emptyMessage_->isVisibleTo(this); }
@@ -962,6 +973,11 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
     const QPointF scenePoint = mapToScene(point);
     const bool toggle = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
     if (labelEditor_) closeLabelEditor(true);
+    if (connectMode_) {
+        connectClick(point);
+        return;
+    }
+    if (!toggle && beginHandleDrag(point)) return;
     if (!toggle) {
         if (const auto control = radiusControlAt(scenePoint)) {
             const Document& document = shownDocument();
@@ -1056,7 +1072,15 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (!pinned()) showControlCursor(mapToScene(position));
+    if (handleDrag_) {
+        dragHandleTo(mapToScene(position));
+        event->accept();
+        return;
+    }
+    if (!pinned() && !connectMode_) {
+        updateHover(position);
+        showControlCursor(mapToScene(position));
+    }
     QGraphicsView::mouseMoveEvent(event);
 }
 
@@ -1083,6 +1107,7 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
     if (nodeDrag_) finishNodeDrag(mapToScene(event->position().toPoint()));
     if (nodeResize_) finishNodeResize(mapToScene(event->position().toPoint()));
     if (radiusDrag_) finishRadiusDrag(event->position().toPoint());
+    if (handleDrag_) finishHandleDrag(mapToScene(event->position().toPoint()));
 }
 
 void CanvasView::dragNodesTo(QPointF scenePoint) {
@@ -1195,6 +1220,10 @@ std::optional<std::pair<std::string, RadiusCorner>> CanvasView::radiusControlAt(
 }
 
 void CanvasView::showControlCursor(QPointF scenePoint) {
+    if (hoveredHandle_) {
+        viewport()->setCursor(Qt::CrossCursor);
+        return;
+    }
     if (radiusControlAt(scenePoint)) {
         viewport()->setCursor(Qt::PointingHandCursor);
         return;
@@ -1304,6 +1333,12 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    if (connectMode_) {
+        // The second click of a quick pair is a click of its own.
+        event->accept();
+        if (event->button() == Qt::LeftButton) connectClick(event->position().toPoint());
+        return;
+    }
     if (event->button() == Qt::LeftButton && onEmptyCanvas(event->position().toPoint())) {
         setZoom(zoom_ * kDoubleClickZoom, event->position());
         event->accept();
@@ -1313,13 +1348,18 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
         const QPointF scenePoint = mapToScene(event->position().toPoint());
         CanvasItem* item = pickItem(event->position().toPoint());
         if (item && item->type() == kNodeItemType && !isInternalId(item->id()) && !resizeControlAt(scenePoint) &&
-            !radiusControlAt(scenePoint)) {
+            !radiusControlAt(scenePoint) && !shownHandleAt(event->position().toPoint())) {
             openLabelEditor(item->id());
             event->accept();
             return;
         }
     }
     QGraphicsView::mouseDoubleClickEvent(event);
+}
+
+void CanvasView::leaveEvent(QEvent* event) {
+    QGraphicsView::leaveEvent(event);
+    if (!handleDrag_) clearHover();
 }
 
 void CanvasView::resizeEvent(QResizeEvent* event) {

@@ -19,6 +19,8 @@
 #include <QRegion>
 
 #include "canvas/CanvasScene.h"
+#include "canvas/ConnectionHandles.h"
+#include "canvas/ConnectorEndDrop.h"
 #include "canvas/CornerRadiusControls.h"
 #include "canvas/NodeResize.h"
 #include "canvas/SceneDiff.h"
@@ -38,6 +40,7 @@ class AnchorItem;
 class CanvasItem;
 class CanvasMiniMap;
 class CanvasZoomControls;
+class ConnectModeChip;
 class ConnectorItem;
 class EmptyCanvasMessage;
 class GroupFrameItem;
@@ -140,6 +143,28 @@ public:
     const std::string& labelEditorNodeId() const { return labelEditorNode_; }
     CanvasZoomControls* zoomControls() const { return zoomControls_; }
 
+    // --- Connecting ---------------------------------------------------------------
+    // Connect mode: two clicks make a connector, from a node's nearest side
+    // or a free point to another. Node drags, handles, selection, pan-drags
+    // and double-click zoom are off meanwhile; the wheel still works.
+    // Switching the mode off drops a chosen source.
+    void setConnectMode(bool on);
+    bool connectMode() const { return connectMode_; }
+    // The first point chosen in connect mode, if any.
+    const std::optional<DropTarget>& connectSource() const { return connectSource_; }
+    ConnectModeChip* connectModeChip() const { return connectChip_; }
+    // Shows the node's four handles with `side` as the receiving one, for a
+    // dragged connector end or handle; nothing clears it.
+    void setDropTargetHighlight(std::optional<DropHighlight> highlight);
+    const std::optional<DropHighlight>& dropTargetHighlight() const { return dropHighlight_; }
+    // The node and handle under the pointer whose handles show.
+    const std::optional<std::string>& hoveredNodeId() const { return hoveredNode_; }
+    const std::optional<HandleSide>& hoveredHandle() const { return hoveredHandle_; }
+    // Whether the node's handles are drawn, and how.
+    HandleDisplay handleDisplayOf(const std::string& nodeId) const;
+    // The handle a handle drag under way began at.
+    std::optional<HandleRef> handleDragStart() const;
+
 Q_SIGNALS:
     // A rebuild published a new stamp.
     void renderStampChanged();
@@ -150,6 +175,11 @@ Q_SIGNALS:
     // A gesture's commit was refused; the message is for the status line.
     // The canvas shows the stored document again.
     void editFailed(const QString& message);
+    // A message for the status line that is not a failure.
+    void statusReported(const QString& message);
+    // Connect mode has made its connector, or failed to: its commit has
+    // finished. The shell leaves connect mode.
+    void connectionToolCompleted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -159,6 +189,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void settleFirstFit(bool atShow);
 
@@ -232,7 +263,9 @@ private:
     // Commits a gesture's batch; what the gesture drew stays until the batch
     // has landed (or failed), so nothing jumps back while the store works.
     void commitDrawnGesture(std::vector<Operation> operations);
-    bool gestureUnderWay() const { return nodeDrag_.has_value() || nodeResize_.has_value() || radiusDrag_.has_value(); }
+    bool gestureUnderWay() const {
+        return nodeDrag_.has_value() || nodeResize_.has_value() || radiusDrag_.has_value() || handleDrag_.has_value();
+    }
     void openLabelEditor(const std::string& nodeId);
     // Ends the label editor, committing its text when `keep` and it differs
     // from the stored label.
@@ -244,6 +277,34 @@ private:
     // outside until the person has typed, and closes when its node is gone.
     void followLabel();
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Connection handles, handle drags and connect mode (CanvasConnecting.cpp).
+    // The pointer state the handles follow, as it is now.
+    HandlePointerState handlePointerState() const;
+    // How every node whose handles show should draw them.
+    std::unordered_map<std::string, HandleDisplay> wantedHandles() const;
+    // Marks the node entries whose handles look different from what their
+    // items draw, and sets their `endpointDropHandle`.
+    void applyHandleDisplays(CanvasScene& scene, SceneDiff& diff);
+    // Redraws the nodes whose handles changed, if any.
+    void refreshHandles();
+    // The shown handle under a canvas point: those of the hovered and the
+    // selected nodes, and of the node under the pointer.
+    std::optional<HandleRef> shownHandleAt(QPoint viewportPoint) const;
+    std::optional<HandleRef> shownHandleAt(QPointF scenePoint, const CanvasItem* underPointer) const;
+    // The topmost node item whose box holds a canvas point.
+    const CanvasItem* nodeItemAt(QPointF scenePoint) const;
+    void updateHover(QPoint viewportPoint);
+    void clearHover();
+    // Starts a handle drag when the press lands on a shown handle.
+    bool beginHandleDrag(QPoint viewportPoint);
+    void dragHandleTo(QPointF scenePoint);
+    void finishHandleDrag(QPointF scenePoint);
+    void dropHandlePreview();
+    // One connect-mode click (or the second click of a double-click).
+    void connectClick(QPoint viewportPoint);
+    void finishConnect(std::optional<QString> failure, std::uint64_t generation);
+    void placeConnectChip();
 
     DocumentStore& store_;
     QGraphicsScene* graphicsScene_ = nullptr;
@@ -333,6 +394,32 @@ private:
     std::optional<QPointF> rubberFrom_;
     std::optional<QRectF> rubberBand_;
     std::optional<QPoint> clickFrom_;
+
+    // Handles: the node and handle under the pointer, the drop-target
+    // highlight, and what each node's item draws now.
+    std::optional<std::string> hoveredNode_;
+    std::optional<HandleSide> hoveredHandle_;
+    std::optional<DropHighlight> dropHighlight_;
+    std::unordered_map<std::string, HandleDisplay> drawnHandles_;
+    ResolvedTheme drawnHandleTheme_ = ResolvedTheme::Light;
+    bool dropMarked_ = false;  // a node entry carries `endpointDropHandle`
+    // A handle drag under way: where it began and the line drawn to the pointer.
+    struct HandleDrag {
+        HandleRef start;
+        QPointF from;  // the handle's centre
+        // The node under the pointer, which shows its handles to aim at.
+        std::optional<std::string> aimed;
+    };
+    std::optional<HandleDrag> handleDrag_;
+    CanvasItem* handlePreview_ = nullptr;
+    // Connect mode: the chosen source, a commit under way, and a count of
+    // the times the mode was switched, so a commit that finishes after the
+    // mode was left and entered again does not end the new one.
+    bool connectMode_ = false;
+    std::optional<DropTarget> connectSource_;
+    bool connectCommitting_ = false;
+    std::uint64_t connectGeneration_ = 0;
+    ConnectModeChip* connectChip_ = nullptr;
 
     CanvasMiniMap* miniMap_ = nullptr;
     CanvasZoomControls* zoomControls_ = nullptr;

@@ -202,6 +202,10 @@ EditorShell::EditorShell(DocumentStore& store, HostServices& host, QSettings& se
             [this] { selection_->setSelection(canvas_->selectedNodeIds(), canvas_->selectedEdgeIds()); });
     connect(canvas_, &CanvasView::editFailed, this,
             [this](const QString& message) { store_.setStatus(message.toStdString()); });
+    connect(canvas_, &CanvasView::statusReported, this,
+            [this](const QString& message) { store_.setStatus(message.toStdString()); });
+    // Connect mode ends once its connector has been committed, or refused.
+    connect(canvas_, &CanvasView::connectionToolCompleted, this, [this] { setConnectMode(false); });
     connect(selection_, &ShellSelection::selectionChanged, this, [this] {
         if (canvas_->selectedNodeIds() != selection_->nodeIds() ||
             canvas_->selectedEdgeIds() != selection_->edgeIds()) {
@@ -451,6 +455,7 @@ void EditorShell::setConnectMode(bool on) {
     if (on == connectMode_) return;
     connectMode_ = on;
     connectionButton_->setChecked(on);
+    canvas_->setConnectMode(on);
     Q_EMIT connectModeChanged(on);
 }
 

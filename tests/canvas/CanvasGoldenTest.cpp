@@ -1,14 +1,19 @@
 // The drawn canvas against golden images: every node shape with its radii,
 // stacks and wrapped labels, connectors of every line type, direction,
 // dash, bend and label, group frames, custom and transparent backgrounds,
-// each in the light and the dark theme.
+// each in the light and the dark theme; and the editing states the screen
+// alone shows: a hovered handle, a handle drag over its drop target and the
+// connect-mode chip.
 //
 // QUILLORY_UPDATE_GOLDENS=1 rewrites the goldens (made under Xvfb:
 // `QUILLORY_UPDATE_GOLDENS=1 xvfb-run -a env QT_QPA_PLATFORM=xcb canvas_golden_test`).
 // A mismatch writes <case>.actual.png and <case>.diff.png next to the test.
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -212,6 +217,91 @@ INSTANTIATE_TEST_SUITE_P(Cases, CanvasGoldenTest,
                          [](const auto& info) {
                              std::string name = goldenCases()[std::get<0>(info.param)].name +
                                                 (std::get<1>(info.param) == Theme::Dark ? "_dark" : "_light");
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// --- Editing states as the screen shows them --------------------------------
+//
+// The view itself is grabbed, so handles, the line of a handle drag and the
+// connect-mode chip, which images leave out, are compared too.
+
+void sendMouse(CanvasView& view, QEvent::Type type, QPointF scenePoint, Qt::MouseButtons buttons) {
+    const QPointF point = view.mapFromScene(scenePoint);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, point, view.viewport()->mapToGlobal(point), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &event);
+}
+
+struct ScreenCase {
+    std::string name;
+    // Puts the view into the state to compare.
+    std::function<void(CanvasView&)> pose;
+    // The part of the view compared, in the view's pixels.
+    std::function<QRect(const CanvasView&)> area;
+};
+
+QRect canvasArea(const CanvasView& view, const QRectF& canvasRect) {
+    return view.mapFromScene(canvasRect).boundingRect();
+}
+
+const std::vector<ScreenCase>& screenCases() {
+    static const std::vector<ScreenCase> cases = {
+        {"handle-hover",
+         [](CanvasView& view) {
+             // Onto the node, then onto its right handle.
+             sendMouse(view, QEvent::MouseMove, QPointF(90, 45), Qt::NoButton);
+             sendMouse(view, QEvent::MouseMove, QPointF(183, 45), Qt::NoButton);
+         },
+         [](const CanvasView& view) { return canvasArea(view, QRectF(-30, -30, 240, 150)); }},
+        {"handle-drag-drop-target",
+         [](CanvasView& view) {
+             sendMouse(view, QEvent::MouseMove, QPointF(178, 45), Qt::NoButton);
+             sendMouse(view, QEvent::MouseButtonPress, QPointF(178, 45), Qt::LeftButton);
+             sendMouse(view, QEvent::MouseMove, QPointF(240, 45), Qt::LeftButton);
+             sendMouse(view, QEvent::MouseMove, QPointF(292, 38), Qt::LeftButton);
+         },
+         [](const CanvasView& view) { return canvasArea(view, QRectF(-30, -30, 540, 150)); }},
+        {"connect-mode-chip", [](CanvasView& view) { view.setConnectMode(true); },
+         [](const CanvasView& view) {
+             const QRect viewport = view.viewport()->geometry();
+             return QRect(viewport.center().x() - 120, viewport.top(), 240, 60);
+         }},
+    };
+    return cases;
+}
+
+class CanvasScreenGoldenTest : public ::testing::TestWithParam<std::tuple<std::size_t, ResolvedTheme>> {};
+
+TEST_P(CanvasScreenGoldenTest, ShowsAsTheGolden) {
+    const auto& [index, theme] = GetParam();
+    const ScreenCase& golden = screenCases()[index];
+    const std::string name = golden.name + (theme == ResolvedTheme::Dark ? "-dark" : "-light");
+
+    DesktopHostServices host;
+    DocumentStore store(host);
+    CanvasView view(store);
+    view.resize(800, 400);
+    view.setAppTheme(theme);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    Document document = makeDocument({labelled(makeNode("a", 0, 0), "A"), labelled(makeNode("b", 300, 0), "B")}, {});
+    document.appearance.theme = Theme::App;
+    store.load(document);
+    view.setZoom(1);
+    view.centreOn(QPointF(240, 100));
+    golden.pose(view);
+    const QImage actual = view.grab(golden.area(view)).toImage().convertToFormat(QImage::Format_ARGB32);
+
+    testing::expectMatchesGolden(actual, goldenPath(name), name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CanvasScreenGoldenTest,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, 3),
+                                            ::testing::Values(ResolvedTheme::Light, ResolvedTheme::Dark)),
+                         [](const auto& info) {
+                             std::string name = screenCases()[std::get<0>(info.param)].name +
+                                                (std::get<1>(info.param) == ResolvedTheme::Dark ? "_dark" : "_light");
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });

@@ -575,6 +575,47 @@ TEST_F(EditorShellTest, ConnectionToolTogglesAndClearsTheSelection) {
     EXPECT_FALSE(shell_.connectionButton()->isChecked());
 }
 
+// Clicks on the canvas as the window sends them, at canvas points.
+void clickCanvas(CanvasView& canvas, QPointF scenePoint) {
+    const QPoint point = canvas.mapFromScene(scenePoint);
+    QTest::mouseClick(canvas.viewport(), Qt::LeftButton, {}, point);
+}
+
+TEST_F(EditorShellTest, TheConnectionToolMakesOneConnectorOnTheCanvasAndEnds) {
+    store_.load(makeDocument({makeNode("a", 0, 0), makeNode("b", 300, 0)}));
+    CanvasView& canvas = *shell_.canvas();
+    canvas.setZoom(1);
+    canvas.centreOn(QPointF(300, 200));
+    const std::int64_t before = store_.document().revision;
+    QTest::mouseClick(shell_.connectionButton(), Qt::LeftButton);
+    ASSERT_TRUE(canvas.connectMode());
+    clickCanvas(canvas, QPointF(173, 41));
+    EXPECT_EQ(store_.status(), "Choose the connection target");
+    EXPECT_TRUE(shell_.connectMode());
+    clickCanvas(canvas, QPointF(305, 50));
+    settle();
+    // One connector from a's right side to b's left side, and the mode is over
+    // in the shell, its button and the canvas.
+    EXPECT_EQ(store_.document().revision - before, 1);
+    ASSERT_EQ(store_.document().edges.size(), 1U);
+    const DiagramEdge& edge = *store_.document().edges.front();
+    EXPECT_EQ(std::make_pair(edge.sourceNodeId, edge.sourceHandle),
+              std::make_pair(std::optional<std::string>("a"), std::optional<std::string>("right")));
+    EXPECT_EQ(std::make_pair(edge.targetNodeId, edge.targetHandle),
+              std::make_pair(std::optional<std::string>("b"), std::optional<std::string>("left")));
+    EXPECT_FALSE(shell_.connectMode());
+    EXPECT_FALSE(shell_.connectionButton()->isChecked());
+    EXPECT_FALSE(canvas.connectMode());
+
+    // Leaving the mode from the shell drops a chosen source on the canvas.
+    shell_.setConnectMode(true);
+    clickCanvas(canvas, QPointF(173, 41));
+    ASSERT_TRUE(canvas.connectSource().has_value());
+    press(&canvas, Qt::Key_Escape);
+    EXPECT_FALSE(canvas.connectMode());
+    EXPECT_FALSE(canvas.connectSource().has_value());
+}
+
 TEST_F(EditorShellTest, AutoLayoutLaysOutFromLeftToRight) {
     store_.load(makeDocument({makeNode("a", 500, 500), makeNode("b", 0, 0)}, {makeEdge("ab", "a", "b")}));
     QTest::mouseClick(shell_.toolbarButton(ToolbarAction::AutoLayout), Qt::LeftButton);
