@@ -326,16 +326,9 @@ void CanvasView::rebuild() {
             graphicsScene_->addItem(item);
             it = connectorItems_.emplace(entry.id, item).first;
         }
-        ConnectorDrawing drawing = connectorDrawing(entry, endEntry(entry.source), endEntry(entry.target), theme);
-        if (entry.selected) addConnectorHalo(drawing, appChromeColors(appTheme_).accent);
-        // The hit band belongs to the item's box.
-        const QRectF band = drawing.path.boundingRect().adjusted(-10, -10, 10, 10);
-        if (drawing.drawn && finite(band)) drawing.list.bounds = drawing.list.bounds.united(band);
-        beginChange(it->second, created);
-        it->second->setDisplayList(std::move(drawing.list));
-        it->second->setRoute(drawing.drawn, std::move(drawing.path), std::move(drawing.pathText), drawing.labelBounds);
-        endChange(it->second);
+        drawConnector(*it->second, created, entry, endEntry(entry.source), endEntry(entry.target));
     }
+    pruneConnectorControls();
 
     // Stacking: frames beneath everything, connectors beneath nodes, a child
     // above its parent, and otherwise the scene's own order.
@@ -947,6 +940,7 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
     const bool toggle = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
     if (labelEditor_) closeLabelEditor(true);
     if (!toggle) {
+        if (pressConnectorControl(scenePoint)) return;
         if (const auto control = radiusControlAt(scenePoint)) {
             const Document& document = shownDocument();
             for (const auto& node : document.nodes) {
@@ -1040,7 +1034,12 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (!pinned()) showControlCursor(mapToScene(position));
+    if (connectorDrag_) {
+        dragConnectorControlTo(mapToScene(position));
+        event->accept();
+        return;
+    }
+    if (!pinned() && !hoverConnectorControl(mapToScene(position))) showControlCursor(mapToScene(position));
     QGraphicsView::mouseMoveEvent(event);
 }
 
@@ -1067,6 +1066,7 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
     if (nodeDrag_) finishNodeDrag(mapToScene(event->position().toPoint()));
     if (nodeResize_) finishNodeResize(mapToScene(event->position().toPoint()));
     if (radiusDrag_) finishRadiusDrag(event->position().toPoint());
+    if (connectorDrag_) finishConnectorDrag(mapToScene(event->position().toPoint()));
 }
 
 void CanvasView::dragNodesTo(QPointF scenePoint) {
@@ -1112,6 +1112,7 @@ void CanvasView::commitDrawnGesture(std::vector<Operation> operations) {
             dragPositions_.clear();
             dragSizes_.clear();
             dragRadii_.clear();
+            clearConnectorWorkingState();
             rebuild();
         }
         if (failure) Q_EMIT editFailed(*failure);
@@ -1282,6 +1283,11 @@ void CanvasView::updateRubberBand(QPointF scenePoint) {
 
 void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (pinned()) {
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton && !gestureUnderWay() &&
+        removeBendAt(mapToScene(event->position().toPoint()))) {
         event->accept();
         return;
     }
