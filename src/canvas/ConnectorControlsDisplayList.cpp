@@ -24,7 +24,8 @@ constexpr double kTooltipRadius = 6;
 constexpr double kTooltipOpacity = 0.96;
 constexpr double kTooltipRise = 2;
 
-QColor named(const char* color) { return QColor::fromString(QLatin1String(color)); }
+// Read as CSS colours: an eight-digit one carries its alpha last.
+QColor named(const char* color) { return canvasColor(color, "#000"); }
 
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(static_cast<float>(std::clamp(color.alphaF() * alpha, 0.0, 1.0)));

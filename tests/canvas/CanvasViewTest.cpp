@@ -1225,7 +1225,7 @@ TEST_F(ConnectorEditingTest, ControlsShowTheirHoverStateTooltipAndPointer) {
 
     // How often a colour is drawn by the controls.
     const auto uses = [&](const char* color) {
-        const QColor wanted = QColor::fromString(QLatin1String(color));
+        const QColor wanted = *readCanvasColor(color);
         long count = 0;
         for (const auto& primitive : view_.connectorControlsItem("e")->displayList().primitives) {
             const auto* path = std::get_if<PathPrimitive>(&primitive.content);
@@ -1240,7 +1240,7 @@ TEST_F(ConnectorEditingTest, ControlsShowTheirHoverStateTooltipAndPointer) {
         QPointF point;
         std::optional<ControlTooltip> tooltip;
         Qt::CursorShape cursor;
-        long hoveredBands;  // strokes in "#22c55e61"
+        long hoveredBands;  // strokes in "#22c55e61", green at 38 %
         long hoveredEnds;   // fills in "#4ade80"
     };
     const Case cases[] = {
