@@ -24,6 +24,10 @@ namespace {
 // Above every node, whatever its parent depth.
 constexpr double kControlsLayer = 1e6;
 constexpr int kTooltipFadeMs = 100;
+// Controls are shown while at most this many connectors are selected. A
+// selection rectangle over a large diagram takes thousands of them, and
+// making and dropping an item of controls for each costs seconds per move.
+constexpr std::size_t kMostConnectorControls = 50;
 // Half the connector's invisible hit band, which belongs to its item's box.
 constexpr double kHitBandHalf = 10;
 
@@ -118,7 +122,7 @@ void CanvasView::redrawConnector(const std::string& edgeId) {
 
 void CanvasView::showConnectorControls(const ConnectorEntry& entry, const ConnectorDrawing& drawing) {
     auto it = controlItems_.find(entry.id);
-    if (!entry.selected || !drawing.drawn) {
+    if (!entry.selected || !drawing.drawn || selectedEdges_.size() > kMostConnectorControls) {
         if (it != controlItems_.end()) {
             dropItem(it->second);
             delete it->second;
@@ -156,11 +160,12 @@ void CanvasView::repaintConnectorControls(const std::string& edgeId, bool create
     endChange(item);
 }
 
-void CanvasView::pruneConnectorControls() {
-    if (controlItems_.empty()) return;
+void CanvasView::syncConnectorControls(const CanvasScene& scene) {
+    const bool shown = selectedEdges_.size() <= kMostConnectorControls;
+    if (controlItems_.empty() && (!shown || selectedEdges_.empty())) return;
     const std::unordered_set<std::string_view> selected(selectedEdges_.begin(), selectedEdges_.end());
     for (auto it = controlItems_.begin(); it != controlItems_.end();) {
-        if (connectorItems_.contains(it->first) && selected.contains(it->first)) {
+        if (shown && connectorItems_.contains(it->first) && selected.contains(it->first)) {
             ++it;
             continue;
         }
@@ -168,6 +173,21 @@ void CanvasView::pruneConnectorControls() {
         dropItem(it->second);
         delete it->second;
         it = controlItems_.erase(it);
+    }
+    if (!shown) return;
+    std::unordered_set<std::string_view> missing;
+    for (const std::string& id : selectedEdges_) {
+        const auto item = connectorItems_.find(id);
+        if (item != connectorItems_.end() && item->second->drawn() && !controlItems_.contains(id)) missing.insert(id);
+    }
+    if (missing.empty()) return;
+    const auto end = [this, &scene](const std::string& id) -> const CanvasNodeEntry* {
+        const auto found = endIndex_.find(id);
+        return found == endIndex_.end() || found->second >= scene.nodes.size() ? nullptr : &scene.nodes[found->second];
+    };
+    for (const auto& entry : scene.connectors) {
+        if (!entry.selected || !missing.contains(entry.id)) continue;
+        drawConnector(*connectorItems_.at(entry.id), false, entry, end(entry.source), end(entry.target));
     }
 }
 

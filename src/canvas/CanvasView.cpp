@@ -328,7 +328,7 @@ void CanvasView::rebuild() {
         }
         drawConnector(*it->second, created, entry, endEntry(entry.source), endEntry(entry.target));
     }
-    pruneConnectorControls();
+    syncConnectorControls(next);
 
     // Stacking: frames beneath everything, connectors beneath nodes, a child
     // above its parent, and otherwise the scene's own order.

@@ -255,8 +255,10 @@ private:
     void showConnectorControls(const ConnectorEntry& entry, const ConnectorDrawing& drawing);
     // Draws a controls item again for the hover and tooltip now.
     void repaintConnectorControls(const std::string& edgeId, bool created = false);
-    // Drops the controls of connectors no longer drawn or selected.
-    void pruneConnectorControls();
+    // After the connectors of `scene` are drawn: drops the controls of
+    // connectors no longer drawn or selected, and shows those of selected
+    // ones that lack them (a selection shrunk back to few connectors).
+    void syncConnectorControls(const CanvasScene& scene);
     // The control of a selected connector under a canvas point, topmost first.
     std::optional<std::pair<std::string, ConnectorControl>> connectorControlAt(QPointF scenePoint) const;
     // A press on a control starts its gesture; false when there is none.

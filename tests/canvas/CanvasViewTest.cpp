@@ -1149,7 +1149,9 @@ TEST_F(ConnectorEditingTest, ASegmentDragShiftsTheSegmentAndCommitsOnce) {
         ASSERT_NE(stored(), nullptr);
         EXPECT_EQ(stored()->controlPoints, c.expected);
         EXPECT_EQ(drawnRoute(), storedRoute());
-        if (c.revisions == 0) EXPECT_EQ(drawnRoute(), before);
+        if (c.revisions == 0) {
+            EXPECT_EQ(drawnRoute(), before);
+        }
     }
 }
 
@@ -1284,6 +1286,38 @@ TEST_F(ConnectorEditingTest, ControlsShowTheirHoverStateTooltipAndPointer) {
     EXPECT_EQ(view_.connectorControlsItem("e"), nullptr);
     EXPECT_EQ(view_.connectorTooltip(), std::nullopt);
     EXPECT_EQ(revisions(), 0);
+}
+
+TEST_F(ConnectorEditingTest, ControlsShowWhileAtMostFiftyConnectorsAreSelected) {
+    std::vector<DiagramEdge> edges;
+    Ids all;
+    for (int i = 0; i < 51; ++i) {
+        edges.push_back(makeFreeEdge("e" + std::to_string(i), {0, 20.0 * i}, {200, 20.0 * i + 10}));
+        all.push_back(edges.back().id);
+    }
+    load(makeDocument({}, edges));
+    const Ids fifty(all.begin(), all.end() - 1);
+    struct Step {
+        const char* name;
+        Ids selection;
+        long withControls;
+    };
+    const Step steps[] = {
+        {"fifty connectors each show their controls", fifty, 50},
+        {"fifty-one show none", all, 0},
+        {"taking one out shows the others' again", fifty, 50},
+        {"one alone", {"e7"}, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        view_.setSelection({}, step.selection);
+        EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                                [&](const std::string& id) { return view_.connectorControlsItem(id) != nullptr; }),
+                  step.withControls);
+        if (step.withControls > 0) {
+            for (const std::string& id : step.selection) EXPECT_NE(view_.connectorControlsItem(id), nullptr) << id;
+        }
+    }
 }
 
 // A connector at the most bends a document allows: one more is refused.
