@@ -1261,15 +1261,21 @@ TEST_F(ConnectorEditingTest, ControlsShowTheirHoverStateTooltipAndPointer) {
         EXPECT_EQ(uses("#22c55e61"), c.hoveredBands);
         EXPECT_EQ(uses("#4ade80"), c.hoveredEnds);
         if (c.tooltip) {
-            // The chip fades in and then carries the text.
-            const auto chipText = [&] {
+            // The chip fades in and then carries the text, centred over the
+            // control and ending 12 units above it.
+            const auto chip = [&]() -> std::optional<TextRun> {
                 for (const auto& primitive : view_.connectorControlsItem("e")->displayList().primitives) {
                     const auto* text = std::get_if<TextRun>(&primitive.content);
-                    if (text && text->color.alpha() == 255 && !text->lines.empty()) return text->lines[0].text;
+                    if (text && text->color.alpha() == 255 && !text->lines.empty()) return *text;
                 }
-                return QString();
+                return std::nullopt;
             };
-            EXPECT_TRUE(QTest::qWaitFor([&] { return chipText() == QString::fromStdString(c.tooltip->text); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return chip().has_value(); }, 5000));
+            const TextRun text = *chip();
+            EXPECT_EQ(text.lines[0].text, QString::fromStdString(c.tooltip->text));
+            EXPECT_NEAR(text.box.center().x(), c.tooltip->point.x, 1e-9);
+            EXPECT_LT(text.box.bottom(), c.tooltip->point.y - 12);
+            EXPECT_GT(text.box.bottom(), c.tooltip->point.y - 12 - 10);
         }
     }
     // A press on a control hides its tooltip, and it stays hidden until the
