@@ -213,12 +213,26 @@ std::vector<Point> CanvasView::workingBends(const std::string& edgeId) const {
     return {};
 }
 
+Document CanvasView::bendsBaseline(const std::string& edgeId, const std::optional<std::vector<Point>>& pending) const {
+    Document document = store_.document();
+    if (!pending) return document;
+    for (auto& edge : document.edges) {
+        if (edge->id != edgeId) continue;
+        auto drawn = std::make_shared<DiagramEdge>(*edge);
+        drawn->controlPoints = *pending;
+        edge = std::move(drawn);
+        break;
+    }
+    return document;
+}
+
 bool CanvasView::pressConnectorControl(QPointF scenePoint) {
     auto found = connectorControlAt(scenePoint);
     if (!found) return false;
     auto& [edgeId, control] = *found;
     const Point pointer{scenePoint.x(), scenePoint.y()};
-    ConnectorDrag drag{edgeId, control, std::nullopt, pointer, pointer, false};
+    ConnectorDrag drag{edgeId, control, std::nullopt, pointer, pointer, false, std::nullopt};
+    if (const auto pending = dragBends_.find(edgeId); pending != dragBends_.end()) drag.pendingBends = pending->second;
     switch (control.kind) {
         case ConnectorControlKind::AddBendDot:
             // The new bend sits where the dot was, and the press drags it on.
@@ -276,10 +290,12 @@ void CanvasView::finishConnectorDrag(QPointF scenePoint) {
     switch (drag.control.kind) {
         case ConnectorControlKind::BendDot:
             // Also the bend a press on an add-bend dot made, moved or not.
-            operations = controlPointsOperations(store_.document(), drag.edgeId, workingBends(drag.edgeId));
+            operations = controlPointsOperations(bendsBaseline(drag.edgeId, drag.pendingBends), drag.edgeId,
+                                                 workingBends(drag.edgeId));
             break;
         case ConnectorControlKind::SegmentBand:
-            operations = segmentDragOperations(store_.document(), drag.edgeId, *drag.segment, drag.last);
+            operations = segmentDragOperations(bendsBaseline(drag.edgeId, drag.pendingBends), drag.edgeId,
+                                               *drag.segment, drag.last);
             break;
         case ConnectorControlKind::EndDot:
             endDropTarget_.reset();
@@ -293,7 +309,9 @@ void CanvasView::finishConnectorDrag(QPointF scenePoint) {
         case ConnectorControlKind::AddBendDot: break;
     }
     if (operations.empty()) {
-        clearConnectorWorkingState();
+        // Nothing to commit: what this press drew goes, and what an earlier
+        // edit still waiting for its batch drew stays.
+        restoreWorkingBends(drag.edgeId, drag.pendingBends);
         return;
     }
     commitDrawnGesture(std::move(operations));
@@ -303,13 +321,15 @@ bool CanvasView::removeBendAt(QPointF scenePoint) {
     const auto found = connectorControlAt(scenePoint);
     if (!found || found->second.kind != ConnectorControlKind::BendDot) return false;
     const std::string& edgeId = found->first;
+    std::optional<std::vector<Point>> pending;
+    if (const auto drawn = dragBends_.find(edgeId); drawn != dragBends_.end()) pending = drawn->second;
     std::vector<Point> bends = removeBend(workingBends(edgeId), found->second.index);
-    std::vector<Operation> operations = controlPointsOperations(store_.document(), edgeId, bends);
+    std::vector<Operation> operations = controlPointsOperations(bendsBaseline(edgeId, pending), edgeId, bends);
     controlHover_.reset();
     dragBends_[edgeId] = std::move(bends);
     redrawConnector(edgeId);
     if (operations.empty()) {
-        clearConnectorWorkingState();
+        restoreWorkingBends(edgeId, pending);
         return true;
     }
     commitDrawnGesture(std::move(operations));
@@ -349,6 +369,15 @@ bool CanvasView::hoverConnectorControl(std::optional<QPointF> scenePoint) {
     if (!found) return false;
     viewport()->setCursor(controlCursor(found->second));
     return true;
+}
+
+void CanvasView::restoreWorkingBends(const std::string& edgeId, const std::optional<std::vector<Point>>& pending) {
+    if (pending) {
+        dragBends_[edgeId] = *pending;
+    } else {
+        dragBends_.erase(edgeId);
+    }
+    redrawConnector(edgeId);
 }
 
 void CanvasView::clearConnectorWorkingState() {

@@ -270,8 +270,15 @@ private:
     // Follows the pointer over the controls: hover state, tooltip, cursor.
     // False when it is over none.
     bool hoverConnectorControl(std::optional<QPointF> scenePoint);
+    // What a connector edit's batch is measured against: the stored
+    // document, with the connector's bends as `pending` when an earlier edit
+    // drew them and its batch has not landed yet. So a click on a bend just
+    // added commits nothing more, and a bend removed at once is not lost.
+    Document bendsBaseline(const std::string& edgeId, const std::optional<std::vector<Point>>& pending) const;
     // The bends a connector is drawn with now.
     std::vector<Point> workingBends(const std::string& edgeId) const;
+    // Puts a connector's working bends back to `pending` (none: as stored).
+    void restoreWorkingBends(const std::string& edgeId, const std::optional<std::vector<Point>>& pending);
     // Forgets what finished edits drew, and draws those connectors as the
     // scene has them.
     void clearConnectorWorkingState();
@@ -375,6 +382,9 @@ private:
         Point from;
         Point last;
         bool moved = false;
+        // The bends an earlier edit of this connector drew and has not seen
+        // land yet: what this edit's batch is measured against.
+        std::optional<std::vector<Point>> pendingBends;
     };
     std::optional<ConnectorDrag> connectorDrag_;
     std::unordered_map<std::string, std::vector<Point>> dragBends_;

@@ -1513,6 +1513,42 @@ TEST_F(HeldStoreCanvasTest, AConnectorEditRefusedBehindAnAgentsChangeDrawsTheSto
     }
 }
 
+// The person adds a bend and at once clicks or double-clicks it while the
+// store's worker is still busy: the second gesture is measured against the
+// bend drawn, not against the document still stored.
+TEST_F(HeldStoreCanvasTest, ASecondBendEditBeforeTheFirstLandsBuildsOnIt) {
+    struct Case {
+        const char* name;
+        bool doubleClickAfter;  // otherwise a click
+        std::vector<Point> expected;
+        std::int64_t revisions;
+    };
+    const Case cases[] = {
+        {"a click on the new bend adds no second batch", false, {{50, 0}, {100, 0}}, 1},
+        {"a double-click on the new bend removes it again", true, {{100, 0}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagramEdge edge = testing::makeFreeEdge("e", {0, 0}, {200, 80});
+        edge.lineType = LineType::Straight;
+        edge.controlPoints = std::vector<Point>{{100, 0}};
+        store_.load(makeDocument({}, {edge}));
+        const std::int64_t before = store_.document().revision;
+        view_.setSelection({}, {"e"});
+        holdWorker();
+        // The add-bend dot in the middle of the first segment.
+        click(view_, QPointF(50, 0));
+        if (c.doubleClickAfter) {
+            doubleClick(view_, QPointF(50, 0));
+        } else {
+            click(view_, QPointF(50, 0));
+        }
+        releaseWorker();
+        EXPECT_EQ(store_.document().revision - before, c.revisions);
+        EXPECT_EQ(store_.document().edges.front()->controlPoints, c.expected);
+    }
+}
+
 // Long strokes are cut to what can be painted before Qt strokes them.
 TEST(ClipPolylineTest, KeepsThePartsInsideInOrder) {
     const QRectF area(0, 0, 100, 100);
