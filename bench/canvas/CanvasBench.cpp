@@ -1,8 +1,9 @@
 // Benchmarks of the canvas view on the 1000-node / 5000-edge / 20-group
 // document in a 1440 × 900 offscreen window: opening it, a one-node move
 // and its undo (items updated and a frame painted), a full paint at the
-// fit zoom, a frame after a zoom step and after a pan, the pointer hovering
-// from node to node, a handle drag, and the memory the items hold.
+// fit zoom, a frame after a zoom step and after a pan, dragging a node,
+// a selection rectangle, the pointer hovering from node to node, a handle
+// drag, a connector's bend and segment, and the memory the items hold.
 //
 // Run from the release build:
 //   QT_QPA_PLATFORM=offscreen build/release/bench/canvas/canvas_bench
@@ -18,9 +19,11 @@
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <vector>
 
+#include "canvas/CanvasItems.h"
 #include "canvas/CanvasView.h"
 #include "document/DocumentFactory.h"
 #include "document/testing/SampleDocument.h"
@@ -305,6 +308,96 @@ void BM_LiveNodeDrag(benchmark::State& state) {
 // At 50 % and at 100 %: the sample's 5000 connectors run across the whole
 // canvas, so close up the view is crossed by many of them.
 BENCHMARK(BM_LiveNodeDrag)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The sample with one connector given two bends that make a vertical run
+// between them, selected, so its bend dots and segment bands can be dragged.
+struct BentSample {
+    Document document;
+    std::string edgeId;
+};
+
+const BentSample& bentSample() {
+    static const BentSample sample = [] {
+        BentSample bent{sampleDocument(), {}};
+        const auto centre = [&](const std::optional<std::string>& id) -> std::optional<Point> {
+            for (const auto& node : bent.document.nodes) {
+                if (id && node->id == *id) {
+                    return Point{node->position.x + node->size.width / 2, node->position.y + node->size.height / 2};
+                }
+            }
+            return std::nullopt;
+        };
+        for (std::size_t i = bent.document.edges.size() / 2; i < bent.document.edges.size(); ++i) {
+            const auto source = centre(bent.document.edges[i]->sourceNodeId);
+            const auto target = centre(bent.document.edges[i]->targetNodeId);
+            if (!source || !target || std::abs(target->y - source->y) < 200 || std::abs(target->x - source->x) < 200) {
+                continue;
+            }
+            auto edge = std::make_shared<DiagramEdge>(*bent.document.edges[i]);
+            const double middle = (source->x + target->x) / 2;
+            edge->controlPoints = std::vector<Point>{{middle, source->y}, {middle, target->y}};
+            bent.edgeId = edge->id;
+            bent.document.edges[i] = std::move(edge);
+            break;
+        }
+        return bent;
+    }();
+    return sample;
+}
+
+// A person drags a control of the selected connector: each pointer move
+// until the connector and its controls are drawn anew and painted. Range 0 drags the
+// first bend, range 1 the vertical segment between the two bends.
+void BM_ConnectorControlDrag(benchmark::State& state) {
+    Canvas canvas;
+    const BentSample& sample = bentSample();
+    if (sample.edgeId.empty()) {
+        state.SkipWithError("no connector to bend in the sample");
+        return;
+    }
+    canvas.store.load(sample.document);
+    canvas.view.setZoom(1);
+    canvas.view.setSelection({}, {sample.edgeId});
+    const ConnectorControlsItem* controls = canvas.view.connectorControlsItem(sample.edgeId);
+    QPointF grab;
+    for (const auto& control : controls->controls()) {
+        if (state.range(0) == 0 && control.kind == ConnectorControlKind::BendDot && control.index == 0) {
+            grab = QPointF(control.position.x, control.position.y);
+        }
+        if (state.range(0) == 1 && control.kind == ConnectorControlKind::SegmentBand && control.index == 1) {
+            // A quarter along the run, clear of the add-bend dot in its middle.
+            grab = QPointF((3 * control.band.from.x + control.band.to.x) / 4,
+                           (3 * control.band.from.y + control.band.to.y) / 4);
+        }
+    }
+    canvas.view.centreOn(grab);
+    canvas.paintFrame();
+    std::vector<double> moves;
+    std::vector<double> redraws;
+    for (auto _ : state) {
+        sendMouse(canvas.view, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+        for (int move = 1; move <= 20; ++move) {
+            const auto start = Clock::now();
+            sendMouse(canvas.view, QEvent::MouseMove, grab + QPointF(4 * move, 3 * move), Qt::LeftButton);
+            redraws.push_back(milliseconds(Clock::now() - start));
+            canvas.paintChanges();
+            moves.push_back(milliseconds(Clock::now() - start));
+        }
+        sendMouse(canvas.view, QEvent::MouseButtonRelease, grab + QPointF(80, 60), Qt::NoButton);
+        state.PauseTiming();
+        while (canvas.store.busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        canvas.store.undo();
+        canvas.paintFrame();
+        state.ResumeTiming();
+    }
+    std::sort(moves.begin(), moves.end());
+    state.counters["move_median_ms"] = moves[moves.size() / 2];
+    state.counters["move_p95_ms"] = moves[moves.size() * 95 / 100];
+    // The items' share: the connector and its controls drawn anew, nothing painted.
+    std::sort(redraws.begin(), redraws.end());
+    state.counters["items_median_ms"] = redraws[redraws.size() / 2];
+}
+BENCHMARK(BM_ConnectorControlDrag)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // Shift-drag a selection rectangle across the whole diagram at the fit
 // zoom, each move until the newly selected entries are drawn.

@@ -52,6 +52,11 @@ AnchorItem::AnchorItem(std::string id) : CanvasItem(std::move(id)) {
 
 ConnectorItem::ConnectorItem(std::string id) : CanvasItem(std::move(id)) {}
 
+ConnectorControlsItem::ConnectorControlsItem(std::string edgeId) : CanvasItem(std::move(edgeId)) {
+    setAcceptedMouseButtons(Qt::NoButton);
+    setAcceptHoverEvents(false);
+}
+
 void ConnectorItem::setRoute(bool drawn, QPainterPath path, std::string pathText, std::optional<QRectF> labelBounds) {
     prepareGeometryChange();
     drawn_ = drawn;

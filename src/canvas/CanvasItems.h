@@ -6,9 +6,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QGraphicsItem>
 
+#include "canvas/ConnectorEditControls.h"
 #include "canvas/DisplayList.h"
 
 namespace quillory {
@@ -35,6 +37,7 @@ enum CanvasItemType {
     kGroupFrameItemType,
     kAnchorItemType,
     kConnectorItemType,
+    kConnectorControlsItemType,
 };
 
 // A `diagramNode` entry. It takes the pointer over its node's box only,
@@ -88,6 +91,29 @@ private:
     std::string pathText_;
     std::optional<QRectF> labelBounds_;
     mutable std::optional<QPainterPath> hitShape_;
+};
+
+// The editing controls of one selected connector, stacked above every node
+// so that its end dots are not hidden by the nodes they sit on. Drawn on the
+// screen only: images and the render snapshot take the diagram's own items.
+// It takes no pointer; the view finds the control under it.
+class ConnectorControlsItem : public CanvasItem {
+public:
+    explicit ConnectorControlsItem(std::string edgeId);
+    int type() const override { return kConnectorControlsItemType; }
+
+    // The controls drawn, in canvas coordinates and drawing order.
+    void setControls(std::vector<ConnectorControl> controls, std::vector<Point> polyline) {
+        controls_ = std::move(controls);
+        polyline_ = std::move(polyline);
+    }
+    const std::vector<ConnectorControl>& controls() const { return controls_; }
+    // The polyline the segment bands lie on.
+    const std::vector<Point>& polyline() const { return polyline_; }
+
+private:
+    std::vector<ConnectorControl> controls_;
+    std::vector<Point> polyline_;
 };
 
 }  // namespace quillory

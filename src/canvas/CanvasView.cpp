@@ -335,16 +335,9 @@ void CanvasView::rebuild() {
             graphicsScene_->addItem(item);
             it = connectorItems_.emplace(entry.id, item).first;
         }
-        ConnectorDrawing drawing = connectorDrawing(entry, endEntry(entry.source), endEntry(entry.target), theme);
-        if (entry.selected) addConnectorHalo(drawing, appChromeColors(appTheme_).accent);
-        // The hit band belongs to the item's box.
-        const QRectF band = drawing.path.boundingRect().adjusted(-10, -10, 10, 10);
-        if (drawing.drawn && finite(band)) drawing.list.bounds = drawing.list.bounds.united(band);
-        beginChange(it->second, created);
-        it->second->setDisplayList(std::move(drawing.list));
-        it->second->setRoute(drawing.drawn, std::move(drawing.path), std::move(drawing.pathText), drawing.labelBounds);
-        endChange(it->second);
+        drawConnector(*it->second, created, entry, endEntry(entry.source), endEntry(entry.target));
     }
+    syncConnectorControls(next);
 
     // Stacking: frames beneath everything, connectors beneath nodes, a child
     // above its parent, and otherwise the scene's own order.
@@ -977,6 +970,9 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
         connectClick(point);
         return;
     }
+    // A selected connector's controls lie above every node, and so above
+    // the handle an end dot sits on.
+    if (!toggle && pressConnectorControl(scenePoint)) return;
     if (!toggle && beginHandleDrag(point)) return;
     if (!toggle) {
         if (const auto control = radiusControlAt(scenePoint)) {
@@ -1077,9 +1073,14 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    if (connectorDrag_) {
+        dragConnectorControlTo(mapToScene(position));
+        event->accept();
+        return;
+    }
     if (!pinned() && !connectMode_) {
         updateHover(position);
-        showControlCursor(mapToScene(position));
+        if (!hoverConnectorControl(mapToScene(position))) showControlCursor(mapToScene(position));
     }
     QGraphicsView::mouseMoveEvent(event);
 }
@@ -1108,6 +1109,7 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
     if (nodeResize_) finishNodeResize(mapToScene(event->position().toPoint()));
     if (radiusDrag_) finishRadiusDrag(event->position().toPoint());
     if (handleDrag_) finishHandleDrag(mapToScene(event->position().toPoint()));
+    if (connectorDrag_) finishConnectorDrag(mapToScene(event->position().toPoint()));
 }
 
 void CanvasView::dragNodesTo(QPointF scenePoint) {
@@ -1153,6 +1155,7 @@ void CanvasView::commitDrawnGesture(std::vector<Operation> operations) {
             dragPositions_.clear();
             dragSizes_.clear();
             dragRadii_.clear();
+            clearConnectorWorkingState();
             rebuild();
         }
         if (failure) Q_EMIT editFailed(*failure);
@@ -1339,6 +1342,11 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
         if (event->button() == Qt::LeftButton) connectClick(event->position().toPoint());
         return;
     }
+    if (event->button() == Qt::LeftButton && !gestureUnderWay() &&
+        removeBendAt(mapToScene(event->position().toPoint()))) {
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::LeftButton && onEmptyCanvas(event->position().toPoint())) {
         setZoom(zoom_ * kDoubleClickZoom, event->position());
         event->accept();
@@ -1360,6 +1368,7 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
 void CanvasView::leaveEvent(QEvent* event) {
     QGraphicsView::leaveEvent(event);
     if (!handleDrag_) clearHover();
+    if (!connectorDrag_) hoverConnectorControl(std::nullopt);
 }
 
 void CanvasView::resizeEvent(QResizeEvent* event) {

@@ -20,6 +20,7 @@
 
 #include "canvas/CanvasScene.h"
 #include "canvas/ConnectionHandles.h"
+#include "canvas/ConnectorEditControls.h"
 #include "canvas/ConnectorEndDrop.h"
 #include "canvas/CornerRadiusControls.h"
 #include "canvas/NodeResize.h"
@@ -41,6 +42,8 @@ class CanvasItem;
 class CanvasMiniMap;
 class CanvasZoomControls;
 class ConnectModeChip;
+class ConnectorControlsItem;
+struct ConnectorDrawing;
 class ConnectorItem;
 class EmptyCanvasMessage;
 class GroupFrameItem;
@@ -142,6 +145,13 @@ public:
     // The node whose label the open editor edits; empty when closed.
     const std::string& labelEditorNodeId() const { return labelEditorNode_; }
     CanvasZoomControls* zoomControls() const { return zoomControls_; }
+    // The editing controls a selected connector shows; null when it shows none.
+    const ConnectorControlsItem* connectorControlsItem(const std::string& edgeId) const;
+    // The tooltip of the connector control under the pointer, while shown.
+    std::optional<ControlTooltip> connectorTooltip() const;
+    // While a connector end is dragged: the node and side it would attach to
+    // if dropped now; none over empty canvas and when no end is dragged.
+    const std::optional<DropHighlight>& endDropTarget() const { return endDropTarget_; }
 
     // --- Connecting ---------------------------------------------------------------
     // Connect mode: two clicks make a connector, from a node's nearest side
@@ -188,8 +198,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void settleFirstFit(bool atShow);
 
@@ -264,8 +274,47 @@ private:
     // has landed (or failed), so nothing jumps back while the store works.
     void commitDrawnGesture(std::vector<Operation> operations);
     bool gestureUnderWay() const {
-        return nodeDrag_.has_value() || nodeResize_.has_value() || radiusDrag_.has_value() || handleDrag_.has_value();
+        return nodeDrag_.has_value() || nodeResize_.has_value() || radiusDrag_.has_value() || handleDrag_.has_value() ||
+               connectorDrag_.has_value();
     }
+    // --- Editing a selected connector (CanvasConnectorEditing.cpp) ---
+    // Draws a connector entry into its item: with the working bends or end
+    // an edit is drawing, the halo when selected, and its controls.
+    void drawConnector(ConnectorItem& item, bool created, const ConnectorEntry& entry, const CanvasNodeEntry* source,
+                       const CanvasNodeEntry* target);
+    // Draws a connector again from the scene and the working state.
+    void redrawConnector(const std::string& edgeId);
+    // Shows, updates or drops the controls of a drawn connector.
+    void showConnectorControls(const ConnectorEntry& entry, const ConnectorDrawing& drawing);
+    // Draws a controls item again for the hover and tooltip now.
+    void repaintConnectorControls(const std::string& edgeId, bool created = false);
+    // After the connectors of `scene` are drawn: drops the controls of
+    // connectors no longer drawn or selected, and shows those of selected
+    // ones that lack them (a selection shrunk back to few connectors).
+    void syncConnectorControls(const CanvasScene& scene);
+    // The control of a selected connector under a canvas point, topmost first.
+    std::optional<std::pair<std::string, ConnectorControl>> connectorControlAt(QPointF scenePoint) const;
+    // A press on a control starts its gesture; false when there is none.
+    bool pressConnectorControl(QPointF scenePoint);
+    void dragConnectorControlTo(QPointF scenePoint);
+    void finishConnectorDrag(QPointF scenePoint);
+    // A double-click on a bend dot removes the bend; false elsewhere.
+    bool removeBendAt(QPointF scenePoint);
+    // Follows the pointer over the controls: hover state, tooltip, cursor.
+    // False when it is over none.
+    bool hoverConnectorControl(std::optional<QPointF> scenePoint);
+    // What a connector edit's batch is measured against: the stored
+    // document, with the connector's bends as `pending` when an earlier edit
+    // drew them and its batch has not landed yet. So a click on a bend just
+    // added commits nothing more, and a bend removed at once is not lost.
+    Document bendsBaseline(const std::string& edgeId, const std::optional<std::vector<Point>>& pending) const;
+    // The bends a connector is drawn with now.
+    std::vector<Point> workingBends(const std::string& edgeId) const;
+    // Puts a connector's working bends back to `pending` (none: as stored).
+    void restoreWorkingBends(const std::string& edgeId, const std::optional<std::vector<Point>>& pending);
+    // Forgets what finished edits drew, and draws those connectors as the
+    // scene has them.
+    void clearConnectorWorkingState();
     void openLabelEditor(const std::string& nodeId);
     // Ends the label editor, committing its text when `keep` and it differs
     // from the stored label.
@@ -384,6 +433,38 @@ private:
     };
     std::optional<RadiusDrag> radiusDrag_;
     std::unordered_map<std::string, double> dragRadii_;
+    // A connector edit under way: the pressed control of which connector,
+    // the pressed point, and for a segment the polyline at the press. The
+    // working bends and a dragged end's place are drawn until the batch lands.
+    struct ConnectorDrag {
+        std::string edgeId;
+        ConnectorControl control;
+        std::optional<SegmentDrag> segment;
+        Point from;
+        Point last;
+        bool moved = false;
+        // The bends an earlier edit of this connector drew and has not seen
+        // land yet: what this edit's batch is measured against.
+        std::optional<std::vector<Point>> pendingBends;
+    };
+    std::optional<ConnectorDrag> connectorDrag_;
+    std::unordered_map<std::string, std::vector<Point>> dragBends_;
+    struct EndOverride {
+        ConnectorEndName end = ConnectorEndName::Source;
+        Point point;
+    };
+    std::unordered_map<std::string, EndOverride> dragEnds_;
+    std::optional<DropHighlight> endDropTarget_;
+    // The control under the pointer; its tooltip shows until a press.
+    struct ControlHover {
+        std::string edgeId;
+        ConnectorControl control;
+        bool tooltip = true;
+    };
+    std::optional<ControlHover> controlHover_;
+    double tooltipShown_ = 0;
+    QVariantAnimation* tooltipFade_ = nullptr;
+    std::unordered_map<std::string, ConnectorControlsItem*> controlItems_;
     // The in-place label editor: the widget, its node and the label it was
     // opened on (or last followed).
     QPlainTextEdit* labelEditor_ = nullptr;

@@ -60,6 +60,8 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
     const auto targetEnd = connectorEnd(target, entry.targetHandle);
     if (!sourceEnd || !targetEnd) return drawing;
     drawing.drawn = true;
+    drawing.sourceEnd = *sourceEnd;
+    drawing.targetEnd = *targetEnd;
 
     const ThemePalette& palette = themePalette(theme);
     const RoutedPath route = connectorRoute(*sourceEnd, *targetEnd, entry.data.lineType, entry.data.controlPoints);

@@ -58,6 +58,90 @@ std::vector<AddBendDot> addBendDots(const ConnectorEnd& source, const ConnectorE
     return dots;
 }
 
+std::vector<ConnectorControl> connectorControls(const ConnectorEnd& source, const ConnectorEnd& target,
+                                                LineType lineType, const std::vector<Point>& bends) {
+    std::vector<ConnectorControl> controls;
+    for (const SegmentBand& band : segmentBands(segmentCandidates(source, target, lineType, bends))) {
+        controls.push_back({ConnectorControlKind::SegmentBand,
+                            band.index,
+                            {(band.from.x + band.to.x) / 2, (band.from.y + band.to.y) / 2},
+                            band});
+    }
+    for (const AddBendDot& dot : addBendDots(source, target, lineType, bends)) {
+        controls.push_back({ConnectorControlKind::AddBendDot, dot.index, dot.position, {}});
+    }
+    for (std::size_t i = 0; i < bends.size(); ++i) {
+        controls.push_back({ConnectorControlKind::BendDot, i, bends[i], {}});
+    }
+    controls.push_back({ConnectorControlKind::EndDot, 0, source.point, {}});
+    controls.push_back({ConnectorControlKind::EndDot, 1, target.point, {}});
+    return controls;
+}
+
+namespace {
+
+// How far from its centre a dot takes the pointer: its radius and the
+// outer half of its outline.
+double dotReach(ConnectorControlKind kind) {
+    switch (kind) {
+        case ConnectorControlKind::AddBendDot: return kAddBendDotRadius + kAddBendDotOutline / 2;
+        case ConnectorControlKind::BendDot: return kBendDotRadius + kDotOutline / 2;
+        case ConnectorControlKind::EndDot: return kEndDotRadius + kDotOutline / 2;
+        case ConnectorControlKind::SegmentBand: break;
+    }
+    return 0;
+}
+
+bool onBand(const SegmentBand& band, Point point) {
+    const double half = kSegmentBandWidth / 2;
+    if (band.orientation == SegmentOrientation::Horizontal) {
+        return std::abs(point.y - band.from.y) <= half && point.x >= std::min(band.from.x, band.to.x) &&
+               point.x <= std::max(band.from.x, band.to.x);
+    }
+    return std::abs(point.x - band.from.x) <= half && point.y >= std::min(band.from.y, band.to.y) &&
+           point.y <= std::max(band.from.y, band.to.y);
+}
+
+}  // namespace
+
+std::optional<ConnectorControl> connectorControlAt(const std::vector<ConnectorControl>& controls, Point point) {
+    if (!isFinitePoint(point)) return std::nullopt;
+    for (auto control = controls.rbegin(); control != controls.rend(); ++control) {
+        const bool hit =
+            control->kind == ConnectorControlKind::SegmentBand
+                ? onBand(control->band, point)
+                : std::hypot(point.x - control->position.x, point.y - control->position.y) <= dotReach(control->kind);
+        if (hit) return *control;
+    }
+    return std::nullopt;
+}
+
+bool sameControl(const ConnectorControl& a, const ConnectorControl& b) {
+    return a.kind == b.kind && a.index == b.index;
+}
+
+std::string controlAccessibleName(const ConnectorControl& control) {
+    switch (control.kind) {
+        case ConnectorControlKind::SegmentBand:
+            return "Move " + std::string(toString(control.band.orientation)) + " connection segment";
+        case ConnectorControlKind::AddBendDot: return "Add bend";
+        case ConnectorControlKind::BendDot: return "Move bend; double-click to remove bend";
+        case ConnectorControlKind::EndDot:
+            return control.index == 0 ? "Move connection source" : "Move connection target";
+    }
+    return {};
+}
+
+std::optional<ControlTooltip> controlTooltip(const ConnectorControl& control) {
+    switch (control.kind) {
+        case ConnectorControlKind::SegmentBand: return ControlTooltip{"Drag segment", control.position};
+        case ConnectorControlKind::AddBendDot: return ControlTooltip{"Add bend", control.position};
+        case ConnectorControlKind::BendDot: return ControlTooltip{"Double-click to remove bend", control.position};
+        case ConnectorControlKind::EndDot: break;
+    }
+    return std::nullopt;
+}
+
 std::vector<Point> insertBend(std::vector<Point> bends, std::size_t index, Point point) {
     bends.insert(bends.begin() + static_cast<std::ptrdiff_t>(std::min(index, bends.size())), point);
     return bends;

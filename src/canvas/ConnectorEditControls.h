@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -56,6 +57,59 @@ struct AddBendDot {
 // segment's index; without, one at the route's label point with index 0.
 std::vector<AddBendDot> addBendDots(const ConnectorEnd& source, const ConnectorEnd& target, LineType lineType,
                                     const std::vector<Point>& bends);
+
+// The editing controls of a selected connector, in drawing order: segment
+// bands, add-bend dots, bend dots, then the two end dots on top.
+enum class ConnectorControlKind { SegmentBand, AddBendDot, BendDot, EndDot };
+
+inline constexpr double kSegmentBandWidth = 14;
+inline constexpr double kAddBendDotRadius = 5;
+inline constexpr double kAddBendDotOutline = 2;
+inline constexpr double kBendDotRadius = 7;
+inline constexpr double kEndDotRadius = 8;
+// Bend and end dots share the outline width.
+inline constexpr double kDotOutline = 3;
+// The tooltip's bottom lies this far above the point it names.
+inline constexpr double kControlTooltipLift = 12;
+
+struct ConnectorControl {
+    ConnectorControlKind kind = ConnectorControlKind::SegmentBand;
+    // A band's segment, an add-bend dot's insertion index, a bend's index,
+    // or 0 for the source end and 1 for the target end.
+    std::size_t index = 0;
+    // A dot's centre; a band's midpoint.
+    Point position;
+    SegmentBand band;  // bands only
+    friend bool operator==(const ConnectorControl&, const ConnectorControl&) = default;
+};
+
+// Every control of a connector drawn between `source` and `target` with
+// `bends` (the working bends), in drawing order.
+std::vector<ConnectorControl> connectorControls(const ConnectorEnd& source, const ConnectorEnd& target,
+                                                LineType lineType, const std::vector<Point>& bends);
+
+// The control under `point`, the one drawn last winning: a dot within its
+// radius and outline, a band within half its width of its segment and
+// between the segment's ends.
+std::optional<ConnectorControl> connectorControlAt(const std::vector<ConnectorControl>& controls, Point point);
+
+// Two controls are the same one when kind and index agree, wherever a drag
+// has moved them.
+bool sameControl(const ConnectorControl& a, const ConnectorControl& b);
+
+// The accessible name of a control ("Move vertical connection segment",
+// "Add bend", "Move bend; double-click to remove bend", "Move connection
+// source").
+std::string controlAccessibleName(const ConnectorControl& control);
+
+// What hovering a control shows: a text and the point it names. End dots
+// show none.
+struct ControlTooltip {
+    std::string text;
+    Point point;
+    friend bool operator==(const ControlTooltip&, const ControlTooltip&) = default;
+};
+std::optional<ControlTooltip> controlTooltip(const ConnectorControl& control);
 
 // A press on an add-bend dot: `point` inserted before bend `index` (at the
 // end for an index past it). The press then drags the new bend.

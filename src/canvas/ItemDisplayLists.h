@@ -13,11 +13,14 @@
 #include <QRectF>
 
 #include "canvas/CanvasScene.h"
+#include "canvas/ConnectorEditControls.h"
 #include "canvas/DisplayList.h"
 #include "canvas/PathCommands.h"
 #include "canvas/ThemePalette.h"
 
 namespace quillory {
+
+struct AppChromeColors;
 
 inline constexpr double kLabelLineHeight = 1.2;
 inline constexpr int kNodeLabelWeight = 650;
@@ -57,9 +60,11 @@ DisplayList groupFrameDisplayList(const CanvasNodeEntry& entry, ResolvedTheme th
 DisplayList anchorDisplayList(const CanvasNodeEntry& entry);
 
 struct ConnectorDrawing {
-    bool drawn = false;  // false when an end names no side or its entry is missing
-    DisplayList list;    // canvas coordinates (origin 0, 0)
-    QPainterPath path;   // the route alone
+    bool drawn = false;      // false when an end names no side or its entry is missing
+    ConnectorEnd sourceEnd;  // where the drawn route starts and ends, when drawn
+    ConnectorEnd targetEnd;
+    DisplayList list;   // canvas coordinates (origin 0, 0)
+    QPainterPath path;  // the route alone
     std::string pathText;
     std::optional<QRectF> labelBounds;  // the label chip, when a label is drawn
 };
@@ -79,6 +84,16 @@ void addCornerRadiusControls(DisplayList& list, NodeType type, double width, dou
 // The halo a selected connector shows beneath its path, in the app's
 // `accent` colour, as an editing decoration.
 void addConnectorHalo(ConnectorDrawing& drawing, const QColor& accent);
+
+// The editing controls of a selected connector as editing decorations, in
+// canvas coordinates: bands (seen only while hovered), add-bend dots, bend
+// dots and end dots in the app's accent and surface colours, `hovered` in
+// its hover state, and `tooltip`'s chip over its point, faded in by
+// `tooltipShown` (0 to 1) while it rises 2 units into place.
+DisplayList connectorControlsDisplayList(const std::vector<ConnectorControl>& controls,
+                                         const std::optional<ConnectorControl>& hovered,
+                                         const std::optional<ControlTooltip>& tooltip, double tooltipShown,
+                                         const AppChromeColors& colors);
 
 // Outline commands as a painter path.
 QPainterPath painterPath(const PathCommands& commands);

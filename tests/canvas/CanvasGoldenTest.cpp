@@ -2,8 +2,9 @@
 // stacks and wrapped labels, connectors of every line type, direction,
 // dash, bend and label, group frames, custom and transparent backgrounds,
 // each in the light and the dark theme; and the editing states the screen
-// alone shows: a hovered handle, a handle drag over its drop target and the
-// connect-mode chip.
+// alone shows: a hovered handle, a handle drag over its drop target, the
+// connect-mode chip, and a selected connector's editing controls with a
+// tooltip.
 //
 // QUILLORY_UPDATE_GOLDENS=1 rewrites the goldens (made under Xvfb:
 // `QUILLORY_UPDATE_GOLDENS=1 xvfb-run -a env QT_QPA_PLATFORM=xcb canvas_golden_test`).
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -21,7 +23,9 @@
 #include <functional>
 
 #include "CanvasTestSupport.h"
+#include "canvas/CanvasItems.h"
 #include "canvas/CanvasView.h"
+#include "canvas/ItemDisplayLists.h"
 #include "lib/files/DesktopHostServices.h"
 #include "store/DocumentStore.h"
 #include "support/DocumentBuilder.h"
@@ -302,6 +306,95 @@ INSTANTIATE_TEST_SUITE_P(Cases, CanvasScreenGoldenTest,
                          [](const auto& info) {
                              std::string name = screenCases()[std::get<0>(info.param)].name +
                                                 (std::get<1>(info.param) == ResolvedTheme::Dark ? "_dark" : "_light");
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// A selected connector with its editing controls, the pointer over one of
+// them: bands, dots, the hovered control and its tooltip, as on the screen.
+struct ControlsCase {
+    std::string name;
+    QPointF pointer;
+};
+
+class ConnectorControlsGoldenTest : public ::testing::TestWithParam<std::tuple<std::size_t, Theme>> {};
+
+const std::vector<ControlsCase>& controlsCases() {
+    static const std::vector<ControlsCase> cases = {
+        {"connector-controls-bend", {260, 40}},
+        {"connector-controls-band", {260, 170}},
+    };
+    return cases;
+}
+
+TEST_P(ConnectorControlsGoldenTest, DrawsAsTheGolden) {
+    const auto& [index, theme] = GetParam();
+    const ControlsCase& golden = controlsCases()[index];
+    const std::string name = golden.name + (theme == Theme::Dark ? "-dark" : "-light");
+
+    DesktopHostServices host;
+    DocumentStore store(host);
+    CanvasView view(store);
+    view.resize(900, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setAppTheme(theme == Theme::Dark ? ResolvedTheme::Dark : ResolvedTheme::Light);
+    DiagramEdge edge = makeEdge("e", "a", "b");
+    edge.sourceHandle = "right";
+    edge.targetHandle = "left";
+    edge.controlPoints = std::vector<Point>{{260, 40}, {260, 240}};
+    edge.label = "reshape me";
+    Document document = makeDocument(
+        {labelled(makeNode("a", 0, 0, 160, 80), "A"), labelled(makeNode("b", 360, 200, 160, 80), "B")}, {edge});
+    document.appearance.theme = theme;
+    document.appearance.background = {BackgroundType::Theme, {}};
+    store.load(document);
+    view.setZoom(1);
+    view.centreOn(QPointF(260, 140));
+    view.setSelection({}, {"e"});
+
+    const QPointF pointer = view.mapFromScene(golden.pointer);
+    QMouseEvent move(QEvent::MouseMove, pointer, view.viewport()->mapToGlobal(pointer), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    ASSERT_TRUE(view.connectorTooltip().has_value());
+    // Once the tooltip has faded in.
+    const auto settled = [&] {
+        for (const auto& primitive : view.connectorControlsItem("e")->displayList().primitives) {
+            const auto* text = std::get_if<TextRun>(&primitive.content);
+            if (text && text->color.alpha() == 255) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(settled, 5000));
+
+    const QRectF area = view.contentBounds().adjusted(-60, -60, 60, 60);
+    QImage actual(area.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    actual.fill(Qt::transparent);
+    if (const auto& background = view.shownBackground()) {
+        if (auto color = readCanvasColor(*background)) actual.fill(*color);
+    }
+    {
+        QPainter painter(&actual);
+        painter.translate(-area.topLeft());
+        std::vector<const CanvasItem*> items = view.itemsInDrawingOrder();
+        items.push_back(view.connectorControlsItem("e"));
+        for (const CanvasItem* item : items) {
+            painter.save();
+            painter.translate(item->displayList().origin);
+            paintDisplayList(painter, item->displayList(), true);
+            painter.restore();
+        }
+    }
+    testing::expectMatchesGolden(actual.convertToFormat(QImage::Format_ARGB32), goldenPath(name), name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConnectorControlsGoldenTest,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, 2),
+                                            ::testing::Values(Theme::Light, Theme::Dark)),
+                         [](const auto& info) {
+                             std::string name = controlsCases()[std::get<0>(info.param)].name +
+                                                (std::get<1>(info.param) == Theme::Dark ? "_dark" : "_light");
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <sstream>
+#include <string>
 
 #include "OperationPrinting.h"
 #include "operations/OperationBatch.h"
@@ -127,6 +129,101 @@ TEST(ConnectorEditControls, AddBendDotsSitOnSegmentMiddlesOrTheLabelPoint) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(addBendDots(c.source, c.target, c.lineType, c.bends), c.expected);
+    }
+}
+
+// A control as "kind index (x, y)", for readable comparisons.
+std::string describe(const ConnectorControl& control) {
+    static const char* const kinds[] = {"band", "add", "bend", "end"};
+    std::ostringstream out;
+    out << kinds[static_cast<int>(control.kind)] << ' ' << control.index << " (" << control.position.x << ", "
+        << control.position.y << ')';
+    return out.str();
+}
+
+std::vector<std::string> describe(const std::vector<ConnectorControl>& controls) {
+    std::vector<std::string> out;
+    for (const auto& control : controls) out.push_back(describe(control));
+    return out;
+}
+
+TEST(ConnectorEditControls, ControlsAreListedInDrawingOrder) {
+    struct Case {
+        const char* name;
+        LineType lineType;
+        Points bends;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"bends: bands, add-bend dots, bend dots, then the ends",
+         LineType::Straight,
+         kBends,
+         {"band 0 (50, 0)", "band 1 (100, 40)", "band 2 (150, 80)", "add 0 (50, 0)", "add 1 (100, 40)",
+          "add 2 (150, 80)", "bend 0 (100, 0)", "bend 1 (100, 80)", "end 0 (0, 0)", "end 1 (200, 80)"}},
+        {"straight without bends: one add-bend dot and the ends",
+         LineType::Straight,
+         {},
+         {"add 0 (100, 40)", "end 0 (0, 0)", "end 1 (200, 80)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(describe(connectorControls(kSource, kTarget, c.lineType, c.bends)), c.expected);
+    }
+    // A band carries its segment, so a press on it knows what to shift.
+    const auto controls = connectorControls(kSource, kTarget, LineType::Straight, kBends);
+    EXPECT_EQ(controls[1].band, (SegmentBand{1, kV, {100, 0}, {100, 80}}));
+}
+
+TEST(ConnectorEditControls, ThePointerTakesTheTopmostControlWithinReach) {
+    const auto controls = connectorControls(kSource, kTarget, LineType::Straight, kBends);
+    struct Case {
+        const char* name;
+        Point pointer;
+        std::optional<std::string> expected;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"on a horizontal band", {25, 0}, "band 0 (50, 0)"},
+        {"at the band's edge, 7 off the segment", {25, 7}, "band 0 (50, 0)"},
+        {"just outside the band", {25, 7.5}, std::nullopt},
+        {"on a vertical band", {100, 60}, "band 1 (100, 40)"},
+        {"past a band's end", {210, 80 + 8}, std::nullopt},
+        {"an add-bend dot lies over its band", {50, 0}, "add 0 (50, 0)"},
+        {"an add-bend dot's outline", {56, 0}, "add 0 (50, 0)"},
+        {"a bend dot over the bands meeting there", {100, 5}, "bend 0 (100, 0)"},
+        {"a bend dot's outline", {100, 88.5}, "bend 1 (100, 80)"},
+        {"an end dot over the band beside it", {6, 6}, "end 0 (0, 0)"},
+        {"an end dot's outline", {209.5, 80}, "end 1 (200, 80)"},
+        {"beyond the end dot", {210, 80}, std::nullopt},
+        {"far away", {400, 400}, std::nullopt},
+        {"no number", {nan, 0}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found = connectorControlAt(controls, c.pointer);
+        EXPECT_EQ(found ? std::optional<std::string>(describe(*found)) : std::nullopt, c.expected);
+    }
+}
+
+TEST(ConnectorEditControls, ControlsNameThemselvesAndTellWhatDraggingDoes) {
+    const auto controls = connectorControls(kSource, kTarget, LineType::Straight, kBends);
+    struct Case {
+        std::size_t control;
+        std::string name;
+        std::optional<ControlTooltip> tooltip;
+    };
+    const Case cases[] = {
+        {0, "Move horizontal connection segment", ControlTooltip{"Drag segment", {50, 0}}},
+        {1, "Move vertical connection segment", ControlTooltip{"Drag segment", {100, 40}}},
+        {3, "Add bend", ControlTooltip{"Add bend", {50, 0}}},
+        {7, "Move bend; double-click to remove bend", ControlTooltip{"Double-click to remove bend", {100, 80}}},
+        {8, "Move connection source", std::nullopt},
+        {9, "Move connection target", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(controlAccessibleName(controls[c.control]), c.name);
+        EXPECT_EQ(controlTooltip(controls[c.control]), c.tooltip);
     }
 }
 
