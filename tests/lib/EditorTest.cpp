@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -23,7 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "canvas/CanvasView.h"
 #include "desktop_ipc/DesktopIpcState.h"
+#include "desktop_ipc/HostNames.h"
 #include "document/DocumentFactory.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentJson.h"
@@ -223,6 +226,88 @@ TEST_F(EditorTest, TheOpenPathEventReplacesTheDocumentWithoutAsking) {
     ASSERT_FALSE(events_.emitEvent(kOpenPathEvent, file + ".missing").has_value());
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor_->store().status().rfind("Could not read ", 0) == 0; }, 10000));
     EXPECT_EQ(editor_->store().filePath(), file);
+}
+
+// Mouse events on the canvas at canvas points, with the buttons held.
+void sendCanvasMouse(CanvasView& canvas, QEvent::Type type, QPointF scenePoint, Qt::MouseButtons buttons) {
+    const QPointF point = canvas.mapFromScene(scenePoint);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, point, canvas.viewport()->mapToGlobal(point), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(canvas.viewport(), &event);
+}
+
+// A person drags one node while an agent's batch for another lands through
+// the agent channel: both changes stay, as two steps of history in the
+// order they landed, and the drag is neither lost nor applied twice.
+TEST_F(EditorTest, AnAgentsBatchLandingDuringADragKeepsBothChanges) {
+    std::vector<Json> responses;
+    commands_.add(kCompleteDesktopIpcRequestCommand, [&responses](const Json& payload) {
+        responses.push_back(payload);
+        return Json();
+    });
+    Document document = newDocument({.title = "Shared"});
+    for (const auto& [id, x] : {std::pair{"a", 0.0}, std::pair{"b", 400.0}}) {
+        DiagramNode node;
+        node.id = id;
+        node.label = id;
+        node.position = Point{x, 0};
+        node.size = Size{180, 90};
+        document.nodes.push_back(std::make_shared<const DiagramNode>(std::move(node)));
+    }
+    const std::string file = folder_.filePath(QStringLiteral("shared.quillory.json")).toStdString();
+    std::ofstream(file, std::ios::binary) << writeDocumentFile(document);
+    initialPath_ = file;
+    Editor& editor = startEditor();
+    DocumentStore& store = editor.store();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.busy() && store.filePath() == file; }, 10000));
+    CanvasView& canvas = *editor.shell().canvas();
+    canvas.setZoom(1);
+    canvas.centreOn(QPointF(300, 150));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.nodeItem("a") != nullptr; }, 5000));
+    const std::int64_t before = store.document().revision;
+
+    sendCanvasMouse(canvas, QEvent::MouseButtonPress, QPointF(90, 45), Qt::LeftButton);
+    sendCanvasMouse(canvas, QEvent::MouseMove, QPointF(130, 75), Qt::LeftButton);
+    // The agent's batch arrives and lands while the button is still down.
+    const Json request = {
+        {"id", "agent-1"},
+        {"command",
+         {{"type", "applyOperations"},
+          {"path", file},
+          {"operations",
+           Json::array({{{"type", "moveNode"}, {"nodeId", "b"}, {"position", {{"x", 400}, {"y", 300}}}}})}}}};
+    ASSERT_FALSE(events_.emitEvent(kIpcRequestEvent, request).has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !responses.empty() && !store.busy(); }, 10000));
+    EXPECT_TRUE(responses.front()["response"].value("ok", false)) << responses.front().dump();
+    EXPECT_EQ(store.document().revision, before + 1);
+    sendCanvasMouse(canvas, QEvent::MouseMove, QPointF(180, 110), Qt::LeftButton);
+    sendCanvasMouse(canvas, QEvent::MouseMove, QPointF(241, 126), Qt::LeftButton);
+    sendCanvasMouse(canvas, QEvent::MouseButtonRelease, QPointF(241, 126), Qt::NoButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store.busy() && store.document().revision == before + 2; }, 10000));
+
+    const auto position = [&store](const char* id) {
+        for (const auto& node : store.document().nodes) {
+            if (node->id == id) return node->position;
+        }
+        return Point{-1, -1};
+    };
+    // Moved by (151, 81), on the grid.
+    EXPECT_EQ(position("a"), (Point{150, 80}));
+    EXPECT_EQ(position("b"), (Point{400, 300}));
+    // The agent's write reached the file; the person's drag is unsaved.
+    const Document saved = readDocumentText(files_.readDiagramFile(file));
+    EXPECT_EQ(saved.nodes.at(1)->position, (Point{400, 300}));
+    EXPECT_EQ(saved.nodes.at(0)->position, (Point{0, 0}));
+    // Undo takes back the drag first, then the agent's move.
+    store.undo();
+    EXPECT_EQ(position("a"), (Point{0, 0}));
+    EXPECT_EQ(position("b"), (Point{400, 300}));
+    store.undo();
+    EXPECT_EQ(position("b"), (Point{400, 0}));
+    // And no step more.
+    const std::int64_t atStart = store.document().revision;
+    store.undo();
+    EXPECT_EQ(store.document().revision, atStart);
 }
 
 TEST_F(EditorTest, TheAppThemeReachesTheWindowAndIsStored) {

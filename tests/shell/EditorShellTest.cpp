@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -22,8 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -891,30 +894,82 @@ TEST_F(EditorShellTest, TheNarrowRulesApplyAtAndBelow1150Pixels) {
 
 // --- A person's session -----------------------------------------------------------
 
-TEST_F(EditorShellTest, ANewUsersSessionSurvivesSaveAndReopen) {
-    // Three shapes from the palette.
-    for (NodeType type : {NodeType::Rectangle, NodeType::Database, NodeType::Cloud}) {
-        QTest::mouseClick(shell_.paletteButton(type), Qt::LeftButton);
-        settle();
+// Mouse events on the canvas at canvas points, with the buttons held.
+void sendCanvasMouse(CanvasView& canvas, QEvent::Type type, QPointF scenePoint, Qt::MouseButtons buttons) {
+    const QPointF point = canvas.mapFromScene(scenePoint);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, point, canvas.viewport()->mapToGlobal(point), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(canvas.viewport(), &event);
+}
+
+void dragOnCanvas(CanvasView& canvas, QPointF from, QPointF to) {
+    sendCanvasMouse(canvas, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step) {
+        sendCanvasMouse(canvas, QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
     }
-    ASSERT_EQ(store_.document().nodes.size(), 3U);
+    sendCanvasMouse(canvas, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+TEST_F(EditorShellTest, ANewUsersSessionSurvivesSaveAndReopen) {
+    CanvasView& canvas = *shell_.canvas();
+    const auto box = [&](std::size_t index) {
+        const DiagramNode& node = *store_.document().nodes.at(index);
+        return QRectF(node.position.x, node.position.y, node.size.width, node.size.height);
+    };
+    // Three shapes from the palette; each lands in the middle of the view,
+    // on the one before, and is dragged aside.
+    const std::vector<QPointF> moves = {{0, 0}, {320, 0}, {320, 260}};
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        QTest::mouseClick(shell_.paletteButton(std::array{NodeType::Rectangle, NodeType::Database, NodeType::Cloud}[i]),
+                          Qt::LeftButton);
+        settle();
+        ASSERT_EQ(store_.document().nodes.size(), i + 1);
+        if (moves[i].isNull()) continue;
+        const QRectF start = box(i);
+        dragOnCanvas(canvas, start.center(), start.center() + moves[i]);
+        settle();
+        // Where the pointer took it, on the nearest grid point (halves go up).
+        const QPointF moved = start.topLeft() + moves[i];
+        EXPECT_EQ(box(i).topLeft(),
+                  QPointF(std::floor(moved.x() / 10 + 0.5) * 10, std::floor(moved.y() / 10 + 0.5) * 10));
+    }
+    // Connected with the connection tool: from near one node's right side
+    // to near the next one's left side.
+    for (std::size_t i = 0; i + 1 < 3; ++i) {
+        QTest::mouseClick(shell_.connectionButton(), Qt::LeftButton);
+        ASSERT_TRUE(canvas.connectMode());
+        const QRectF from = box(i);
+        const QRectF to = box(i + 1);
+        clickCanvas(canvas, QPointF(from.right() - 5, from.center().y()));
+        clickCanvas(canvas, i == 0 ? QPointF(to.left() + 5, to.center().y()) : QPointF(to.center().x(), to.top() + 5));
+        settle();
+        EXPECT_FALSE(canvas.connectMode());
+    }
     const auto& nodes = store_.document().nodes;
-    // Connected and one renamed, as the canvas and the inspector commit them.
-    finish(store_.commit(Json::array(
-        {{{"type", "addEdge"}, {"edge", {{"sourceNodeId", nodes[0]->id}, {"targetNodeId", nodes[1]->id}}}},
-         {{"type", "addEdge"}, {"edge", {{"sourceNodeId", nodes[1]->id}, {"targetNodeId", nodes[2]->id}}}}})));
-    finish(store_.commit(
-        Json::array({{{"type", "updateNode"}, {"nodeId", nodes[1]->id}, {"patch", {{"label", "Orders"}}}}})));
-    // Auto layout, then undo and redo it with the keys.
-    const Document drawn = store_.document();
-    QTest::mouseClick(shell_.toolbarButton(ToolbarAction::AutoLayout), Qt::LeftButton);
+    ASSERT_EQ(store_.document().edges.size(), 2U);
+    const DiagramEdge& second = *store_.document().edges.at(1);
+    EXPECT_EQ(second.sourceNodeId, nodes[1]->id);
+    EXPECT_EQ(second.sourceHandle, "right");
+    EXPECT_EQ(second.targetNodeId, nodes[2]->id);
+    EXPECT_EQ(second.targetHandle, "top");
+    // The middle one renamed in place: a double-click, the new name, Enter.
+    const Document beforeRename = store_.document();
+    const QPoint middle = canvas.mapFromScene(box(1).center());
+    QTest::mouseDClick(canvas.viewport(), Qt::LeftButton, {}, middle);
+    ASSERT_NE(canvas.labelEditor(), nullptr);
+    canvas.labelEditor()->selectAll();
+    QTest::keyClicks(canvas.labelEditor(), QStringLiteral("Orders"));
+    QTest::keyClick(canvas.labelEditor(), Qt::Key_Return);
     settle();
-    const Document laidOut = store_.document();
-    ASSERT_NE(toJson(laidOut)["nodes"], toJson(drawn)["nodes"]);
+    EXPECT_EQ(store_.document().nodes.at(1)->label, "Orders");
+    const Document renamed = store_.document();
+    // Undone and redone with the keys.
     press(shell_.canvas(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(toJson(store_.document())["nodes"], toJson(drawn)["nodes"]);
+    settle();
+    EXPECT_EQ(toJson(store_.document())["nodes"], toJson(beforeRename)["nodes"]);
     press(shell_.canvas(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(toJson(store_.document())["nodes"], toJson(laidOut)["nodes"]);
+    settle();
+    EXPECT_EQ(toJson(store_.document())["nodes"], toJson(renamed)["nodes"]);
 
     host_.nextSave = path("session");
     press(shell_.canvas(), Qt::Key_S, Qt::ControlModifier);
