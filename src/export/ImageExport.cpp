@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include <QPointer>
@@ -29,22 +30,29 @@ struct CapturedScene {
 
 ExportResult renderAndWrite(DocumentFiles& files, const Document& document, const ExportOptions& options,
                             const CapturedScene& scene, ExportResult result) {
-    result.geometry = measureGeometry(scene.geometry);
-    if (options.geometryMeasured) options.geometryMeasured(result.geometry);
     const ExportBounds bounds = computeExportBounds(document);
     std::optional<QColor> background;
     if (result.background != "transparent") {
         background = readCanvasColor(result.background);
         if (!background) throw ExportError("Invalid background colour: " + result.background);
     }
+    // The geometry is measured while the raster is painted: the report
+    // worked out from it goes on beside the painting.
+    std::optional<ExportPainting> painting;
+    std::optional<RasterSize> size;
     if (options.format == ImageFormat::Png) {
-        const RasterSize size = planRaster(bounds, options.scale.value_or(kDefaultPngScale));
-        const QByteArray bytes = encodePng(paintExportLayer(scene.layer, bounds, size, background));
+        size = planRaster(bounds, options.scale.value_or(kDefaultPngScale));
+        painting.emplace(scene.layer, bounds, *size, background);
+    }
+    result.geometry = measureGeometry(scene.geometry);
+    if (options.geometryMeasured) options.geometryMeasured(result.geometry);
+    if (options.format == ImageFormat::Png) {
+        const QByteArray bytes = encodePng(painting->finish());
         files.saveTextFile(options.outputPath,
                            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        result.width = size.width;
-        result.height = size.height;
-        result.capped = size.capped;
+        result.width = size->width;
+        result.height = size->height;
+        result.capped = size->capped;
     } else {
         const std::string svg = writeSvg(scene.layer, bounds, background);
         files.saveTextFile(options.outputPath, svg);

@@ -110,50 +110,63 @@ RasterSize planRaster(const ExportBounds& bounds, double scale) {
     return size;
 }
 
-QImage paintExportLayer(const ExportLayer& layer, const ExportBounds& bounds, const RasterSize& size,
-                        const std::optional<QColor>& background) {
+ExportPainting::ExportPainting(const ExportLayer& layer, const ExportBounds& bounds, const RasterSize& size,
+                               const std::optional<QColor>& background) {
     // Opaque images carry no alpha: less to fill, blend and encode.
     const bool opaque = background && background->alpha() == 255;
-    QImage image;
     try {
-        image = QImage(size.width, size.height, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        image_ = QImage(size.width, size.height, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     } catch (const std::bad_alloc&) {
-        image = QImage();
+        image_ = QImage();
     }
-    if (image.isNull()) {
+    if (image_.isNull()) {
         throw ExportError("Could not allocate an image of " + std::to_string(size.width) + " × " +
                           std::to_string(size.height) + " pixels");
     }
-    image.fill(background ? *background : QColor(Qt::transparent));
+    const QColor fill = background ? *background : QColor(Qt::transparent);
 
     const int columns = (size.width + kTileSide - 1) / kTileSide;
     const int rows = (size.height + kTileSide - 1) / kTileSide;
     const int tiles = columns * rows;
     const int threads = std::clamp(tiles, 1, bandPainters().maxThreadCount());
     // Taken once: bits() on a shared image from several threads would race.
-    uchar* const bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    const qsizetype pixelBytes = image.depth() / 8;
-    const QImage::Format format = image.format();
+    uchar* const bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
+    const qsizetype pixelBytes = image_.depth() / 8;
+    const QImage::Format format = image_.format();
     // Each thread takes the next tile until none are left, so a thread that
     // drew empty tiles helps with the busy ones.
-    std::atomic<int> next{0};
-    std::latch painted(threads);
+    next_ = std::make_unique<std::atomic<int>>(0);
+    painted_ = std::make_unique<std::latch>(threads);
     for (int thread = 0; thread < threads; ++thread) {
-        bandPainters().start([=, &layer, &bounds, &painted, &next, scale = size.scale] {
-            for (int index = next++; index < tiles; index = next++) {
+        bandPainters().start([=, &layer, &bounds, painted = painted_.get(), next = next_.get(), scale = size.scale] {
+            for (int index = (*next)++; index < tiles; index = (*next)++) {
                 const QPoint topLeft(index % columns * kTileSide, index / columns * kTileSide);
                 const int width = std::min(kTileSide, size.width - topLeft.x());
                 const int height = std::min(kTileSide, size.height - topLeft.y());
-                // A view onto the tile's pixels of the one image.
+                // A view onto the tile's pixels of the one image, filled
+                // here rather than all at once before the threads start.
                 QImage view(bits + topLeft.y() * stride + topLeft.x() * pixelBytes, width, height, stride, format);
+                view.fill(fill);
                 paintTile(view, topLeft, layer, bounds, scale);
             }
-            painted.count_down();
+            painted->count_down();
         });
     }
-    painted.wait();
-    return image;
+}
+
+ExportPainting::~ExportPainting() {
+    if (painted_) painted_->wait();
+}
+
+QImage ExportPainting::finish() {
+    painted_->wait();
+    return std::move(image_);
+}
+
+QImage paintExportLayer(const ExportLayer& layer, const ExportBounds& bounds, const RasterSize& size,
+                        const std::optional<QColor>& background) {
+    return ExportPainting(layer, bounds, size, background).finish();
 }
 
 QByteArray encodePng(const QImage& image, int compressionLevel) {

@@ -3,6 +3,9 @@
 // The PNG painter: the captured scene layer drawn with QPainter onto a
 // raster framed by the export bounds, then encoded.
 
+#include <atomic>
+#include <latch>
+#include <memory>
 #include <optional>
 
 #include <QByteArray>
@@ -38,6 +41,26 @@ RasterSize planRaster(const ExportBounds& bounds, double scale);
 // the raster cannot be allocated.
 QImage paintExportLayer(const ExportLayer& layer, const ExportBounds& bounds, const RasterSize& size,
                         const std::optional<QColor>& background);
+
+// The same, begun on the painting threads while the caller goes on with
+// other work; finish() waits for the tiles and hands the image over. The
+// layer and bounds must outlive it; destroying it waits for the tiles too.
+class ExportPainting {
+public:
+    // Throws ExportError when the raster cannot be allocated.
+    ExportPainting(const ExportLayer& layer, const ExportBounds& bounds, const RasterSize& size,
+                   const std::optional<QColor>& background);
+    ~ExportPainting();
+    ExportPainting(const ExportPainting&) = delete;
+    ExportPainting& operator=(const ExportPainting&) = delete;
+
+    QImage finish();
+
+private:
+    QImage image_;
+    std::unique_ptr<std::atomic<int>> next_;
+    std::unique_ptr<std::latch> painted_;
+};
 
 // PNG bytes of `image`: RGB when the image has no alpha channel, RGBA
 // otherwise, the rows compressed in slices on several threads. With

@@ -29,10 +29,14 @@ void waitUntilCanvasShows(QObject* context, CanvasLookup canvas, Document docume
     wait->options = std::move(options);
     wait->deadline = wait->options.clock() + wait->options.timeout;
 
-    // The timer belongs to `context`, so the wait ends with it.
+    // The timer belongs to `context`, so the wait ends with it. The first
+    // look comes at once, from the event loop, and the next ones at the
+    // poll interval: a canvas that already shows the document passes twice
+    // one interval apart.
     auto* timer = new QTimer(context);
-    timer->setInterval(wait->options.pollInterval);
+    timer->setInterval(0);
     QObject::connect(timer, &QTimer::timeout, context, [wait, timer] {
+        if (timer->intervalAsDuration() != wait->options.pollInterval) timer->setInterval(wait->options.pollInterval);
         const auto finish = [&](std::optional<std::string> failure) {
             timer->stop();
             timer->deleteLater();
