@@ -266,6 +266,8 @@ const std::vector<ScreenCase>& screenCases() {
              sendMouse(view, QEvent::MouseMove, QPointF(292, 38), Qt::LeftButton);
          },
          [](const CanvasView& view) { return canvasArea(view, QRectF(-30, -30, 540, 150)); }},
+        {"selected-node-controls", [](CanvasView& view) { view.setSelection({"a"}, {}); },
+         [](const CanvasView& view) { return canvasArea(view, QRectF(-30, -30, 240, 150)); }},
         {"connect-mode-chip", [](CanvasView& view) { view.setConnectMode(true); },
          [](const CanvasView& view) {
              const QRect viewport = view.viewport()->geometry();
@@ -301,7 +303,7 @@ TEST_P(CanvasScreenGoldenTest, ShowsAsTheGolden) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CanvasScreenGoldenTest,
-                         ::testing::Combine(::testing::Range<std::size_t>(0, 3),
+                         ::testing::Combine(::testing::Range<std::size_t>(0, screenCases().size()),
                                             ::testing::Values(ResolvedTheme::Light, ResolvedTheme::Dark)),
                          [](const auto& info) {
                              std::string name = screenCases()[std::get<0>(info.param)].name +
