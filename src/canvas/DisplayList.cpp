@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QCache>
+#include <QCoreApplication>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
+#include <QThread>
 
 namespace quillory {
 
@@ -19,6 +24,31 @@ constexpr int kShadowCacheBytes = 64 * 1024 * 1024;
 QCache<QString, QImage>& shadowCache() {
     thread_local QCache<QString, QImage> cache(kShadowCacheBytes);
     return cache;
+}
+
+// Lines of text shaped once per painting thread, drawn as the same glyphs
+// as QPainter::drawText would: shaping is the dearest part of drawing a
+// label, and every export draws the same labels again. Only threads other
+// than the GUI thread keep them: those threads live as long as the program,
+// while shaped text must not outlive the GUI thread's font engines at exit.
+struct LaidOutLine {
+    QList<QGlyphRun> runs;
+    double ascent = 0;  // from the top of the line to its baseline
+};
+
+const LaidOutLine* laidOutLine(const QFont& font, const QString& key, const QString& text) {
+    thread_local QCache<QString, LaidOutLine> cache(8192);
+    if (const LaidOutLine* found = cache.object(key)) return found;
+    auto* laidOut = new LaidOutLine;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) line.setLineWidth(std::numeric_limits<int>::max() / 4);
+    layout.endLayout();
+    laidOut->runs = layout.glyphRuns();
+    laidOut->ascent = line.isValid() ? line.ascent() : 0;
+    if (!cache.insert(key, laidOut)) return nullptr;
+    return cache.object(key);
 }
 
 bool finiteRect(const QRectF& rect) {
@@ -281,7 +311,20 @@ void paintText(QPainter& painter, const TextRun& text, double scale) {
     }
     painter.setFont(text.font);
     painter.setPen(text.color);
-    for (const auto& line : text.lines) painter.drawText(line.baseline, line.text);
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        for (const auto& line : text.lines) painter.drawText(line.baseline, line.text);
+        return;
+    }
+    const QString fontKey = text.font.key() + QChar(0);
+    for (const auto& line : text.lines) {
+        if (const LaidOutLine* laidOut = laidOutLine(text.font, fontKey + line.text, line.text)) {
+            for (const QGlyphRun& run : laidOut->runs) {
+                painter.drawGlyphRun(line.baseline - QPointF(0, laidOut->ascent), run);
+            }
+        } else {
+            painter.drawText(line.baseline, line.text);
+        }
+    }
 }
 
 }  // namespace
