@@ -25,6 +25,7 @@
 #include "document/FileNames.h"
 #include "lib/files/HostServices.h"
 #include "shell/AppearanceControls.h"
+#include "shell/ControlStyle.h"
 #include "shell/Inspector.h"
 #include "shell/ShellPalette.h"
 #include "shell/ShellSelection.h"
@@ -194,6 +195,13 @@ EditorShell::EditorShell(DocumentStore& store, HostServices& host, QSettings& se
     layout->addWidget(buildConflictBar());
     layout->addWidget(workspace, 1);
     layout->addWidget(buildStatusBar());
+    // Made after the top bar, so it outlives the drop-downs it draws.
+    applyControlStyle(appearanceControls_, new ControlStyle(appearanceControlFrame(), this));
+
+    // The top bar's shadow lies over whatever is below it: the conflict bar
+    // or the workspace.
+    topBarShadow_ = new EdgeShadow(topBarShadow(), this);
+    topBarShadow_->setObjectName(QStringLiteral("topBarShadow"));
 
     connect(&store_, &DocumentStore::stateChanged, this, [this] { refresh(); });
     connect(&store_, &DocumentStore::taskStarted, this, [this] { watch_ = storeTaskStarted(std::move(watch_)); });
@@ -301,6 +309,7 @@ QWidget* EditorShell::buildToolbar(QWidget* parent) {
 
 QWidget* EditorShell::buildAppearanceControls(QWidget* parent) {
     auto* group = new SurfaceFrame(SurfaceFrame::Fill::Surface, Qt::LeftEdge, parent);
+    appearanceControls_ = group;
     group->setObjectName(QStringLiteral("appearanceSettings"));
     group->setAccessibleName(QStringLiteral("Appearance settings"));
     auto* row = new QHBoxLayout(group);
@@ -498,6 +507,8 @@ void EditorShell::applyAppTheme(bool force) {
 
 void EditorShell::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    topBarShadow_->setGeometry(0, kTopBarHeight, width(), topBarShadow_->height());
+    topBarShadow_->raise();
     applyNarrowLayout(width() <= kNarrowWindowWidth);
 }
 

@@ -19,6 +19,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "shell/ControlStyle.h"
 #include "shell/InspectorChanges.h"
 #include "shell/InspectorFields.h"
 #include "shell/ShellPalette.h"
@@ -225,6 +226,8 @@ Inspector::Inspector(DocumentStore& store, QWidget* parent)
     // The panels show the inspector's surface, not the scroll area's fill.
     panels_->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
+    // Made after the panels, so it outlives the controls it draws.
+    applyControlStyle(panels_, new ControlStyle(inspectorControlFrame(), this));
 
     connect(&store_, &DocumentStore::stateChanged, this, [this](StoreFields fields) {
         if (fields & StoreField::Document) refresh(false);

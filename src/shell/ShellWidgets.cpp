@@ -15,7 +15,48 @@ constexpr int kToolbarButtonHeight = 58;
 constexpr int kPaletteButtonHeight = 40;
 constexpr double kDisabledOpacity = 0.35;
 
+// The full-width plus: the shipped fonts have no such glyph and the
+// fallback draws it malformed, so it is drawn as two strokes of the
+// glyph's weight.
+const QChar kFullWidthPlus(0xff0b);
+constexpr double kPlusArm = 7.0;
+constexpr double kPlusStroke = 2.25;
+
 }  // namespace
+
+void drawToolbarGlyph(QPainter& painter, const QRect& box, const QString& glyph, const QColor& ink) {
+    if (glyph == QString(kFullWidthPlus)) {
+        const QPointF centre = QRectF(box).center();
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(ink, kPlusStroke, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(centre.x() - kPlusArm, centre.y()), QPointF(centre.x() + kPlusArm, centre.y()));
+        painter.drawLine(QPointF(centre.x(), centre.y() - kPlusArm), QPointF(centre.x(), centre.y() + kPlusArm));
+        painter.restore();
+        return;
+    }
+    painter.setPen(ink);
+    painter.setFont(shellFont(18, 650));
+    painter.drawText(box, Qt::AlignCenter, glyph);
+}
+
+EdgeShadow::EdgeShadow(const BoxShadow& shadow, QWidget* parent) : QWidget(parent), shadow_(shadow) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedHeight(shadowReach(shadow_));
+}
+
+void EdgeShadow::paintEvent(QPaintEvent*) {
+    // One line per pixel row: a strip this thin needs no blur pass, and
+    // whatever repaints beneath it costs only these few lines again.
+    QPainter painter(this);
+    for (int row = 0; row < height(); ++row) {
+        QColor color = shadow_.color;
+        color.setAlphaF(static_cast<float>(shadow_.color.alphaF() * shadowStrength(shadow_, row + 0.5)));
+        painter.fillRect(QRect(0, row, width(), 1), color);
+    }
+}
 
 SurfaceFrame::SurfaceFrame(Fill fill, Qt::Edges borders, QWidget* parent)
     : QWidget(parent), fill_(fill), borders_(borders) {}
@@ -91,8 +132,7 @@ void ShellToolButton::paintEvent(QPaintEvent*) {
         painter.setPen(ink);
         // The glyph in a 22 px box, 3 px above the one-line label.
         const int top = (height() - 22 - 3 - 13) / 2;
-        painter.setFont(shellFont(18, 650));
-        painter.drawText(QRect(0, top, width(), 22), Qt::AlignCenter, glyph_);
+        drawToolbarGlyph(painter, QRect(0, top, width(), 22), glyph_, ink);
         painter.setFont(shellFont(10));
         painter.drawText(QRect(0, top + 25, width(), 13), Qt::AlignCenter, text());
         return;

@@ -7,7 +7,30 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include "shell/ShellPalette.h"
+
+class QPainter;
+
 namespace quillory {
+
+// Draws a toolbar button's icon, centred in `box`, in `ink`.
+void drawToolbarGlyph(QPainter& painter, const QRect& box, const QString& glyph, const QColor& ink);
+
+// The soft shadow a bar casts on what lies below its lower edge: a thin
+// strip laid over the widgets beneath, letting the mouse through. Its
+// owner places it at the casting edge.
+class EdgeShadow : public QWidget {
+    Q_OBJECT
+
+public:
+    EdgeShadow(const BoxShadow& shadow, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    BoxShadow shadow_;
+};
 
 // A plain area filled with the surface, surface-2 or window colour, with
 // 1 px border-coloured lines on the chosen sides.
