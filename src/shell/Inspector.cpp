@@ -34,6 +34,22 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 constexpr int kPadding = 14;
+constexpr int kFieldGap = 12;
+constexpr int kCaptionGap = 5;
+constexpr int kColumnGap = 8;
+constexpr int kPickerGap = 5;
+// Controls keep room for their focus ring around the box they show; the
+// spacing around them gives that room back, so the boxes line up with the
+// captions and headings.
+const int kRing = inspectorControlFrame().ringWidth;
+
+// A panel's column: its padding, less the ring room at the sides.
+QVBoxLayout* panelLayout(QWidget* panel) {
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(kPadding - kRing, kPadding, kPadding - kRing, kPadding);
+    layout->setSpacing(kFieldGap - kRing);
+    return layout;
+}
 
 }  // namespace
 
@@ -76,7 +92,14 @@ public:
         if (value() == stored) return;
         updating = true;
         switch (kind_) {
-            case Kind::Line: static_cast<QLineEdit*>(control_)->setText(stored); break;
+            case Kind::Line: {
+                auto* edit = static_cast<QLineEdit*>(control_);
+                edit->setText(stored);
+                // Like any form field, one the person is not in shows the
+                // start of a value too long for it.
+                if (!edit->hasFocus()) edit->setCursorPosition(0);
+                break;
+            }
             case Kind::Area: static_cast<QPlainTextEdit*>(control_)->setPlainText(stored); break;
             case Kind::Choice: {
                 auto* combo = static_cast<QComboBox*>(control_);
@@ -158,7 +181,7 @@ QWidget* heading(std::string_view title, QWidget* right, QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setFixedHeight(34);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(kRing, 0, kRing, 0);
     QFont font = shellFont(11, 750);
     font.setCapitalization(QFont::AllUppercase);
     font.setLetterSpacing(QFont::PercentageSpacing, 108);
@@ -177,8 +200,10 @@ QWidget* field(const QString& caption, QWidget* control, QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(5);
-    layout->addWidget(mutedLabel(caption, 12, box));
+    layout->setSpacing(kCaptionGap - kRing);
+    QLabel* text = mutedLabel(caption, 12, box);
+    text->setContentsMargins(kRing, 0, kRing, 0);
+    layout->addWidget(text);
     layout->addWidget(control);
     return box;
 }
@@ -187,7 +212,7 @@ QWidget* pair(QWidget* left, QWidget* right, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(kColumnGap - 2 * kRing);
     layout->addWidget(left, 1);
     layout->addWidget(right, 1);
     return row;
@@ -289,9 +314,7 @@ void Inspector::commit(const FieldCommit& change, InspectorBinding* binding) {
 QWidget* Inspector::buildNodePanel() {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("nodePanel"));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    layout->setSpacing(12);
+    auto* layout = panelLayout(panel);
     NodeFields& f = *node_;
     f.id = mutedLabel(QString(), 10, panel);
     f.id->setObjectName(QStringLiteral("nodeId"));
@@ -331,8 +354,8 @@ QWidget* Inspector::buildNodePanel() {
     const auto colour = [&](const QString& name, InspectorBinding::Change change, ColorSwatch*& picker) {
         auto* box = new QWidget(panel);
         auto* row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(5);
+        row->setContentsMargins(kRing, 0, 0, 0);
+        row->setSpacing(kPickerGap - kRing);
         picker = new ColorSwatch(box);
         picker->setObjectName(name + QStringLiteral(" picker"));
         picker->setFixedSize(36, 30);
@@ -391,9 +414,7 @@ QWidget* Inspector::buildNodePanel() {
 QWidget* Inspector::buildConnectorPanel() {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("connectorPanel"));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    layout->setSpacing(12);
+    auto* layout = panelLayout(panel);
     ConnectorFields& f = *connector_;
     f.id = mutedLabel(QString(), 10, panel);
     f.id->setObjectName(QStringLiteral("connectorId"));
@@ -454,8 +475,8 @@ QWidget* Inspector::buildConnectorPanel() {
 
     auto* strokeBox = new QWidget(panel);
     auto* strokeRow = new QHBoxLayout(strokeBox);
-    strokeRow->setContentsMargins(0, 0, 0, 0);
-    strokeRow->setSpacing(5);
+    strokeRow->setContentsMargins(kRing, 0, 0, 0);
+    strokeRow->setSpacing(kPickerGap - kRing);
     f.strokePicker = new ColorSwatch(strokeBox);
     f.strokePicker->setObjectName(QStringLiteral("Stroke picker"));
     f.strokePicker->setFixedSize(36, 30);
@@ -491,7 +512,11 @@ QWidget* Inspector::buildConnectorPanel() {
                                         return dashedChange(edge, value == "true");
                                     }),
                                     this);
-    layout->addWidget(dashed);
+    auto* dashedRow = new QWidget(panel);
+    auto* dashedLayout = new QHBoxLayout(dashedRow);
+    dashedLayout->setContentsMargins(kRing, 0, kRing, 0);
+    dashedLayout->addWidget(dashed);
+    layout->addWidget(dashedRow);
     layout->addStretch(1);
 
     connectColourPicker(f.stroke, f.strokePicker);
@@ -505,9 +530,7 @@ QWidget* Inspector::buildConnectorPanel() {
 QWidget* Inspector::buildDocumentPanel() {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("documentPanel"));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    layout->setSpacing(12);
+    auto* layout = panelLayout(panel);
     DocumentFields& f = *document_;
     f.badge = new Badge(panel);
     f.badge->setObjectName(QStringLiteral("revisionBadge"));
@@ -533,11 +556,12 @@ QWidget* Inspector::buildDocumentPanel() {
 
     auto* counters = new QWidget(panel);
     auto* row = new QHBoxLayout(counters);
-    row->setContentsMargins(0, 8, 0, 0);
+    row->setContentsMargins(kRing, 8, kRing, 0);
     row->setSpacing(6);
     const auto counter = [&](const QString& caption, const QString& name) {
         auto* box = new SurfaceFrame(SurfaceFrame::Fill::Surface2,
                                      Qt::TopEdge | Qt::BottomEdge | Qt::LeftEdge | Qt::RightEdge, counters);
+        box->setCornerRadius(8);
         auto* column = new QVBoxLayout(box);
         column->setContentsMargins(10, 5, 10, 5);
         column->setSpacing(0);
@@ -556,6 +580,7 @@ QWidget* Inspector::buildDocumentPanel() {
     auto* hint = mutedLabel(qs(kDocumentHint), 12, panel);
     hint->setObjectName(QStringLiteral("hint"));
     hint->setWordWrap(true);
+    hint->setContentsMargins(kRing, 0, kRing, 0);
     layout->addSpacing(6);
     layout->addWidget(hint);
     layout->addStretch(1);

@@ -61,12 +61,25 @@ void EdgeShadow::paintEvent(QPaintEvent*) {
 SurfaceFrame::SurfaceFrame(Fill fill, Qt::Edges borders, QWidget* parent)
     : QWidget(parent), fill_(fill), borders_(borders) {}
 
+void SurfaceFrame::setCornerRadius(int radius) {
+    cornerRadius_ = radius;
+    update();
+}
+
 void SurfaceFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPalette& colors = palette();
     const QColor fill = fill_ == Fill::Surface    ? surfaceColor(colors)
                         : fill_ == Fill::Surface2 ? surface2Color(colors)
                                                   : colors.color(QPalette::Window);
+    if (cornerRadius_ > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(borderColor(colors), 1));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius_ - 0.5,
+                                cornerRadius_ - 0.5);
+        return;
+    }
     painter.fillRect(rect(), fill);
     const QColor line = borderColor(colors);
     const QRect box = rect();

@@ -41,6 +41,8 @@ public:
     enum class Fill { Surface, Surface2, Window };
 
     SurfaceFrame(Fill fill, Qt::Edges borders, QWidget* parent = nullptr);
+    // Rounds the corners of a frame bordered on all sides.
+    void setCornerRadius(int radius);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +50,7 @@ protected:
 private:
     Fill fill_;
     Qt::Edges borders_;
+    int cornerRadius_ = 0;
 };
 
 // A frameless button that draws a glyph above (toolbar) or beside (palette)

@@ -190,6 +190,54 @@ TEST_P(ShellLookTest, InspectorControlsShowTheFocusRingOnlyWhileFocused) {
     }
 }
 
+TEST_P(ShellLookTest, InspectorControlBoxesLineUpWithThePanelPadding) {
+    // The box a control shows, not its widget with the ring's room, sits
+    // 14 from the panel's sides; captions start where the boxes do.
+    auto* panel = shell_->findChild<QWidget*>(QStringLiteral("nodePanel"));
+    ASSERT_NE(panel, nullptr);
+    const int ring = inspectorControlFrame().ringWidth;
+    const int padding = 14;
+    struct Case {
+        const char* name;
+        bool startsAtLeft;
+        bool endsAtRight;
+    };
+    const Case cases[] = {
+        {"Label", true, true},   {"Description", true, true}, {"Type", true, true},      {"Width", true, false},
+        {"Height", false, true}, {"Text", false, true},       {"Font size", true, true},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        auto* control = panel->findChild<QWidget*>(QString::fromUtf8(item.name));
+        ASSERT_NE(control, nullptr);
+        const QRect box =
+            QRect(control->mapTo(panel, QPoint(0, 0)), control->size()).adjusted(ring, ring, -ring, -ring);
+        if (item.startsAtLeft) {
+            EXPECT_EQ(box.left(), padding);
+        }
+        if (item.endsAtRight) {
+            EXPECT_EQ(box.right(), panel->width() - 1 - padding);
+        }
+    }
+    // Width and Height: two equal columns 8 apart.
+    const auto box = [&](const char* name) {
+        auto* control = panel->findChild<QWidget*>(QString::fromUtf8(name));
+        return QRect(control->mapTo(panel, QPoint(0, 0)), control->size()).adjusted(ring, ring, -ring, -ring);
+    };
+    EXPECT_EQ(box("Height").left() - box("Width").right() - 1, 8);
+    EXPECT_NEAR(box("Height").width(), box("Width").width(), 1);
+}
+
+TEST_P(ShellLookTest, FieldsNotBeingEditedShowTheStartOfTheirValue) {
+    // A colour text wider than its field must not hide its leading "#".
+    auto* stroke =
+        shell_->findChild<QWidget*>(QStringLiteral("nodePanel"))->findChild<QLineEdit*>(QStringLiteral("Stroke"));
+    ASSERT_NE(stroke, nullptr);
+    ASSERT_FALSE(stroke->text().isEmpty());
+    EXPECT_FALSE(stroke->hasFocus());
+    EXPECT_EQ(stroke->cursorPosition(), 0);
+}
+
 TEST_P(ShellLookTest, TopBarCastsItsShadowOverTheWorkspaceAndLetsTheMouseThrough) {
     auto* shadow = shell_->findChild<QWidget*>(QStringLiteral("topBarShadow"));
     auto* topBar = shell_->findChild<QWidget*>(QStringLiteral("topBar"));
