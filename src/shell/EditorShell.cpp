@@ -411,13 +411,10 @@ QWidget* EditorShell::buildPalette() {
     connectionButton_->setObjectName(QStringLiteral("Connection"));
     connectionButton_->setCheckable(true);
     connect(connectionButton_, &QAbstractButton::clicked, this, [this] { toggleConnectionTool(); });
+    // The connection tool stands apart from the shapes below it.
+    connectionButton_->setSeparatedBelow(true);
     layout->addWidget(connectionButton_);
-    layout->addSpacing(3);
-    // The connection tool stands apart from the shapes below a line.
-    auto* rule = new SurfaceFrame(SurfaceFrame::Fill::Surface, Qt::BottomEdge, column);
-    rule->setFixedHeight(1);
-    layout->addWidget(rule);
-    layout->addSpacing(7);
+    layout->addSpacing(7 - layout->spacing());
 
     for (const PaletteShape& shape : paletteShapes()) {
         auto* button = new ShellToolButton(ShellToolButton::Kind::Palette, qs(shape.icon), qs(shape.label), column);

@@ -1,5 +1,7 @@
 #include "shell/ShellWidgets.h"
 
+#include <algorithm>
+
 #include <QEnterEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +16,24 @@ constexpr int kToolbarButtonMinWidth = 55;
 constexpr int kToolbarButtonHeight = 58;
 constexpr int kPaletteButtonHeight = 40;
 constexpr double kDisabledOpacity = 0.35;
+constexpr qreal kPaletteRadius = 7;
+constexpr qreal kSeparatedLowerRadius = 3;
+
+// A box with `upper` rounded corners above and `lower` ones below.
+QPainterPath roundedBox(const QRectF& box, qreal upper, qreal lower) {
+    QPainterPath path;
+    path.moveTo(box.left() + upper, box.top());
+    path.lineTo(box.right() - upper, box.top());
+    path.quadTo(box.right(), box.top(), box.right(), box.top() + upper);
+    path.lineTo(box.right(), box.bottom() - lower);
+    path.quadTo(box.right(), box.bottom(), box.right() - lower, box.bottom());
+    path.lineTo(box.left() + lower, box.bottom());
+    path.quadTo(box.left(), box.bottom(), box.left(), box.bottom() - lower);
+    path.lineTo(box.left(), box.top() + upper);
+    path.quadTo(box.left(), box.top(), box.left() + upper, box.top());
+    path.closeSubpath();
+    return path;
+}
 
 // The full-width plus: the shipped fonts have no such glyph and the
 // fallback draws it malformed, so it is drawn as two strokes of the
@@ -152,24 +172,43 @@ void ShellToolButton::paintEvent(QPaintEvent*) {
     }
 
     // Palette: the glyph alone, centred; the pressed connection tool has an
-    // accent frame with an inner ring on the soft accent.
+    // accent frame with an inner ring on the soft accent. A button set
+    // apart from those below it has flatter lower corners and keeps its
+    // lower edge in the border colour in every state.
+    const qreal lower = separatedBelow_ ? kSeparatedLowerRadius : kPaletteRadius;
+    const QPainterPath frame = roundedBox(box, kPaletteRadius, lower);
     QColor glyphInk = ink;
     if (isChecked()) {
         painter.setBrush(accentSoftColor(colors));
         painter.setPen(QPen(accentColor(colors), 1));
-        painter.drawRoundedRect(box, 7, 7);
+        painter.drawPath(frame);
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 6, 6);
+        painter.drawPath(roundedBox(box.adjusted(1, 1, -1, -1), kPaletteRadius - 1, std::max(0.0, lower - 1)));
         glyphInk = accentColor(colors);
     } else if (hot) {
         painter.setBrush(surface2Color(colors));
         painter.setPen(QPen(borderColor(colors), 1));
-        painter.drawRoundedRect(box, 7, 7);
+        painter.drawPath(frame);
         glyphInk = accentColor(colors);
+    }
+    if (separatedBelow_) {
+        QPainterPath edge;
+        edge.moveTo(box.left(), box.bottom() - lower);
+        edge.quadTo(box.left(), box.bottom(), box.left() + lower, box.bottom());
+        edge.lineTo(box.right() - lower, box.bottom());
+        edge.quadTo(box.right(), box.bottom(), box.right(), box.bottom() - lower);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(borderColor(colors), 1));
+        painter.drawPath(edge);
     }
     painter.setPen(glyphInk);
     painter.setFont(shellFont(20));
     painter.drawText(rect(), Qt::AlignCenter, glyph_);
+}
+
+void ShellToolButton::setSeparatedBelow(bool separated) {
+    separatedBelow_ = separated;
+    update();
 }
 
 BrandMark::BrandMark(QWidget* parent) : QWidget(parent) {

@@ -68,6 +68,10 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
     // The narrow window's smaller minimum width.
     void setMinimumButtonWidth(int width);
+    // Sets a palette button apart from the buttons below it: flatter lower
+    // corners and a lower edge in the border colour.
+    void setSeparatedBelow(bool separated);
+    bool separatedBelow() const { return separatedBelow_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -79,6 +83,7 @@ private:
     QString glyph_;
     int minimumWidth_;
     bool hovered_ = false;
+    bool separatedBelow_ = false;
 };
 
 // The brand's 34 × 34 square holding "QL".

@@ -4,6 +4,7 @@
 
 #include "shell/ControlStyle.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -236,6 +237,32 @@ TEST_P(ShellLookTest, FieldsNotBeingEditedShowTheStartOfTheirValue) {
     ASSERT_FALSE(stroke->text().isEmpty());
     EXPECT_FALSE(stroke->hasFocus());
     EXPECT_EQ(stroke->cursorPosition(), 0);
+}
+
+TEST_P(ShellLookTest, ConnectionToolStandsApartFromTheShapesBelowIt) {
+    auto* connection = shell_->findChild<QAbstractButton*>(QStringLiteral("Connection"));
+    auto* firstShape = shell_->findChild<QAbstractButton*>(QStringLiteral("Rectangle"));
+    ASSERT_NE(connection, nullptr);
+    ASSERT_NE(firstShape, nullptr);
+    EXPECT_EQ(firstShape->geometry().top() - connection->geometry().bottom() - 1, 7);
+
+    struct Case {
+        const char* name;
+        bool pressed;
+    };
+    const Case cases[] = {{"idle", false}, {"pressed", true}};
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        connection->setChecked(item.pressed);
+        const QImage image = connection->grab().toImage();
+        const int middle = image.width() / 2;
+        // Its lower edge stays in the border colour, pressed or not; only
+        // the pressed tool is framed in the accent above.
+        EXPECT_EQ(pixel(image, middle, image.height() - 1), colors().border);
+        EXPECT_EQ(pixel(image, middle, 0) == colors().accent, item.pressed);
+        EXPECT_NE(pixel(image, middle, 0), colors().border);
+    }
+    connection->setChecked(false);
 }
 
 TEST_P(ShellLookTest, TopBarCastsItsShadowOverTheWorkspaceAndLetsTheMouseThrough) {
