@@ -38,6 +38,7 @@ constexpr int kFieldGap = 12;
 constexpr int kCaptionGap = 5;
 constexpr int kColumnGap = 8;
 constexpr int kPickerGap = 5;
+constexpr int kHintLineHeight = 18;
 // Controls keep room for their focus ring around the box they show; the
 // spacing around them gives that room back, so the boxes line up with the
 // captions and headings.
@@ -577,11 +578,18 @@ QWidget* Inspector::buildDocumentPanel() {
     f.edges = counter(QStringLiteral("Edges"), QStringLiteral("edgeCounter"));
     f.groups = counter(QStringLiteral("Groups"), QStringLiteral("groupCounter"));
     layout->addWidget(counters);
-    auto* hint = mutedLabel(qs(kDocumentHint), 12, panel);
+    auto* hint = mutedLabel(QString(), 12, panel);
     hint->setObjectName(QStringLiteral("hint"));
+    // Lines 1.5 times the text size apart.
+    hint->setTextFormat(Qt::RichText);
+    hint->setText(QStringLiteral("<div style=\"line-height: %1px\">%2</div>")
+                      .arg(kHintLineHeight)
+                      .arg(qs(kDocumentHint).toHtmlEscaped()));
+    hint->setAccessibleName(qs(kDocumentHint));
     hint->setWordWrap(true);
     hint->setContentsMargins(kRing, 0, kRing, 0);
-    layout->addSpacing(6);
+    // 18 from the counters to the hint.
+    layout->addSpacing(18 - layout->spacing());
     layout->addWidget(hint);
     layout->addStretch(1);
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -227,6 +228,51 @@ TEST_P(ShellLookTest, InspectorControlBoxesLineUpWithThePanelPadding) {
     };
     EXPECT_EQ(box("Height").left() - box("Width").right() - 1, 8);
     EXPECT_NEAR(box("Height").width(), box("Width").width(), 1);
+}
+
+TEST_P(ShellLookTest, DocumentPanelKeepsItsVerticalRhythm) {
+    shell_->selection().setSelection({}, {});
+    QCoreApplication::processEvents();
+    auto* panel = shell_->findChild<QWidget*>(QStringLiteral("documentPanel"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    const int ring = inspectorControlFrame().ringWidth;
+    // Where each piece shows in the panel: a control by its box, without
+    // the ring's room.
+    const auto shown = [&](QWidget* widget, bool control) {
+        const QRect area(widget->mapTo(panel, QPoint(0, 0)), widget->size());
+        return control ? area.adjusted(ring, ring, -ring, -ring) : area;
+    };
+    const auto caption = [&](const char* text) -> QWidget* {
+        for (QLabel* label : panel->findChildren<QLabel*>()) {
+            if (label->text() == QString::fromUtf8(text)) return label;
+        }
+        return nullptr;
+    };
+    QWidget* title = panel->findChild<QWidget*>(QStringLiteral("Title"));
+    QWidget* description = panel->findChild<QWidget*>(QStringLiteral("Description"));
+    QWidget* counter = panel->findChild<QWidget*>(QStringLiteral("nodeCounter"));
+    QWidget* hint = panel->findChild<QWidget*>(QStringLiteral("hint"));
+    ASSERT_TRUE(title && description && counter && hint && caption("Title") && caption("Description"));
+    struct Case {
+        const char* name;
+        QRect upper;
+        QRect lower;
+        int gap;
+    };
+    const Case cases[] = {
+        {"caption to its control", shown(caption("Title"), false), shown(title, true), 5},
+        {"field to the next caption", shown(title, true), shown(caption("Description"), false), 12},
+        {"fields to the counters", shown(description, true), shown(counter->parentWidget(), false), 20},
+        {"counters to the hint", shown(counter->parentWidget(), false), shown(hint, false), 18},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        EXPECT_EQ(item.lower.top() - item.upper.bottom() - 1, item.gap);
+    }
+    // The hint's lines are 18 apart, 1.5 times its 12 px text.
+    EXPECT_GE(hint->height(), 18);
+    EXPECT_EQ(hint->height() % 18, 0) << hint->height();
 }
 
 TEST_P(ShellLookTest, FieldsNotBeingEditedShowTheStartOfTheirValue) {
