@@ -1,6 +1,7 @@
 #include "shell/ControlStyle.h"
 
 #include <QAbstractScrollArea>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -24,6 +25,9 @@ constexpr int kLineEditOwnMarginY = 1;
 constexpr int kComboOwnHeight = 2;
 constexpr int kComboArrowWidth = 22;
 constexpr qreal kArrowHalfWidth = 3.5;
+// The check box's box sits this far before its text.
+constexpr int kCheckBoxLabelSpacing = 8;
+constexpr qreal kCheckBoxRadius = 4;
 
 const QComboBox* framedComboBox(const QWidget* widget) {
     const auto* combo = qobject_cast<const QComboBox*>(widget);
@@ -87,6 +91,28 @@ void ControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
         }
         return;
     }
+    if (element == PE_IndicatorCheckBox && qobject_cast<const QCheckBox*>(widget) != nullptr) {
+        // A small rounded box; checked, it fills with the accent and shows
+        // a tick in the accent's text colour.
+        const bool checked = option->state.testFlag(State_On);
+        const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(
+            QPen(checked || hasFocus(*option) ? accentColor(option->palette) : borderColor(option->palette), 1));
+        painter->setBrush(checked ? accentColor(option->palette) : surface2Color(option->palette));
+        painter->drawRoundedRect(box, kCheckBoxRadius, kCheckBoxRadius);
+        if (checked) {
+            const QPointF tick[] = {box.topLeft() + QPointF(box.width() * 0.25, box.height() * 0.52),
+                                    box.topLeft() + QPointF(box.width() * 0.43, box.height() * 0.70),
+                                    box.topLeft() + QPointF(box.width() * 0.76, box.height() * 0.32)};
+            painter->setPen(QPen(option->palette.color(QPalette::HighlightedText), 1.6, Qt::SolidLine, Qt::RoundCap,
+                                 Qt::RoundJoin));
+            painter->drawPolyline(tick, 3);
+        }
+        painter->restore();
+        return;
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
@@ -119,6 +145,11 @@ void ControlStyle::drawComplexControl(ComplexControl control, const QStyleOption
 }
 
 QRect ControlStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const {
+    if (element == SE_CheckBoxContents && qobject_cast<const QCheckBox*>(widget) != nullptr) {
+        QRect contents = QProxyStyle::subElementRect(element, option, widget);
+        contents.setLeft(subElementRect(SE_CheckBoxIndicator, option, widget).right() + 1 + kCheckBoxLabelSpacing);
+        return contents;
+    }
     if (element == SE_LineEditContents && qobject_cast<const QLineEdit*>(widget) != nullptr) {
         const int x = inset() + frame_.paddingX - kLineEditOwnMarginX;
         const int y = inset() + frame_.paddingY - kLineEditOwnMarginY;
@@ -160,6 +191,9 @@ QSize ControlStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
 int ControlStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     // A text area's frame is the ring's room and the 1 px border.
     if (metric == PM_DefaultFrameWidth && isTextArea(widget)) return inset();
+    if (metric == PM_CheckBoxLabelSpacing && qobject_cast<const QCheckBox*>(widget) != nullptr) {
+        return kCheckBoxLabelSpacing;
+    }
     return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
@@ -193,7 +227,8 @@ bool ControlStyle::eventFilter(QObject* watched, QEvent* event) {
 
 void applyControlStyle(QWidget* root, ControlStyle* style) {
     for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (qobject_cast<QLineEdit*>(widget) != nullptr || isTextArea(widget) || framedComboBox(widget) != nullptr) {
+        if (qobject_cast<QLineEdit*>(widget) != nullptr || isTextArea(widget) || framedComboBox(widget) != nullptr ||
+            qobject_cast<QCheckBox*>(widget) != nullptr) {
             widget->setStyle(style);
         }
     }

@@ -48,7 +48,8 @@ ControlOutline controlOutline(const ControlFrame& frame, const QRect& rect, cons
 // Draws `outline`: the ring, then the filled box with its frame.
 void paintControlOutline(QPainter& painter, const ControlOutline& outline);
 
-// A style for the controls that carry the shell's look; everything else
+// A style for the controls that carry the shell's look (check boxes get a
+// rounded box 8 before their text); everything else
 // is drawn by the base style. Set it on each control (a widget's style does
 // not pass to its children); the style does not own the controls.
 class ControlStyle : public QProxyStyle {
@@ -84,7 +85,8 @@ private:
     ControlFrame frame_;
 };
 
-// Sets `style` on every text field, text area and drop-down below `root`.
+// Sets `style` on every text field, text area, drop-down and check box
+// below `root`.
 void applyControlStyle(QWidget* root, ControlStyle* style);
 
 }  // namespace quillory

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QSettings>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -335,6 +337,48 @@ TEST_P(ShellLookTest, TopBarCastsItsShadowOverTheWorkspaceAndLetsTheMouseThrough
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ShellLookTest, ::testing::Values(ResolvedTheme::Light, ResolvedTheme::Dark),
+                         [](const auto& info) { return info.param == ResolvedTheme::Dark ? "Dark" : "Light"; });
+
+class CheckBoxLookTest : public ::testing::TestWithParam<ResolvedTheme> {};
+
+TEST_P(CheckBoxLookTest, ShowsARoundedBoxEightBeforeItsTextFilledWithTheAccentWhenChecked) {
+    const ShellColors& colors = shellColors(GetParam());
+    QWidget panel;
+    panel.setPalette(shellPalette(GetParam()));
+    auto* box = new QCheckBox(QStringLiteral("Dashed line"), &panel);
+    ControlStyle style(inspectorControlFrame());
+    applyControlStyle(&panel, &style);
+    ASSERT_EQ(box->style(), &style);
+    box->adjustSize();
+
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = style.subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    const QRect contents = style.subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    EXPECT_EQ(contents.left() - indicator.right() - 1, 8);
+
+    struct Case {
+        const char* name;
+        bool checked;
+        QColor fill;
+    };
+    const Case cases[] = {{"unchecked", false, colors.surface2}, {"checked", true, colors.accent}};
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        box->setChecked(item.checked);
+        const QImage image = box->grab().toImage();
+        // Away from the tick.
+        const QPoint inside = indicator.topLeft() + QPoint(3, 2);
+        EXPECT_EQ(pixel(image, inside.x(), inside.y()), item.fill);
+        if (!item.checked) {
+            EXPECT_EQ(pixel(image, indicator.center().x(), indicator.top()), colors.border);
+        }
+    }
+    // The box is rounded: its corner pixel shows neither frame nor fill.
+    EXPECT_NE(pixel(box->grab().toImage(), indicator.left(), indicator.top()), colors.accent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, CheckBoxLookTest, ::testing::Values(ResolvedTheme::Light, ResolvedTheme::Dark),
                          [](const auto& info) { return info.param == ResolvedTheme::Dark ? "Dark" : "Light"; });
 
 TEST(ToolbarGlyphTest, DrawsTheFullWidthPlusAsAnEvenCross) {
