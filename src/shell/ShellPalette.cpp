@@ -83,11 +83,6 @@ QColor textColor(const QPalette& palette) { return palette.color(QPalette::Activ
 
 BoxShadow topBarShadow() { return BoxShadow{0, 1, 6, QColor(0x0f, 0x17, 0x2a, 0x0a)}; }
 
-BoxShadow raisedShadow(ResolvedTheme theme) {
-    return theme == ResolvedTheme::Dark ? BoxShadow{0, 10, 30, QColor(0x00, 0x00, 0x00, 0x47)}
-                                        : BoxShadow{0, 10, 30, QColor(0x1e, 0x29, 0x3b, 0x14)};
-}
-
 double shadowStrength(const BoxShadow& shadow, double distance) {
     // The shadow's box ends offsetY below the edge; blurring a straight
     // edge leaves the Gaussian's tail beyond it.

@@ -66,9 +66,6 @@ struct BoxShadow {
 // The top bar's shadow on the workspace below it, the same in both themes.
 BoxShadow topBarShadow();
 
-// The shadow of raised elements in `theme`.
-BoxShadow raisedShadow(ResolvedTheme theme);
-
 // How much of the shadow's colour shows `distance` px below the lower edge
 // of the element casting it, from 0 to 1: the blur is a Gaussian with a
 // standard deviation of half the blur radius, as browsers draw it.

@@ -44,6 +44,7 @@ using testing::makeNode;
 TEST(ShadowStrengthTest, FadesFromTheCastingEdgeToNothing) {
     const BoxShadow topBar = topBarShadow();
     const BoxShadow sharp{0, 4, 0, QColor(0, 0, 0, 40)};
+    const BoxShadow wide{0, 10, 30, QColor(0, 0, 0, 0x47)};
     struct Case {
         const char* name;
         BoxShadow shadow;
@@ -53,12 +54,9 @@ TEST(ShadowStrengthTest, FadesFromTheCastingEdgeToNothing) {
     };
     const Case cases[] = {
         // Half the colour where the offset box ends, more above it.
-        {"top bar at its offset", topBar, 1.0, 0.499, 0.501},
-        {"top bar at the edge", topBar, 0.0, 0.6, 0.7},
-        {"top bar at its reach", topBar, 7.0, 0.0, 0.03},
-        {"raised light at its offset", raisedShadow(ResolvedTheme::Light), 10.0, 0.499, 0.501},
-        {"raised dark well below", raisedShadow(ResolvedTheme::Dark), 70.0, 0.0, 1e-4},
-        {"no blur inside the offset", sharp, 3.0, 1.0, 1.0},
+        {"top bar at its offset", topBar, 1.0, 0.499, 0.501},  {"top bar at the edge", topBar, 0.0, 0.6, 0.7},
+        {"top bar at its reach", topBar, 7.0, 0.0, 0.03},      {"wide at its offset", wide, 10.0, 0.499, 0.501},
+        {"wide four deviations below", wide, 70.0, 0.0, 1e-4}, {"no blur inside the offset", sharp, 3.0, 1.0, 1.0},
         {"no blur beyond the offset", sharp, 5.0, 0.0, 0.0},
     };
     for (const Case& item : cases) {
@@ -73,27 +71,13 @@ TEST(ShadowStrengthTest, FadesFromTheCastingEdgeToNothing) {
     }
 }
 
-TEST(ShadowTableTest, CarriesTheColoursOfBothThemes) {
-    struct Case {
-        const char* name;
-        BoxShadow shadow;
-        QColor color;
-        int offsetY;
-        int blur;
-    };
-    const Case cases[] = {
-        {"top bar", topBarShadow(), QColor(0x0f, 0x17, 0x2a, 0x0a), 1, 6},
-        {"raised light", raisedShadow(ResolvedTheme::Light), QColor(0x1e, 0x29, 0x3b, 0x14), 10, 30},
-        {"raised dark", raisedShadow(ResolvedTheme::Dark), QColor(0x00, 0x00, 0x00, 0x47), 10, 30},
-    };
-    for (const Case& item : cases) {
-        SCOPED_TRACE(item.name);
-        EXPECT_EQ(item.shadow.color, item.color);
-        EXPECT_EQ(item.shadow.offsetX, 0);
-        EXPECT_EQ(item.shadow.offsetY, item.offsetY);
-        EXPECT_EQ(item.shadow.blur, item.blur);
-        EXPECT_EQ(shadowReach(item.shadow), item.offsetY + item.blur);
-    }
+TEST(ShadowTableTest, TopBarCastsAFaintNarrowShadow) {
+    const BoxShadow shadow = topBarShadow();
+    EXPECT_EQ(shadow.color, QColor(0x0f, 0x17, 0x2a, 0x0a));
+    EXPECT_EQ(shadow.offsetX, 0);
+    EXPECT_EQ(shadow.offsetY, 1);
+    EXPECT_EQ(shadow.blur, 6);
+    EXPECT_EQ(shadowReach(shadow), 7);
 }
 
 TEST(ControlOutlineTest, FramesWithThePaletteAndRingsOnlyTheFocusedControl) {
