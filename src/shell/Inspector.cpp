@@ -44,12 +44,21 @@ constexpr int kHintLineHeight = 18;
 // captions and headings.
 const int kRing = inspectorControlFrame().ringWidth;
 
-// A panel's column: its padding, less the ring room at the sides.
-QVBoxLayout* panelLayout(QWidget* panel) {
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(kPadding - kRing, kPadding, kPadding - kRing, kPadding);
-    layout->setSpacing(kFieldGap - kRing);
-    return layout;
+constexpr int kHeadingGap = 9;
+
+// A panel's column under its heading: the panel's padding, less the ring
+// room at the sides; the heading 9 above the first field, the fields 12
+// apart. Returns the column the fields go in.
+QVBoxLayout* headedColumn(QWidget* panel, QWidget* heading) {
+    auto* outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(kPadding - kRing, kPadding, kPadding - kRing, kPadding);
+    outer->setSpacing(0);
+    outer->addWidget(heading);
+    outer->addSpacing(kHeadingGap);
+    auto* fields = new QVBoxLayout;
+    fields->setSpacing(kFieldGap - kRing);
+    outer->addLayout(fields, 1);
+    return fields;
 }
 
 }  // namespace
@@ -315,11 +324,10 @@ void Inspector::commit(const FieldCommit& change, InspectorBinding* binding) {
 QWidget* Inspector::buildNodePanel() {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("nodePanel"));
-    auto* layout = panelLayout(panel);
     NodeFields& f = *node_;
     f.id = mutedLabel(QString(), 10, panel);
     f.id->setObjectName(QStringLiteral("nodeId"));
-    layout->addWidget(heading(kNodeHeading, f.id, panel));
+    QVBoxLayout* layout = headedColumn(panel, heading(kNodeHeading, f.id, panel));
 
     // The node the fields edit, as stored now.
     const auto node = [this]() -> const DiagramNode* {
@@ -415,11 +423,10 @@ QWidget* Inspector::buildNodePanel() {
 QWidget* Inspector::buildConnectorPanel() {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("connectorPanel"));
-    auto* layout = panelLayout(panel);
     ConnectorFields& f = *connector_;
     f.id = mutedLabel(QString(), 10, panel);
     f.id->setObjectName(QStringLiteral("connectorId"));
-    layout->addWidget(heading(kConnectorHeading, f.id, panel));
+    QVBoxLayout* layout = headedColumn(panel, heading(kConnectorHeading, f.id, panel));
 
     const auto edgeChange =
         [this](std::function<FieldCommit(const Document&, const DiagramEdge&, const std::string&)> build) {
@@ -531,11 +538,10 @@ QWidget* Inspector::buildConnectorPanel() {
 QWidget* Inspector::buildDocumentPanel() {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("documentPanel"));
-    auto* layout = panelLayout(panel);
     DocumentFields& f = *document_;
     f.badge = new Badge(panel);
     f.badge->setObjectName(QStringLiteral("revisionBadge"));
-    layout->addWidget(heading(kDocumentHeading, f.badge, panel));
+    QVBoxLayout* layout = headedColumn(panel, heading(kDocumentHeading, f.badge, panel));
 
     auto* title = new QLineEdit(panel);
     title->setObjectName(QStringLiteral("Title"));

@@ -239,6 +239,8 @@ TEST_P(ShellLookTest, DocumentPanelKeepsItsVerticalRhythm) {
     QWidget* description = panel->findChild<QWidget*>(QStringLiteral("Description"));
     QWidget* counter = panel->findChild<QWidget*>(QStringLiteral("nodeCounter"));
     QWidget* hint = panel->findChild<QWidget*>(QStringLiteral("hint"));
+    // The heading's row, with the title at its left.
+    QWidget* heading = panel->findChild<QWidget*>(QStringLiteral("heading"))->parentWidget();
     ASSERT_TRUE(title && description && counter && hint && caption("Title") && caption("Description"));
     struct Case {
         const char* name;
@@ -247,6 +249,7 @@ TEST_P(ShellLookTest, DocumentPanelKeepsItsVerticalRhythm) {
         int gap;
     };
     const Case cases[] = {
+        {"heading to the first field", shown(heading, false), shown(caption("Title"), false), 9},
         {"caption to its control", shown(caption("Title"), false), shown(title, true), 5},
         {"field to the next caption", shown(title, true), shown(caption("Description"), false), 12},
         {"fields to the counters", shown(description, true), shown(counter->parentWidget(), false), 20},
