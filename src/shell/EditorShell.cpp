@@ -25,6 +25,7 @@
 #include "document/FileNames.h"
 #include "lib/files/HostServices.h"
 #include "shell/AppearanceControls.h"
+#include "shell/ControlStyle.h"
 #include "shell/Inspector.h"
 #include "shell/ShellPalette.h"
 #include "shell/ShellSelection.h"
@@ -194,6 +195,13 @@ EditorShell::EditorShell(DocumentStore& store, HostServices& host, QSettings& se
     layout->addWidget(buildConflictBar());
     layout->addWidget(workspace, 1);
     layout->addWidget(buildStatusBar());
+    // Made after the top bar, so it outlives the drop-downs it draws.
+    applyControlStyle(appearanceControls_, new ControlStyle(appearanceControlFrame(), this));
+
+    // The top bar's shadow lies over whatever is below it: the conflict bar
+    // or the workspace.
+    topBarShadow_ = new EdgeShadow(topBarShadow(), this);
+    topBarShadow_->setObjectName(QStringLiteral("topBarShadow"));
 
     connect(&store_, &DocumentStore::stateChanged, this, [this] { refresh(); });
     connect(&store_, &DocumentStore::taskStarted, this, [this] { watch_ = storeTaskStarted(std::move(watch_)); });
@@ -301,6 +309,7 @@ QWidget* EditorShell::buildToolbar(QWidget* parent) {
 
 QWidget* EditorShell::buildAppearanceControls(QWidget* parent) {
     auto* group = new SurfaceFrame(SurfaceFrame::Fill::Surface, Qt::LeftEdge, parent);
+    appearanceControls_ = group;
     group->setObjectName(QStringLiteral("appearanceSettings"));
     group->setAccessibleName(QStringLiteral("Appearance settings"));
     auto* row = new QHBoxLayout(group);
@@ -402,13 +411,10 @@ QWidget* EditorShell::buildPalette() {
     connectionButton_->setObjectName(QStringLiteral("Connection"));
     connectionButton_->setCheckable(true);
     connect(connectionButton_, &QAbstractButton::clicked, this, [this] { toggleConnectionTool(); });
+    // The connection tool stands apart from the shapes below it.
+    connectionButton_->setSeparatedBelow(true);
     layout->addWidget(connectionButton_);
-    layout->addSpacing(3);
-    // The connection tool stands apart from the shapes below a line.
-    auto* rule = new SurfaceFrame(SurfaceFrame::Fill::Surface, Qt::BottomEdge, column);
-    rule->setFixedHeight(1);
-    layout->addWidget(rule);
-    layout->addSpacing(7);
+    layout->addSpacing(7 - layout->spacing());
 
     for (const PaletteShape& shape : paletteShapes()) {
         auto* button = new ShellToolButton(ShellToolButton::Kind::Palette, qs(shape.icon), qs(shape.label), column);
@@ -498,6 +504,8 @@ void EditorShell::applyAppTheme(bool force) {
 
 void EditorShell::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    topBarShadow_->setGeometry(0, kTopBarHeight, width(), topBarShadow_->height());
+    topBarShadow_->raise();
     applyNarrowLayout(width() <= kNarrowWindowWidth);
 }
 

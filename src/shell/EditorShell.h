@@ -176,6 +176,8 @@ private:
     QComboBox* background_ = nullptr;
     ColorSwatch* backgroundColor_ = nullptr;
     QWidget* conflictBar_ = nullptr;
+    QWidget* topBarShadow_ = nullptr;
+    QWidget* appearanceControls_ = nullptr;
     QWidget* inspector_ = nullptr;
     Inspector* inspectorPanel_ = nullptr;
     QLabel* status_ = nullptr;

@@ -19,6 +19,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "shell/ControlStyle.h"
 #include "shell/InspectorChanges.h"
 #include "shell/InspectorFields.h"
 #include "shell/ShellPalette.h"
@@ -33,6 +34,32 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 constexpr int kPadding = 14;
+constexpr int kFieldGap = 12;
+constexpr int kCaptionGap = 5;
+constexpr int kColumnGap = 8;
+constexpr int kPickerGap = 5;
+constexpr int kHintLineHeight = 18;
+// Controls keep room for their focus ring around the box they show; the
+// spacing around them gives that room back, so the boxes line up with the
+// captions and headings.
+const int kRing = inspectorControlFrame().ringWidth;
+
+constexpr int kHeadingGap = 9;
+
+// A panel's column under its heading: the panel's padding, less the ring
+// room at the sides; the heading 9 above the first field, the fields 12
+// apart. Returns the column the fields go in.
+QVBoxLayout* headedColumn(QWidget* panel, QWidget* heading) {
+    auto* outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(kPadding - kRing, kPadding, kPadding - kRing, kPadding);
+    outer->setSpacing(0);
+    outer->addWidget(heading);
+    outer->addSpacing(kHeadingGap);
+    auto* fields = new QVBoxLayout;
+    fields->setSpacing(kFieldGap - kRing);
+    outer->addLayout(fields, 1);
+    return fields;
+}
 
 }  // namespace
 
@@ -75,7 +102,14 @@ public:
         if (value() == stored) return;
         updating = true;
         switch (kind_) {
-            case Kind::Line: static_cast<QLineEdit*>(control_)->setText(stored); break;
+            case Kind::Line: {
+                auto* edit = static_cast<QLineEdit*>(control_);
+                edit->setText(stored);
+                // Like any form field, one the person is not in shows the
+                // start of a value too long for it.
+                if (!edit->hasFocus()) edit->setCursorPosition(0);
+                break;
+            }
             case Kind::Area: static_cast<QPlainTextEdit*>(control_)->setPlainText(stored); break;
             case Kind::Choice: {
                 auto* combo = static_cast<QComboBox*>(control_);
@@ -157,7 +191,7 @@ QWidget* heading(std::string_view title, QWidget* right, QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setFixedHeight(34);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(kRing, 0, kRing, 0);
     QFont font = shellFont(11, 750);
     font.setCapitalization(QFont::AllUppercase);
     font.setLetterSpacing(QFont::PercentageSpacing, 108);
@@ -176,8 +210,10 @@ QWidget* field(const QString& caption, QWidget* control, QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(5);
-    layout->addWidget(mutedLabel(caption, 12, box));
+    layout->setSpacing(kCaptionGap - kRing);
+    QLabel* text = mutedLabel(caption, 12, box);
+    text->setContentsMargins(kRing, 0, kRing, 0);
+    layout->addWidget(text);
     layout->addWidget(control);
     return box;
 }
@@ -186,7 +222,7 @@ QWidget* pair(QWidget* left, QWidget* right, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(kColumnGap - 2 * kRing);
     layout->addWidget(left, 1);
     layout->addWidget(right, 1);
     return row;
@@ -225,6 +261,8 @@ Inspector::Inspector(DocumentStore& store, QWidget* parent)
     // The panels show the inspector's surface, not the scroll area's fill.
     panels_->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
+    // Made after the panels, so it outlives the controls it draws.
+    applyControlStyle(panels_, new ControlStyle(inspectorControlFrame(), this));
 
     connect(&store_, &DocumentStore::stateChanged, this, [this](StoreFields fields) {
         if (fields & StoreField::Document) refresh(false);
@@ -286,13 +324,10 @@ void Inspector::commit(const FieldCommit& change, InspectorBinding* binding) {
 QWidget* Inspector::buildNodePanel() {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("nodePanel"));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    layout->setSpacing(12);
     NodeFields& f = *node_;
     f.id = mutedLabel(QString(), 10, panel);
     f.id->setObjectName(QStringLiteral("nodeId"));
-    layout->addWidget(heading(kNodeHeading, f.id, panel));
+    QVBoxLayout* layout = headedColumn(panel, heading(kNodeHeading, f.id, panel));
 
     // The node the fields edit, as stored now.
     const auto node = [this]() -> const DiagramNode* {
@@ -328,8 +363,8 @@ QWidget* Inspector::buildNodePanel() {
     const auto colour = [&](const QString& name, InspectorBinding::Change change, ColorSwatch*& picker) {
         auto* box = new QWidget(panel);
         auto* row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(5);
+        row->setContentsMargins(kRing, 0, 0, 0);
+        row->setSpacing(kPickerGap - kRing);
         picker = new ColorSwatch(box);
         picker->setObjectName(name + QStringLiteral(" picker"));
         picker->setFixedSize(36, 30);
@@ -388,13 +423,10 @@ QWidget* Inspector::buildNodePanel() {
 QWidget* Inspector::buildConnectorPanel() {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("connectorPanel"));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    layout->setSpacing(12);
     ConnectorFields& f = *connector_;
     f.id = mutedLabel(QString(), 10, panel);
     f.id->setObjectName(QStringLiteral("connectorId"));
-    layout->addWidget(heading(kConnectorHeading, f.id, panel));
+    QVBoxLayout* layout = headedColumn(panel, heading(kConnectorHeading, f.id, panel));
 
     const auto edgeChange =
         [this](std::function<FieldCommit(const Document&, const DiagramEdge&, const std::string&)> build) {
@@ -451,8 +483,8 @@ QWidget* Inspector::buildConnectorPanel() {
 
     auto* strokeBox = new QWidget(panel);
     auto* strokeRow = new QHBoxLayout(strokeBox);
-    strokeRow->setContentsMargins(0, 0, 0, 0);
-    strokeRow->setSpacing(5);
+    strokeRow->setContentsMargins(kRing, 0, 0, 0);
+    strokeRow->setSpacing(kPickerGap - kRing);
     f.strokePicker = new ColorSwatch(strokeBox);
     f.strokePicker->setObjectName(QStringLiteral("Stroke picker"));
     f.strokePicker->setFixedSize(36, 30);
@@ -488,7 +520,11 @@ QWidget* Inspector::buildConnectorPanel() {
                                         return dashedChange(edge, value == "true");
                                     }),
                                     this);
-    layout->addWidget(dashed);
+    auto* dashedRow = new QWidget(panel);
+    auto* dashedLayout = new QHBoxLayout(dashedRow);
+    dashedLayout->setContentsMargins(kRing, 0, kRing, 0);
+    dashedLayout->addWidget(dashed);
+    layout->addWidget(dashedRow);
     layout->addStretch(1);
 
     connectColourPicker(f.stroke, f.strokePicker);
@@ -502,13 +538,10 @@ QWidget* Inspector::buildConnectorPanel() {
 QWidget* Inspector::buildDocumentPanel() {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("documentPanel"));
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    layout->setSpacing(12);
     DocumentFields& f = *document_;
     f.badge = new Badge(panel);
     f.badge->setObjectName(QStringLiteral("revisionBadge"));
-    layout->addWidget(heading(kDocumentHeading, f.badge, panel));
+    QVBoxLayout* layout = headedColumn(panel, heading(kDocumentHeading, f.badge, panel));
 
     auto* title = new QLineEdit(panel);
     title->setObjectName(QStringLiteral("Title"));
@@ -530,11 +563,12 @@ QWidget* Inspector::buildDocumentPanel() {
 
     auto* counters = new QWidget(panel);
     auto* row = new QHBoxLayout(counters);
-    row->setContentsMargins(0, 8, 0, 0);
+    row->setContentsMargins(kRing, 8, kRing, 0);
     row->setSpacing(6);
     const auto counter = [&](const QString& caption, const QString& name) {
         auto* box = new SurfaceFrame(SurfaceFrame::Fill::Surface2,
                                      Qt::TopEdge | Qt::BottomEdge | Qt::LeftEdge | Qt::RightEdge, counters);
+        box->setCornerRadius(8);
         auto* column = new QVBoxLayout(box);
         column->setContentsMargins(10, 5, 10, 5);
         column->setSpacing(0);
@@ -550,10 +584,18 @@ QWidget* Inspector::buildDocumentPanel() {
     f.edges = counter(QStringLiteral("Edges"), QStringLiteral("edgeCounter"));
     f.groups = counter(QStringLiteral("Groups"), QStringLiteral("groupCounter"));
     layout->addWidget(counters);
-    auto* hint = mutedLabel(qs(kDocumentHint), 12, panel);
+    auto* hint = mutedLabel(QString(), 12, panel);
     hint->setObjectName(QStringLiteral("hint"));
+    // Lines 1.5 times the text size apart.
+    hint->setTextFormat(Qt::RichText);
+    hint->setText(QStringLiteral("<div style=\"line-height: %1px\">%2</div>")
+                      .arg(kHintLineHeight)
+                      .arg(qs(kDocumentHint).toHtmlEscaped()));
+    hint->setAccessibleName(qs(kDocumentHint));
     hint->setWordWrap(true);
-    layout->addSpacing(6);
+    hint->setContentsMargins(kRing, 0, kRing, 0);
+    // 18 from the counters to the hint.
+    layout->addSpacing(18 - layout->spacing());
     layout->addWidget(hint);
     layout->addStretch(1);
 

@@ -1,5 +1,8 @@
 #include "shell/ShellPalette.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QStringList>
 
 namespace quillory {
@@ -77,6 +80,19 @@ QColor mutedColor(const QPalette& palette) { return palette.color(QPalette::Acti
 QColor accentColor(const QPalette& palette) { return palette.color(QPalette::Active, kAccent); }
 QColor accentSoftColor(const QPalette& palette) { return palette.color(QPalette::Active, kAccentSoft); }
 QColor textColor(const QPalette& palette) { return palette.color(QPalette::Active, kText); }
+
+BoxShadow topBarShadow() { return BoxShadow{0, 1, 6, QColor(0x0f, 0x17, 0x2a, 0x0a)}; }
+
+double shadowStrength(const BoxShadow& shadow, double distance) {
+    // The shadow's box ends offsetY below the edge; blurring a straight
+    // edge leaves the Gaussian's tail beyond it.
+    const double beyond = distance - shadow.offsetY;
+    if (shadow.blur <= 0) return beyond < 0 ? 1.0 : 0.0;
+    const double sigma = shadow.blur / 2.0;
+    return 0.5 * std::erfc(beyond / (sigma * std::sqrt(2.0)));
+}
+
+int shadowReach(const BoxShadow& shadow) { return std::max(0, shadow.offsetY + shadow.blur); }
 
 QPalette conflictBarPalette(const QPalette& base) {
     QPalette palette = base;

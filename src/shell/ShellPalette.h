@@ -55,6 +55,25 @@ inline const QColor kConflictButton{0xff, 0xfa, 0xf0};
 inline const QColor kConflictButtonFrame{0xd8, 0xa7, 0x3a};
 }  // namespace fixed_colors
 
+// A CSS-like box shadow: offset, blur radius and colour.
+struct BoxShadow {
+    int offsetX = 0;
+    int offsetY = 0;
+    int blur = 0;
+    QColor color;
+};
+
+// The top bar's shadow on the workspace below it, the same in both themes.
+BoxShadow topBarShadow();
+
+// How much of the shadow's colour shows `distance` px below the lower edge
+// of the element casting it, from 0 to 1: the blur is a Gaussian with a
+// standard deviation of half the blur radius, as browsers draw it.
+double shadowStrength(const BoxShadow& shadow, double distance);
+
+// How far below the edge the shadow is drawn at all.
+int shadowReach(const BoxShadow& shadow);
+
 // The conflict bar's own palette: its colours do not follow the theme.
 QPalette conflictBarPalette(const QPalette& base);
 

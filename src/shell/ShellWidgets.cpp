@@ -1,5 +1,7 @@
 #include "shell/ShellWidgets.h"
 
+#include <algorithm>
+
 #include <QEnterEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,11 +16,75 @@ constexpr int kToolbarButtonMinWidth = 55;
 constexpr int kToolbarButtonHeight = 58;
 constexpr int kPaletteButtonHeight = 40;
 constexpr double kDisabledOpacity = 0.35;
+constexpr qreal kPaletteRadius = 7;
+constexpr qreal kSeparatedLowerRadius = 3;
+
+// A box with `upper` rounded corners above and `lower` ones below.
+QPainterPath roundedBox(const QRectF& box, qreal upper, qreal lower) {
+    QPainterPath path;
+    path.moveTo(box.left() + upper, box.top());
+    path.lineTo(box.right() - upper, box.top());
+    path.quadTo(box.right(), box.top(), box.right(), box.top() + upper);
+    path.lineTo(box.right(), box.bottom() - lower);
+    path.quadTo(box.right(), box.bottom(), box.right() - lower, box.bottom());
+    path.lineTo(box.left() + lower, box.bottom());
+    path.quadTo(box.left(), box.bottom(), box.left(), box.bottom() - lower);
+    path.lineTo(box.left(), box.top() + upper);
+    path.quadTo(box.left(), box.top(), box.left() + upper, box.top());
+    path.closeSubpath();
+    return path;
+}
+
+// The full-width plus: the shipped fonts have no such glyph and the
+// fallback draws it malformed, so it is drawn as two strokes of the
+// glyph's weight.
+const QChar kFullWidthPlus(0xff0b);
+constexpr double kPlusArm = 7.0;
+constexpr double kPlusStroke = 2.25;
 
 }  // namespace
 
+void drawToolbarGlyph(QPainter& painter, const QRect& box, const QString& glyph, const QColor& ink) {
+    if (glyph == QString(kFullWidthPlus)) {
+        const QPointF centre = QRectF(box).center();
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(ink, kPlusStroke, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(centre.x() - kPlusArm, centre.y()), QPointF(centre.x() + kPlusArm, centre.y()));
+        painter.drawLine(QPointF(centre.x(), centre.y() - kPlusArm), QPointF(centre.x(), centre.y() + kPlusArm));
+        painter.restore();
+        return;
+    }
+    painter.setPen(ink);
+    painter.setFont(shellFont(18, 650));
+    painter.drawText(box, Qt::AlignCenter, glyph);
+}
+
+EdgeShadow::EdgeShadow(const BoxShadow& shadow, QWidget* parent) : QWidget(parent), shadow_(shadow) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedHeight(shadowReach(shadow_));
+}
+
+void EdgeShadow::paintEvent(QPaintEvent*) {
+    // One line per pixel row: a strip this thin needs no blur pass, and
+    // whatever repaints beneath it costs only these few lines again.
+    QPainter painter(this);
+    for (int row = 0; row < height(); ++row) {
+        QColor color = shadow_.color;
+        color.setAlphaF(static_cast<float>(shadow_.color.alphaF() * shadowStrength(shadow_, row + 0.5)));
+        painter.fillRect(QRect(0, row, width(), 1), color);
+    }
+}
+
 SurfaceFrame::SurfaceFrame(Fill fill, Qt::Edges borders, QWidget* parent)
     : QWidget(parent), fill_(fill), borders_(borders) {}
+
+void SurfaceFrame::setCornerRadius(int radius) {
+    cornerRadius_ = radius;
+    update();
+}
 
 void SurfaceFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -26,6 +92,14 @@ void SurfaceFrame::paintEvent(QPaintEvent*) {
     const QColor fill = fill_ == Fill::Surface    ? surfaceColor(colors)
                         : fill_ == Fill::Surface2 ? surface2Color(colors)
                                                   : colors.color(QPalette::Window);
+    if (cornerRadius_ > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(borderColor(colors), 1));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius_ - 0.5,
+                                cornerRadius_ - 0.5);
+        return;
+    }
     painter.fillRect(rect(), fill);
     const QColor line = borderColor(colors);
     const QRect box = rect();
@@ -91,32 +165,50 @@ void ShellToolButton::paintEvent(QPaintEvent*) {
         painter.setPen(ink);
         // The glyph in a 22 px box, 3 px above the one-line label.
         const int top = (height() - 22 - 3 - 13) / 2;
-        painter.setFont(shellFont(18, 650));
-        painter.drawText(QRect(0, top, width(), 22), Qt::AlignCenter, glyph_);
+        drawToolbarGlyph(painter, QRect(0, top, width(), 22), glyph_, ink);
         painter.setFont(shellFont(10));
         painter.drawText(QRect(0, top + 25, width(), 13), Qt::AlignCenter, text());
         return;
     }
 
     // Palette: the glyph alone, centred; the pressed connection tool has an
-    // accent frame with an inner ring on the soft accent.
+    // accent frame with an inner ring on the soft accent. A button set
+    // apart from those below it has flatter lower corners and keeps its
+    // lower edge in the border colour in every state.
+    const qreal lower = separatedBelow_ ? kSeparatedLowerRadius : kPaletteRadius;
+    const QPainterPath frame = roundedBox(box, kPaletteRadius, lower);
     QColor glyphInk = ink;
     if (isChecked()) {
         painter.setBrush(accentSoftColor(colors));
         painter.setPen(QPen(accentColor(colors), 1));
-        painter.drawRoundedRect(box, 7, 7);
+        painter.drawPath(frame);
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 6, 6);
+        painter.drawPath(roundedBox(box.adjusted(1, 1, -1, -1), kPaletteRadius - 1, std::max(0.0, lower - 1)));
         glyphInk = accentColor(colors);
     } else if (hot) {
         painter.setBrush(surface2Color(colors));
         painter.setPen(QPen(borderColor(colors), 1));
-        painter.drawRoundedRect(box, 7, 7);
+        painter.drawPath(frame);
         glyphInk = accentColor(colors);
+    }
+    if (separatedBelow_) {
+        QPainterPath edge;
+        edge.moveTo(box.left(), box.bottom() - lower);
+        edge.quadTo(box.left(), box.bottom(), box.left() + lower, box.bottom());
+        edge.lineTo(box.right() - lower, box.bottom());
+        edge.quadTo(box.right(), box.bottom(), box.right(), box.bottom() - lower);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(borderColor(colors), 1));
+        painter.drawPath(edge);
     }
     painter.setPen(glyphInk);
     painter.setFont(shellFont(20));
     painter.drawText(rect(), Qt::AlignCenter, glyph_);
+}
+
+void ShellToolButton::setSeparatedBelow(bool separated) {
+    separatedBelow_ = separated;
+    update();
 }
 
 BrandMark::BrandMark(QWidget* parent) : QWidget(parent) {

@@ -7,7 +7,30 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include "shell/ShellPalette.h"
+
+class QPainter;
+
 namespace quillory {
+
+// Draws a toolbar button's icon, centred in `box`, in `ink`.
+void drawToolbarGlyph(QPainter& painter, const QRect& box, const QString& glyph, const QColor& ink);
+
+// The soft shadow a bar casts on what lies below its lower edge: a thin
+// strip laid over the widgets beneath, letting the mouse through. Its
+// owner places it at the casting edge.
+class EdgeShadow : public QWidget {
+    Q_OBJECT
+
+public:
+    EdgeShadow(const BoxShadow& shadow, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    BoxShadow shadow_;
+};
 
 // A plain area filled with the surface, surface-2 or window colour, with
 // 1 px border-coloured lines on the chosen sides.
@@ -18,6 +41,8 @@ public:
     enum class Fill { Surface, Surface2, Window };
 
     SurfaceFrame(Fill fill, Qt::Edges borders, QWidget* parent = nullptr);
+    // Rounds the corners of a frame bordered on all sides.
+    void setCornerRadius(int radius);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,6 +50,7 @@ protected:
 private:
     Fill fill_;
     Qt::Edges borders_;
+    int cornerRadius_ = 0;
 };
 
 // A frameless button that draws a glyph above (toolbar) or beside (palette)
@@ -42,6 +68,10 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
     // The narrow window's smaller minimum width.
     void setMinimumButtonWidth(int width);
+    // Sets a palette button apart from the buttons below it: flatter lower
+    // corners and a lower edge in the border colour.
+    void setSeparatedBelow(bool separated);
+    bool separatedBelow() const { return separatedBelow_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,6 +83,7 @@ private:
     QString glyph_;
     int minimumWidth_;
     bool hovered_ = false;
+    bool separatedBelow_ = false;
 };
 
 // The brand's 34 × 34 square holding "QL".
