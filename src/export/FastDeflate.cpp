@@ -335,22 +335,48 @@ void FastDeflate::flushBlock(bool last) {
         if (symbol == 18) putBits(extra, 7);
     }
 
+    // The tokens, with the bit buffer and the output kept in locals: this
+    // loop runs once per token and is most of the encoder's time. A token
+    // takes at most 48 bits.
+    std::uint64_t bits = bitBuffer_;
+    int count = bitCount_;
+    const std::size_t start = out_.size();
+    out_.resize(start + tokens_.size() * 6 + 8);
+    auto* output = reinterpret_cast<unsigned char*>(out_.data()) + start;
+    const auto put = [&](std::uint32_t value, int length) {
+        bits |= static_cast<std::uint64_t>(value) << count;
+        count += length;
+        if (count >= 32) {
+            output[0] = static_cast<unsigned char>(bits);
+            output[1] = static_cast<unsigned char>(bits >> 8);
+            output[2] = static_cast<unsigned char>(bits >> 16);
+            output[3] = static_cast<unsigned char>(bits >> 24);
+            output += 4;
+            bits >>= 32;
+            count -= 32;
+        }
+    };
     for (const Token& token : tokens_) {
         if (token.distance == 0) {
-            putBits(literalCodes[token.value], literalLengths[token.value]);
+            put(literalCodes[token.value], literalLengths[token.value]);
             continue;
         }
+        // A length's code and extra bits go out as one value (at most 20
+        // bits), and a distance's likewise (at most 28).
         const std::size_t lengthSymbol = lengthIndexOf[token.value];
-        putBits(literalCodes[257 + lengthSymbol], literalLengths[257 + lengthSymbol]);
-        if (kLengthExtra[lengthSymbol] != 0) {
-            putBits(token.value - kLengthBase[lengthSymbol], kLengthExtra[lengthSymbol]);
-        }
+        const int lengthBits = literalLengths[257 + lengthSymbol];
+        put(literalCodes[257 + lengthSymbol] |
+                (static_cast<std::uint32_t>(token.value - kLengthBase[lengthSymbol]) << lengthBits),
+            lengthBits + kLengthExtra[lengthSymbol]);
         const std::size_t distanceSymbol = distanceIndex(token.distance);
-        putBits(distanceCodes[distanceSymbol], distanceLengths[distanceSymbol]);
-        if (kDistanceExtra[distanceSymbol] != 0) {
-            putBits(token.distance - kDistanceBase[distanceSymbol], kDistanceExtra[distanceSymbol]);
-        }
+        const int distanceBits = distanceLengths[distanceSymbol];
+        put(distanceCodes[distanceSymbol] |
+                (static_cast<std::uint32_t>(token.distance - kDistanceBase[distanceSymbol]) << distanceBits),
+            distanceBits + kDistanceExtra[distanceSymbol]);
     }
+    out_.resize(static_cast<std::size_t>(reinterpret_cast<char*>(output) - out_.data()));
+    bitBuffer_ = bits;
+    bitCount_ = count;
     putBits(literalCodes[256], literalLengths[256]);
     tokens_.clear();
 }

@@ -601,6 +601,21 @@ TEST(ExportLayerTest, TilesJoinIntoTheImageOfOnePainter) {
     diagonal.lineTo(1250, 1010);
     diagonal.cubicTo(1300, 1040, 200, 1100, 20, 600);
     list.add(PathPrimitive{diagonal, std::nullopt, StrokeStyle{QColor(Qt::blue), 6, {}, Qt::RoundCap, Qt::RoundJoin}});
+    // A dashed line across many tiles keeps its dashes where one painter
+    // puts them, and text shaped once by a painting thread draws the glyphs
+    // QPainter::drawText draws.
+    QPainterPath dashed;
+    dashed.moveTo(10, 900);
+    dashed.cubicTo(400, 700, 800, 1100, 1190, 880);
+    list.add(PathPrimitive{dashed, std::nullopt, StrokeStyle{QColor(Qt::red), 2, {9, 5}, Qt::FlatCap, Qt::MiterJoin}});
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(15);
+    list.add(TextRun{font,
+                     QColor(Qt::black),
+                     QRectF(100, 195, 200, 40),
+                     20,
+                     {{QStringLiteral("Checkout API"), QPointF(100, 210), 100},
+                      {QStringLiteral("handles refunds"), QPointF(100, 230), 110}}});
     const ExportLayer layer{{list}};
 
     struct Case {
