@@ -175,10 +175,12 @@ void FastDeflate::match(std::size_t length, std::size_t distance) {
     tokens_.push_back({static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(distance)});
 }
 
-void FastDeflate::addRow(const unsigned char* data, std::size_t size) {
+void FastDeflate::addRow(const unsigned char* data, std::size_t size, const unsigned char* previous) {
     if (size == 0) return;
-    const bool repeat = havePrevious_ && previousRow_.size() == size && size <= kWindow &&
-                        std::memcmp(previousRow_.data(), data, size) == 0;
+    // The row above is the last `size` bytes of the stream only when it was
+    // the last row added and as long as this one.
+    const bool repeat =
+        previous != nullptr && lastRowSize_ == size && size <= kWindow && std::memcmp(previous, data, size) == 0;
     std::size_t index = 0;
     // Copies `length` bytes from `distance` back, as long matches and
     // literals for a tail too short for one.
@@ -223,10 +225,9 @@ void FastDeflate::addRow(const unsigned char* data, std::size_t size) {
         haveLastByte_ = true;
         ++index;
     }
-    if (!repeat) previousRow_.assign(data, data + size);
     lastByte_ = data[size - 1];
     haveLastByte_ = true;
-    havePrevious_ = true;
+    lastRowSize_ = size;
     if (tokens_.size() >= kBlockTokens) flushBlock(false);
 }
 

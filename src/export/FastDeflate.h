@@ -18,9 +18,10 @@ public:
     // Raw deflate data (no zlib header or checksum) is appended to `out`.
     explicit FastDeflate(std::string& out);
 
-    // Appends one row. When the row before it was added with the same size,
-    // a row equal to it costs next to nothing.
-    void addRow(const unsigned char* data, std::size_t size);
+    // Appends one row. `previous` is the row added just before, of the same
+    // size, still in the caller's hands, or null: a row equal to it costs
+    // next to nothing.
+    void addRow(const unsigned char* data, std::size_t size, const unsigned char* previous = nullptr);
 
     // Ends the data. With `last`, the final block is marked as the end of
     // the stream. Without, the data ends on a byte boundary with an empty
@@ -41,8 +42,7 @@ private:
 
     std::string& out_;
     std::vector<Token> tokens_;
-    std::vector<unsigned char> previousRow_;
-    bool havePrevious_ = false;
+    std::size_t lastRowSize_ = 0;
     bool haveLastByte_ = false;
     unsigned char lastByte_ = 0;
     std::uint64_t bitBuffer_ = 0;

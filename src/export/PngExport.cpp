@@ -215,7 +215,9 @@ QByteArray encodePng(const QImage& image, int compressionLevel) {
                 compressed.count_down();
                 return;
             }
+            // This row and the one before, for the encoder to compare.
             std::vector<unsigned char> row(rowBytes + 1);
+            std::vector<unsigned char> above(rowBytes + 1);
             std::vector<unsigned char> out(fast ? 0
                                                 : std::max<std::size_t>(deflateBound(&stream, rowBytes + 1), 65536));
             // Every slice has rows: there are at most height / 256 of them.
@@ -252,8 +254,9 @@ QByteArray encodePng(const QImage& image, int compressionLevel) {
                 part.adler = adler32(part.adler, row.data(), inputSize);
                 part.length += inputSize;
                 if (fast) {
-                    encoder->addRow(row.data(), rowBytes + 1);
+                    encoder->addRow(row.data(), rowBytes + 1, y > first ? above.data() : nullptr);
                     if (lastRow) encoder->finish(index + 1 == slices);
+                    std::swap(row, above);
                     continue;
                 }
                 stream.next_in = row.data();

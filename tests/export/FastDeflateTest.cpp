@@ -44,7 +44,11 @@ std::string joined(const Rows& rows) {
 std::string compress(const Rows& rows) {
     std::string out;
     FastDeflate encoder(out);
-    for (const auto& row : rows) encoder.addRow(row.data(), row.size());
+    const unsigned char* previous = nullptr;
+    for (const auto& row : rows) {
+        encoder.addRow(row.data(), row.size(), previous);
+        previous = row.data();
+    }
     encoder.finish(true);
     return out;
 }
@@ -150,7 +154,11 @@ TEST(FastDeflateTest, StreamsEndedOnAByteBoundaryJoinIntoOne) {
         for (std::size_t i = 0; i < c.parts.size(); ++i) {
             std::string part;
             FastDeflate encoder(part);
-            for (const auto& row : *c.parts[i]) encoder.addRow(row.data(), row.size());
+            const unsigned char* previous = nullptr;
+            for (const auto& row : *c.parts[i]) {
+                encoder.addRow(row.data(), row.size(), previous);
+                previous = row.data();
+            }
             encoder.finish(i + 1 == c.parts.size());
             stream += part;
             expected += joined(*c.parts[i]);
