@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 
+#include "canvas/PaintedArea.h"
+
 namespace quillory {
 
 namespace {
@@ -21,6 +23,13 @@ void CanvasItem::setDisplayList(DisplayList list) {
 }
 
 QRectF CanvasItem::boundingRect() const { return list_.bounds; }
+
+std::vector<QRectF> CanvasItem::paintedSceneBoxes() const {
+    std::vector<QRectF> boxes = paintedBoxes(list_);
+    const QTransform toScene = sceneTransform();
+    for (QRectF& box : boxes) box = toScene.mapRect(box);
+    return boxes;
+}
 
 void CanvasItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     paintDisplayList(*painter, list_);

@@ -25,6 +25,9 @@ public:
     void setDisplayList(DisplayList list);
 
     QRectF boundingRect() const override;
+    // Boxes in scene coordinates that hold everything the item paints:
+    // for a long route far less than its bounding box.
+    std::vector<QRectF> paintedSceneBoxes() const;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:

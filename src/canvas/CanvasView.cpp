@@ -60,6 +60,12 @@ constexpr double kResizeBandHalf = 7;
 // The label editor: at most this share of the node's width, and this wide.
 constexpr double kLabelEditorShare = 0.82;
 constexpr double kLabelEditorMaxWidth = 240;
+// The side of the viewport cells a live item's repaint is gathered in, in
+// pixels: small enough that a thin route asks for little more than itself,
+// large enough that fifty routes make a region of a few hundred boxes.
+constexpr int kRepaintCell = 16;
+// An item painting more boxes than this asks for its bounding box instead.
+constexpr std::size_t kMostRepaintBoxes = 64;
 
 // The picture an item is kept in: frames beneath connectors beneath nodes.
 int layerOf(const QGraphicsItem* item) {
@@ -646,6 +652,72 @@ void CanvasView::repaintSceneRect(const QRectF& sceneRect) {
     viewport()->update(device.intersected(bounds).toAlignedRect());
 }
 
+void CanvasView::repaintItem(const CanvasItem* item) {
+    if (!layer_.valid) return;
+    const std::vector<QRectF> boxes = item->paintedSceneBoxes();
+    if (boxes.size() > kMostRepaintBoxes) {
+        repaintSceneRect(item->sceneBoundingRect());
+        return;
+    }
+    const QRect bounds = viewport()->rect();
+    const int columns = (bounds.width() + kRepaintCell - 1) / kRepaintCell;
+    const int rows = (bounds.height() + kRepaintCell - 1) / kRepaintCell;
+    if (columns <= 0 || rows <= 0) return;
+    if (repaintColumns_ != columns || repaintCells_.size() != static_cast<std::size_t>(columns) * rows) {
+        flushRepaints();
+        repaintColumns_ = columns;
+        repaintCells_.assign(static_cast<std::size_t>(columns) * rows, false);
+    }
+    const QTransform toViewport = viewportTransform();
+    bool marked = false;
+    for (const QRectF& box : boxes) {
+        if (!finite(box)) continue;
+        const QRectF device = toViewport.mapRect(box).adjusted(-2, -2, 2, 2);
+        if (!finite(device) || !device.intersects(QRectF(bounds))) continue;
+        const QRect pixels = device.intersected(QRectF(bounds)).toAlignedRect().intersected(bounds);
+        if (pixels.isEmpty()) continue;
+        for (int row = pixels.top() / kRepaintCell; row <= pixels.bottom() / kRepaintCell; ++row) {
+            for (int column = pixels.left() / kRepaintCell; column <= pixels.right() / kRepaintCell; ++column) {
+                repaintCells_[static_cast<std::size_t>(row) * columns + column] = true;
+            }
+        }
+        marked = true;
+    }
+    if (marked && !repaintQueued_) {
+        repaintQueued_ = true;
+        QMetaObject::invokeMethod(this, &CanvasView::flushRepaints, Qt::QueuedConnection);
+    }
+}
+
+void CanvasView::flushRepaints() {
+    repaintQueued_ = false;
+    if (repaintColumns_ <= 0) return;
+    const QRect bounds = viewport()->rect();
+    // Runs of cells row by row: sorted, of one height per row and never
+    // touching side by side, as a region is made of.
+    std::vector<QRect> runs;
+    const int rows = static_cast<int>(repaintCells_.size()) / repaintColumns_;
+    for (int row = 0; row < rows; ++row) {
+        const std::size_t start = static_cast<std::size_t>(row) * repaintColumns_;
+        for (int column = 0; column < repaintColumns_;) {
+            if (!repaintCells_[start + column]) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column < repaintColumns_ && repaintCells_[start + column]) repaintCells_[start + column++] = false;
+            const QRect run =
+                QRect(first * kRepaintCell, row * kRepaintCell, (column - first) * kRepaintCell, kRepaintCell)
+                    .intersected(bounds);
+            if (!run.isEmpty()) runs.push_back(run);
+        }
+    }
+    if (runs.empty()) return;
+    QRegion region;
+    region.setRects(runs.data(), static_cast<int>(runs.size()));
+    viewport()->update(region);
+}
+
 void CanvasView::invalidateSceneRect(const QRectF& sceneRect, std::optional<int> layer) {
     repaintSceneRect(sceneRect);
     if (!layer_.valid || !finite(sceneRect)) return;
@@ -675,7 +747,7 @@ void CanvasView::beginChange(CanvasItem* item, bool created) {
         if (item->isVisible()) invalidateSceneRect(item->sceneBoundingRect(), layerOf(item));
         liftItemsAbove(item);
     } else if (item->isVisible()) {
-        repaintSceneRect(item->sceneBoundingRect());
+        repaintItem(item);
     }
 }
 
@@ -685,7 +757,7 @@ void CanvasView::endChange(CanvasItem* item) {
         invalidateSceneRect(item->sceneBoundingRect(), layerOf(item));
         return;
     }
-    repaintSceneRect(item->sceneBoundingRect());
+    repaintItem(item);
     liftItemsAbove(item);
 }
 
@@ -717,7 +789,7 @@ void CanvasView::liftItemsAbove(CanvasItem* item) {
 
 void CanvasView::dropItem(CanvasItem* item) {
     if (liveItems_.erase(item) > 0) {
-        if (item->isVisible()) repaintSceneRect(item->sceneBoundingRect());
+        if (item->isVisible()) repaintItem(item);
     } else if (item->isVisible()) {
         invalidateSceneRect(item->sceneBoundingRect(), layerOf(item));
     }
@@ -850,7 +922,20 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     updateLayer();
     const QRect rect = event->rect();
     const double ratio = viewport()->devicePixelRatioF();
-    const QRect pixels = QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
+    const auto toPixels = [ratio](const QRect& area) {
+        return QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
+    };
+    const QRect pixels = toPixels(rect);
+    // Live routes ask for thin strips: only those are put together again,
+    // the rest of the frame is as it was.
+    QRegion pixelRegion;
+    if (event->region().rectCount() > 1) {
+        if (ratio == 1) {
+            pixelRegion = event->region();
+        } else {
+            for (const QRect& part : event->region()) pixelRegion += toPixels(part);
+        }
+    }
 
     std::vector<CanvasItem*> live;
     if (!liveItems_.empty()) {
@@ -867,7 +952,11 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     if (frame_.size() != layer_.size) frame_ = QImage(layer_.size, QImage::Format_ARGB32_Premultiplied);
     {
         QPainter painter(&frame_);
-        painter.setClipRect(pixels);
+        if (pixelRegion.isEmpty()) {
+            painter.setClipRect(pixels);
+        } else {
+            painter.setClipRegion(pixelRegion);
+        }
         for (int layer = 0; layer < 3; ++layer) {
             // The first picture holds the backdrop and covers everything.
             painter.setCompositionMode(layer == 0 ? QPainter::CompositionMode_Source

@@ -222,6 +222,11 @@ private:
     QTransform layerTransform() const;
     // Asks for a frame over `sceneRect`.
     void repaintSceneRect(const QRectF& sceneRect);
+    // Asks for a frame over what a live item paints, which for a long route
+    // is a few thin strips rather than its whole box. The places are
+    // gathered in cells of the viewport and asked for at once.
+    void repaintItem(const CanvasItem* item);
+    void flushRepaints();
     // Marks the pictures under `sceneRect` for repainting (only the one of
     // `layer` when given: an item is painted into its own layer's picture
     // alone), and asks for a frame.
@@ -388,6 +393,10 @@ private:
 
     SceneLayer layer_;
     QImage frame_;  // the pictures and the live items put together
+    // Viewport cells to repaint, row by row, gathered until flushRepaints.
+    std::vector<bool> repaintCells_;
+    int repaintColumns_ = 0;
+    bool repaintQueued_ = false;
     QRectF contentBounds_;
     std::unordered_set<CanvasItem*> liveItems_;
     QTimer* settleTimer_ = nullptr;
