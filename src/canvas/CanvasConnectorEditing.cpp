@@ -363,6 +363,7 @@ bool CanvasView::hoverConnectorControl(std::optional<QPointF> scenePoint) {
                 connect(tooltipFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
                     tooltipShown_ = value.toDouble();
                     if (controlHover_) repaintConnectorControls(controlHover_->edgeId);
+                    flushRepaints();
                 });
             }
             tooltipFade_->stop();

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextOption>
 #include <QTimer>
@@ -209,6 +210,9 @@ Document CanvasView::drawnDocument() const {
 }
 
 void CanvasView::rebuild() {
+    // What the event changed is asked for before it returns, in the same
+    // frame as anything else it changed.
+    const auto flush = qScopeGuard([this] { flushRepaints(); });
     const bool asStored = dragPositions_.empty() && dragSizes_.empty() && dragRadii_.empty();
     const Document dragged = asStored ? Document() : drawnDocument();
     const Document& document = asStored ? shownDocument() : dragged;
@@ -713,6 +717,18 @@ void CanvasView::flushRepaints() {
         }
     }
     if (runs.empty()) return;
+    // Strips that cover most of their box are asked for as the box: one
+    // rectangle is put together and copied to the window on Qt's fast paths.
+    QRect box;
+    qint64 area = 0;
+    for (const QRect& run : runs) {
+        box = box.united(run);
+        area += static_cast<qint64>(run.width()) * run.height();
+    }
+    if (2 * area > static_cast<qint64>(box.width()) * box.height()) {
+        viewport()->update(box);
+        return;
+    }
     QRegion region;
     region.setRects(runs.data(), static_cast<int>(runs.size()));
     viewport()->update(region);
@@ -884,6 +900,18 @@ void CanvasView::paintLayerRects(const std::array<std::vector<QRect>, 3>& rects)
     bool invertible = false;
     const QTransform toScene = layer_.transform.inverted(&invertible);
     const double ratio = viewport()->devicePixelRatioF();
+    // The scene's index sorts what it finds by stacking, which costs much
+    // with thousands of items: a rectangle that several pictures repaint
+    // (all of them, after a zoom or a theme switch) is looked up once.
+    std::vector<std::pair<QRect, QList<QGraphicsItem*>>> found;
+    const auto itemsIn = [&](const QRect& rect) -> const QList<QGraphicsItem*>& {
+        for (const auto& [area, items] : found) {
+            if (area == rect) return items;
+        }
+        const QRectF area = toScene.mapRect(QRectF(rect).adjusted(-1, -1, 1, 1));
+        found.emplace_back(rect, graphicsScene_->items(area, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder));
+        return found.back().second;
+    };
     for (std::size_t layer = 0; layer < rects.size(); ++layer) {
         if (rects[layer].empty()) continue;
         QPainter painter(&layer_.images[layer]);
@@ -904,9 +932,7 @@ void CanvasView::paintLayerRects(const std::array<std::vector<QRect>, 3>& rects)
                 painter.resetTransform();
             }
             if (!invertible) continue;
-            const QRectF area = toScene.mapRect(QRectF(rect).adjusted(-1, -1, 1, 1));
-            for (QGraphicsItem* item :
-                 graphicsScene_->items(area, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder)) {
+            for (QGraphicsItem* item : itemsIn(rect)) {
                 if (static_cast<std::size_t>(layerOf(item)) != layer || !item->isVisible() ||
                     liveItems_.contains(static_cast<CanvasItem*>(item))) {
                     continue;
@@ -929,7 +955,9 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     // Live routes ask for thin strips: only those are put together again,
     // the rest of the frame is as it was.
     QRegion pixelRegion;
-    if (event->region().rectCount() > 1) {
+    // Past a few dozen rectangles, copying each costs more than the area saved.
+    constexpr int kMostFrameParts = 64;
+    if (event->region().rectCount() > 1 && event->region().rectCount() <= kMostFrameParts) {
         if (ratio == 1) {
             pixelRegion = event->region();
         } else {
@@ -952,17 +980,24 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     if (frame_.size() != layer_.size) frame_ = QImage(layer_.size, QImage::Format_ARGB32_Premultiplied);
     {
         QPainter painter(&frame_);
-        if (pixelRegion.isEmpty()) {
-            painter.setClipRect(pixels);
-        } else {
-            painter.setClipRegion(pixelRegion);
-        }
+        painter.setClipRect(pixels);
         for (int layer = 0; layer < 3; ++layer) {
             // The first picture holds the backdrop and covers everything.
             painter.setCompositionMode(layer == 0 ? QPainter::CompositionMode_Source
                                                   : QPainter::CompositionMode_SourceOver);
-            painter.drawImage(pixels.topLeft(), layer_.images[static_cast<std::size_t>(layer)], pixels);
+            const QImage& picture = layer_.images[static_cast<std::size_t>(layer)];
+            if (pixelRegion.isEmpty()) {
+                painter.drawImage(pixels.topLeft(), picture, pixels);
+            } else {
+                // Rectangle by rectangle: Qt copies a rectangle straight
+                // across but splits a region into spans handed to threads.
+                for (const QRect& part : pixelRegion) painter.drawImage(part.topLeft(), picture, part);
+            }
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            // The live items are drawn once under the plain clip, where
+            // lines are drawn much faster than under a region. What they
+            // paint outside the region lands on places of the frame that
+            // this paint does not show: every paint puts its places together anew.
             for (CanvasItem* item : live) {
                 if (layerOf(item) != layer) continue;
                 painter.setWorldTransform(item->sceneTransform() * layer_.transform);
@@ -1049,6 +1084,9 @@ CanvasItem* CanvasView::pickItem(QPoint viewportPoint) const {
 }
 
 void CanvasView::mousePressEvent(QMouseEvent* event) {
+    // What the event changed is asked for before it returns, in the same
+    // frame as anything else it changed.
+    const auto flush = qScopeGuard([this] { flushRepaints(); });
     event->accept();
     if (pinned() || event->button() != Qt::LeftButton || gestureUnderWay()) return;
     const QPoint point = event->position().toPoint();
@@ -1129,6 +1167,9 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
 }
 
 void CanvasView::mouseMoveEvent(QMouseEvent* event) {
+    // What the event changed is asked for before it returns, in the same
+    // frame as anything else it changed.
+    const auto flush = qScopeGuard([this] { flushRepaints(); });
     const QPoint position = event->position().toPoint();
     if (panFrom_) {
         centre_ -= QPointF(position - *panFrom_) / zoom_;
@@ -1175,6 +1216,9 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
+    // What the event changed is asked for before it returns, in the same
+    // frame as anything else it changed.
+    const auto flush = qScopeGuard([this] { flushRepaints(); });
     event->accept();
     if (event->button() != Qt::LeftButton) return;
     if (panFrom_) {
@@ -1421,6 +1465,9 @@ void CanvasView::updateRubberBand(QPointF scenePoint, bool finished) {
 }
 
 void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // What the event changed is asked for before it returns, in the same
+    // frame as anything else it changed.
+    const auto flush = qScopeGuard([this] { flushRepaints(); });
     if (pinned()) {
         event->accept();
         return;
@@ -1455,6 +1502,9 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CanvasView::leaveEvent(QEvent* event) {
+    // What the event changed is asked for before it returns, in the same
+    // frame as anything else it changed.
+    const auto flush = qScopeGuard([this] { flushRepaints(); });
     QGraphicsView::leaveEvent(event);
     if (!handleDrag_) clearHover();
     if (!connectorDrag_) hoverConnectorControl(std::nullopt);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <unordered_map>
 
 #include <QFontMetricsF>
 
@@ -16,6 +17,37 @@ namespace {
 constexpr double kConnectorLabelWeight = 400;
 
 QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+struct LineMetrics {
+    double advance = 0;
+    double ascent = 0;
+    double descent = 0;
+};
+
+// A one-line label measured in the label font. Finding the font and shaping
+// the text costs far more than drawing the rest of a connector, and a theme
+// switch measures every label again: the figures are kept per font and
+// text, one table per thread.
+LineMetrics measureLine(const QFont& font, const QString& text) {
+    struct FontFigures {
+        double ascent = 0;
+        double descent = 0;
+        std::unordered_map<QString, double> advances;
+    };
+    constexpr std::size_t kMostKeptTexts = 20000;
+    thread_local std::unordered_map<QString, FontFigures> kept;
+    auto figures = kept.find(font.key());
+    if (figures == kept.end()) {
+        const QFontMetricsF metrics(font);
+        figures = kept.emplace(font.key(), FontFigures{metrics.ascent(), metrics.descent(), {}}).first;
+    }
+    auto advance = figures->second.advances.find(text);
+    if (advance == figures->second.advances.end()) {
+        if (figures->second.advances.size() >= kMostKeptTexts) figures->second.advances.clear();
+        advance = figures->second.advances.emplace(text, QFontMetricsF(font).horizontalAdvance(text)).first;
+    }
+    return {advance->second, figures->second.ascent, figures->second.descent};
+}
 
 // Where a connector meets the entry at one of its ends, or nothing when the
 // end names no side (such a connector is not drawn).
@@ -92,8 +124,8 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
     if (entry.label && !entry.label->empty()) {
         const QFont font = canvasFont(entry.labelStyle.fontSize, static_cast<int>(kConnectorLabelWeight));
         const QString label = qText(*entry.label);
-        const QFontMetricsF metrics(font);
-        const QSizeF textSize(metrics.horizontalAdvance(label), metrics.ascent() + metrics.descent());
+        const LineMetrics metrics = measureLine(font, label);
+        const QSizeF textSize(metrics.advance, metrics.ascent + metrics.descent);
         const ChipBox box = connectorLabelChip(route.labelPoint, textSize.width(), textSize.height());
         const QRectF chip(box.x, box.y, box.width, box.height);
         QPainterPath chipPath;
@@ -114,8 +146,7 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
                                 textSize.height()),
                          textSize.height(),
                          {}};
-            text.lines.push_back(
-                {label, QPointF(text.box.left(), text.box.top() + metrics.ascent()), textSize.width()});
+            text.lines.push_back({label, QPointF(text.box.left(), text.box.top() + metrics.ascent), textSize.width()});
             drawing.list.add(std::move(text));
         }
         drawing.labelBounds = chip;
