@@ -101,7 +101,7 @@ void CanvasView::drawConnector(ConnectorItem& item, bool created, const Connecto
     if (drawing.drawn && finiteRect(band)) drawing.list.bounds = drawing.list.bounds.united(band);
     beginChange(&item, created);
     item.setDisplayList(std::move(drawing.list));
-    item.setRoute(drawing.drawn, std::move(drawing.path), std::move(drawing.pathText), drawing.labelBounds);
+    item.setRoute(drawing.drawn, std::move(drawing.path), std::move(drawing.route), drawing.labelBounds);
     endChange(&item);
     showConnectorControls(entry, drawing);
 }

@@ -66,14 +66,20 @@ ConnectorControlsItem::ConnectorControlsItem(std::string edgeId) : CanvasItem(st
     setAcceptHoverEvents(false);
 }
 
-void ConnectorItem::setRoute(bool drawn, QPainterPath path, std::string pathText, std::optional<QRectF> labelBounds) {
+void ConnectorItem::setRoute(bool drawn, QPainterPath path, ConnectorPath commands, std::optional<QRectF> labelBounds) {
     prepareGeometryChange();
     drawn_ = drawn;
     route_ = std::move(path);
-    pathText_ = std::move(pathText);
+    commands_ = std::move(commands);
+    pathText_.reset();
     labelBounds_ = labelBounds;
     hitShape_.reset();
     setVisible(drawn_);
+}
+
+const std::string& ConnectorItem::pathText() const {
+    if (!pathText_) pathText_ = quillory::pathText(commands_);
+    return *pathText_;
 }
 
 QPainterPath ConnectorItem::shape() const {

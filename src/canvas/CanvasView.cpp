@@ -896,6 +896,33 @@ std::vector<QRect> CanvasView::mergedRects(std::vector<QRect> rects) {
     return merged;
 }
 
+std::optional<QList<QGraphicsItem*>> CanvasView::stackedItemsIn(const QRectF& area) const {
+    std::vector<std::pair<double, QGraphicsItem*>> items;
+    items.reserve(nodeItems_.size() + connectorItems_.size() + controlItems_.size() + 1);
+    const auto consider = [&](CanvasItem* item) {
+        // As the scene's index does: a box without width or height still
+        // meets what crosses it.
+        QRectF box = item->boundingRect();
+        if (box.width() == 0) box.adjust(-0.00001, 0, 0.00001, 0);
+        if (box.height() == 0) box.adjust(0, -0.00001, 0, 0.00001);
+        if (area.intersects(item->sceneTransform().mapRect(box))) items.emplace_back(item->zValue(), item);
+    };
+    for (const auto& [key, item] : nodeItems_) consider(item);
+    for (const auto& [id, item] : connectorItems_) consider(item);
+    for (const auto& [id, item] : controlItems_) consider(item);
+    if (handlePreview_ && handlePreview_->scene() == graphicsScene_) consider(handlePreview_);
+    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<QGraphicsItem*> ordered;
+    ordered.reserve(static_cast<qsizetype>(items.size()));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        // Items of one stacking value lie in the order they were added,
+        // which only the scene knows.
+        if (i > 0 && items[i].first == items[i - 1].first) return std::nullopt;
+        ordered.push_back(items[i].second);
+    }
+    return ordered;
+}
+
 void CanvasView::paintLayerRects(const std::array<std::vector<QRect>, 3>& rects) {
     bool invertible = false;
     const QTransform toScene = layer_.transform.inverted(&invertible);
@@ -909,7 +936,16 @@ void CanvasView::paintLayerRects(const std::array<std::vector<QRect>, 3>& rects)
             if (area == rect) return items;
         }
         const QRectF area = toScene.mapRect(QRectF(rect).adjusted(-1, -1, 1, 1));
-        found.emplace_back(rect, graphicsScene_->items(area, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder));
+        // Over most of the view nearly every item is found, and sorting them
+        // is the costly part: the stacking values are read straight off the
+        // items instead.
+        const bool wide = 4 * static_cast<qint64>(rect.width()) * rect.height() >=
+                          static_cast<qint64>(layer_.size.width()) * layer_.size.height();
+        std::optional<QList<QGraphicsItem*>> stacked;
+        if (wide) stacked = stackedItemsIn(area);
+        found.emplace_back(rect, stacked
+                                     ? std::move(*stacked)
+                                     : graphicsScene_->items(area, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder));
         return found.back().second;
     };
     for (std::size_t layer = 0; layer < rects.size(); ++layer) {

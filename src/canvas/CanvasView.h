@@ -244,6 +244,9 @@ private:
     void updateLayer();
     static std::vector<QRect> mergedRects(std::vector<QRect> rects);
     void paintLayerRects(const std::array<std::vector<QRect>, 3>& rects);
+    // The items whose boxes meet a scene area, lowest first, read off the
+    // item maps; nothing when two share a stacking value.
+    std::optional<QList<QGraphicsItem*>> stackedItemsIn(const QRectF& area) const;
     void paintBackdrop(QPainter& painter, const QRect& rect);
 
     void rebuild();

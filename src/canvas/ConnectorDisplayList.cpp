@@ -2,6 +2,7 @@
 #include <cmath>
 #include <sstream>
 #include <unordered_map>
+#include <vector>
 
 #include <QFontMetricsF>
 
@@ -30,23 +31,34 @@ struct LineMetrics {
 // text, one table per thread.
 LineMetrics measureLine(const QFont& font, const QString& text) {
     struct FontFigures {
+        QStringList families;
+        int pixelSize = 0;
+        int weight = 0;
         double ascent = 0;
         double descent = 0;
         std::unordered_map<QString, double> advances;
     };
     constexpr std::size_t kMostKeptTexts = 20000;
-    thread_local std::unordered_map<QString, FontFigures> kept;
-    auto figures = kept.find(font.key());
+    constexpr std::size_t kMostKeptFonts = 64;
+    // The canvas's fonts differ only in families, size and weight, which
+    // are much cheaper to compare than the font's whole description.
+    thread_local std::vector<FontFigures> kept;
+    const QStringList families = font.families();
+    auto figures = std::find_if(kept.begin(), kept.end(), [&](const FontFigures& f) {
+        return f.pixelSize == font.pixelSize() && f.weight == font.weight() && f.families == families;
+    });
     if (figures == kept.end()) {
+        if (kept.size() >= kMostKeptFonts) kept.clear();
         const QFontMetricsF metrics(font);
-        figures = kept.emplace(font.key(), FontFigures{metrics.ascent(), metrics.descent(), {}}).first;
+        kept.push_back({families, font.pixelSize(), font.weight(), metrics.ascent(), metrics.descent(), {}});
+        figures = std::prev(kept.end());
     }
-    auto advance = figures->second.advances.find(text);
-    if (advance == figures->second.advances.end()) {
-        if (figures->second.advances.size() >= kMostKeptTexts) figures->second.advances.clear();
-        advance = figures->second.advances.emplace(text, QFontMetricsF(font).horizontalAdvance(text)).first;
+    auto advance = figures->advances.find(text);
+    if (advance == figures->advances.end()) {
+        if (figures->advances.size() >= kMostKeptTexts) figures->advances.clear();
+        advance = figures->advances.emplace(text, QFontMetricsF(font).horizontalAdvance(text)).first;
     }
-    return {advance->second, figures->second.ascent, figures->second.descent};
+    return {advance->second, figures->ascent, figures->descent};
 }
 
 // Where a connector meets the entry at one of its ends, or nothing when the
@@ -99,7 +111,7 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
     const RoutedPath route = connectorRoute(*sourceEnd, *targetEnd, entry.data.lineType, entry.data.controlPoints);
     const PathCommands commands = toPathCommands(route.path);
     drawing.path = painterPath(commands);
-    drawing.pathText = pathText(route.path);
+    drawing.route = route.path;
 
     const QColor stroke = canvasColor(entry.style.stroke, palette.edge);
     const double strokeWidth = std::isfinite(entry.style.strokeWidth) ? std::max(0.0, entry.style.strokeWidth) : 2;

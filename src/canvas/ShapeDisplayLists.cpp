@@ -101,15 +101,21 @@ struct LaidLine {
     double descent;
 };
 
+// The canvas's fonts differ only in families, size and weight; reading
+// those is much cheaper than the font's whole description.
 struct LayoutKey {
     QString text;
-    QString font;
+    QStringList families;
+    int pixelSize;
+    int weight;
     double width;
     bool operator==(const LayoutKey&) const = default;
 };
 
 struct LayoutKeyHash {
-    std::size_t operator()(const LayoutKey& key) const { return qHashMulti(0, key.text, key.font, key.width); }
+    std::size_t operator()(const LayoutKey& key) const {
+        return qHashMulti(0, key.text, key.pixelSize, key.weight, key.width);
+    }
 };
 
 std::vector<LaidLine> breakLines(const QString& prepared, const QFont& font, double width) {
@@ -135,7 +141,7 @@ std::vector<LaidLine> breakLines(const QString& prepared, const QFont& font, dou
 const std::vector<LaidLine>& laidLines(const QString& prepared, const QFont& font, double width) {
     constexpr std::size_t kMostKeptLayouts = 20000;
     thread_local std::unordered_map<LayoutKey, std::vector<LaidLine>, LayoutKeyHash> kept;
-    LayoutKey key{prepared, font.key(), width};
+    LayoutKey key{prepared, font.families(), font.pixelSize(), font.weight(), width};
     if (const auto found = kept.find(key); found != kept.end()) return found->second;
     if (kept.size() >= kMostKeptLayouts) kept.clear();
     return kept.emplace(std::move(key), breakLines(prepared, font, width)).first->second;
