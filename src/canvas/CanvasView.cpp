@@ -832,6 +832,7 @@ void CanvasView::updateLayer() {
     const QRect all(QPoint(0, 0), size);
     if (!layer_.valid || layer_.size != size) {
         for (QImage& image : layer_.images) image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        belowValid_ = false;
         layer_.size = size;
         for (auto& rects : layer_.dirty) rects = {all};
         layer_.valid = true;
@@ -845,6 +846,7 @@ void CanvasView::updateLayer() {
                               std::abs(shift.y() - whole.y()) < 1e-6 && std::abs(whole.x()) < size.width() &&
                               std::abs(whole.y()) < size.height();
         if (scrolled) {
+            belowValid_ = false;
             for (QImage& image : layer_.images) {
                 QImage moved(size, QImage::Format_ARGB32_Premultiplied);
                 moved.fill(Qt::transparent);
@@ -924,6 +926,9 @@ std::optional<QList<QGraphicsItem*>> CanvasView::stackedItemsIn(const QRectF& ar
 }
 
 void CanvasView::paintLayerRects(const std::array<std::vector<QRect>, 3>& rects) {
+    for (std::size_t layer = 0; layer < 2; ++layer) {
+        belowDirty_.insert(belowDirty_.end(), rects[layer].begin(), rects[layer].end());
+    }
     bool invertible = false;
     const QTransform toScene = layer_.transform.inverted(&invertible);
     const double ratio = viewport()->devicePixelRatioF();
@@ -980,6 +985,25 @@ void CanvasView::paintLayerRects(const std::array<std::vector<QRect>, 3>& rects)
     }
 }
 
+void CanvasView::updateBelow() {
+    const QRect all(QPoint(0, 0), layer_.size);
+    if (!belowValid_ || below_.size() != layer_.size) {
+        below_ = QImage(layer_.size, QImage::Format_ARGB32_Premultiplied);
+        belowDirty_ = {all};
+        belowValid_ = true;
+    }
+    if (belowDirty_.empty()) return;
+    QPainter painter(&below_);
+    for (const QRect& rect : mergedRects(std::move(belowDirty_))) {
+        const QRect area = rect.intersected(all);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(area.topLeft(), layer_.images[0], area);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(area.topLeft(), layer_.images[1], area);
+    }
+    belowDirty_.clear();
+}
+
 void CanvasView::paintEvent(QPaintEvent* event) {
     updateLayer();
     const QRect rect = event->rect();
@@ -1014,14 +1038,19 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     // antialiasing straight onto the window's opaque surface is several
     // times slower than onto a premultiplied image.
     if (frame_.size() != layer_.size) frame_ = QImage(layer_.size, QImage::Format_ARGB32_Premultiplied);
+    // With no frame drawn live, the kept frames-and-connectors picture
+    // starts the frame: one picture copied rather than two put together.
+    const bool fromBelow =
+        std::none_of(live.begin(), live.end(), [](const CanvasItem* item) { return layerOf(item) == 0; });
+    if (fromBelow) updateBelow();
     {
         QPainter painter(&frame_);
         painter.setClipRect(pixels);
-        for (int layer = 0; layer < 3; ++layer) {
+        for (int layer = fromBelow ? 1 : 0; layer < 3; ++layer) {
             // The first picture holds the backdrop and covers everything.
-            painter.setCompositionMode(layer == 0 ? QPainter::CompositionMode_Source
-                                                  : QPainter::CompositionMode_SourceOver);
-            const QImage& picture = layer_.images[static_cast<std::size_t>(layer)];
+            const bool first = layer == (fromBelow ? 1 : 0);
+            painter.setCompositionMode(first ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver);
+            const QImage& picture = fromBelow && layer == 1 ? below_ : layer_.images[static_cast<std::size_t>(layer)];
             if (pixelRegion.isEmpty()) {
                 painter.drawImage(pixels.topLeft(), picture, pixels);
             } else {

@@ -244,6 +244,8 @@ private:
     void updateLayer();
     static std::vector<QRect> mergedRects(std::vector<QRect> rects);
     void paintLayerRects(const std::array<std::vector<QRect>, 3>& rects);
+    // Brings the frames-and-connectors picture up to date.
+    void updateBelow();
     // The items whose boxes meet a scene area, lowest first, read off the
     // item maps; nothing when two share a stacking value.
     std::optional<QList<QGraphicsItem*>> stackedItemsIn(const QRectF& area) const;
@@ -396,6 +398,13 @@ private:
 
     SceneLayer layer_;
     QImage frame_;  // the pictures and the live items put together
+    // The frames' and connectors' pictures put together, kept while they
+    // stay as they are: a drag of nodes and connectors starts each frame
+    // from it. Places where either picture was repainted are put together
+    // again before use.
+    QImage below_;
+    std::vector<QRect> belowDirty_;
+    bool belowValid_ = false;
     // Viewport cells to repaint, row by row, gathered until flushRepaints.
     std::vector<bool> repaintCells_;
     int repaintColumns_ = 0;
