@@ -48,8 +48,30 @@ void CanvasMiniMap::setAppTheme(ResolvedTheme theme) {
 }
 
 void CanvasMiniMap::setBoxes(std::vector<Box> boxes, QRectF contentBounds) {
+    const auto same = [](const Box& a, const Box& b) {
+        return a.rect.x() == b.rect.x() && a.rect.y() == b.rect.y() && a.rect.width() == b.rect.width() &&
+               a.rect.height() == b.rect.height() && a.color == b.color;
+    };
+    // A few boxes changed with the same shown rectangle: their places are
+    // painted again in the kept image. Anything else paints it anew.
+    std::vector<QRect> changed;
+    const bool keep = !boxesImage_.isNull() && boxes.size() == boxes_.size() && contentBounds == contentBounds_;
+    if (keep) {
+        constexpr std::size_t kMostChangedBoxes = 16;
+        for (std::size_t i = 0; i < boxes.size() && changed.size() <= kMostChangedBoxes; ++i) {
+            if (same(boxes[i], boxes_[i])) continue;
+            const QRectF area = mappedBox(boxes_[i].rect).united(mappedBox(boxes[i].rect));
+            changed.push_back(area.toAlignedRect().adjusted(-1, -1, 1, 1));
+        }
+        if (changed.size() > kMostChangedBoxes) boxesImage_ = QImage();
+    } else {
+        boxesImage_ = QImage();
+    }
     boxes_ = std::move(boxes);
     contentBounds_ = contentBounds;
+    if (!boxesImage_.isNull()) {
+        for (const QRect& area : changed) paintBoxes(area);
+    }
     update();
 }
 
@@ -78,6 +100,27 @@ QPointF CanvasMiniMap::canvasPoint(QPointF widgetPoint) const {
     return shown.topLeft() + (widgetPoint - offset) / scale;
 }
 
+QRectF CanvasMiniMap::mappedBox(const QRectF& rect) const {
+    const QRectF shown = shownRect();
+    const double scale = std::min((width() - 8) / shown.width(), (height() - 8) / shown.height());
+    return QRectF(widgetPoint(rect.topLeft()),
+                  QSizeF(std::max(1.0, rect.width() * scale), std::max(1.0, rect.height() * scale)));
+}
+
+void CanvasMiniMap::paintBoxes(std::optional<QRect> area) {
+    QPainter painter(&boxesImage_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect all = rect();
+    const QRect target = area ? area->intersected(all) : all;
+    if (target.isEmpty()) return;
+    painter.setClipRect(target);
+    painter.fillRect(target, boxesSurface_);
+    for (const auto& box : boxes_) {
+        const QRectF mapped = mappedBox(box.rect);
+        if (mapped.intersects(QRectF(target))) painter.fillRect(mapped, box.color);
+    }
+}
+
 void CanvasMiniMap::paintEvent(QPaintEvent*) {
     const AppChromeColors& colors = appChromeColors(theme_);
     QPainter painter(this);
@@ -87,17 +130,26 @@ void CanvasMiniMap::paintEvent(QPaintEvent*) {
     painter.fillPath(frame, colors.surface);
     painter.setClipPath(frame);
     const QRectF shown = shownRect();
-    const double scale = std::min((width() - 8) / shown.width(), (height() - 8) / shown.height());
-    const auto map = [&](const QRectF& r) {
-        return QRectF(widgetPoint(r.topLeft()),
-                      QSizeF(std::max(1.0, r.width() * scale), std::max(1.0, r.height() * scale)));
-    };
-    for (const auto& box : boxes_) painter.fillRect(map(box.rect), box.color);
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (boxesImage_.size() != pixels || boxesImage_.devicePixelRatioF() != ratio || boxesShown_ != shown ||
+        boxesSurface_ != colors.surface) {
+        boxesImage_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        boxesImage_.setDevicePixelRatio(ratio);
+        boxesShown_ = shown;
+        boxesSurface_ = colors.surface;
+        paintBoxes();
+    }
+    // The boxes lie inside the 4-pixel margin, where the rounded frame
+    // covers every pixel whole; the frame's soft edge shows only the surface.
+    const QRect inner = rect().adjusted(3, 3, -3, -3);
+    painter.drawImage(QRectF(inner), boxesImage_,
+                      QRectF(QPointF(inner.topLeft()) * ratio, QSizeF(inner.size()) * ratio));
     // Everything outside the viewport's box is veiled.
     QPainterPath veil;
     veil.addRect(rect());
     QPainterPath hole;
-    hole.addRect(map(visible_));
+    hole.addRect(mappedBox(visible_));
     QColor veilColor = colors.workspace;
     veilColor.setAlphaF(0.6f);
     painter.fillPath(veil.subtracted(hole), veilColor);

@@ -4,9 +4,11 @@
 // the zoom-control column and the empty-state message. They sit over the
 // canvas's viewport and follow the app theme.
 
+#include <optional>
 #include <vector>
 
 #include <QColor>
+#include <QImage>
 #include <QRectF>
 #include <QWidget>
 
@@ -62,11 +64,22 @@ protected:
 
 private:
     QRectF shownRect() const;
+    // A box as painted, in widget coordinates.
+    QRectF mappedBox(const QRectF& rect) const;
+    // Paints the boxes over the surface into the kept image, within `area`
+    // (widget pixels) or everywhere.
+    void paintBoxes(std::optional<QRect> area = std::nullopt);
 
     ResolvedTheme theme_ = ResolvedTheme::Light;
     std::vector<Box> boxes_;
     QRectF contentBounds_;
     QRectF visible_;
+    // The boxes painted over the surface, kept between frames: a dragged
+    // node repaints its own place rather than a thousand boxes. Valid for
+    // the shown rectangle and surface it was painted with.
+    QImage boxesImage_;
+    QRectF boxesShown_;
+    QColor boxesSurface_;
 };
 
 // Zoom in, zoom out and fit view, one above the other.

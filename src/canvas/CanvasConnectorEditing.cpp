@@ -101,7 +101,7 @@ void CanvasView::drawConnector(ConnectorItem& item, bool created, const Connecto
     if (drawing.drawn && finiteRect(band)) drawing.list.bounds = drawing.list.bounds.united(band);
     beginChange(&item, created);
     item.setDisplayList(std::move(drawing.list));
-    item.setRoute(drawing.drawn, std::move(drawing.path), std::move(drawing.pathText), drawing.labelBounds);
+    item.setRoute(drawing.drawn, std::move(drawing.path), std::move(drawing.route), drawing.labelBounds);
     endChange(&item);
     showConnectorControls(entry, drawing);
 }
@@ -363,6 +363,7 @@ bool CanvasView::hoverConnectorControl(std::optional<QPointF> scenePoint) {
                 connect(tooltipFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
                     tooltipShown_ = value.toDouble();
                     if (controlHover_) repaintConnectorControls(controlHover_->edgeId);
+                    flushRepaints();
                 });
             }
             tooltipFade_->stop();

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 
+#include "canvas/PaintedArea.h"
+
 namespace quillory {
 
 namespace {
@@ -21,6 +23,13 @@ void CanvasItem::setDisplayList(DisplayList list) {
 }
 
 QRectF CanvasItem::boundingRect() const { return list_.bounds; }
+
+std::vector<QRectF> CanvasItem::paintedSceneBoxes() const {
+    std::vector<QRectF> boxes = paintedBoxes(list_);
+    const QTransform toScene = sceneTransform();
+    for (QRectF& box : boxes) box = toScene.mapRect(box);
+    return boxes;
+}
 
 void CanvasItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     paintDisplayList(*painter, list_);
@@ -57,14 +66,20 @@ ConnectorControlsItem::ConnectorControlsItem(std::string edgeId) : CanvasItem(st
     setAcceptHoverEvents(false);
 }
 
-void ConnectorItem::setRoute(bool drawn, QPainterPath path, std::string pathText, std::optional<QRectF> labelBounds) {
+void ConnectorItem::setRoute(bool drawn, QPainterPath path, ConnectorPath commands, std::optional<QRectF> labelBounds) {
     prepareGeometryChange();
     drawn_ = drawn;
     route_ = std::move(path);
-    pathText_ = std::move(pathText);
+    commands_ = std::move(commands);
+    pathText_.reset();
     labelBounds_ = labelBounds;
     hitShape_.reset();
     setVisible(drawn_);
+}
+
+const std::string& ConnectorItem::pathText() const {
+    if (!pathText_) pathText_ = quillory::pathText(commands_);
+    return *pathText_;
 }
 
 QPainterPath ConnectorItem::shape() const {

@@ -11,6 +11,7 @@
 #include <QGraphicsItem>
 
 #include "canvas/ConnectorEditControls.h"
+#include "canvas/ConnectorPath.h"
 #include "canvas/DisplayList.h"
 
 namespace quillory {
@@ -25,6 +26,9 @@ public:
     void setDisplayList(DisplayList list);
 
     QRectF boundingRect() const override;
+    // Boxes in scene coordinates that hold everything the item paints:
+    // for a long route far less than its bounding box.
+    std::vector<QRectF> paintedSceneBoxes() const;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
@@ -77,9 +81,10 @@ public:
 
     // The route and its text; `drawn` false hides the connector (an end
     // names no side).
-    void setRoute(bool drawn, QPainterPath path, std::string pathText, std::optional<QRectF> labelBounds);
+    void setRoute(bool drawn, QPainterPath path, ConnectorPath commands, std::optional<QRectF> labelBounds);
     bool drawn() const { return drawn_; }
-    const std::string& pathText() const { return pathText_; }
+    // Written out on first asking: only the render snapshot reads it.
+    const std::string& pathText() const;
     const QPainterPath& route() const { return route_; }
     const std::optional<QRectF>& labelBounds() const { return labelBounds_; }
 
@@ -88,7 +93,8 @@ public:
 private:
     bool drawn_ = false;
     QPainterPath route_;
-    std::string pathText_;
+    ConnectorPath commands_;
+    mutable std::optional<std::string> pathText_;
     std::optional<QRectF> labelBounds_;
     mutable std::optional<QPainterPath> hitShape_;
 };

@@ -403,15 +403,49 @@ std::optional<SceneDiff> updateCanvasSceneNodes(CanvasScene& scene, const Docume
     // Connectors at a node that moved or changed size: their sides may
     // change and their routes do.
     const auto touches = [&movedIds](const std::optional<std::string>& id) { return id && movedIds.contains(*id); };
-    const NodeIndex index = indexNodes(after);
-    std::optional<std::vector<int>> parallel;
-    const ConnectorEntryOptions connector = connectorOptions(options);
+    std::vector<std::size_t> touched;
+    bool freeEnded = false;
     for (std::size_t i = 0; i < after.edges.size(); ++i) {
         const DiagramEdge& edge = *after.edges[i];
         if (!touches(edge.sourceNodeId) && !touches(edge.targetNodeId)) continue;
-        if (!parallel) parallel = parallelIndices(after);
-        scene.connectors[i] = buildConnectorEntry(index, edge, (*parallel)[i], connector);
-        diff.changedConnectors.push_back(i);
+        touched.push_back(i);
+        freeEnded = freeEnded || !edge.sourceNodeId || !edge.targetNodeId;
+    }
+    if (touched.empty()) return diff;
+    // A connector between two nodes shares its pair with connectors between
+    // the same two nodes alone, and those touch the moved node too: their
+    // parallel indices are counted among the touched ones. A free-ended one
+    // is counted by its own id, so the whole document is counted then.
+    std::vector<int> parallel(touched.size(), 0);
+    if (freeEnded) {
+        const std::vector<int> all = parallelIndices(after);
+        for (std::size_t k = 0; k < touched.size(); ++k) parallel[k] = all[touched[k]];
+    } else {
+        std::unordered_map<PairView, int, PairViewHash> counters;
+        for (std::size_t k = 0; k < touched.size(); ++k) {
+            const DiagramEdge& edge = *after.edges[touched[k]];
+            if (edge.sourceHandle || edge.targetHandle) continue;
+            const std::string_view a = *edge.sourceNodeId;
+            const std::string_view b = *edge.targetNodeId;
+            parallel[k] = counters[a < b ? PairView{a, b} : PairView{b, a}]++;
+        }
+    }
+    // Only the nodes these connectors name are looked up; the first node
+    // with an id wins, as in the whole index.
+    std::unordered_set<std::string_view> named;
+    for (const std::size_t i : touched) {
+        const DiagramEdge& edge = *after.edges[i];
+        if (edge.sourceNodeId) named.insert(*edge.sourceNodeId);
+        if (edge.targetNodeId) named.insert(*edge.targetNodeId);
+    }
+    NodeIndex index;
+    for (const auto& node : after.nodes) {
+        if (named.contains(node->id)) index.emplace(node->id, node.get());
+    }
+    const ConnectorEntryOptions connector = connectorOptions(options);
+    for (std::size_t k = 0; k < touched.size(); ++k) {
+        scene.connectors[touched[k]] = buildConnectorEntry(index, *after.edges[touched[k]], parallel[k], connector);
+        diff.changedConnectors.push_back(touched[k]);
     }
     return diff;
 }

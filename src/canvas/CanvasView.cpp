@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextOption>
 #include <QTimer>
@@ -60,6 +61,12 @@ constexpr double kResizeBandHalf = 7;
 // The label editor: at most this share of the node's width, and this wide.
 constexpr double kLabelEditorShare = 0.82;
 constexpr double kLabelEditorMaxWidth = 240;
+// The side of the viewport cells a live item's repaint is gathered in, in
+// pixels: small enough that a thin route asks for little more than itself,
+// large enough that fifty routes make a region of a few hundred boxes.
+constexpr int kRepaintCell = 16;
+// An item painting more boxes than this asks for its bounding box instead.
+constexpr std::size_t kMostRepaintBoxes = 64;
 
 // The picture an item is kept in: frames beneath connectors beneath nodes.
 int layerOf(const QGraphicsItem* item) {
@@ -203,6 +210,9 @@ Document CanvasView::drawnDocument() const {
 }
 
 void CanvasView::rebuild() {
+    // What the event changed is asked for before it returns, in the same
+    // frame as anything else it changed.
+    const auto flush = qScopeGuard([this] { flushRepaints(); });
     const bool asStored = dragPositions_.empty() && dragSizes_.empty() && dragRadii_.empty();
     const Document dragged = asStored ? Document() : drawnDocument();
     const Document& document = asStored ? shownDocument() : dragged;
@@ -646,6 +656,84 @@ void CanvasView::repaintSceneRect(const QRectF& sceneRect) {
     viewport()->update(device.intersected(bounds).toAlignedRect());
 }
 
+void CanvasView::repaintItem(const CanvasItem* item) {
+    if (!layer_.valid) return;
+    const std::vector<QRectF> boxes = item->paintedSceneBoxes();
+    if (boxes.size() > kMostRepaintBoxes) {
+        repaintSceneRect(item->sceneBoundingRect());
+        return;
+    }
+    const QRect bounds = viewport()->rect();
+    const int columns = (bounds.width() + kRepaintCell - 1) / kRepaintCell;
+    const int rows = (bounds.height() + kRepaintCell - 1) / kRepaintCell;
+    if (columns <= 0 || rows <= 0) return;
+    if (repaintColumns_ != columns || repaintCells_.size() != static_cast<std::size_t>(columns) * rows) {
+        flushRepaints();
+        repaintColumns_ = columns;
+        repaintCells_.assign(static_cast<std::size_t>(columns) * rows, false);
+    }
+    const QTransform toViewport = viewportTransform();
+    bool marked = false;
+    for (const QRectF& box : boxes) {
+        if (!finite(box)) continue;
+        const QRectF device = toViewport.mapRect(box).adjusted(-2, -2, 2, 2);
+        if (!finite(device) || !device.intersects(QRectF(bounds))) continue;
+        const QRect pixels = device.intersected(QRectF(bounds)).toAlignedRect().intersected(bounds);
+        if (pixels.isEmpty()) continue;
+        for (int row = pixels.top() / kRepaintCell; row <= pixels.bottom() / kRepaintCell; ++row) {
+            for (int column = pixels.left() / kRepaintCell; column <= pixels.right() / kRepaintCell; ++column) {
+                repaintCells_[static_cast<std::size_t>(row) * columns + column] = true;
+            }
+        }
+        marked = true;
+    }
+    if (marked && !repaintQueued_) {
+        repaintQueued_ = true;
+        QMetaObject::invokeMethod(this, &CanvasView::flushRepaints, Qt::QueuedConnection);
+    }
+}
+
+void CanvasView::flushRepaints() {
+    repaintQueued_ = false;
+    if (repaintColumns_ <= 0) return;
+    const QRect bounds = viewport()->rect();
+    // Runs of cells row by row: sorted, of one height per row and never
+    // touching side by side, as a region is made of.
+    std::vector<QRect> runs;
+    const int rows = static_cast<int>(repaintCells_.size()) / repaintColumns_;
+    for (int row = 0; row < rows; ++row) {
+        const std::size_t start = static_cast<std::size_t>(row) * repaintColumns_;
+        for (int column = 0; column < repaintColumns_;) {
+            if (!repaintCells_[start + column]) {
+                ++column;
+                continue;
+            }
+            const int first = column;
+            while (column < repaintColumns_ && repaintCells_[start + column]) repaintCells_[start + column++] = false;
+            const QRect run =
+                QRect(first * kRepaintCell, row * kRepaintCell, (column - first) * kRepaintCell, kRepaintCell)
+                    .intersected(bounds);
+            if (!run.isEmpty()) runs.push_back(run);
+        }
+    }
+    if (runs.empty()) return;
+    // Strips that cover most of their box are asked for as the box: one
+    // rectangle is put together and copied to the window on Qt's fast paths.
+    QRect box;
+    qint64 area = 0;
+    for (const QRect& run : runs) {
+        box = box.united(run);
+        area += static_cast<qint64>(run.width()) * run.height();
+    }
+    if (2 * area > static_cast<qint64>(box.width()) * box.height()) {
+        viewport()->update(box);
+        return;
+    }
+    QRegion region;
+    region.setRects(runs.data(), static_cast<int>(runs.size()));
+    viewport()->update(region);
+}
+
 void CanvasView::invalidateSceneRect(const QRectF& sceneRect, std::optional<int> layer) {
     repaintSceneRect(sceneRect);
     if (!layer_.valid || !finite(sceneRect)) return;
@@ -675,7 +763,7 @@ void CanvasView::beginChange(CanvasItem* item, bool created) {
         if (item->isVisible()) invalidateSceneRect(item->sceneBoundingRect(), layerOf(item));
         liftItemsAbove(item);
     } else if (item->isVisible()) {
-        repaintSceneRect(item->sceneBoundingRect());
+        repaintItem(item);
     }
 }
 
@@ -685,7 +773,7 @@ void CanvasView::endChange(CanvasItem* item) {
         invalidateSceneRect(item->sceneBoundingRect(), layerOf(item));
         return;
     }
-    repaintSceneRect(item->sceneBoundingRect());
+    repaintItem(item);
     liftItemsAbove(item);
 }
 
@@ -717,7 +805,7 @@ void CanvasView::liftItemsAbove(CanvasItem* item) {
 
 void CanvasView::dropItem(CanvasItem* item) {
     if (liveItems_.erase(item) > 0) {
-        if (item->isVisible()) repaintSceneRect(item->sceneBoundingRect());
+        if (item->isVisible()) repaintItem(item);
     } else if (item->isVisible()) {
         invalidateSceneRect(item->sceneBoundingRect(), layerOf(item));
     }
@@ -744,6 +832,7 @@ void CanvasView::updateLayer() {
     const QRect all(QPoint(0, 0), size);
     if (!layer_.valid || layer_.size != size) {
         for (QImage& image : layer_.images) image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        belowValid_ = false;
         layer_.size = size;
         for (auto& rects : layer_.dirty) rects = {all};
         layer_.valid = true;
@@ -757,6 +846,7 @@ void CanvasView::updateLayer() {
                               std::abs(shift.y() - whole.y()) < 1e-6 && std::abs(whole.x()) < size.width() &&
                               std::abs(whole.y()) < size.height();
         if (scrolled) {
+            belowValid_ = false;
             for (QImage& image : layer_.images) {
                 QImage moved(size, QImage::Format_ARGB32_Premultiplied);
                 moved.fill(Qt::transparent);
@@ -808,10 +898,61 @@ std::vector<QRect> CanvasView::mergedRects(std::vector<QRect> rects) {
     return merged;
 }
 
+std::optional<QList<QGraphicsItem*>> CanvasView::stackedItemsIn(const QRectF& area) const {
+    std::vector<std::pair<double, QGraphicsItem*>> items;
+    items.reserve(nodeItems_.size() + connectorItems_.size() + controlItems_.size() + 1);
+    const auto consider = [&](CanvasItem* item) {
+        // As the scene's index does: a box without width or height still
+        // meets what crosses it.
+        QRectF box = item->boundingRect();
+        if (box.width() == 0) box.adjust(-0.00001, 0, 0.00001, 0);
+        if (box.height() == 0) box.adjust(0, -0.00001, 0, 0.00001);
+        if (area.intersects(item->sceneTransform().mapRect(box))) items.emplace_back(item->zValue(), item);
+    };
+    for (const auto& [key, item] : nodeItems_) consider(item);
+    for (const auto& [id, item] : connectorItems_) consider(item);
+    for (const auto& [id, item] : controlItems_) consider(item);
+    if (handlePreview_ && handlePreview_->scene() == graphicsScene_) consider(handlePreview_);
+    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<QGraphicsItem*> ordered;
+    ordered.reserve(static_cast<qsizetype>(items.size()));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        // Items of one stacking value lie in the order they were added,
+        // which only the scene knows.
+        if (i > 0 && items[i].first == items[i - 1].first) return std::nullopt;
+        ordered.push_back(items[i].second);
+    }
+    return ordered;
+}
+
 void CanvasView::paintLayerRects(const std::array<std::vector<QRect>, 3>& rects) {
+    for (std::size_t layer = 0; layer < 2; ++layer) {
+        belowDirty_.insert(belowDirty_.end(), rects[layer].begin(), rects[layer].end());
+    }
     bool invertible = false;
     const QTransform toScene = layer_.transform.inverted(&invertible);
     const double ratio = viewport()->devicePixelRatioF();
+    // The scene's index sorts what it finds by stacking, which costs much
+    // with thousands of items: a rectangle that several pictures repaint
+    // (all of them, after a zoom or a theme switch) is looked up once.
+    std::vector<std::pair<QRect, QList<QGraphicsItem*>>> found;
+    const auto itemsIn = [&](const QRect& rect) -> const QList<QGraphicsItem*>& {
+        for (const auto& [area, items] : found) {
+            if (area == rect) return items;
+        }
+        const QRectF area = toScene.mapRect(QRectF(rect).adjusted(-1, -1, 1, 1));
+        // Over most of the view nearly every item is found, and sorting them
+        // is the costly part: the stacking values are read straight off the
+        // items instead.
+        const bool wide = 4 * static_cast<qint64>(rect.width()) * rect.height() >=
+                          static_cast<qint64>(layer_.size.width()) * layer_.size.height();
+        std::optional<QList<QGraphicsItem*>> stacked;
+        if (wide) stacked = stackedItemsIn(area);
+        found.emplace_back(rect, stacked
+                                     ? std::move(*stacked)
+                                     : graphicsScene_->items(area, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder));
+        return found.back().second;
+    };
     for (std::size_t layer = 0; layer < rects.size(); ++layer) {
         if (rects[layer].empty()) continue;
         QPainter painter(&layer_.images[layer]);
@@ -832,9 +973,7 @@ void CanvasView::paintLayerRects(const std::array<std::vector<QRect>, 3>& rects)
                 painter.resetTransform();
             }
             if (!invertible) continue;
-            const QRectF area = toScene.mapRect(QRectF(rect).adjusted(-1, -1, 1, 1));
-            for (QGraphicsItem* item :
-                 graphicsScene_->items(area, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder)) {
+            for (QGraphicsItem* item : itemsIn(rect)) {
                 if (static_cast<std::size_t>(layerOf(item)) != layer || !item->isVisible() ||
                     liveItems_.contains(static_cast<CanvasItem*>(item))) {
                     continue;
@@ -846,11 +985,45 @@ void CanvasView::paintLayerRects(const std::array<std::vector<QRect>, 3>& rects)
     }
 }
 
+void CanvasView::updateBelow() {
+    const QRect all(QPoint(0, 0), layer_.size);
+    if (!belowValid_ || below_.size() != layer_.size) {
+        below_ = QImage(layer_.size, QImage::Format_ARGB32_Premultiplied);
+        belowDirty_ = {all};
+        belowValid_ = true;
+    }
+    if (belowDirty_.empty()) return;
+    QPainter painter(&below_);
+    for (const QRect& rect : mergedRects(std::move(belowDirty_))) {
+        const QRect area = rect.intersected(all);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(area.topLeft(), layer_.images[0], area);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(area.topLeft(), layer_.images[1], area);
+    }
+    belowDirty_.clear();
+}
+
 void CanvasView::paintEvent(QPaintEvent* event) {
     updateLayer();
     const QRect rect = event->rect();
     const double ratio = viewport()->devicePixelRatioF();
-    const QRect pixels = QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
+    const auto toPixels = [ratio](const QRect& area) {
+        return QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
+    };
+    const QRect pixels = toPixels(rect);
+    // Live routes ask for thin strips: only those are put together again,
+    // the rest of the frame is as it was.
+    QRegion pixelRegion;
+    // Past a few dozen rectangles, copying each costs more than the area saved.
+    constexpr int kMostFrameParts = 64;
+    if (event->region().rectCount() > 1 && event->region().rectCount() <= kMostFrameParts) {
+        if (ratio == 1) {
+            pixelRegion = event->region();
+        } else {
+            for (const QRect& part : event->region()) pixelRegion += toPixels(part);
+        }
+    }
 
     std::vector<CanvasItem*> live;
     if (!liveItems_.empty()) {
@@ -865,15 +1038,31 @@ void CanvasView::paintEvent(QPaintEvent* event) {
     // antialiasing straight onto the window's opaque surface is several
     // times slower than onto a premultiplied image.
     if (frame_.size() != layer_.size) frame_ = QImage(layer_.size, QImage::Format_ARGB32_Premultiplied);
+    // With no frame drawn live, the kept frames-and-connectors picture
+    // starts the frame: one picture copied rather than two put together.
+    const bool fromBelow =
+        std::none_of(live.begin(), live.end(), [](const CanvasItem* item) { return layerOf(item) == 0; });
+    if (fromBelow) updateBelow();
     {
         QPainter painter(&frame_);
         painter.setClipRect(pixels);
-        for (int layer = 0; layer < 3; ++layer) {
+        for (int layer = fromBelow ? 1 : 0; layer < 3; ++layer) {
             // The first picture holds the backdrop and covers everything.
-            painter.setCompositionMode(layer == 0 ? QPainter::CompositionMode_Source
-                                                  : QPainter::CompositionMode_SourceOver);
-            painter.drawImage(pixels.topLeft(), layer_.images[static_cast<std::size_t>(layer)], pixels);
+            const bool first = layer == (fromBelow ? 1 : 0);
+            painter.setCompositionMode(first ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver);
+            const QImage& picture = fromBelow && layer == 1 ? below_ : layer_.images[static_cast<std::size_t>(layer)];
+            if (pixelRegion.isEmpty()) {
+                painter.drawImage(pixels.topLeft(), picture, pixels);
+            } else {
+                // Rectangle by rectangle: Qt copies a rectangle straight
+                // across but splits a region into spans handed to threads.
+                for (const QRect& part : pixelRegion) painter.drawImage(part.topLeft(), picture, part);
+            }
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            // The live items are drawn once under the plain clip, where
+            // lines are drawn much faster than under a region. What they
+            // paint outside the region lands on places of the frame that
+            // this paint does not show: every paint puts its places together anew.
             for (CanvasItem* item : live) {
                 if (layerOf(item) != layer) continue;
                 painter.setWorldTransform(item->sceneTransform() * layer_.transform);
@@ -960,6 +1149,9 @@ CanvasItem* CanvasView::pickItem(QPoint viewportPoint) const {
 }
 
 void CanvasView::mousePressEvent(QMouseEvent* event) {
+    // What the event changed is asked for before it returns, in the same
+    // frame as anything else it changed.
+    const auto flush = qScopeGuard([this] { flushRepaints(); });
     event->accept();
     if (pinned() || event->button() != Qt::LeftButton || gestureUnderWay()) return;
     const QPoint point = event->position().toPoint();
@@ -1040,6 +1232,9 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
 }
 
 void CanvasView::mouseMoveEvent(QMouseEvent* event) {
+    // What the event changed is asked for before it returns, in the same
+    // frame as anything else it changed.
+    const auto flush = qScopeGuard([this] { flushRepaints(); });
     const QPoint position = event->position().toPoint();
     if (panFrom_) {
         centre_ -= QPointF(position - *panFrom_) / zoom_;
@@ -1086,6 +1281,9 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
+    // What the event changed is asked for before it returns, in the same
+    // frame as anything else it changed.
+    const auto flush = qScopeGuard([this] { flushRepaints(); });
     event->accept();
     if (event->button() != Qt::LeftButton) return;
     if (panFrom_) {
@@ -1332,6 +1530,9 @@ void CanvasView::updateRubberBand(QPointF scenePoint, bool finished) {
 }
 
 void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // What the event changed is asked for before it returns, in the same
+    // frame as anything else it changed.
+    const auto flush = qScopeGuard([this] { flushRepaints(); });
     if (pinned()) {
         event->accept();
         return;
@@ -1366,6 +1567,9 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CanvasView::leaveEvent(QEvent* event) {
+    // What the event changed is asked for before it returns, in the same
+    // frame as anything else it changed.
+    const auto flush = qScopeGuard([this] { flushRepaints(); });
     QGraphicsView::leaveEvent(event);
     if (!handleDrag_) clearHover();
     if (!connectorDrag_) hoverConnectorControl(std::nullopt);

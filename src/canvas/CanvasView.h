@@ -222,6 +222,11 @@ private:
     QTransform layerTransform() const;
     // Asks for a frame over `sceneRect`.
     void repaintSceneRect(const QRectF& sceneRect);
+    // Asks for a frame over what a live item paints, which for a long route
+    // is a few thin strips rather than its whole box. The places are
+    // gathered in cells of the viewport and asked for at once.
+    void repaintItem(const CanvasItem* item);
+    void flushRepaints();
     // Marks the pictures under `sceneRect` for repainting (only the one of
     // `layer` when given: an item is painted into its own layer's picture
     // alone), and asks for a frame.
@@ -239,6 +244,11 @@ private:
     void updateLayer();
     static std::vector<QRect> mergedRects(std::vector<QRect> rects);
     void paintLayerRects(const std::array<std::vector<QRect>, 3>& rects);
+    // Brings the frames-and-connectors picture up to date.
+    void updateBelow();
+    // The items whose boxes meet a scene area, lowest first, read off the
+    // item maps; nothing when two share a stacking value.
+    std::optional<QList<QGraphicsItem*>> stackedItemsIn(const QRectF& area) const;
     void paintBackdrop(QPainter& painter, const QRect& rect);
 
     void rebuild();
@@ -388,6 +398,17 @@ private:
 
     SceneLayer layer_;
     QImage frame_;  // the pictures and the live items put together
+    // The frames' and connectors' pictures put together, kept while they
+    // stay as they are: a drag of nodes and connectors starts each frame
+    // from it. Places where either picture was repainted are put together
+    // again before use.
+    QImage below_;
+    std::vector<QRect> belowDirty_;
+    bool belowValid_ = false;
+    // Viewport cells to repaint, row by row, gathered until flushRepaints.
+    std::vector<bool> repaintCells_;
+    int repaintColumns_ = 0;
+    bool repaintQueued_ = false;
     QRectF contentBounds_;
     std::unordered_set<CanvasItem*> liveItems_;
     QTimer* settleTimer_ = nullptr;

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <unordered_map>
+#include <vector>
 
 #include <QFontMetricsF>
 
@@ -16,6 +18,48 @@ namespace {
 constexpr double kConnectorLabelWeight = 400;
 
 QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+struct LineMetrics {
+    double advance = 0;
+    double ascent = 0;
+    double descent = 0;
+};
+
+// A one-line label measured in the label font. Finding the font and shaping
+// the text costs far more than drawing the rest of a connector, and a theme
+// switch measures every label again: the figures are kept per font and
+// text, one table per thread.
+LineMetrics measureLine(const QFont& font, const QString& text) {
+    struct FontFigures {
+        QStringList families;
+        int pixelSize = 0;
+        int weight = 0;
+        double ascent = 0;
+        double descent = 0;
+        std::unordered_map<QString, double> advances;
+    };
+    constexpr std::size_t kMostKeptTexts = 20000;
+    constexpr std::size_t kMostKeptFonts = 64;
+    // The canvas's fonts differ only in families, size and weight, which
+    // are much cheaper to compare than the font's whole description.
+    thread_local std::vector<FontFigures> kept;
+    const QStringList families = font.families();
+    auto figures = std::find_if(kept.begin(), kept.end(), [&](const FontFigures& f) {
+        return f.pixelSize == font.pixelSize() && f.weight == font.weight() && f.families == families;
+    });
+    if (figures == kept.end()) {
+        if (kept.size() >= kMostKeptFonts) kept.clear();
+        const QFontMetricsF metrics(font);
+        kept.push_back({families, font.pixelSize(), font.weight(), metrics.ascent(), metrics.descent(), {}});
+        figures = std::prev(kept.end());
+    }
+    auto advance = figures->advances.find(text);
+    if (advance == figures->advances.end()) {
+        if (figures->advances.size() >= kMostKeptTexts) figures->advances.clear();
+        advance = figures->advances.emplace(text, QFontMetricsF(font).horizontalAdvance(text)).first;
+    }
+    return {advance->second, figures->ascent, figures->descent};
+}
 
 // Where a connector meets the entry at one of its ends, or nothing when the
 // end names no side (such a connector is not drawn).
@@ -67,7 +111,7 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
     const RoutedPath route = connectorRoute(*sourceEnd, *targetEnd, entry.data.lineType, entry.data.controlPoints);
     const PathCommands commands = toPathCommands(route.path);
     drawing.path = painterPath(commands);
-    drawing.pathText = pathText(route.path);
+    drawing.route = route.path;
 
     const QColor stroke = canvasColor(entry.style.stroke, palette.edge);
     const double strokeWidth = std::isfinite(entry.style.strokeWidth) ? std::max(0.0, entry.style.strokeWidth) : 2;
@@ -92,8 +136,8 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
     if (entry.label && !entry.label->empty()) {
         const QFont font = canvasFont(entry.labelStyle.fontSize, static_cast<int>(kConnectorLabelWeight));
         const QString label = qText(*entry.label);
-        const QFontMetricsF metrics(font);
-        const QSizeF textSize(metrics.horizontalAdvance(label), metrics.ascent() + metrics.descent());
+        const LineMetrics metrics = measureLine(font, label);
+        const QSizeF textSize(metrics.advance, metrics.ascent + metrics.descent);
         const ChipBox box = connectorLabelChip(route.labelPoint, textSize.width(), textSize.height());
         const QRectF chip(box.x, box.y, box.width, box.height);
         QPainterPath chipPath;
@@ -114,8 +158,7 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
                                 textSize.height()),
                          textSize.height(),
                          {}};
-            text.lines.push_back(
-                {label, QPointF(text.box.left(), text.box.top() + metrics.ascent()), textSize.width()});
+            text.lines.push_back({label, QPointF(text.box.left(), text.box.top() + metrics.ascent), textSize.width()});
             drawing.list.add(std::move(text));
         }
         drawing.labelBounds = chip;

@@ -14,6 +14,7 @@
 
 #include "canvas/CanvasScene.h"
 #include "canvas/ConnectorEditControls.h"
+#include "canvas/ConnectorPath.h"
 #include "canvas/DisplayList.h"
 #include "canvas/PathCommands.h"
 #include "canvas/ThemePalette.h"
@@ -63,9 +64,9 @@ struct ConnectorDrawing {
     bool drawn = false;      // false when an end names no side or its entry is missing
     ConnectorEnd sourceEnd;  // where the drawn route starts and ends, when drawn
     ConnectorEnd targetEnd;
-    DisplayList list;   // canvas coordinates (origin 0, 0)
-    QPainterPath path;  // the route alone
-    std::string pathText;
+    DisplayList list;                   // canvas coordinates (origin 0, 0)
+    QPainterPath path;                  // the route alone
+    ConnectorPath route;                // its commands, written out as text only when asked for
     std::optional<QRectF> labelBounds;  // the label chip, when a label is drawn
 };
 

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include <QFontMetricsF>
 #include <QTextLayout>
@@ -88,6 +90,65 @@ QFont canvasFont(double pixelSize, int weight) {
     return font;
 }
 
+namespace {
+
+// Where a layout broke a text into lines, and how the lines measure.
+struct LaidLine {
+    int start;
+    int length;
+    double width;
+    double ascent;
+    double descent;
+};
+
+// The canvas's fonts differ only in families, size and weight; reading
+// those is much cheaper than the font's whole description.
+struct LayoutKey {
+    QString text;
+    QStringList families;
+    int pixelSize;
+    int weight;
+    double width;
+    bool operator==(const LayoutKey&) const = default;
+};
+
+struct LayoutKeyHash {
+    std::size_t operator()(const LayoutKey& key) const {
+        return qHashMulti(0, key.text, key.pixelSize, key.weight, key.width);
+    }
+};
+
+std::vector<LaidLine> breakLines(const QString& prepared, const QFont& font, double width) {
+    QTextLayout layout(prepared, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    std::vector<LaidLine> laid;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        laid.push_back({line.textStart(), line.textLength(), line.naturalTextWidth(), line.ascent(), line.descent()});
+    }
+    layout.endLayout();
+    return laid;
+}
+
+// Laying text out is the costly part of building a node's picture, and a
+// theme switch or a restyle lays out the very same labels again: the lines
+// are kept per text, font and width. One table per thread, as pictures are
+// also built off the interface thread.
+const std::vector<LaidLine>& laidLines(const QString& prepared, const QFont& font, double width) {
+    constexpr std::size_t kMostKeptLayouts = 20000;
+    thread_local std::unordered_map<LayoutKey, std::vector<LaidLine>, LayoutKeyHash> kept;
+    LayoutKey key{prepared, font.families(), font.pixelSize(), font.weight(), width};
+    if (const auto found = kept.find(key); found != kept.end()) return found->second;
+    if (kept.size() >= kMostKeptLayouts) kept.clear();
+    return kept.emplace(std::move(key), breakLines(prepared, font, width)).first->second;
+}
+
+}  // namespace
+
 TextRun layoutText(const QString& text, const QFont& font, double maxWidth, double lineHeight, QPointF centre,
                    const QColor& color) {
     TextRun run;
@@ -99,26 +160,8 @@ TextRun layoutText(const QString& text, const QFont& font, double maxWidth, doub
     prepared.replace(QLatin1Char('\n'), QChar::LineSeparator);
     prepared.replace(QLatin1Char('\r'), QChar::LineSeparator);
 
-    QTextLayout layout(prepared, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setUseDesignMetrics(true);
-    layout.setTextOption(option);
-    struct Laid {
-        int start;
-        int length;
-        double width;
-        double ascent;
-        double descent;
-    };
-    std::vector<Laid> laid;
     const double width = std::max(0.0, finiteOr(maxWidth, 0));
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        laid.push_back({line.textStart(), line.textLength(), line.naturalTextWidth(), line.ascent(), line.descent()});
-    }
-    layout.endLayout();
+    const std::vector<LaidLine>& laid = laidLines(prepared, font, width);
 
     const double total = lineHeight * static_cast<double>(laid.size());
     const double top = centre.y() - total / 2;

@@ -187,6 +187,20 @@ TEST(SceneUpdateTest, NodeEditsInPlaceEqualAFreshBuild) {
     options.edgeCount = 200;
     options.groupCount = 6;
     Document document = testing::makeSampleDocument(options);
+    // Node 0 also has parallel connectors to node 1 both ways (one with a
+    // stored side) and one to itself, whose sides depend on how many of
+    // their pair come before them; node 2 has one with a free end.
+    const std::string& hub = document.nodes[0]->id;
+    const std::string& other = document.nodes[1]->id;
+    DiagramEdge sided = makeEdge("par_sided", hub, other);
+    sided.sourceHandle = "right";
+    DiagramEdge halfFree = makeEdge("par_free", document.nodes[2]->id, std::nullopt);
+    halfFree.targetPoint = Point{-300, 40};
+    for (const DiagramEdge& edge :
+         {makeEdge("par_1", hub, other), makeEdge("par_2", other, hub), sided, makeEdge("par_3", hub, other),
+          makeEdge("par_loop", hub, hub), halfFree, makeEdge("par_4", other, hub)}) {
+        document.edges.push_back(std::make_shared<const DiagramEdge>(edge));
+    }
     CanvasSceneOptions sceneOptions;
     sceneOptions.theme = ResolvedTheme::Dark;
     CanvasScene scene = buildCanvasScene(document, sceneOptions);
@@ -199,7 +213,10 @@ TEST(SceneUpdateTest, NodeEditsInPlaceEqualAFreshBuild) {
         Document next = document;
         // One to three nodes change in one of the ways an edit changes them.
         for (std::size_t count = 1 + pick(3); count > 0; --count) {
-            const std::size_t index = pick(next.nodes.size());
+            // Every third round changes the node with the parallel
+            // connectors, and the next one the node with the free end.
+            const std::size_t index =
+                count == 1 && round % 3 < 2 ? static_cast<std::size_t>(round % 3) * 2 : pick(next.nodes.size());
             auto node = std::make_shared<DiagramNode>(*next.nodes[index]);
             switch (pick(5)) {
                 case 0: node->position = {static_cast<double>(pick(3000)), static_cast<double>(pick(2000))}; break;
