@@ -1005,6 +1005,9 @@ void CanvasView::updateBelow() {
 }
 
 void CanvasView::paintEvent(QPaintEvent* event) {
+    // Labels are shaped once and drawn from their glyphs on every later
+    // paint: shaping is most of the cost of drawing text.
+    const UseShapedTextCache shapedText(*shapedText_);
     updateLayer();
     const QRect rect = event->rect();
     const double ratio = viewport()->devicePixelRatioF();

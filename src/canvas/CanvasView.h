@@ -23,6 +23,7 @@
 #include "canvas/ConnectorEditControls.h"
 #include "canvas/ConnectorEndDrop.h"
 #include "canvas/CornerRadiusControls.h"
+#include "canvas/DisplayList.h"
 #include "canvas/NodeResize.h"
 #include "canvas/SceneDiff.h"
 #include "canvas/ThemePalette.h"
@@ -397,6 +398,7 @@ private:
     QVariantAnimation* fitAnimation_ = nullptr;
 
     SceneLayer layer_;
+    std::unique_ptr<ShapedTextCache> shapedText_ = std::make_unique<ShapedTextCache>();
     QImage frame_;  // the pictures and the live items put together
     // The frames' and connectors' pictures put together, kept while they
     // stay as they are: a drag of nodes and connectors starts each frame

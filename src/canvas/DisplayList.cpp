@@ -14,6 +14,11 @@
 
 namespace quillory {
 
+struct ShapedLine {
+    QList<QGlyphRun> runs;
+    double ascent = 0;  // from the top of the line to its baseline
+};
+
 namespace {
 
 // Shadow images are kept per outline, size, blur, colour and resolution;
@@ -26,29 +31,17 @@ QCache<QString, QImage>& shadowCache() {
     return cache;
 }
 
-// Lines of text shaped once per painting thread, drawn as the same glyphs
-// as QPainter::drawText would: shaping is the dearest part of drawing a
-// label, and every export draws the same labels again. Only threads other
-// than the GUI thread keep them: those threads live as long as the program,
-// while shaped text must not outlive the GUI thread's font engines at exit.
-struct LaidOutLine {
-    QList<QGlyphRun> runs;
-    double ascent = 0;  // from the top of the line to its baseline
-};
+thread_local ShapedTextCache* currentTextCache = nullptr;
 
-const LaidOutLine* laidOutLine(const QFont& font, const QString& key, const QString& text) {
-    thread_local QCache<QString, LaidOutLine> cache(8192);
-    if (const LaidOutLine* found = cache.object(key)) return found;
-    auto* laidOut = new LaidOutLine;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid()) line.setLineWidth(std::numeric_limits<int>::max() / 4);
-    layout.endLayout();
-    laidOut->runs = layout.glyphRuns();
-    laidOut->ascent = line.isValid() ? line.ascent() : 0;
-    if (!cache.insert(key, laidOut)) return nullptr;
-    return cache.object(key);
+// The cache paintText uses on this thread: the one put in place with
+// UseShapedTextCache, or on a painting thread its own; none on the GUI
+// thread otherwise.
+ShapedTextCache* textCache() {
+    if (currentTextCache) return currentTextCache;
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread()) return nullptr;
+    thread_local ShapedTextCache own;
+    return &own;
 }
 
 bool finiteRect(const QRectF& rect) {
@@ -311,13 +304,14 @@ void paintText(QPainter& painter, const TextRun& text, double scale) {
     }
     painter.setFont(text.font);
     painter.setPen(text.color);
-    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+    ShapedTextCache* cache = textCache();
+    if (!cache) {
         for (const auto& line : text.lines) painter.drawText(line.baseline, line.text);
         return;
     }
     const QString fontKey = text.font.key() + QChar(0);
     for (const auto& line : text.lines) {
-        if (const LaidOutLine* laidOut = laidOutLine(text.font, fontKey + line.text, line.text)) {
+        if (const ShapedLine* laidOut = cache->line(text.font, fontKey + line.text, line.text)) {
             for (const QGlyphRun& run : laidOut->runs) {
                 painter.drawGlyphRun(line.baseline - QPointF(0, laidOut->ascent), run);
             }
@@ -328,6 +322,34 @@ void paintText(QPainter& painter, const TextRun& text, double scale) {
 }
 
 }  // namespace
+
+struct ShapedTextCache::Lines {
+    QCache<QString, ShapedLine> lines{8192};
+};
+
+ShapedTextCache::ShapedTextCache() : lines_(std::make_unique<Lines>()) {}
+
+ShapedTextCache::~ShapedTextCache() = default;
+
+const ShapedLine* ShapedTextCache::line(const QFont& font, const QString& key, const QString& text) {
+    if (const ShapedLine* found = lines_->lines.object(key)) return found;
+    auto* shaped = new ShapedLine;
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) line.setLineWidth(std::numeric_limits<int>::max() / 4);
+    layout.endLayout();
+    shaped->runs = layout.glyphRuns();
+    shaped->ascent = line.isValid() ? line.ascent() : 0;
+    if (!lines_->lines.insert(key, shaped)) return nullptr;
+    return lines_->lines.object(key);
+}
+
+UseShapedTextCache::UseShapedTextCache(ShapedTextCache& cache) : previous_(currentTextCache) {
+    currentTextCache = &cache;
+}
+
+UseShapedTextCache::~UseShapedTextCache() { currentTextCache = previous_; }
 
 std::vector<QPolygonF> clipPolyline(const QPolygonF& line, const QRectF& area) {
     std::vector<QPolygonF> pieces;

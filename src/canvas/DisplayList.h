@@ -8,6 +8,7 @@
 // Coordinates are canvas units relative to `origin`, the element's place
 // on the canvas; widths, dashes and font sizes are canvas units too.
 
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -94,5 +95,41 @@ std::vector<QPolygonF> dashPolyline(const QPolygonF& line, std::vector<double> d
 // Paints `list` in its local coordinates (the caller places the origin).
 // Editing decorations are painted only when asked for.
 void paintDisplayList(QPainter& painter, const DisplayList& list, bool withEditingDecorations = true);
+
+// Lines of text shaped once and drawn from their glyphs after that, the
+// very pixels QPainter::drawText draws: shaping is the dearest part of
+// drawing a label, and the same labels are drawn again and again. A cache
+// belongs to one thread. Its glyphs hold that thread's font engines, so on
+// the GUI thread it must go before the application object does.
+struct ShapedLine;
+class ShapedTextCache {
+public:
+    ShapedTextCache();
+    ~ShapedTextCache();
+    ShapedTextCache(const ShapedTextCache&) = delete;
+    ShapedTextCache& operator=(const ShapedTextCache&) = delete;
+
+    // The shaped `text` in `font`, keyed by `key` (the font's and the
+    // text's); null when it cannot be kept.
+    const ShapedLine* line(const QFont& font, const QString& key, const QString& text);
+
+private:
+    struct Lines;
+    std::unique_ptr<Lines> lines_;
+};
+
+// While it lives, paintDisplayList on this thread keeps the text it shapes
+// in `cache`. Painting threads other than the GUI thread keep a cache of
+// their own anyway, as they live as long as the program.
+class UseShapedTextCache {
+public:
+    explicit UseShapedTextCache(ShapedTextCache& cache);
+    ~UseShapedTextCache();
+    UseShapedTextCache(const UseShapedTextCache&) = delete;
+    UseShapedTextCache& operator=(const UseShapedTextCache&) = delete;
+
+private:
+    ShapedTextCache* previous_;
+};
 
 }  // namespace quillory
