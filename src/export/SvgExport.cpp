@@ -130,7 +130,9 @@ std::string fontFamilies(const QFont& font) {
         } else {
             QString quoted = family;
             quoted.remove(QLatin1Char('\''));
-            out += "'" + escapeXml(quoted) + "'";
+            out += '\'';
+            out += escapeXml(quoted);
+            out += '\'';
         }
     }
     return out.empty() ? std::string("sans-serif") : out;
