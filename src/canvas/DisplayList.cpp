@@ -5,12 +5,10 @@
 #include <limits>
 
 #include <QCache>
-#include <QCoreApplication>
 #include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QTextLayout>
-#include <QThread>
 
 namespace quillory {
 
@@ -32,17 +30,6 @@ QCache<QString, QImage>& shadowCache() {
 }
 
 thread_local ShapedTextCache* currentTextCache = nullptr;
-
-// The cache paintText uses on this thread: the one put in place with
-// UseShapedTextCache, or on a painting thread its own; none on the GUI
-// thread otherwise.
-ShapedTextCache* textCache() {
-    if (currentTextCache) return currentTextCache;
-    const QCoreApplication* application = QCoreApplication::instance();
-    if (!application || QThread::currentThread() == application->thread()) return nullptr;
-    thread_local ShapedTextCache own;
-    return &own;
-}
 
 bool finiteRect(const QRectF& rect) {
     return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
@@ -304,7 +291,7 @@ void paintText(QPainter& painter, const TextRun& text, double scale) {
     }
     painter.setFont(text.font);
     painter.setPen(text.color);
-    ShapedTextCache* cache = textCache();
+    ShapedTextCache* cache = currentTextCache;
     if (!cache) {
         for (const auto& line : text.lines) painter.drawText(line.baseline, line.text);
         return;

@@ -119,8 +119,7 @@ private:
 };
 
 // While it lives, paintDisplayList on this thread keeps the text it shapes
-// in `cache`. Painting threads other than the GUI thread keep a cache of
-// their own anyway, as they live as long as the program.
+// in `cache`; without one, text is shaped on every paint.
 class UseShapedTextCache {
 public:
     explicit UseShapedTextCache(ShapedTextCache& cache);

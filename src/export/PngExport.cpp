@@ -56,6 +56,11 @@ QThreadPool& bandPainters() {
 // antialiased line grows with the box it spans, however little of it shows.
 void paintTile(QImage& tile, const QPoint& topLeft, const ExportLayer& layer, const ExportBounds& bounds,
                double scale) {
+    // Each painting thread keeps the labels it has shaped: every export
+    // draws the same labels again. The threads live as long as the program,
+    // so the glyphs never outlive their font engines.
+    thread_local ShapedTextCache shapedText;
+    const UseShapedTextCache useShapedText(shapedText);
     QPainter painter(&tile);
     painter.setClipRect(tile.rect());
     painter.translate(-topLeft.x(), -topLeft.y());
