@@ -244,12 +244,46 @@ TEST_F(InspectorTest, ClearingTheTitleGivesUntitledDiagram) {
     store_.load(document);
     QLineEdit* title = control<QLineEdit>("documentPanel", "Title");
     EXPECT_EQ(title->text(), QStringLiteral("Plan"));
+    EXPECT_EQ(control<QPlainTextEdit>("documentPanel", "Description")->toPlainText(), QString());
     typeInto(title, QString());
     settle();
     EXPECT_EQ(store_.document().title, "Untitled diagram");
     EXPECT_EQ(title->text(), QStringLiteral("Untitled diagram"));
     EXPECT_EQ(store_.document().revision, 1);
     EXPECT_EQ(control<Badge>("documentPanel", "revisionBadge")->text(), QStringLiteral("r1"));
+}
+
+// Whether the document is loaded before the window opens or after.
+TEST(InspectorDocumentTest, ShowsTheStoredTitleAndDescription) {
+    for (const bool loadedFirst : {true, false}) {
+        SCOPED_TRACE(loadedFirst ? "loaded before the window" : "loaded after the window");
+        QTemporaryDir folder;
+        GatedHost host;
+        QSettings settings(folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        FixedColorScheme system(ResolvedTheme::Light);
+        DocumentStore store(host);
+        Document document = makeDocument({});
+        document.title = "Checkout flow";
+        document.description = "Requests from the web app\nto the order store.";
+        if (loadedFirst) store.load(document);
+        EditorShell shell(store, host, settings, system);
+        shell.resize(1440, 900);
+        shell.show();
+        if (!loadedFirst) store.load(document);
+        QCoreApplication::processEvents();
+        QWidget* panel = shell.inspector()->findChild<QWidget*>(QStringLiteral("documentPanel"));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->findChild<QLineEdit*>(QStringLiteral("Title"))->text(), QStringLiteral("Checkout flow"));
+        auto* description = panel->findChild<QPlainTextEdit*>(QStringLiteral("Description"));
+        EXPECT_EQ(description->toPlainText(), QStringLiteral("Requests from the web app\nto the order store."));
+        // And the text is drawn: dark glyphs on the light field.
+        const QImage drawn = description->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) dark += qGray(drawn.pixel(x, y)) < 128 ? 1 : 0;
+        }
+        EXPECT_GT(dark, 50);
+    }
 }
 
 TEST_F(InspectorTest, ARejectedChangeReportsAndShowsTheStoredValue) {
