@@ -105,18 +105,31 @@ double processMilliseconds() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// The processor time per iteration since `before`.
+double perIteration(const benchmark::State& state, double before) {
+    return (processMilliseconds() - before) /
+           static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
+// The 200/300 sample painted as an export at scale 2 on white, once.
+const QImage& sampleImage() {
+    static const QImage image = [] {
+        const Document& document = sample(200, 300);
+        rig().view.pinDocument(document);
+        const ExportLayer layer = captureExportLayer(rig().view);
+        rig().view.unpin();
+        const ExportBounds bounds = computeExportBounds(document);
+        return paintExportLayer(layer, bounds, planRaster(bounds, 2), QColor(Qt::white));
+    }();
+    return image;
+}
+
 void BM_EncodePng(benchmark::State& state) {
-    const Document& document = sample(200, 300);
-    rig().view.pinDocument(document);
-    const ExportLayer layer = captureExportLayer(rig().view);
-    rig().view.unpin();
-    const ExportBounds bounds = computeExportBounds(document);
-    const QImage image = paintExportLayer(layer, bounds, planRaster(bounds, 2), QColor(Qt::white));
+    const QImage& image = sampleImage();
     qsizetype bytes = 0;
     const double before = processMilliseconds();
     for (auto _ : state) bytes = encodePng(image, static_cast<int>(state.range(0))).size();
-    state.counters["process_cpu_ms"] = (processMilliseconds() - before) /
-                                       static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["process_cpu_ms"] = perIteration(state, before);
     state.counters["bytes"] = static_cast<double>(bytes);
     state.counters["megapixels"] = image.width() * image.height() / 1e6;
 }
@@ -125,12 +138,7 @@ BENCHMARK(BM_EncodePng)->DenseRange(-1, 9)->Unit(benchmark::kMillisecond)->UseRe
 // Qt's own PNG writer on the same image, at quality q (zlib level
 // (100 − q) × 9 / 91): the yardstick the encoder was chosen against.
 void BM_EncodePngWithQt(benchmark::State& state) {
-    const Document& document = sample(200, 300);
-    rig().view.pinDocument(document);
-    const ExportLayer layer = captureExportLayer(rig().view);
-    rig().view.unpin();
-    const ExportBounds bounds = computeExportBounds(document);
-    const QImage image = paintExportLayer(layer, bounds, planRaster(bounds, 2), QColor(Qt::white));
+    const QImage& image = sampleImage();
     qsizetype bytes = 0;
     for (auto _ : state) {
         QByteArray out;
@@ -154,8 +162,7 @@ void BM_PaintLayer(benchmark::State& state) {
     const RasterSize size = planRaster(bounds, 2);
     const double before = processMilliseconds();
     for (auto _ : state) benchmark::DoNotOptimize(paintExportLayer(layer, bounds, size, QColor(Qt::white)));
-    state.counters["process_cpu_ms"] = (processMilliseconds() - before) /
-                                       static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["process_cpu_ms"] = perIteration(state, before);
     state.counters["megapixels"] = size.width * size.height / 1e6;
 }
 BENCHMARK(BM_PaintLayer)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -9,6 +9,7 @@
 #include "canvas/CanvasView.h"
 #include "canvas/ConnectModeChip.h"
 #include "canvas/ConnectionHandleDrawing.h"
+#include "store/FutureWatch.h"
 
 namespace quillory {
 
@@ -314,13 +315,7 @@ void CanvasView::connectClick(QPoint viewportPoint) {
     auto* watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
-        std::optional<QString> failure;
-        try {
-            watcher->future().waitForFinished();
-        } catch (const std::exception& error) {
-            failure = QString::fromStdString(error.what());
-        }
-        finishConnect(std::move(failure), generation);
+        finishConnect(failureOf(watcher->future()), generation);
     });
     watcher->setFuture(store_.commit(std::move(step.operations)));
 }

@@ -27,6 +27,7 @@
 #include "canvas/NodeMove.h"
 #include "canvas/NodeShapeGeometry.h"
 #include "canvas/SceneDiff.h"
+#include "store/FutureWatch.h"
 
 namespace quillory {
 
@@ -1345,12 +1346,7 @@ void CanvasView::commitDrawnGesture(std::vector<Operation> operations) {
     auto* watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
         watcher->deleteLater();
-        std::optional<QString> failure;
-        try {
-            watcher->future().waitForFinished();
-        } catch (const std::exception& error) {
-            failure = QString::fromStdString(error.what());
-        }
+        const std::optional<QString> failure = failureOf(watcher->future());
         // A gesture begun meanwhile keeps drawing its own state.
         if (!gestureUnderWay()) {
             dragPositions_.clear();
@@ -1740,11 +1736,7 @@ void CanvasView::closeLabelEditor(bool keep) {
         watcher->deleteLater();
         const auto pending = pendingLabels_.find(nodeId);
         if (pending != pendingLabels_.end() && pending->second == text) pendingLabels_.erase(pending);
-        try {
-            watcher->future().waitForFinished();
-        } catch (const std::exception& error) {
-            Q_EMIT editFailed(QString::fromStdString(error.what()));
-        }
+        if (const auto failure = failureOf(watcher->future())) Q_EMIT editFailed(*failure);
     });
     watcher->setFuture(store_.commit(std::move(operations)));
 }

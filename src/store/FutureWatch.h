@@ -5,12 +5,15 @@
 // must not outlive its context (Qt asserts on it), and a window or panel
 // may well close while the store still works on its request.
 
+#include <exception>
+#include <optional>
 #include <utility>
 
 #include <QFuture>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QThread>
 
 namespace quillory {
@@ -31,6 +34,17 @@ void onFinished(QFuture<T> future, QObject* context, Callback callback) {
         QMetaObject::invokeMethod(
             target, [callback = std::move(callback), finished]() mutable { callback(std::move(finished)); });
     });
+}
+
+// The message of a finished future's failure; nothing when it succeeded.
+template <typename T>
+std::optional<QString> failureOf(QFuture<T> future) {
+    try {
+        future.waitForFinished();
+    } catch (const std::exception& error) {
+        return QString::fromStdString(error.what());
+    }
+    return std::nullopt;
 }
 
 }  // namespace quillory
