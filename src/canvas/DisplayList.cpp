@@ -205,7 +205,10 @@ bool strokeAsSegments(QPainter& painter, const QPainterPath& path, const StrokeS
             return polygon.size() > 2 && polygon.isClosed();
         })) {
         segments = false;
-        if (!cut) return false;
+        // Cutting flattens the outline's curves to lines; an outline not
+        // much larger than the kept area is stroked whole instead, exactly
+        // as one painter would and at a cost that stays small.
+        if (!cut || device.width() * device.height() <= 4 * keep.width() * keep.height()) return false;
     }
     const double width = stroke.width * scale;
     painter.save();
@@ -213,7 +216,24 @@ bool strokeAsSegments(QPainter& painter, const QPainterPath& path, const StrokeS
     painter.setPen(QPen(stroke.color, width, Qt::SolidLine, stroke.cap, stroke.join));
     painter.setBrush(Qt::NoBrush);
     QList<QLineF> lines;
-    for (const QPolygonF& polygon : polygons) {
+    for (QPolygonF polygon : polygons) {
+        if (dashes.empty() && polygon.size() > 2 && polygon.isClosed()) {
+            // Cut pieces are open lines, and an outline's closing joint left
+            // in one would show as a notch. So the outline is opened at a
+            // corner outside the kept area, which the cut takes away; one
+            // wholly inside is stroked closed.
+            const auto outside = std::find_if(polygon.cbegin(), polygon.cend() - 1,
+                                              [&keep](const QPointF& point) { return !keep.contains(point); });
+            if (outside == polygon.cend() - 1) {
+                painter.drawPolygon(polygon);
+                continue;
+            }
+            QPolygonF opened;
+            opened.reserve(polygon.size());
+            opened.append(QPolygonF(outside, polygon.cend() - 1));
+            opened.append(QPolygonF(polygon.cbegin(), outside + 1));
+            polygon = std::move(opened);
+        }
         const std::vector<QPolygonF> pieces =
             dashes.empty() ? clipPolyline(polygon, keep) : dashPolyline(polygon, dashes, keep);
         for (const QPolygonF& piece : pieces) {

@@ -38,7 +38,7 @@ ExportResult renderAndWrite(DocumentFiles& files, const Document& document, cons
     }
     // The geometry is measured while the raster is painted: the report
     // worked out from it goes on beside the painting.
-    std::optional<ExportPainting> painting;
+    std::optional<PngPainting> painting;
     std::optional<RasterSize> size;
     if (options.format == ImageFormat::Png) {
         size = planRaster(bounds, options.scale.value_or(kDefaultPngScale));
@@ -47,7 +47,7 @@ ExportResult renderAndWrite(DocumentFiles& files, const Document& document, cons
     result.geometry = measureGeometry(scene.geometry);
     if (options.geometryMeasured) options.geometryMeasured(result.geometry);
     if (options.format == ImageFormat::Png) {
-        const QByteArray bytes = encodePng(painting->finish());
+        const QByteArray bytes = painting->finish();
         files.saveTextFile(options.outputPath,
                            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         result.width = size->width;

@@ -7,10 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <latch>
+#include <new>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include <QPainter>
@@ -26,10 +27,14 @@ namespace {
 // Slices of the encoder smaller than this are not worth a thread of their own.
 constexpr int kMinBandRows = 256;
 
-// The side of a painted tile in pixels. Small enough that a long line cut
-// to a tile spans a small box; large enough that the per-tile pass over the
-// lists stays cheap.
-constexpr int kTileSide = 512;
+// A painted band is as wide as the raster and about this many bytes: small
+// enough to stay in a core's cache between painting and encoding, large
+// enough that the per-band pass over the lists stays cheap. Each band cuts
+// long strokes to itself, so a wide antialiased line costs Qt the box it
+// spans inside the band, not the box of the whole line.
+constexpr int kBandBytes = 2 << 20;
+
+int bandRowsFor(int width) { return std::clamp(kBandBytes / (std::max(width, 1) * 4), 8, 512); }
 
 std::string numberText(double value) {
     std::ostringstream out;
@@ -37,13 +42,17 @@ std::string numberText(double value) {
     return out.str();
 }
 
-// Threads that paint bands. They are kept for the life of the program:
-// each keeps its own font engines and shadow images, which a fresh thread
-// would have to make again for every export.
+// The threads that paint bands: Qt's shared pool. The raster engine splits
+// a large fill over that pool and waits for it unless the painting thread is
+// one of its own; a band painted on another thread would hand most of its
+// fills to the pool and wait, two threads doing the work of one. The threads
+// are kept for the life of the program: each keeps its own font engines,
+// shaped labels and shadow images, which a fresh thread would make again.
+// Each task paints one band, so the GUI thread's own fills, which the pool
+// runs first, never wait long behind an export.
 QThreadPool& bandPainters() {
     static QThreadPool* pool = [] {
-        auto* threads = new QThreadPool;
-        threads->setMaxThreadCount(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+        QThreadPool* threads = QThreadPool::globalInstance();
         threads->setExpiryTimeout(-1);
         return threads;
     }();
@@ -93,6 +102,161 @@ void appendChunk(QByteArray& png, const char* type, std::string_view data) {
     png.append(chunk.data(), static_cast<qsizetype>(chunk.size()));
 }
 
+// A run of rows compressed on its own: a piece of the zlib stream that
+// ends on a byte boundary, with the checksum of its input.
+struct CompressedSlice {
+    std::string deflated;
+    uLong adler = 1;
+    uLong length = 0;
+    bool failed = false;
+};
+
+// Turns pixel rows into PNG scanlines and compresses them into one slice:
+// opaque rows packed to RGB, others to straight RGBA, each under the "Sub"
+// filter (each byte less the one a pixel to its left).
+class RowEncoder {
+public:
+    // `format` is RGB32 or ARGB32 (straight alpha).
+    RowEncoder(CompressedSlice& out, int width, QImage::Format format, int compressionLevel)
+        : out_(out),
+          width_(width),
+          format_(format),
+          pixelBytes_(format == QImage::Format_RGB32 ? 3 : 4),
+          rowBytes_(static_cast<std::size_t>(width) * pixelBytes_),
+          fast_(compressionLevel == kPngFastCompression),
+          row_(rowBytes_ + 1),
+          above_(rowBytes_ + 1) {
+        if (fast_) {
+            encoder_.emplace(out.deflated);
+        } else if (deflateInit2(&stream_, std::clamp(compressionLevel, 0, 9), Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
+                   Z_OK) {
+            out.failed = true;
+        } else {
+            streamOpen_ = true;
+            zlibOut_.resize(std::max<std::size_t>(deflateBound(&stream_, rowBytes_ + 1), 65536));
+        }
+    }
+    ~RowEncoder() {
+        if (streamOpen_) deflateEnd(&stream_);
+    }
+    RowEncoder(const RowEncoder&) = delete;
+    RowEncoder& operator=(const RowEncoder&) = delete;
+
+    void addRow(const uchar* pixels) {
+        if (out_.failed) return;
+        row_[0] = 1;
+        filterRow(pixels, row_.data() + 1);
+        const auto inputSize = static_cast<uInt>(rowBytes_ + 1);
+        out_.adler = adler32(out_.adler, row_.data(), inputSize);
+        out_.length += inputSize;
+        if (fast_) {
+            encoder_->addRow(row_.data(), rowBytes_ + 1, haveAbove_ ? above_.data() : nullptr);
+            std::swap(row_, above_);
+            haveAbove_ = true;
+        } else {
+            stream_.next_in = row_.data();
+            stream_.avail_in = inputSize;
+            deflateAll(Z_NO_FLUSH);
+        }
+    }
+
+    // Ends the slice: the end of the stream when `last`, otherwise a full
+    // flush so that the next slice's data may follow.
+    void finish(bool last) {
+        if (out_.failed) return;
+        if (fast_) {
+            encoder_->finish(last);
+            return;
+        }
+        stream_.next_in = nullptr;
+        stream_.avail_in = 0;
+        deflateAll(last ? Z_FINISH : Z_FULL_FLUSH);
+    }
+
+private:
+    void filterRow(const uchar* pixels, unsigned char* filtered) const {
+        if (format_ == QImage::Format_RGB32) {
+            const auto* rgb = reinterpret_cast<const QRgb*>(pixels);
+            QRgb left = 0;
+            for (int x = 0; x < width_; ++x) {
+                const QRgb pixel = rgb[x];
+                filtered[0] = static_cast<unsigned char>((pixel >> 16) - (left >> 16));
+                filtered[1] = static_cast<unsigned char>((pixel >> 8) - (left >> 8));
+                filtered[2] = static_cast<unsigned char>(pixel - left);
+                left = pixel;
+                filtered += 3;
+            }
+            return;
+        }
+        const auto* argb = reinterpret_cast<const QRgb*>(pixels);
+        QRgb left = 0;
+        for (int x = 0; x < width_; ++x) {
+            const QRgb pixel = argb[x];
+            filtered[0] = static_cast<unsigned char>((pixel >> 16) - (left >> 16));
+            filtered[1] = static_cast<unsigned char>((pixel >> 8) - (left >> 8));
+            filtered[2] = static_cast<unsigned char>(pixel - left);
+            filtered[3] = static_cast<unsigned char>((pixel >> 24) - (left >> 24));
+            left = pixel;
+            filtered += 4;
+        }
+    }
+
+    void deflateAll(int flush) {
+        do {
+            stream_.next_out = zlibOut_.data();
+            stream_.avail_out = static_cast<uInt>(zlibOut_.size());
+            if (deflate(&stream_, flush) == Z_STREAM_ERROR) {
+                out_.failed = true;
+                return;
+            }
+            out_.deflated.append(reinterpret_cast<const char*>(zlibOut_.data()), zlibOut_.size() - stream_.avail_out);
+        } while (stream_.avail_out == 0);
+    }
+
+    CompressedSlice& out_;
+    int width_;
+    QImage::Format format_;
+    std::size_t pixelBytes_;
+    std::size_t rowBytes_;
+    bool fast_;
+    // This row and the one before, for the encoder to compare.
+    std::vector<unsigned char> row_;
+    std::vector<unsigned char> above_;
+    bool haveAbove_ = false;
+    std::optional<FastDeflate> encoder_;
+    z_stream stream_{};
+    bool streamOpen_ = false;
+    std::vector<unsigned char> zlibOut_;
+};
+
+// The PNG file of the slices joined in order.
+QByteArray assemblePng(int width, int height, bool opaque, const std::vector<CompressedSlice>& parts) {
+    std::string zlib("\x78\x01", 2);
+    uLong adler = 1;
+    for (const CompressedSlice& part : parts) {
+        if (part.failed) throw ExportError("Could not encode the PNG image: compression failed");
+        zlib += part.deflated;
+        adler = adler32_combine(adler, part.adler, static_cast<z_off_t>(part.length));
+    }
+    appendBigEndian(zlib, static_cast<std::uint32_t>(adler));
+
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    appendBigEndian(header, static_cast<std::uint32_t>(width));
+    appendBigEndian(header, static_cast<std::uint32_t>(height));
+    header += static_cast<char>(8);               // bits per channel
+    header += static_cast<char>(opaque ? 2 : 6);  // RGB or RGBA
+    header += std::string(3, '\0');               // deflate, adaptive filters, no interlace
+    appendChunk(png, "IHDR", header);
+    // Chunks hold at most 2^31 − 1 bytes; a few megabytes each keeps readers happy.
+    constexpr std::size_t kChunkBytes = 1 << 22;
+    for (std::size_t offset = 0; offset < zlib.size(); offset += kChunkBytes) {
+        appendChunk(png, "IDAT", std::string_view(zlib).substr(offset, kChunkBytes));
+    }
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
 }  // namespace
 
 RasterSize planRaster(const ExportBounds& bounds, double scale) {
@@ -129,32 +293,20 @@ ExportPainting::ExportPainting(const ExportLayer& layer, const ExportBounds& bou
                           std::to_string(size.height) + " pixels");
     }
     const QColor fill = background ? *background : QColor(Qt::transparent);
-
-    const int columns = (size.width + kTileSide - 1) / kTileSide;
-    const int rows = (size.height + kTileSide - 1) / kTileSide;
-    const int tiles = columns * rows;
-    const int threads = std::clamp(tiles, 1, bandPainters().maxThreadCount());
+    // The same bands as an encoded export paints, so both give the same pixels.
+    const int rows = bandRowsFor(size.width);
+    const int bands = (size.height + rows - 1) / rows;
     // Taken once: bits() on a shared image from several threads would race.
     uchar* const bits = image_.bits();
     const qsizetype stride = image_.bytesPerLine();
-    const qsizetype pixelBytes = image_.depth() / 8;
     const QImage::Format format = image_.format();
-    // Each thread takes the next tile until none are left, so a thread that
-    // drew empty tiles helps with the busy ones.
-    next_ = std::make_unique<std::atomic<int>>(0);
-    painted_ = std::make_unique<std::latch>(threads);
-    for (int thread = 0; thread < threads; ++thread) {
-        bandPainters().start([=, &layer, &bounds, painted = painted_.get(), next = next_.get(), scale = size.scale] {
-            for (int index = (*next)++; index < tiles; index = (*next)++) {
-                const QPoint topLeft(index % columns * kTileSide, index / columns * kTileSide);
-                const int width = std::min(kTileSide, size.width - topLeft.x());
-                const int height = std::min(kTileSide, size.height - topLeft.y());
-                // A view onto the tile's pixels of the one image, filled
-                // here rather than all at once before the threads start.
-                QImage view(bits + topLeft.y() * stride + topLeft.x() * pixelBytes, width, height, stride, format);
-                view.fill(fill);
-                paintTile(view, topLeft, layer, bounds, scale);
-            }
+    painted_ = std::make_unique<std::latch>(bands);
+    for (int index = 0; index < bands; ++index) {
+        bandPainters().start([=, &layer, &bounds, painted = painted_.get(), scale = size.scale] {
+            const int top = index * rows;
+            QImage view(bits + top * stride, size.width, std::min(rows, size.height - top), stride, format);
+            view.fill(fill);
+            paintTile(view, QPoint(0, top), layer, bounds, scale);
             painted->count_down();
         });
     }
@@ -174,23 +326,75 @@ QImage paintExportLayer(const ExportLayer& layer, const ExportBounds& bounds, co
     return ExportPainting(layer, bounds, size, background).finish();
 }
 
+struct PngPainting::Bands {
+    explicit Bands(int count) : slices(static_cast<std::size_t>(count)), done(count) {}
+    std::vector<CompressedSlice> slices;
+    std::latch done;
+    std::atomic<bool> outOfMemory{false};
+};
+
+PngPainting::PngPainting(const ExportLayer& layer, const ExportBounds& bounds, const RasterSize& size,
+                         const std::optional<QColor>& background)
+    : width_(size.width), height_(size.height), opaque_(background && background->alpha() == 255) {
+    const QColor fill = background ? *background : QColor(Qt::transparent);
+    const QImage::Format format = opaque_ ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    const int rows = bandRowsFor(size.width);
+    const int count = (size.height + rows - 1) / rows;
+    bands_ = std::make_unique<Bands>(count);
+    for (int index = 0; index < count; ++index) {
+        bandPainters().start([=, &layer, &bounds, state = bands_.get(), opaque = opaque_, scale = size.scale] {
+            try {
+                if (!state->outOfMemory) {
+                    // Each thread keeps one band's pixels, painted and
+                    // encoded in turn.
+                    thread_local QImage band;
+                    if (band.width() != size.width || band.height() < rows || band.format() != format) {
+                        band = QImage();
+                        band = QImage(size.width, rows, format);
+                        if (band.isNull()) throw std::bad_alloc();
+                    }
+                    const int top = index * rows;
+                    QImage view(band.bits(), size.width, std::min(rows, size.height - top), band.bytesPerLine(),
+                                format);
+                    view.fill(fill);
+                    paintTile(view, QPoint(0, top), layer, bounds, scale);
+                    // PNG keeps straight alpha; the painter works premultiplied.
+                    const QImage rows = opaque ? view : view.convertToFormat(QImage::Format_ARGB32);
+                    if (rows.isNull()) throw std::bad_alloc();
+                    RowEncoder encoder(state->slices[static_cast<std::size_t>(index)], size.width, rows.format(),
+                                       kPngFastCompression);
+                    for (int y = 0; y < rows.height(); ++y) encoder.addRow(rows.constScanLine(y));
+                    encoder.finish(index + 1 == count);
+                }
+            } catch (const std::bad_alloc&) {
+                state->outOfMemory = true;
+            }
+            state->done.count_down();
+        });
+    }
+}
+
+PngPainting::~PngPainting() {
+    if (bands_) bands_->done.wait();
+}
+
+QByteArray PngPainting::finish() {
+    bands_->done.wait();
+    if (bands_->outOfMemory) {
+        throw ExportError("Could not allocate the memory to paint an image of " + std::to_string(width_) + " × " +
+                          std::to_string(height_) + " pixels");
+    }
+    return assemblePng(width_, height_, opaque_, bands_->slices);
+}
+
 QByteArray encodePng(const QImage& image, int compressionLevel) {
     if (image.isNull()) throw ExportError("Could not encode the PNG image: the image is empty");
-    // Opaque images are written as RGB, others as straight (not
-    // premultiplied) RGBA, 8 bits a channel.
-    const bool opaque = !image.hasAlphaChannel();
-    // Opaque 32-bit rows (what the painter makes) are packed to RGB inside
-    // the slices, on their threads; other formats are converted up front.
-    const bool packInSlices = image.format() == QImage::Format_RGB32;
-    const QImage source =
-        packInSlices ? image : image.convertToFormat(opaque ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
+    // The row encoder reads opaque RGB32 and straight ARGB32; anything else
+    // is converted up front.
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    const QImage source = image.format() == format ? image : image.convertToFormat(format);
     if (source.isNull()) throw ExportError("Could not encode the PNG image: out of memory");
-    const int width = source.width();
     const int height = source.height();
-    const std::size_t pixelBytes = opaque ? 3 : 4;
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * pixelBytes;
-    const bool fast = compressionLevel == kPngFastCompression;
-    const int level = std::clamp(compressionLevel, 0, 9);
 
     // Rows are compressed in slices on several threads; each slice ends on a
     // byte boundary (a full flush), so the slices joined make one stream,
@@ -198,116 +402,22 @@ QByteArray encodePng(const QImage& image, int compressionLevel) {
     const int threads = bandPainters().maxThreadCount();
     const int slices = std::clamp(height / kMinBandRows, 1, threads);
     const int rowsPerSlice = (height + slices - 1) / slices;
-    struct Slice {
-        std::string deflated;
-        uLong adler = 1;
-        uLong length = 0;
-        bool failed = false;
-    };
-    std::vector<Slice> parts(static_cast<std::size_t>(slices));
+    std::vector<CompressedSlice> parts(static_cast<std::size_t>(slices));
     std::latch compressed(slices);
     for (int index = 0; index < slices; ++index) {
         bandPainters().start([&, index] {
-            Slice& part = parts[static_cast<std::size_t>(index)];
             const int first = index * rowsPerSlice;
             const int last = std::min(height, first + rowsPerSlice);
-            z_stream stream{};
-            std::optional<FastDeflate> encoder;
-            if (fast) {
-                encoder.emplace(part.deflated);
-            } else if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-                part.failed = true;
-                compressed.count_down();
-                return;
-            }
-            // This row and the one before, for the encoder to compare.
-            std::vector<unsigned char> row(rowBytes + 1);
-            std::vector<unsigned char> above(rowBytes + 1);
-            std::vector<unsigned char> out(fast ? 0
-                                                : std::max<std::size_t>(deflateBound(&stream, rowBytes + 1), 65536));
             // Every slice has rows: there are at most height / 256 of them.
-            for (int y = first; y < last; ++y) {
-                const bool lastRow = y == last - 1;
-                // The "Sub" filter: each byte less the one a pixel to its left.
-                row[0] = 1;
-                unsigned char* filtered = row.data() + 1;
-                if (packInSlices) {
-                    // Opaque 32-bit pixels packed to RGB on the way.
-                    const auto* rgb = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-                    unsigned char left[3] = {0, 0, 0};
-                    for (int x = 0; x < width; ++x) {
-                        const QRgb pixel = rgb[x];
-                        const unsigned char red = static_cast<unsigned char>(pixel >> 16);
-                        const unsigned char green = static_cast<unsigned char>(pixel >> 8);
-                        const unsigned char blue = static_cast<unsigned char>(pixel);
-                        filtered[0] = static_cast<unsigned char>(red - left[0]);
-                        filtered[1] = static_cast<unsigned char>(green - left[1]);
-                        filtered[2] = static_cast<unsigned char>(blue - left[2]);
-                        left[0] = red;
-                        left[1] = green;
-                        left[2] = blue;
-                        filtered += 3;
-                    }
-                } else {
-                    const auto* pixels = reinterpret_cast<const unsigned char*>(source.constScanLine(y));
-                    for (std::size_t i = 0; i < rowBytes; ++i) {
-                        filtered[i] =
-                            static_cast<unsigned char>(pixels[i] - (i >= pixelBytes ? pixels[i - pixelBytes] : 0));
-                    }
-                }
-                const auto inputSize = static_cast<uInt>(rowBytes + 1);
-                part.adler = adler32(part.adler, row.data(), inputSize);
-                part.length += inputSize;
-                if (fast) {
-                    encoder->addRow(row.data(), rowBytes + 1, y > first ? above.data() : nullptr);
-                    if (lastRow) encoder->finish(index + 1 == slices);
-                    std::swap(row, above);
-                    continue;
-                }
-                stream.next_in = row.data();
-                stream.avail_in = inputSize;
-                const int flush = !lastRow ? Z_NO_FLUSH : index + 1 == slices ? Z_FINISH : Z_FULL_FLUSH;
-                do {
-                    stream.next_out = out.data();
-                    stream.avail_out = static_cast<uInt>(out.size());
-                    const int status = deflate(&stream, flush);
-                    if (status == Z_STREAM_ERROR) {
-                        part.failed = true;
-                        break;
-                    }
-                    part.deflated.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
-                } while (stream.avail_out == 0);
-            }
-            if (!fast) deflateEnd(&stream);
+            RowEncoder encoder(parts[static_cast<std::size_t>(index)], source.width(), source.format(),
+                               compressionLevel);
+            for (int y = first; y < last; ++y) encoder.addRow(source.constScanLine(y));
+            encoder.finish(index + 1 == slices);
             compressed.count_down();
         });
     }
     compressed.wait();
-
-    std::string zlib("\x78\x01", 2);
-    uLong adler = 1;
-    for (const Slice& part : parts) {
-        if (part.failed) throw ExportError("Could not encode the PNG image: compression failed");
-        zlib += part.deflated;
-        adler = adler32_combine(adler, part.adler, static_cast<z_off_t>(part.length));
-    }
-    appendBigEndian(zlib, static_cast<std::uint32_t>(adler));
-
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    std::string header;
-    appendBigEndian(header, static_cast<std::uint32_t>(width));
-    appendBigEndian(header, static_cast<std::uint32_t>(height));
-    header += static_cast<char>(8);               // bits per channel
-    header += static_cast<char>(opaque ? 2 : 6);  // RGB or RGBA
-    header += std::string(3, '\0');               // deflate, adaptive filters, no interlace
-    appendChunk(png, "IHDR", header);
-    // Chunks hold at most 2^31 − 1 bytes; a few megabytes each keeps readers happy.
-    constexpr std::size_t kChunkBytes = 1 << 22;
-    for (std::size_t offset = 0; offset < zlib.size(); offset += kChunkBytes) {
-        appendChunk(png, "IDAT", std::string_view(zlib).substr(offset, kChunkBytes));
-    }
-    appendChunk(png, "IEND", {});
-    return png;
+    return assemblePng(source.width(), height, !source.hasAlphaChannel(), parts);
 }
 
 }  // namespace quillory

@@ -37,7 +37,7 @@ RasterSize planRaster(const ExportBounds& bounds, double scale);
 
 // Draws `layer` so that canvas point (bounds.x, bounds.y) lands at
 // (margin, margin) × scale, over `background` (none: transparent). Large
-// rasters are painted in tiles on several threads. Throws ExportError when
+// rasters are painted in bands of rows on several threads. Throws ExportError when
 // the raster cannot be allocated.
 QImage paintExportLayer(const ExportLayer& layer, const ExportBounds& bounds, const RasterSize& size,
                         const std::optional<QColor>& background);
@@ -58,8 +58,32 @@ public:
 
 private:
     QImage image_;
-    std::unique_ptr<std::atomic<int>> next_;
     std::unique_ptr<std::latch> painted_;
+};
+
+// A PNG file of `layer` painted as paintExportLayer paints it, begun on the
+// painting threads while the caller goes on with other work. The raster is
+// never held whole: each thread paints a band of rows and compresses it
+// while its pixels are still in the cache. The layer and bounds must
+// outlive it; destroying it waits for the threads.
+class PngPainting {
+public:
+    PngPainting(const ExportLayer& layer, const ExportBounds& bounds, const RasterSize& size,
+                const std::optional<QColor>& background);
+    ~PngPainting();
+    PngPainting(const PngPainting&) = delete;
+    PngPainting& operator=(const PngPainting&) = delete;
+
+    // Waits for the bands and joins them. Throws ExportError when a band
+    // could not be allocated.
+    QByteArray finish();
+
+private:
+    struct Bands;
+    int width_;
+    int height_;
+    bool opaque_;
+    std::unique_ptr<Bands> bands_;
 };
 
 // PNG bytes of `image`: RGB when the image has no alpha channel, RGBA

@@ -4,6 +4,8 @@
 #include "canvas/CanvasView.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <ostream>
@@ -24,6 +27,7 @@
 #include "canvas/ConnectModeChip.h"
 #include "canvas/ConnectorEditControls.h"
 #include "canvas/ConnectorPath.h"
+#include "canvas/DisplayList.h"
 #include "canvas/HandleSide.h"
 #include "canvas/NodeShapeGeometry.h"
 #include "document/testing/SampleDocument.h"
@@ -2051,6 +2055,57 @@ TEST(ClipPolylineTest, KeepsThePartsInsideInOrder) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(clipPolyline(c.line, area), c.pieces);
     }
+}
+
+// An outline far larger than what is painted is cut to it, band by band;
+// its corners, the one where the outline closes included, must look as Qt's
+// own stroke of the whole outline draws them.
+TEST(StrokeCutTest, ACutOutlineKeepsEveryCornerJoined) {
+    QPainterPath outline;
+    outline.moveTo(50, 40);  // where it closes: visible, with a sharp corner
+    outline.lineTo(3000, 100);
+    outline.lineTo(2900, 2600);
+    outline.lineTo(30, 260);
+    outline.closeSubpath();
+    const StrokeStyle stroke{QColor(Qt::darkGreen), 6, {}, Qt::FlatCap, Qt::MiterJoin};
+    DisplayList list;
+    list.add(PathPrimitive{outline, std::nullopt, stroke});
+
+    QImage expected(400, 300, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.strokePath(outline, QPen(stroke.color, stroke.width, Qt::SolidLine, stroke.cap, stroke.join));
+    }
+    QImage banded(expected.size(), QImage::Format_RGB32);
+    banded.fill(Qt::white);
+    constexpr int kBand = 50;
+    for (int top = 0; top < banded.height(); top += kBand) {
+        QImage view(banded.bits() + top * banded.bytesPerLine(), banded.width(), kBand, banded.bytesPerLine(),
+                    banded.format());
+        QPainter painter(&view);
+        painter.setClipRect(view.rect());
+        painter.translate(0, -top);
+        paintDisplayList(painter, list, false);
+    }
+    int worst = 0;
+    QPoint where;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const QRgb a = banded.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            const int difference =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            if (difference > worst) {
+                worst = difference;
+                where = QPoint(x, y);
+            }
+        }
+    }
+    EXPECT_LE(worst, 8) << "at " << where.x() << ", " << where.y();
+    // The stroke was drawn: the middle of its left side is green.
+    EXPECT_EQ(banded.pixelColor(40, 150), stroke.color);
 }
 
 // Dashes keep their places along the line whatever the area cuts away, so

@@ -650,6 +650,14 @@ TEST(ExportLayerTest, TilesJoinIntoTheImageOfOnePainter) {
         }
         // Antialiased edges may round a step apart where a cut stroke meets.
         EXPECT_LE(worst, 8);
+        // A PNG export paints the same bands, encoding each as it goes.
+        QImage encoded;
+        ASSERT_TRUE(encoded.loadFromData(PngPainting(layer, bounds, size, QColor(Qt::white)).finish(), "PNG"));
+        EXPECT_EQ(encoded.convertToFormat(QImage::Format_RGB32), tiled);
+        ASSERT_TRUE(encoded.loadFromData(PngPainting(layer, bounds, size, std::nullopt).finish(), "PNG"));
+        EXPECT_TRUE(encoded.hasAlphaChannel());
+        EXPECT_EQ(encoded.convertToFormat(QImage::Format_ARGB32),
+                  paintExportLayer(layer, bounds, size, std::nullopt).convertToFormat(QImage::Format_ARGB32));
         // The painter drew the shapes: the box's fill at its middle.
         const QPoint middle(static_cast<int>((72 + 5 + 525) * size.scale),
                             static_cast<int>((72 + 5 + 510) * size.scale));
