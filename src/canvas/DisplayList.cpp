@@ -137,19 +137,38 @@ void paintShadow(QPainter& painter, const ShadowPrimitive& shadow) {
     }
     const QRectF target(maskTopLeft + shadow.offset, QSizeF(mask->width() / scale, mask->height() / scale));
     const QTransform transform = painter.worldTransform();
-    if (transform.type() <= QTransform::TxScale && std::abs(transform.m11() - scale) < 1e-9 &&
-        std::abs(transform.m22() - scale) < 1e-9) {
-        // The mask was made at the device's resolution: copied pixel for
-        // pixel, at most half a pixel from its place, which a blur hides.
-        // Qt would otherwise sample it through the scaling transform.
-        const QPointF device = transform.map(target.topLeft());
-        painter.save();
-        painter.resetTransform();
-        painter.drawImage(QPoint(qRound(device.x()), qRound(device.y())), *mask);
-        painter.restore();
+    if (transform.type() > QTransform::TxScale || transform.m11() <= 0 || transform.m22() <= 0) {
+        painter.drawImage(target, *mask);
         return;
     }
-    painter.drawImage(target, *mask);
+    if (std::abs(transform.m11() - scale) >= 1e-9 || std::abs(transform.m22() - scale) >= 1e-9) {
+        // The mask is scaled once to the device's resolution and kept, so
+        // that every paint at this scale (every tile of an export, every
+        // frame at this zoom) copies it rather than sampling it again.
+        const QString exactKey = key + QLatin1Char('@') + QString::number(transform.m11(), 'g', 12) + QLatin1Char('x') +
+                                 QString::number(transform.m22(), 'g', 12);
+        QImage* exact = cache.object(exactKey);
+        if (!exact) {
+            const QSize size(std::max(1, qRound(mask->width() * transform.m11() / scale)),
+                             std::max(1, qRound(mask->height() * transform.m22() / scale)));
+            // Inserting may drop `mask` from the cache: it is not used after.
+            auto* image = new QImage(mask->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            const int cost = static_cast<int>(std::min<qsizetype>(image->sizeInBytes(), kShadowCacheBytes));
+            if (!cache.insert(exactKey, image, cost)) return;
+            exact = cache.object(exactKey);
+            if (!exact) return;
+        }
+        mask = exact;
+    }
+    // Copied pixel for pixel, at most half a pixel from its place, which a
+    // blur hides; without smoothing, which such a copy does not need, Qt
+    // blends the rows directly instead of sampling the image as a texture.
+    const QPointF device = transform.map(target.topLeft());
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QPoint(qRound(device.x()), qRound(device.y())), *mask);
+    painter.restore();
 }
 
 // Below these sizes on the device, details are drawn in a cheaper form that

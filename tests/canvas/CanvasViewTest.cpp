@@ -2108,6 +2108,47 @@ TEST(StrokeCutTest, ACutOutlineKeepsEveryCornerJoined) {
     EXPECT_EQ(banded.pixelColor(40, 150), stroke.color);
 }
 
+// A shadow looks the same at every scale: its blur is made at the nearest
+// power of two and brought to the device's resolution, and where it lands
+// and how dark it is must not depend on which scale that was.
+TEST(ShadowPaintTest, KeepsItsPlaceAndDepthAtEveryScale) {
+    QPainterPath outline;
+    outline.addRoundedRect(0, 0, 100, 60, 8, 8);
+    DisplayList list;
+    list.add(ShadowPrimitive{outline, QStringLiteral("test-shadow"), QPointF(0, 4), 6, QColor(0, 0, 0, 160)});
+    for (const double scale : {1.0, 1.5, 1.6916, 2.0, 3.0}) {
+        SCOPED_TRACE(scale);
+        const int side = static_cast<int>(std::ceil(200 * scale));
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        // Painted twice, as an export's tiles and a canvas's frames paint it:
+        // the kept mask must land where the first one did.
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1) image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.scale(scale, scale);
+            painter.translate(50, 50);
+            paintDisplayList(painter, list, false);
+        }
+        // The darkest pixel lies inside the outline, moved down by the offset.
+        int darkest = 255;
+        QRect shaded;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const int level = qRed(image.pixel(x, y));
+                darkest = std::min(darkest, level);
+                if (level < 250) shaded |= QRect(x, y, 1, 1);
+            }
+        }
+        EXPECT_NEAR(darkest, 255 - 160, 3);
+        const QRectF expected((50 - 12) * scale, (50 + 4 - 12) * scale, (100 + 24) * scale, (60 + 24) * scale);
+        EXPECT_NEAR(shaded.center().x(), expected.center().x(), 1.5);
+        EXPECT_NEAR(shaded.center().y(), expected.center().y(), 1.5);
+        EXPECT_LE(shaded.width(), expected.width() + 2);
+        EXPECT_GE(shaded.width(), 100 * scale);
+    }
+}
+
 // Dashes keep their places along the line whatever the area cuts away, so
 // pictures painted in tiles join up.
 TEST(DashPolylineTest, LaysTheDashesFromTheStartAndCutsThemToTheArea) {
