@@ -176,7 +176,9 @@ void BM_Export(benchmark::State& state) {
     // As for renderDocument: the canvas already shows the open document.
     rig().store.load(document);
     ExportResult result;
+    const double before = processMilliseconds();
     for (auto _ : state) result = runExport(document, format, std::nullopt);
+    state.counters["process_cpu_ms"] = perIteration(state, before);
     state.counters["width"] = result.width;
     state.counters["height"] = result.height;
     state.counters["bytes"] = static_cast<double>(fs::file_size(result.outputPath));

@@ -102,6 +102,45 @@ void appendChunk(QByteArray& png, const char* type, std::string_view data) {
     png.append(chunk.data(), static_cast<qsizetype>(chunk.size()));
 }
 
+// a − b in each of the four bytes separately (each modulo 256).
+constexpr std::uint32_t bytewiseDifference(std::uint32_t a, std::uint32_t b) {
+    constexpr std::uint32_t kHigh = 0x80808080;
+    return ((a | kHigh) - (b & ~kHigh)) ^ ((a ^ ~b) & kHigh);
+}
+static_assert(bytewiseDifference(0x00ff0110, 0x01010220) == 0xfffefff0);
+
+// zlib's Adler-32 checksum, the same value, taken sixteen bytes at a time:
+// the sums of a block do not depend on each other, so the compiler can do
+// them side by side, where zlib's loop adds one byte after another.
+uLong adlerOf(uLong adler, const unsigned char* data, std::size_t size) {
+    constexpr std::uint32_t kModulus = 65521;
+    // The most bytes before the sums could overflow 32 bits.
+    constexpr std::size_t kMostBeforeReduce = 5552;
+    auto low = static_cast<std::uint32_t>(adler & 0xffff);
+    auto high = static_cast<std::uint32_t>((adler >> 16) & 0xffff);
+    while (size > 0) {
+        std::size_t count = std::min(size, kMostBeforeReduce);
+        size -= count;
+        for (; count >= 16; count -= 16, data += 16) {
+            std::uint32_t sum = 0;
+            std::uint32_t weighted = 0;
+            for (std::uint32_t i = 0; i < 16; ++i) {
+                sum += data[i];
+                weighted += (16 - i) * data[i];
+            }
+            high += 16 * low + weighted;
+            low += sum;
+        }
+        for (; count > 0; --count) {
+            low += *data++;
+            high += low;
+        }
+        low %= kModulus;
+        high %= kModulus;
+    }
+    return (static_cast<uLong>(high) << 16) | low;
+}
+
 // A run of rows compressed on its own: a piece of the zlib stream that
 // ends on a byte boundary, with the checksum of its input.
 struct CompressedSlice {
@@ -147,7 +186,7 @@ public:
         row_[0] = 1;
         filterRow(pixels, row_.data() + 1);
         const auto inputSize = static_cast<uInt>(rowBytes_ + 1);
-        out_.adler = adler32(out_.adler, row_.data(), inputSize);
+        out_.adler = adlerOf(out_.adler, row_.data(), rowBytes_ + 1);
         out_.length += inputSize;
         if (fast_) {
             encoder_->addRow(row_.data(), rowBytes_ + 1, haveAbove_ ? above_.data() : nullptr);
@@ -180,9 +219,13 @@ private:
             QRgb left = 0;
             for (int x = 0; x < width_; ++x) {
                 const QRgb pixel = rgb[x];
-                filtered[0] = static_cast<unsigned char>((pixel >> 16) - (left >> 16));
-                filtered[1] = static_cast<unsigned char>((pixel >> 8) - (left >> 8));
-                filtered[2] = static_cast<unsigned char>(pixel - left);
+                // Each byte less the one to its left, all four at once, with
+                // no borrow from one byte into the next; stored as blue,
+                // green, red so that the low three bytes are the RGB order.
+                const std::uint32_t difference = bytewiseDifference(pixel, left);
+                filtered[0] = static_cast<unsigned char>(difference >> 16);
+                filtered[1] = static_cast<unsigned char>(difference >> 8);
+                filtered[2] = static_cast<unsigned char>(difference);
                 left = pixel;
                 filtered += 3;
             }

@@ -12,6 +12,7 @@
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,8 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "canvas/CanvasItems.h"
 #include "canvas/CanvasView.h"
@@ -665,6 +668,31 @@ TEST(ExportLayerTest, TilesJoinIntoTheImageOfOnePainter) {
     }
 }
 
+// The zlib stream of a PNG file inflated by zlib itself, which checks the
+// stream's checksum as well as its data (image readers may not).
+bool inflatesWithItsChecksum(const QByteArray& png) {
+    std::string idat;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(png.constData() + at);
+        const qsizetype length = (qsizetype{bytes[0]} << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3];
+        if (png.mid(at + 4, 4) == "IDAT") idat.append(png.constData() + at + 8, static_cast<std::size_t>(length));
+        at += length + 12;
+    }
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return false;
+    std::vector<unsigned char> out(1 << 20);
+    stream.next_in = reinterpret_cast<Bytef*>(idat.data());
+    stream.avail_in = static_cast<uInt>(idat.size());
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        status = inflate(&stream, Z_NO_FLUSH);
+    }
+    inflateEnd(&stream);
+    return status == Z_STREAM_END;
+}
+
 // The encoder writes the rows in slices compressed on several threads; the
 // file must decode to exactly the pixels it was given.
 TEST(PngEncoderTest, DecodesToTheSamePixels) {
@@ -701,6 +729,7 @@ TEST(PngEncoderTest, DecodesToTheSamePixels) {
             }
         }
         const QByteArray bytes = encodePng(image, c.level);
+        EXPECT_TRUE(inflatesWithItsChecksum(bytes));
         QImage decoded;
         ASSERT_TRUE(decoded.loadFromData(bytes, "PNG"));
         ASSERT_EQ(decoded.size(), image.size());
