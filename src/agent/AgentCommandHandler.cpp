@@ -57,20 +57,25 @@ void guarded(const CommandCallback& done, Step step) {
 }
 
 // Runs `work` on the shared thread pool: the engine, the metrics and the
-// review of a large diagram would otherwise stall the window.
+// review of a large diagram would otherwise stall the window. It goes ahead
+// of the bands an export has queued there, so a render's metrics are worked
+// out beside its painting rather than after it.
 template <typename T, typename Work>
 QFuture<T> inBackground(Work work) {
     auto promise = std::make_shared<QPromise<T>>();
     QFuture<T> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
-        try {
-            promise->addResult(work());
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
+    constexpr int kAheadOfExportBands = 1;
+    QThreadPool::globalInstance()->start(
+        [promise, work = std::move(work)]() mutable {
+            try {
+                promise->addResult(work());
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        },
+        kAheadOfExportBands);
     return future;
 }
 

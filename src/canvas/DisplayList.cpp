@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include <QCache>
 #include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPathStroker>
+#include <QPen>
 #include <QTextLayout>
 
 namespace quillory {
@@ -30,6 +35,7 @@ QCache<QString, QImage>& shadowCache() {
 }
 
 thread_local ShapedTextCache* currentTextCache = nullptr;
+thread_local StrokeOutlineCache* currentOutlineCache = nullptr;
 
 bool finiteRect(const QRectF& rect) {
     return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
@@ -277,6 +283,16 @@ bool strokeAsSegments(QPainter& painter, const QPainterPath& path, const StrokeS
     return true;
 }
 
+// A path that ends where it began: a shape's outline, whose stroke is made
+// of joins only.
+bool isClosedOutline(const QPainterPath& path) {
+    const int count = path.elementCount();
+    if (count < 3) return false;
+    const QPainterPath::Element first = path.elementAt(0);
+    const QPainterPath::Element last = path.elementAt(count - 1);
+    return first.x == last.x && first.y == last.y;
+}
+
 void paintPath(QPainter& painter, const PathPrimitive& path, double scale) {
     // A piece that covers a pixel or two (an arrowhead, a chip, far out) is
     // a faint dot of its colour.
@@ -306,6 +322,10 @@ void paintPath(QPainter& painter, const PathPrimitive& path, double scale) {
             return;
         }
         if (strokeAsSegments(painter, path.path, *path.stroke, scale)) return;
+        if (path.stroke->dashes.empty() && currentOutlineCache != nullptr && isClosedOutline(path.path)) {
+            painter.fillPath(*currentOutlineCache->outline(path, scale), path.stroke->color);
+            return;
+        }
         QPen pen(path.stroke->color, path.stroke->width, Qt::SolidLine, path.stroke->cap, path.stroke->join);
         if (!path.stroke->dashes.empty()) {
             // Qt counts dashes in pen widths.
@@ -370,6 +390,44 @@ const ShapedLine* ShapedTextCache::line(const QFont& font, const QString& key, c
     if (!lines_->lines.insert(key, shaped)) return nullptr;
     return lines_->lines.object(key);
 }
+
+struct StrokeOutlineCache::Outlines {
+    std::mutex mutex;
+    std::map<std::pair<const PathPrimitive*, double>, std::shared_ptr<const QPainterPath>> byPrimitive;
+};
+
+StrokeOutlineCache::StrokeOutlineCache() : outlines_(std::make_unique<Outlines>()) {}
+StrokeOutlineCache::~StrokeOutlineCache() = default;
+
+std::shared_ptr<const QPainterPath> StrokeOutlineCache::outline(const PathPrimitive& primitive, double scale) {
+    const std::pair<const PathPrimitive*, double> key(&primitive, scale);
+    {
+        const std::lock_guard lock(outlines_->mutex);
+        if (auto found = outlines_->byPrimitive.find(key); found != outlines_->byPrimitive.end()) return found->second;
+    }
+    // Made outside the lock; two threads may both make one, and the first
+    // kept is the one every paint uses.
+    QPainterPathStroker stroker;
+    stroker.setWidth(primitive.stroke->width);
+    stroker.setCapStyle(primitive.stroke->cap);
+    stroker.setJoinStyle(primitive.stroke->join);
+    stroker.setMiterLimit(QPen().miterLimit());
+    // Curves follow the path to a quarter of a device pixel.
+    stroker.setCurveThreshold(0.25 / scale);
+    auto made = std::make_shared<QPainterPath>(stroker.createStroke(primitive.path));
+    // Bounds are worked out lazily inside the path; here, before other
+    // threads read it.
+    (void)made->boundingRect();
+    (void)made->controlPointRect();
+    const std::lock_guard lock(outlines_->mutex);
+    return outlines_->byPrimitive.emplace(key, std::move(made)).first->second;
+}
+
+UseStrokeOutlineCache::UseStrokeOutlineCache(StrokeOutlineCache& cache) : previous_(currentOutlineCache) {
+    currentOutlineCache = &cache;
+}
+
+UseStrokeOutlineCache::~UseStrokeOutlineCache() { currentOutlineCache = previous_; }
 
 UseShapedTextCache::UseShapedTextCache(ShapedTextCache& cache) : previous_(currentTextCache) {
     currentTextCache = &cache;

@@ -63,13 +63,15 @@ QThreadPool& bandPainters() {
 // pixels. The tile is the painter's device and its clip, so long solid
 // strokes are cut to it before Qt strokes them: Qt's cost for a wide
 // antialiased line grows with the box it spans, however little of it shows.
-void paintTile(QImage& tile, const QPoint& topLeft, const ExportLayer& layer, const ExportBounds& bounds,
-               double scale) {
+void paintTile(QImage& tile, const QPoint& topLeft, const ExportLayer& layer, const ExportBounds& bounds, double scale,
+               StrokeOutlineCache& outlines) {
     // Each painting thread keeps the labels it has shaped: every export
     // draws the same labels again. The threads live as long as the program,
     // so the glyphs never outlive their font engines.
     thread_local ShapedTextCache shapedText;
     const UseShapedTextCache useShapedText(shapedText);
+    // A shape cut by several tiles is stroked once for all of them.
+    const UseStrokeOutlineCache useOutlines(outlines);
     QPainter painter(&tile);
     painter.setClipRect(tile.rect());
     painter.translate(-topLeft.x(), -topLeft.y());
@@ -344,14 +346,16 @@ ExportPainting::ExportPainting(const ExportLayer& layer, const ExportBounds& bou
     const qsizetype stride = image_.bytesPerLine();
     const QImage::Format format = image_.format();
     painted_ = std::make_unique<std::latch>(bands);
+    outlines_ = std::make_unique<StrokeOutlineCache>();
     for (int index = 0; index < bands; ++index) {
-        bandPainters().start([=, &layer, &bounds, painted = painted_.get(), scale = size.scale] {
-            const int top = index * rows;
-            QImage view(bits + top * stride, size.width, std::min(rows, size.height - top), stride, format);
-            view.fill(fill);
-            paintTile(view, QPoint(0, top), layer, bounds, scale);
-            painted->count_down();
-        });
+        bandPainters().start(
+            [=, &layer, &bounds, painted = painted_.get(), outlines = outlines_.get(), scale = size.scale] {
+                const int top = index * rows;
+                QImage view(bits + top * stride, size.width, std::min(rows, size.height - top), stride, format);
+                view.fill(fill);
+                paintTile(view, QPoint(0, top), layer, bounds, scale, *outlines);
+                painted->count_down();
+            });
     }
 }
 
@@ -374,6 +378,7 @@ struct PngPainting::Bands {
     std::vector<CompressedSlice> slices;
     std::latch done;
     std::atomic<bool> outOfMemory{false};
+    StrokeOutlineCache outlines;
 };
 
 PngPainting::PngPainting(const ExportLayer& layer, const ExportBounds& bounds, const RasterSize& size,
@@ -400,7 +405,7 @@ PngPainting::PngPainting(const ExportLayer& layer, const ExportBounds& bounds, c
                     QImage view(band.bits(), size.width, std::min(rows, size.height - top), band.bytesPerLine(),
                                 format);
                     view.fill(fill);
-                    paintTile(view, QPoint(0, top), layer, bounds, scale);
+                    paintTile(view, QPoint(0, top), layer, bounds, scale, state->outlines);
                     // PNG keeps straight alpha; the painter works premultiplied.
                     const QImage rows = opaque ? view : view.convertToFormat(QImage::Format_ARGB32);
                     if (rows.isNull()) throw std::bad_alloc();

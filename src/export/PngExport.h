@@ -59,6 +59,7 @@ public:
 private:
     QImage image_;
     std::unique_ptr<std::latch> painted_;
+    std::unique_ptr<StrokeOutlineCache> outlines_;
 };
 
 // A PNG file of `layer` painted as paintExportLayer paints it, begun on the

@@ -2108,6 +2108,74 @@ TEST(StrokeCutTest, ACutOutlineKeepsEveryCornerJoined) {
     EXPECT_EQ(banded.pixelColor(40, 150), stroke.color);
 }
 
+// A shape's stroke filled from its kept outline looks as Qt's own stroke of
+// it, for every join and for see-through colours, whose overlaps must not
+// darken; and the outline is made once for all the tiles that paint it.
+TEST(StrokeOutlineCacheTest, FillsWhatQtStrokesAlongAnOutline) {
+    QPainterPath box;
+    box.addRoundedRect(30, 40, 140, 110, 14, 14);
+    QPainterPath arrowhead;
+    arrowhead.moveTo(40, 40);
+    arrowhead.lineTo(180, 110);
+    arrowhead.lineTo(40, 180);
+    arrowhead.closeSubpath();
+    QPainterPath ellipse;
+    ellipse.addEllipse(QPointF(110, 110), 80, 50);
+    struct Case {
+        const char* name;
+        QPainterPath path;
+        StrokeStyle stroke;
+    };
+    const Case cases[] = {
+        {"a rounded box, see-through", box, {QColor(60, 60, 60, 200), 5, {}, Qt::FlatCap, Qt::MiterJoin}},
+        {"an arrowhead with round joins", arrowhead, {QColor(200, 30, 30), 6, {}, Qt::FlatCap, Qt::RoundJoin}},
+        {"a sharp triangle, mitred", arrowhead, {QColor(20, 90, 200, 230), 9, {}, Qt::FlatCap, Qt::MiterJoin}},
+        {"an ellipse", ellipse, {QColor(10, 120, 40), 4, {}, Qt::FlatCap, Qt::MiterJoin}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplayList list;
+        list.add(PathPrimitive{c.path, std::nullopt, c.stroke});
+        for (const double scale : {1.0, 1.7}) {
+            SCOPED_TRACE(scale);
+            const QSize size(static_cast<int>(220 * scale), static_cast<int>(220 * scale));
+            QImage expected(size, QImage::Format_RGB32);
+            expected.fill(Qt::white);
+            {
+                QPainter painter(&expected);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.scale(scale, scale);
+                painter.strokePath(c.path,
+                                   QPen(c.stroke.color, c.stroke.width, Qt::SolidLine, c.stroke.cap, c.stroke.join));
+            }
+            QImage kept(size, QImage::Format_RGB32);
+            kept.fill(Qt::white);
+            StrokeOutlineCache outlines;
+            {
+                const UseStrokeOutlineCache use(outlines);
+                QPainter painter(&kept);
+                painter.scale(scale, scale);
+                paintDisplayList(painter, list, false);
+            }
+            int worst = 0;
+            for (int y = 0; y < size.height(); ++y) {
+                for (int x = 0; x < size.width(); ++x) {
+                    const QRgb a = kept.pixel(x, y);
+                    const QRgb b = expected.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+                }
+            }
+            EXPECT_LE(worst, 24);
+            QImage blank(size, QImage::Format_RGB32);
+            blank.fill(Qt::white);
+            EXPECT_NE(kept, blank) << "nothing was drawn";
+            const auto& primitive = std::get<PathPrimitive>(list.primitives.front().content);
+            EXPECT_EQ(outlines.outline(primitive, scale), outlines.outline(primitive, scale));
+        }
+    }
+}
+
 // A shadow looks the same at every scale: its blur is made at the nearest
 // power of two and brought to the device's resolution, and where it lands
 // and how dark it is must not depend on which scale that was.
