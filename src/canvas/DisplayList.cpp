@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
-#include <map>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include <QCache>
@@ -392,8 +393,14 @@ const ShapedLine* ShapedTextCache::line(const QFont& font, const QString& key, c
 }
 
 struct StrokeOutlineCache::Outlines {
+    struct KeyHash {
+        std::size_t operator()(const std::pair<const PathPrimitive*, double>& key) const noexcept {
+            return std::hash<const void*>()(key.first) ^ (std::hash<double>()(key.second) << 1);
+        }
+    };
     std::mutex mutex;
-    std::map<std::pair<const PathPrimitive*, double>, std::shared_ptr<const QPainterPath>> byPrimitive;
+    std::unordered_map<std::pair<const PathPrimitive*, double>, std::shared_ptr<const QPainterPath>, KeyHash>
+        byPrimitive;
 };
 
 StrokeOutlineCache::StrokeOutlineCache() : outlines_(std::make_unique<Outlines>()) {}
