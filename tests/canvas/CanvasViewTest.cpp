@@ -35,6 +35,7 @@
 #include "store/DocumentStore.h"
 #include "store/StoreTestSupport.h"
 #include "support/DocumentBuilder.h"
+#include "support/GoldenImage.h"
 
 namespace quillory {
 
@@ -2089,21 +2090,8 @@ TEST(StrokeCutTest, ACutOutlineKeepsEveryCornerJoined) {
         painter.translate(0, -top);
         paintDisplayList(painter, list, false);
     }
-    int worst = 0;
-    QPoint where;
-    for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) {
-            const QRgb a = banded.pixel(x, y);
-            const QRgb b = expected.pixel(x, y);
-            const int difference =
-                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-            if (difference > worst) {
-                worst = difference;
-                where = QPoint(x, y);
-            }
-        }
-    }
-    EXPECT_LE(worst, 8) << "at " << where.x() << ", " << where.y();
+    const testing::ChannelDifference difference = testing::largestChannelDifference(banded, expected);
+    EXPECT_LE(difference.largest, 8) << "at " << difference.at.x() << ", " << difference.at.y();
     // The stroke was drawn: the middle of its left side is green.
     EXPECT_EQ(banded.pixelColor(40, 150), stroke.color);
 }
@@ -2157,16 +2145,7 @@ TEST(StrokeOutlineCacheTest, FillsWhatQtStrokesAlongAnOutline) {
                 painter.scale(scale, scale);
                 paintDisplayList(painter, list, false);
             }
-            int worst = 0;
-            for (int y = 0; y < size.height(); ++y) {
-                for (int x = 0; x < size.width(); ++x) {
-                    const QRgb a = kept.pixel(x, y);
-                    const QRgb b = expected.pixel(x, y);
-                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                      std::abs(qBlue(a) - qBlue(b))});
-                }
-            }
-            EXPECT_LE(worst, 24);
+            EXPECT_LE(testing::largestChannelDifference(kept, expected).largest, 24);
             QImage blank(size, QImage::Format_RGB32);
             blank.fill(Qt::white);
             EXPECT_NE(kept, blank) << "nothing was drawn";

@@ -34,6 +34,7 @@
 #include "lib/files/DesktopHostServices.h"
 #include "store/DocumentStore.h"
 #include "support/DocumentBuilder.h"
+#include "support/GoldenImage.h"
 #include "support/TempFolder.h"
 
 namespace quillory {
@@ -642,17 +643,8 @@ TEST(ExportLayerTest, TilesJoinIntoTheImageOfOnePainter) {
             paintDisplayList(painter, list, false);
         }
         ASSERT_EQ(tiled.size(), whole.size());
-        int worst = 0;
-        for (int y = 0; y < whole.height(); ++y) {
-            const auto* a = reinterpret_cast<const QRgb*>(tiled.constScanLine(y));
-            const auto* b = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
-            for (int x = 0; x < whole.width(); ++x) {
-                worst = std::max({worst, std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
-                                  std::abs(qBlue(a[x]) - qBlue(b[x]))});
-            }
-        }
         // Antialiased edges may round a step apart where a cut stroke meets.
-        EXPECT_LE(worst, 8);
+        EXPECT_LE(testing::largestChannelDifference(tiled, whole).largest, 8);
         // A PNG export paints the same bands, encoding each as it goes.
         QImage encoded;
         ASSERT_TRUE(encoded.loadFromData(PngPainting(layer, bounds, size, QColor(Qt::white)).finish(), "PNG"));

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPoint>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,29 @@ namespace quillory::testing {
 // pixels differ.
 inline constexpr int kGoldenChannelTolerance = 64;
 inline constexpr double kGoldenDifferentShare = 0.004;
+
+// The largest difference in a colour channel between two images of one
+// size, and the first pixel where it is found.
+struct ChannelDifference {
+    int largest = 0;
+    QPoint at;
+};
+
+inline ChannelDifference largestChannelDifference(const QImage& a, const QImage& b) {
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    ChannelDifference result;
+    for (int y = 0; y < std::min(left.height(), right.height()); ++y) {
+        const auto* l = reinterpret_cast<const QRgb*>(left.constScanLine(y));
+        const auto* r = reinterpret_cast<const QRgb*>(right.constScanLine(y));
+        for (int x = 0; x < std::min(left.width(), right.width()); ++x) {
+            const int delta = std::max({std::abs(qRed(l[x]) - qRed(r[x])), std::abs(qGreen(l[x]) - qGreen(r[x])),
+                                        std::abs(qBlue(l[x]) - qBlue(r[x]))});
+            if (delta > result.largest) result = {delta, QPoint(x, y)};
+        }
+    }
+    return result;
+}
 
 // `path` is the golden's file; `name` names the failure's files.
 inline void expectMatchesGolden(const QImage& image, const QString& path, const std::string& name) {
