@@ -348,6 +348,17 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
             std::vector<NearRange> withAcross;
             std::vector<std::pair<std::uint32_t, std::uint32_t>> near;
             std::vector<std::uint32_t> seenBy(pieces.size(), std::numeric_limits<std::uint32_t>::max());
+            // Per later connector j: how many of i's tested points lie in
+            // pieces whose widened boxes meet one of j's.
+            struct Reach {
+                std::size_t owner = std::numeric_limits<std::size_t>::max();
+                std::uint32_t points = 0;
+                std::uint32_t nextPoint = 0;
+                bool mayRunAlong = false;
+            };
+            std::vector<Reach> reachOf(edges.size());
+            std::vector<std::uint32_t> reached;
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> candidatePairs;
             auto widened = [&](std::uint32_t piece) {
                 const GridBox& b = boxOf(piece);
                 return GridBox{b.minX - reach, b.minY - reach, b.maxX + reach, b.maxY + reach};
@@ -387,6 +398,8 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                     // they are counted at once, like every other piece.
                     const bool acrossFirst = runsAlong(acrossBound(i, mostHorizontal, mostVertical), tested);
                     ranges.clear();
+                    candidatePairs.clear();
+                    reached.clear();
                     for (std::uint32_t from = firstPiece[i]; from < firstPiece[i + 1]; ++from) {
                         const GridBox wide = widened(from);
                         const SpatialGrid& candidates = acrossFirst || axisOf(from) == PieceAxis::Chain ? grid
@@ -395,7 +408,22 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                         auto visit = [&](std::uint32_t to) {
                             if (seenBy[to] == from) return;
                             seenBy[to] = from;
-                            if (closedOverlap(wide, boxOf(to))) addNear(from, to, lowest, highest, ranges);
+                            if (!closedOverlap(wide, boxOf(to))) return;
+                            candidatePairs.push_back({from, to});
+                            Reach& entry = reachOf[pieces.connector(to)];
+                            if (entry.owner != i) {
+                                entry = {i, 0, 0, false};
+                                reached.push_back(pieces.connector(to));
+                            }
+                            // Pieces come in point order, so the points
+                            // counted so far are those before `nextPoint`.
+                            const std::uint32_t start =
+                                std::max({pieces.pieces()[from].first, lowest, entry.nextPoint});
+                            const std::uint32_t end = std::min(pieces.pieces()[from].last, highest);
+                            if (start <= end) {
+                                entry.points += end - start + 1;
+                                entry.nextPoint = end + 1;
+                            }
                         };
                         for (std::size_t cy = candidates.cellY(wide.minY); cy <= candidates.cellY(wide.maxY); ++cy) {
                             for (std::size_t cx = candidates.cellX(wide.minX); cx <= candidates.cellX(wide.maxX);
@@ -412,6 +440,18 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                         for (const std::uint32_t to : candidates.oversizedItems()) {
                             if (pieces.connector(to) > i) visit(to);
                         }
+                    }
+                    // Only the points of i's pieces that come within reach
+                    // of j's can be near j. Most pairs in a tangled drawing
+                    // just cross, with far too few such points to decide
+                    // anything, and need no point tests at all.
+                    for (const std::uint32_t j : reached) {
+                        std::size_t most = reachOf[j].points;
+                        if (!acrossFirst) most += acrossBound(i, runCounts[j].horizontal, runCounts[j].vertical);
+                        reachOf[j].mayRunAlong = runsAlong(most, tested);
+                    }
+                    for (const auto& [from, to] : candidatePairs) {
+                        if (reachOf[pieces.connector(to)].mayRunAlong) addNear(from, to, lowest, highest, ranges);
                     }
                     std::sort(ranges.begin(), ranges.end());
                     for (auto r = ranges.begin(); r != ranges.end();) {
