@@ -1,6 +1,7 @@
 #include "agent/review/ConnectorPieces.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -24,7 +25,9 @@ double fixedCoordinate(PieceAxis axis, Point p) { return axis == PieceAxis::Hori
 
 }  // namespace
 
-ConnectorPieces::ConnectorPieces(const std::vector<RenderedEdge>& edges) : edges_(&edges) {
+ConnectorPieces::ConnectorPieces(const std::vector<RenderedEdge>& edges) {
+    points_.reserve(edges.size());
+    for (const RenderedEdge& edge : edges) points_.push_back(edge.points.data());
     bounded_.assign(edges.size(), 1);
     for (std::size_t c = 0; c < edges.size(); ++c) {
         const auto& points = edges[c].points;
@@ -207,9 +210,46 @@ bool ConnectorPieces::chainCrosses(const ConnectorPiece& chain, const ConnectorP
     return false;
 }
 
+bool ConnectorPieces::chainsCross(std::uint32_t a, std::uint32_t b) const {
+    // Only segments that meet the other chain's box can meet one of its
+    // segments' boxes, which every proper crossing needs; a chain is short,
+    // so the few such segments of each side are listed first.
+    const ConnectorPiece& p = pieces_[a];
+    const ConnectorPiece& q = pieces_[b];
+    std::array<std::uint32_t, kChainSegments> fromP{};
+    std::array<std::uint32_t, kChainSegments> fromQ{};
+    auto meeting = [this](const ConnectorPiece& chain, const GridBox& other, auto& into) {
+        std::size_t count = 0;
+        for (std::uint32_t m = chain.first; m < chain.last; ++m) {
+            const Point c = point(chain, m);
+            const Point d = point(chain, m + 1);
+            // Written without branches: which segments meet is hard to
+            // guess, and these tests run millions of times.
+            into[count] = m;
+            count += static_cast<std::size_t>((std::min(c.x, d.x) <= other.maxX) & (other.minX <= std::max(c.x, d.x)) &
+                                              (std::min(c.y, d.y) <= other.maxY) & (other.minY <= std::max(c.y, d.y)));
+        }
+        return count;
+    };
+    const std::size_t countP = meeting(p, boxes_[b], fromP);
+    if (countP == 0) return false;
+    const std::size_t countQ = meeting(q, boxes_[a], fromQ);
+    for (std::size_t s = 0; s < countP; ++s) {
+        const Point c = point(p, fromP[s]);
+        const Point d = point(p, fromP[s] + 1);
+        for (std::size_t t = 0; t < countQ; ++t) {
+            const Point e = point(q, fromQ[t]);
+            const Point f = point(q, fromQ[t] + 1);
+            if (boxesMeet(e, f, c, d) && segmentsProperlyCross(e, f, c, d)) return true;
+        }
+    }
+    return false;
+}
+
 bool ConnectorPieces::properlyCross(std::uint32_t a, std::uint32_t b) const {
     const ConnectorPiece& p = pieces_[a];
     const ConnectorPiece& q = pieces_[b];
+    if (p.axis == PieceAxis::Chain && q.axis == PieceAxis::Chain) return chainsCross(a, b);
     if (p.axis == PieceAxis::Chain) return chainCrosses(p, q);
     if (q.axis == PieceAxis::Chain) return chainCrosses(q, p);
     // Parallel runs: every point of one lies on the same side of the

@@ -75,7 +75,7 @@ public:
 
 private:
     Point point(const ConnectorPiece& piece, std::uint32_t index) const {
-        return (*edges_)[piece.connector].points[index];
+        return points_[piece.connector][index];
     }
     // A run's moving coordinate at point m, turned to grow along the run.
     auto alongRun(const ConnectorPiece& run) const {
@@ -86,9 +86,12 @@ private:
     }
     bool runCrossesSegment(const ConnectorPiece& run, Point c, Point d) const;
     bool chainCrosses(const ConnectorPiece& chain, const ConnectorPiece& other) const;
+    bool chainsCross(std::uint32_t a, std::uint32_t b) const;
     bool segmentsOfRunCross(const ConnectorPiece& run, Point c, Point d) const;
 
-    const std::vector<RenderedEdge>* edges_;
+    // Each connector's points, kept apart from the rest of its record so
+    // that the pair tests reach them without touching it.
+    std::vector<const Point*> points_;
     std::vector<ConnectorPiece> pieces_;
     std::vector<GridBox> boxes_;
     // Per connector: every finite coordinate is small enough that the

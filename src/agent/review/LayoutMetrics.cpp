@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -26,99 +25,11 @@ using detail::SpatialGrid;
 
 bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// Without branches: the searches for neighbours test millions of boxes,
+// and whether they meet is hard to guess.
 bool closedOverlap(const GridBox& a, const GridBox& b) {
-    return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+    return (a.minX <= b.maxX) & (b.minX <= a.maxX) & (a.minY <= b.maxY) & (b.minY <= a.maxY);
 }
-
-// Open-addressing set of 64-bit keys.
-class KeySet {
-public:
-    bool contains(std::uint64_t key) const {
-        if (slots_.empty()) return false;
-        for (std::size_t i = slotOf(key);; i = (i + 1) & mask_) {
-            if (slots_[i] == kEmpty) return false;
-            if (slots_[i] == key) return true;
-        }
-    }
-    bool insert(std::uint64_t key) {
-        if ((size_ + 1) * 2 > slots_.size()) grow();
-        for (std::size_t i = slotOf(key);; i = (i + 1) & mask_) {
-            if (slots_[i] == key) return false;
-            if (slots_[i] == kEmpty) {
-                slots_[i] = key;
-                ++size_;
-                return true;
-            }
-        }
-    }
-    std::size_t size() const { return size_; }
-    template <typename Visit>
-    void forEach(Visit visit) const {
-        for (const std::uint64_t key : slots_) {
-            if (key != kEmpty) visit(key);
-        }
-    }
-
-private:
-    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
-    std::size_t slotOf(std::uint64_t key) const {
-        key ^= key >> 33;
-        key *= 0xff51afd7ed558ccdULL;
-        key ^= key >> 33;
-        return static_cast<std::size_t>(key) & mask_;
-    }
-    void grow() {
-        std::vector<std::uint64_t> old = std::move(slots_);
-        slots_.assign(std::max<std::size_t>(64, old.size() * 2), kEmpty);
-        mask_ = slots_.size() - 1;
-        size_ = 0;
-        for (std::uint64_t key : old) {
-            if (key != kEmpty) insert(key);
-        }
-    }
-    std::vector<std::uint64_t> slots_;
-    std::size_t mask_ = 0;
-    std::size_t size_ = 0;
-};
-
-// Connector pairs i < j found to cross: one bit per pair while the table
-// stays a few megabytes (a crowded drawing crosses millions of pairs), a
-// set of keys beyond.
-class CrossingPairs {
-public:
-    explicit CrossingPairs(std::size_t connectors) : connectors_(connectors) {
-        if (connectors_ <= kBitTableLimit) bits_.assign((connectors_ * connectors_ + 63) / 64, 0);
-    }
-    bool contains(std::uint64_t i, std::uint64_t j) const {
-        if (bits_.empty()) return keys_.contains((i << 32) | j);
-        const std::uint64_t bit = i * connectors_ + j;
-        return (bits_[bit / 64] >> (bit % 64)) & 1U;
-    }
-    void insert(std::uint64_t i, std::uint64_t j) {
-        if (bits_.empty()) {
-            keys_.insert((i << 32) | j);
-            return;
-        }
-        const std::uint64_t bit = i * connectors_ + j;
-        bits_[bit / 64] |= std::uint64_t{1} << (bit % 64);
-    }
-    // Adds the other's pairs to this one.
-    void merge(const CrossingPairs& other) {
-        for (std::size_t w = 0; w < bits_.size(); ++w) bits_[w] |= other.bits_[w];
-        other.keys_.forEach([this](std::uint64_t key) { keys_.insert(key); });
-    }
-    std::size_t size() const {
-        std::size_t count = keys_.size();
-        for (const std::uint64_t word : bits_) count += static_cast<std::size_t>(std::popcount(word));
-        return count;
-    }
-
-private:
-    static constexpr std::size_t kBitTableLimit = 16384;
-    std::size_t connectors_;
-    std::vector<std::uint64_t> bits_;
-    KeySet keys_;
-};
 
 // Runs `work(worker)` on `workers` threads, the calling one included.
 template <typename Work>
@@ -213,75 +124,37 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
     }
     const ConnectorPieces pieces(edges);
     auto boxOf = [&](std::uint32_t piece) -> const GridBox& { return pieces.box(piece); };
-    const SpatialGrid grid(pieces.size(), boxOf, true);
-
-    // Crossings: pieces that properly cross share a point of both boxes.
-    // Workers take cells in turn, each with its own table of pairs.
-    {
-        std::vector<CrossingPairs> found(workers, CrossingPairs(edges.size()));
-        std::atomic<std::size_t> nextCells{0};
-        constexpr std::size_t kCellsPerTurn = 256;
-        onWorkers(workers, [&](unsigned worker) {
-            CrossingPairs& crossing = found[worker];
-            auto consider = [&](std::uint32_t s, std::uint32_t t, const GridBox& sBox) {
-                std::uint64_t ci = pieces.connector(s);
-                std::uint64_t cj = pieces.connector(t);
-                if (ci == cj || !closedOverlap(sBox, boxOf(t))) return;
-                if (ci > cj) std::swap(ci, cj);
-                if (crossing.contains(ci, cj)) return;
-                if (pieces.properlyCross(s, t)) crossing.insert(ci, cj);
-            };
-            // Runs along one axis never cross each other, and bundles of
-            // them share cells; only the other kinds of pairs are looked at.
-            std::array<std::vector<std::uint32_t>, 3> byAxis;
-            auto pairUp = [&](std::size_t cell, std::uint32_t first, std::uint32_t second) {
-                if (pieces.connector(first) == pieces.connector(second)) return;
-                const GridBox& firstBox = boxOf(first);
-                if (!closedOverlap(firstBox, boxOf(second))) return;
-                // Test each pair only in the cell holding the corner of the
-                // boxes' intersection, which both boxes cover.
-                const std::size_t owner = grid.cellIndex(std::max(grid.firstColumn(first), grid.firstColumn(second)),
-                                                         std::max(grid.firstRow(first), grid.firstRow(second)));
-                if (owner == cell) consider(first, second, firstBox);
-            };
-            for (;;) {
-                const std::size_t from = nextCells.fetch_add(kCellsPerTurn);
-                if (from >= grid.cellCount()) break;
-                const std::size_t to = std::min(grid.cellCount(), from + kCellsPerTurn);
-                for (std::size_t cell = from; cell < to; ++cell) {
-                    for (auto& list : byAxis) list.clear();
-                    for (const std::uint32_t item : grid.items(cell)) {
-                        byAxis[static_cast<std::size_t>(pieces.pieces()[item].axis)].push_back(item);
-                    }
-                    const auto& [segments, horizontal, vertical] = byAxis;
-                    for (std::size_t i = 0; i < segments.size(); ++i) {
-                        for (std::size_t j = i + 1; j < segments.size(); ++j) pairUp(cell, segments[i], segments[j]);
-                        for (const std::uint32_t run : horizontal) pairUp(cell, segments[i], run);
-                        for (const std::uint32_t run : vertical) pairUp(cell, segments[i], run);
-                    }
-                    for (const std::uint32_t h : horizontal) {
-                        for (const std::uint32_t v : vertical) pairUp(cell, h, v);
-                    }
-                }
-            }
-            if (worker != 0) return;
-            for (const std::uint32_t big : grid.oversizedItems()) {
-                const GridBox& bigBox = boxOf(big);
-                for (std::uint32_t t = 0; t < pieces.size(); ++t) {
-                    if (t == big || (grid.isOversized(t) && t < big)) continue;
-                    consider(big, t, bigBox);
-                }
-            }
-        });
-        for (unsigned w = 1; w < workers; ++w) found[0].merge(found[w]);
-        result.crossings = static_cast<std::int64_t>(found[0].size());
+    const SpatialGrid grid(pieces.size(), boxOf);
+    // The grid's cells with each piece's box and connector beside it, so
+    // that the search for neighbours reads them in order.
+    struct CellEntry {
+        GridBox box;
+        std::uint32_t piece = 0;
+        std::uint32_t connector = 0;
+    };
+    std::vector<CellEntry> cellEntries;
+    std::vector<std::size_t> cellStart;
+    cellStart.reserve(grid.cellCount() + 1);
+    for (std::size_t cell = 0; cell < grid.cellCount(); ++cell) {
+        cellStart.push_back(cellEntries.size());
+        for (const std::uint32_t piece : grid.items(cell)) {
+            cellEntries.push_back({pieces.box(piece), piece, pieces.connector(piece)});
+        }
     }
+    cellStart.push_back(cellEntries.size());
 
-    // Connectors running along each other: piece by piece, the points of
-    // the earlier connector near each later connector's pieces, gathered as
-    // index ranges so that each point counts once per connector. Boxes
-    // widened by the distance (and a margin far above rounding error) hold
-    // every point near a piece. Workers take connectors in turn.
+    // Each connector meets the later connectors' pieces near its own, piece
+    // by piece. Boxes widened by the distance (and a margin far above
+    // rounding error) hold every point near a piece, and pieces that
+    // properly cross share a point of their boxes, so both measurements
+    // look at the same pairs of pieces. Workers take connectors in turn.
+    //
+    // Crossings: a pair of connectors counts once, at the first pair of
+    // their pieces found to cross.
+    //
+    // Connectors running along each other: the points of the earlier
+    // connector near each later connector's pieces, gathered as index
+    // ranges so that each point counts once per connector.
     //
     // Runs that cross each other are by far the most common neighbours in
     // a busy drawing, yet each such pair adds only the few points of one
@@ -326,13 +199,12 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
             return runCounts[i].horizontal * verticalOfJ * runCounts[i].crowdedHorizontal +
                    runCounts[i].vertical * horizontalOfJ * runCounts[i].crowdedVertical;
         };
-        auto notAxis = [&](PieceAxis axis) {
-            return [&, axis](std::size_t piece) { return axisOf(static_cast<std::uint32_t>(piece)) != axis; };
+        auto across = [&](std::uint32_t from, std::uint32_t to) {
+            return axisOf(from) != PieceAxis::Chain && axisOf(to) != PieceAxis::Chain && axisOf(from) != axisOf(to);
         };
-        const SpatialGrid withoutVertical(pieces.size(), boxOf, false, 2, notAxis(PieceAxis::Vertical));
-        const SpatialGrid withoutHorizontal(pieces.size(), boxOf, false, 2, notAxis(PieceAxis::Horizontal));
 
         std::vector<std::vector<std::array<std::size_t, 2>>> found(workers);
+        std::vector<std::int64_t> crossings(workers, 0);
         std::atomic<std::size_t> nextConnectors{0};
         constexpr std::size_t kConnectorsPerTurn = 16;
         onWorkers(workers, [&](unsigned worker) {
@@ -347,7 +219,6 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
             std::vector<NearRange> ranges;
             std::vector<NearRange> withAcross;
             std::vector<std::pair<std::uint32_t, std::uint32_t>> near;
-            std::vector<std::uint32_t> seenBy(pieces.size(), std::numeric_limits<std::uint32_t>::max());
             // Per later connector j: how many of i's tested points lie in
             // pieces whose widened boxes meet one of j's.
             struct Reach {
@@ -357,6 +228,8 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                 bool mayRunAlong = false;
             };
             std::vector<Reach> reachOf(edges.size());
+            // Per later connector: the last connector found to cross it.
+            std::vector<std::size_t> crossedBy(edges.size(), std::numeric_limits<std::size_t>::max());
             std::vector<std::uint32_t> reached;
             std::vector<std::pair<std::uint32_t, std::uint32_t>> candidatePairs;
             auto widened = [&](std::uint32_t piece) {
@@ -390,25 +263,29 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                 if (begin >= edges.size()) break;
                 for (std::size_t i = begin; i < std::min(edges.size(), begin + kConnectorsPerTurn); ++i) {
                     const auto& points = edges[i].points;
-                    if (points.size() < 7) continue;  // fewer than 3 left without both ends' two points
+                    // Fewer than 3 points left without both ends' two points
+                    // cannot run along anything.
+                    const bool measuresNear = points.size() >= 7;
                     const auto lowest = static_cast<std::uint32_t>(2);
-                    const auto highest = static_cast<std::uint32_t>(points.size() - 3);
-                    const std::size_t tested = points.size() - 4;
+                    const auto highest = static_cast<std::uint32_t>(measuresNear ? points.size() - 3 : 0);
+                    const std::size_t tested = measuresNear ? points.size() - 4 : 0;
                     // Whether runs across alone could make some pair: then
                     // they are counted at once, like every other piece.
-                    const bool acrossFirst = runsAlong(acrossBound(i, mostHorizontal, mostVertical), tested);
+                    const bool acrossFirst =
+                        measuresNear && runsAlong(acrossBound(i, mostHorizontal, mostVertical), tested);
                     ranges.clear();
                     candidatePairs.clear();
                     reached.clear();
                     for (std::uint32_t from = firstPiece[i]; from < firstPiece[i + 1]; ++from) {
                         const GridBox wide = widened(from);
-                        const SpatialGrid& candidates = acrossFirst || axisOf(from) == PieceAxis::Chain ? grid
-                                                        : axisOf(from) == PieceAxis::Horizontal ? withoutVertical
-                                                                                                : withoutHorizontal;
-                        auto visit = [&](std::uint32_t to) {
-                            if (seenBy[to] == from) return;
-                            seenBy[to] = from;
-                            if (!closedOverlap(wide, boxOf(to))) return;
+                        const GridBox& fromBox = boxOf(from);
+                        auto visit = [&](std::uint32_t to, std::size_t j, const GridBox& toBox) {
+                            if (crossedBy[j] != i && closedOverlap(fromBox, toBox) && pieces.properlyCross(from, to)) {
+                                crossedBy[j] = i;
+                                ++crossings[worker];
+                            }
+                            // Runs across each other are counted apart.
+                            if (!measuresNear || (!acrossFirst && across(from, to))) return;
                             candidatePairs.push_back({from, to});
                             Reach& entry = reachOf[pieces.connector(to)];
                             if (entry.owner != i) {
@@ -425,22 +302,36 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                                 entry.nextPoint = end + 1;
                             }
                         };
-                        for (std::size_t cy = candidates.cellY(wide.minY); cy <= candidates.cellY(wide.maxY); ++cy) {
-                            for (std::size_t cx = candidates.cellX(wide.minX); cx <= candidates.cellX(wide.maxX);
-                                 ++cx) {
-                                // Only later connectors are tested; items are
+                        const std::size_t firstColumn = grid.cellX(wide.minX);
+                        const std::size_t firstRow = grid.cellY(wide.minY);
+                        for (std::size_t cy = firstRow; cy <= grid.cellY(wide.maxY); ++cy) {
+                            for (std::size_t cx = firstColumn; cx <= grid.cellX(wide.maxX); ++cx) {
+                                // Only later connectors are tested; entries are
                                 // in connector order, so skip past those up to i.
-                                const auto items = candidates.items(candidates.cellIndex(cx, cy));
+                                const std::size_t cell = grid.cellIndex(cx, cy);
+                                const auto end = cellEntries.begin() + static_cast<std::ptrdiff_t>(cellStart[cell + 1]);
                                 const auto later = std::upper_bound(
-                                    items.begin(), items.end(), i,
-                                    [&](std::size_t c, std::uint32_t t) { return c < pieces.connector(t); });
-                                for (auto it = later; it != items.end(); ++it) visit(*it);
+                                    cellEntries.begin() + static_cast<std::ptrdiff_t>(cellStart[cell]), end, i,
+                                    [](std::size_t c, const CellEntry& e) { return c < e.connector; });
+                                for (auto it = later; it != end; ++it) {
+                                    if (!closedOverlap(wide, it->box)) continue;
+                                    // A pair of pieces shares every cell of
+                                    // their boxes' overlap; it is taken in the
+                                    // one holding the overlap's lower corner.
+                                    if (std::max(firstColumn, grid.cellX(it->box.minX)) != cx ||
+                                        std::max(firstRow, grid.cellY(it->box.minY)) != cy) {
+                                        continue;
+                                    }
+                                    visit(it->piece, it->connector, it->box);
+                                }
                             }
                         }
-                        for (const std::uint32_t to : candidates.oversizedItems()) {
-                            if (pieces.connector(to) > i) visit(to);
+                        for (const std::uint32_t to : grid.oversizedItems()) {
+                            const std::size_t j = pieces.connector(to);
+                            if (j > i && closedOverlap(wide, boxOf(to))) visit(to, j, boxOf(to));
                         }
                     }
+                    if (!measuresNear) continue;
                     // Only the points of i's pieces that come within reach
                     // of j's can be near j. Most pairs in a tangled drawing
                     // just cross, with far too few such points to decide
@@ -482,6 +373,7 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                 }
             }
         });
+        for (const std::int64_t count : crossings) result.crossings += count;
         for (auto& pairs : found) {
             result.overlappingEdgePairs.insert(result.overlappingEdgePairs.end(), pairs.begin(), pairs.end());
         }
