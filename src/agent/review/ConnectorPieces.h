@@ -47,6 +47,14 @@ public:
     std::size_t size() const { return pieces_.size(); }
     std::uint32_t connector(std::uint32_t piece) const { return pieces_[piece].connector; }
 
+    // Where the piece's points lie in memory, first and last.
+    const Point* firstPoint(std::uint32_t piece) const {
+        return points_[pieces_[piece].connector] + pieces_[piece].first;
+    }
+    const Point* lastPoint(std::uint32_t piece) const {
+        return points_[pieces_[piece].connector] + pieces_[piece].last;
+    }
+
     // The closed box of the piece's points.
     const GridBox& box(std::uint32_t piece) const { return boxes_[piece]; }
 
@@ -74,9 +82,7 @@ public:
     double largestMagnitude() const { return largest_; }
 
 private:
-    Point point(const ConnectorPiece& piece, std::uint32_t index) const {
-        return points_[piece.connector][index];
-    }
+    Point point(const ConnectorPiece& piece, std::uint32_t index) const { return points_[piece.connector][index]; }
     // A run's moving coordinate at point m, turned to grow along the run.
     auto alongRun(const ConnectorPiece& run) const {
         return [this, &run](std::uint32_t m) {

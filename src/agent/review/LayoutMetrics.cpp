@@ -44,6 +44,8 @@ void onWorkers(unsigned workers, Work work) {
 // and threads would cost more than they save.
 constexpr std::size_t kPointsPerWorker = 100000;
 constexpr unsigned kMaxWorkers = 8;
+constexpr std::size_t kCacheLine = 64;
+constexpr std::size_t kPrefetchedLines = 3;
 
 // Area covered by at least one node box, overlaps counted once: strips
 // between neighbouring x values, vertical extents merged within each.
@@ -131,6 +133,13 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
         GridBox box;
         std::uint32_t piece = 0;
         std::uint32_t connector = 0;
+        // The cell of the box's lower corner (grids are at most 65535
+        // cells a side).
+        std::uint16_t firstColumn = 0;
+        std::uint16_t firstRow = 0;
+        // Where the piece's points start and end.
+        const Point* firstPoint = nullptr;
+        const Point* lastPoint = nullptr;
     };
     std::vector<CellEntry> cellEntries;
     std::vector<std::size_t> cellStart;
@@ -138,7 +147,10 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
     for (std::size_t cell = 0; cell < grid.cellCount(); ++cell) {
         cellStart.push_back(cellEntries.size());
         for (const std::uint32_t piece : grid.items(cell)) {
-            cellEntries.push_back({pieces.box(piece), piece, pieces.connector(piece)});
+            const GridBox& box = pieces.box(piece);
+            cellEntries.push_back(
+                {box, piece, pieces.connector(piece), static_cast<std::uint16_t>(grid.cellX(box.minX)),
+                 static_cast<std::uint16_t>(grid.cellY(box.minY)), pieces.firstPoint(piece), pieces.lastPoint(piece)});
         }
     }
     cellStart.push_back(cellEntries.size());
@@ -232,6 +244,7 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
             std::vector<std::size_t> crossedBy(edges.size(), std::numeric_limits<std::size_t>::max());
             std::vector<std::uint32_t> reached;
             std::vector<std::pair<std::uint32_t, std::uint32_t>> candidatePairs;
+            std::vector<std::uint32_t> crossTests;
             auto widened = [&](std::uint32_t piece) {
                 const GridBox& b = boxOf(piece);
                 return GridBox{b.minX - reach, b.minY - reach, b.maxX + reach, b.maxY + reach};
@@ -279,10 +292,20 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                     for (std::uint32_t from = firstPiece[i]; from < firstPiece[i + 1]; ++from) {
                         const GridBox wide = widened(from);
                         const GridBox& fromBox = boxOf(from);
-                        auto visit = [&](std::uint32_t to, std::size_t j, const GridBox& toBox) {
-                            if (crossedBy[j] != i && closedOverlap(fromBox, toBox) && pieces.properlyCross(from, to)) {
-                                crossedBy[j] = i;
-                                ++crossings[worker];
+                        auto visit = [&](std::uint32_t to, std::size_t j, const GridBox& toBox, const Point* firstPoint,
+                                         const Point* lastPoint) {
+                            if (crossedBy[j] != i && closedOverlap(fromBox, toBox)) {
+                                // Asked for now, tested below.
+                                __builtin_prefetch(&pieces.pieces()[to]);
+                                __builtin_prefetch(&pieces.box(to));
+                                // A chain's points fill a few lines; a run is
+                                // read at its ends and by binary search.
+                                const char* at = reinterpret_cast<const char*>(firstPoint);
+                                const char* end = std::min(reinterpret_cast<const char*>(lastPoint + 1),
+                                                           at + kPrefetchedLines * kCacheLine);
+                                for (; at < end; at += kCacheLine) __builtin_prefetch(at);
+                                __builtin_prefetch(lastPoint);
+                                crossTests.push_back(to);
                             }
                             // Runs across each other are counted apart.
                             if (!measuresNear || (!acrossFirst && across(from, to))) return;
@@ -318,18 +341,32 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                                     // A pair of pieces shares every cell of
                                     // their boxes' overlap; it is taken in the
                                     // one holding the overlap's lower corner.
-                                    if (std::max(firstColumn, grid.cellX(it->box.minX)) != cx ||
-                                        std::max(firstRow, grid.cellY(it->box.minY)) != cy) {
+                                    if (std::max<std::size_t>(firstColumn, it->firstColumn) != cx ||
+                                        std::max<std::size_t>(firstRow, it->firstRow) != cy) {
                                         continue;
                                     }
-                                    visit(it->piece, it->connector, it->box);
+                                    visit(it->piece, it->connector, it->box, it->firstPoint, it->lastPoint);
                                 }
                             }
                         }
                         for (const std::uint32_t to : grid.oversizedItems()) {
                             const std::size_t j = pieces.connector(to);
-                            if (j > i && closedOverlap(wide, boxOf(to))) visit(to, j, boxOf(to));
+                            if (j > i && closedOverlap(wide, boxOf(to))) {
+                                visit(to, j, boxOf(to), pieces.firstPoint(to), pieces.lastPoint(to));
+                            }
                         }
+                        // The crossing tests wait until the points of all the
+                        // pieces met have been asked for: they lie all over
+                        // memory, and read one piece at a time each would
+                        // stall.
+                        for (const std::uint32_t to : crossTests) {
+                            const std::size_t j = pieces.connector(to);
+                            if (crossedBy[j] != i && pieces.properlyCross(from, to)) {
+                                crossedBy[j] = i;
+                                ++crossings[worker];
+                            }
+                        }
+                        crossTests.clear();
                     }
                     if (!measuresNear) continue;
                     // Only the points of i's pieces that come within reach
