@@ -210,12 +210,11 @@ bool ConnectorPieces::chainCrosses(const ConnectorPiece& chain, const ConnectorP
     return false;
 }
 
-bool ConnectorPieces::chainsCross(std::uint32_t a, std::uint32_t b) const {
+bool ConnectorPieces::chainsCross(const ConnectorPiece& p, const GridBox& pBox, const ConnectorPiece& q,
+                                  const GridBox& qBox) const {
     // Only segments that meet the other chain's box can meet one of its
     // segments' boxes, which every proper crossing needs; a chain is short,
     // so the few such segments of each side are listed first.
-    const ConnectorPiece& p = pieces_[a];
-    const ConnectorPiece& q = pieces_[b];
     std::array<std::uint32_t, kChainSegments> fromP{};
     std::array<std::uint32_t, kChainSegments> fromQ{};
     auto meeting = [this](const ConnectorPiece& chain, const GridBox& other, auto& into) {
@@ -231,9 +230,9 @@ bool ConnectorPieces::chainsCross(std::uint32_t a, std::uint32_t b) const {
         }
         return count;
     };
-    const std::size_t countP = meeting(p, boxes_[b], fromP);
+    const std::size_t countP = meeting(p, qBox, fromP);
     if (countP == 0) return false;
-    const std::size_t countQ = meeting(q, boxes_[a], fromQ);
+    const std::size_t countQ = meeting(q, pBox, fromQ);
     for (std::size_t s = 0; s < countP; ++s) {
         const Point c = point(p, fromP[s]);
         const Point d = point(p, fromP[s] + 1);
@@ -247,9 +246,12 @@ bool ConnectorPieces::chainsCross(std::uint32_t a, std::uint32_t b) const {
 }
 
 bool ConnectorPieces::properlyCross(std::uint32_t a, std::uint32_t b) const {
-    const ConnectorPiece& p = pieces_[a];
-    const ConnectorPiece& q = pieces_[b];
-    if (p.axis == PieceAxis::Chain && q.axis == PieceAxis::Chain) return chainsCross(a, b);
+    return properlyCross(pieces_[a], boxes_[a], pieces_[b], boxes_[b]);
+}
+
+bool ConnectorPieces::properlyCross(const ConnectorPiece& p, const GridBox& pBox, const ConnectorPiece& q,
+                                    const GridBox& qBox) const {
+    if (p.axis == PieceAxis::Chain && q.axis == PieceAxis::Chain) return chainsCross(p, pBox, q, qBox);
     if (p.axis == PieceAxis::Chain) return chainCrosses(p, q);
     if (q.axis == PieceAxis::Chain) return chainCrosses(q, p);
     // Parallel runs: every point of one lies on the same side of the
@@ -262,8 +264,8 @@ bool ConnectorPieces::properlyCross(std::uint32_t a, std::uint32_t b) const {
     // such a segment or none, independently of the other.
     const double y = point(horizontal, horizontal.first).y;
     const double x = point(vertical, vertical.first).x;
-    const GridBox& horizontalBox = boxes_[p.axis == PieceAxis::Horizontal ? a : b];
-    const GridBox& verticalBox = boxes_[p.axis == PieceAxis::Horizontal ? b : a];
+    const GridBox& horizontalBox = p.axis == PieceAxis::Horizontal ? pBox : qBox;
+    const GridBox& verticalBox = p.axis == PieceAxis::Horizontal ? qBox : pBox;
     if (!(horizontalBox.minX < x && x < horizontalBox.maxX && verticalBox.minY < y && y < verticalBox.maxY)) {
         return false;
     }

@@ -47,13 +47,8 @@ public:
     std::size_t size() const { return pieces_.size(); }
     std::uint32_t connector(std::uint32_t piece) const { return pieces_[piece].connector; }
 
-    // Where the piece's points lie in memory, first and last.
-    const Point* firstPoint(std::uint32_t piece) const {
-        return points_[pieces_[piece].connector] + pieces_[piece].first;
-    }
-    const Point* lastPoint(std::uint32_t piece) const {
-        return points_[pieces_[piece].connector] + pieces_[piece].last;
-    }
+    // Where the piece's points lie in memory.
+    const Point* pointsOf(const ConnectorPiece& piece) const { return points_[piece.connector] + piece.first; }
 
     // The closed box of the piece's points.
     const GridBox& box(std::uint32_t piece) const { return boxes_[piece]; }
@@ -61,6 +56,9 @@ public:
     // Some segment of one piece properly crosses some segment of the other
     // (pieces of different connectors).
     bool properlyCross(std::uint32_t a, std::uint32_t b) const;
+    // The same for pieces and boxes the caller keeps at hand.
+    bool properlyCross(const ConnectorPiece& p, const GridBox& pBox, const ConnectorPiece& q,
+                       const GridBox& qBox) const;
 
     // Some segment of the piece lies within the along distance of p.
     // `reach` bounds how far beyond a segment's box such a point can lie,
@@ -92,7 +90,7 @@ private:
     }
     bool runCrossesSegment(const ConnectorPiece& run, Point c, Point d) const;
     bool chainCrosses(const ConnectorPiece& chain, const ConnectorPiece& other) const;
-    bool chainsCross(std::uint32_t a, std::uint32_t b) const;
+    bool chainsCross(const ConnectorPiece& p, const GridBox& pBox, const ConnectorPiece& q, const GridBox& qBox) const;
     bool segmentsOfRunCross(const ConnectorPiece& run, Point c, Point d) const;
 
     // Each connector's points, kept apart from the rest of its record so

@@ -25,6 +25,34 @@ using detail::SpatialGrid;
 
 bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// A box in floats that holds the double box, for a first test half the
+// size to read: boxes whose rough boxes do not meet cannot meet either.
+struct RoughBox {
+    float minX = 0;
+    float minY = 0;
+    float maxX = 0;
+    float maxY = 0;
+};
+
+float floatBelow(double value) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (value > kLargest) return std::numeric_limits<float>::max();
+    if (value < -kLargest) return -std::numeric_limits<float>::infinity();
+    const auto rounded = static_cast<float>(value);
+    return static_cast<double>(rounded) > value ? std::nextafter(rounded, -std::numeric_limits<float>::infinity())
+                                                : rounded;
+}
+
+float floatAbove(double value) { return -floatBelow(-value); }
+
+RoughBox roughBox(const GridBox& box) {
+    return {floatBelow(box.minX), floatBelow(box.minY), floatAbove(box.maxX), floatAbove(box.maxY)};
+}
+
+bool roughOverlap(const RoughBox& a, const RoughBox& b) {
+    return (a.minX <= b.maxX) & (b.minX <= a.maxX) & (a.minY <= b.maxY) & (b.minY <= a.maxY);
+}
+
 // Without branches: the searches for neighbours test millions of boxes,
 // and whether they meet is hard to guess.
 bool closedOverlap(const GridBox& a, const GridBox& b) {
@@ -131,29 +159,35 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
     // that the search for neighbours reads them in order.
     struct CellEntry {
         GridBox box;
-        std::uint32_t piece = 0;
-        std::uint32_t connector = 0;
+        detail::ConnectorPiece piece;
+        std::uint32_t index = 0;
         // The cell of the box's lower corner (grids are at most 65535
         // cells a side).
         std::uint16_t firstColumn = 0;
         std::uint16_t firstRow = 0;
-        // Where the piece's points start and end.
-        const Point* firstPoint = nullptr;
-        const Point* lastPoint = nullptr;
+    };
+    auto entryOf = [&](std::uint32_t piece) {
+        const GridBox& box = pieces.box(piece);
+        return CellEntry{box, pieces.pieces()[piece], piece, static_cast<std::uint16_t>(grid.cellX(box.minX)),
+                         static_cast<std::uint16_t>(grid.cellY(box.minY))};
     };
     std::vector<CellEntry> cellEntries;
+    // Beside the entries, what the search reads of every one of them.
+    std::vector<RoughBox> cellRoughBoxes;
+    std::vector<std::uint32_t> cellConnectors;
     std::vector<std::size_t> cellStart;
     cellStart.reserve(grid.cellCount() + 1);
     for (std::size_t cell = 0; cell < grid.cellCount(); ++cell) {
         cellStart.push_back(cellEntries.size());
         for (const std::uint32_t piece : grid.items(cell)) {
-            const GridBox& box = pieces.box(piece);
-            cellEntries.push_back(
-                {box, piece, pieces.connector(piece), static_cast<std::uint16_t>(grid.cellX(box.minX)),
-                 static_cast<std::uint16_t>(grid.cellY(box.minY)), pieces.firstPoint(piece), pieces.lastPoint(piece)});
+            cellEntries.push_back(entryOf(piece));
+            cellRoughBoxes.push_back(roughBox(cellEntries.back().box));
+            cellConnectors.push_back(pieces.connector(piece));
         }
     }
     cellStart.push_back(cellEntries.size());
+    std::vector<CellEntry> oversizedEntries;
+    for (const std::uint32_t piece : grid.oversizedItems()) oversizedEntries.push_back(entryOf(piece));
 
     // Each connector meets the later connectors' pieces near its own, piece
     // by piece. Boxes widened by the distance (and a margin far above
@@ -211,8 +245,8 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
             return runCounts[i].horizontal * verticalOfJ * runCounts[i].crowdedHorizontal +
                    runCounts[i].vertical * horizontalOfJ * runCounts[i].crowdedVertical;
         };
-        auto across = [&](std::uint32_t from, std::uint32_t to) {
-            return axisOf(from) != PieceAxis::Chain && axisOf(to) != PieceAxis::Chain && axisOf(from) != axisOf(to);
+        auto across = [](PieceAxis from, PieceAxis to) {
+            return from != PieceAxis::Chain && to != PieceAxis::Chain && from != to;
         };
 
         std::vector<std::vector<std::array<std::size_t, 2>>> found(workers);
@@ -243,8 +277,13 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
             // Per later connector: the last connector found to cross it.
             std::vector<std::size_t> crossedBy(edges.size(), std::numeric_limits<std::size_t>::max());
             std::vector<std::uint32_t> reached;
-            std::vector<std::pair<std::uint32_t, std::uint32_t>> candidatePairs;
-            std::vector<std::uint32_t> crossTests;
+            struct CandidatePair {
+                std::uint32_t from;
+                std::uint32_t to;
+                std::uint32_t connector;  // of `to`
+            };
+            std::vector<CandidatePair> candidatePairs;
+            std::vector<const CellEntry*> crossTests;
             auto widened = [&](std::uint32_t piece) {
                 const GridBox& b = boxOf(piece);
                 return GridBox{b.minX - reach, b.minY - reach, b.maxX + reach, b.maxY + reach};
@@ -291,35 +330,36 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                     reached.clear();
                     for (std::uint32_t from = firstPiece[i]; from < firstPiece[i + 1]; ++from) {
                         const GridBox wide = widened(from);
+                        const RoughBox roughWide = roughBox(wide);
                         const GridBox& fromBox = boxOf(from);
-                        auto visit = [&](std::uint32_t to, std::size_t j, const GridBox& toBox, const Point* firstPoint,
-                                         const Point* lastPoint) {
-                            if (crossedBy[j] != i && closedOverlap(fromBox, toBox)) {
-                                // Asked for now, tested below.
-                                __builtin_prefetch(&pieces.pieces()[to]);
-                                __builtin_prefetch(&pieces.box(to));
-                                // A chain's points fill a few lines; a run is
-                                // read at its ends and by binary search.
-                                const char* at = reinterpret_cast<const char*>(firstPoint);
-                                const char* end = std::min(reinterpret_cast<const char*>(lastPoint + 1),
+                        const detail::ConnectorPiece& fromPiece = pieces.pieces()[from];
+                        auto visit = [&](const CellEntry& to) {
+                            const std::size_t j = to.piece.connector;
+                            if (crossedBy[j] != i && closedOverlap(fromBox, to.box)) {
+                                // Asked for now, tested below. A chain's
+                                // points fill a few lines; a run is read at
+                                // its ends and by binary search.
+                                const Point* first = pieces.pointsOf(to.piece);
+                                const Point* last = first + (to.piece.last - to.piece.first);
+                                const char* at = reinterpret_cast<const char*>(first);
+                                const char* end = std::min(reinterpret_cast<const char*>(last + 1),
                                                            at + kPrefetchedLines * kCacheLine);
                                 for (; at < end; at += kCacheLine) __builtin_prefetch(at);
-                                __builtin_prefetch(lastPoint);
-                                crossTests.push_back(to);
+                                __builtin_prefetch(last);
+                                crossTests.push_back(&to);
                             }
                             // Runs across each other are counted apart.
-                            if (!measuresNear || (!acrossFirst && across(from, to))) return;
-                            candidatePairs.push_back({from, to});
-                            Reach& entry = reachOf[pieces.connector(to)];
+                            if (!measuresNear || (!acrossFirst && across(fromPiece.axis, to.piece.axis))) return;
+                            candidatePairs.push_back({from, to.index, static_cast<std::uint32_t>(j)});
+                            Reach& entry = reachOf[j];
                             if (entry.owner != i) {
                                 entry = {i, 0, 0, false};
-                                reached.push_back(pieces.connector(to));
+                                reached.push_back(static_cast<std::uint32_t>(j));
                             }
                             // Pieces come in point order, so the points
                             // counted so far are those before `nextPoint`.
-                            const std::uint32_t start =
-                                std::max({pieces.pieces()[from].first, lowest, entry.nextPoint});
-                            const std::uint32_t end = std::min(pieces.pieces()[from].last, highest);
+                            const std::uint32_t start = std::max({fromPiece.first, lowest, entry.nextPoint});
+                            const std::uint32_t end = std::min(fromPiece.last, highest);
                             if (start <= end) {
                                 entry.points += end - start + 1;
                                 entry.nextPoint = end + 1;
@@ -332,11 +372,15 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                                 // Only later connectors are tested; entries are
                                 // in connector order, so skip past those up to i.
                                 const std::size_t cell = grid.cellIndex(cx, cy);
-                                const auto end = cellEntries.begin() + static_cast<std::ptrdiff_t>(cellStart[cell + 1]);
+                                const std::size_t end = cellStart[cell + 1];
+                                const auto connectors = cellConnectors.begin();
                                 const auto later = std::upper_bound(
-                                    cellEntries.begin() + static_cast<std::ptrdiff_t>(cellStart[cell]), end, i,
-                                    [](std::size_t c, const CellEntry& e) { return c < e.connector; });
-                                for (auto it = later; it != end; ++it) {
+                                    connectors + static_cast<std::ptrdiff_t>(cellStart[cell]),
+                                    connectors + static_cast<std::ptrdiff_t>(end), i,
+                                    [](std::size_t c, std::uint32_t connector) { return c < connector; });
+                                for (auto k = static_cast<std::size_t>(later - connectors); k < end; ++k) {
+                                    if (!roughOverlap(roughWide, cellRoughBoxes[k])) continue;
+                                    const CellEntry* it = &cellEntries[k];
                                     if (!closedOverlap(wide, it->box)) continue;
                                     // A pair of pieces shares every cell of
                                     // their boxes' overlap; it is taken in the
@@ -345,23 +389,20 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                                         std::max<std::size_t>(firstRow, it->firstRow) != cy) {
                                         continue;
                                     }
-                                    visit(it->piece, it->connector, it->box, it->firstPoint, it->lastPoint);
+                                    visit(*it);
                                 }
                             }
                         }
-                        for (const std::uint32_t to : grid.oversizedItems()) {
-                            const std::size_t j = pieces.connector(to);
-                            if (j > i && closedOverlap(wide, boxOf(to))) {
-                                visit(to, j, boxOf(to), pieces.firstPoint(to), pieces.lastPoint(to));
-                            }
+                        for (const CellEntry& to : oversizedEntries) {
+                            if (to.piece.connector > i && closedOverlap(wide, to.box)) visit(to);
                         }
                         // The crossing tests wait until the points of all the
                         // pieces met have been asked for: they lie all over
                         // memory, and read one piece at a time each would
                         // stall.
-                        for (const std::uint32_t to : crossTests) {
-                            const std::size_t j = pieces.connector(to);
-                            if (crossedBy[j] != i && pieces.properlyCross(from, to)) {
+                        for (const CellEntry* to : crossTests) {
+                            const std::size_t j = to->piece.connector;
+                            if (crossedBy[j] != i && pieces.properlyCross(fromPiece, fromBox, to->piece, to->box)) {
                                 crossedBy[j] = i;
                                 ++crossings[worker];
                             }
@@ -378,8 +419,8 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                         if (!acrossFirst) most += acrossBound(i, runCounts[j].horizontal, runCounts[j].vertical);
                         reachOf[j].mayRunAlong = runsAlong(most, tested);
                     }
-                    for (const auto& [from, to] : candidatePairs) {
-                        if (reachOf[pieces.connector(to)].mayRunAlong) addNear(from, to, lowest, highest, ranges);
+                    for (const auto& [from, to, j] : candidatePairs) {
+                        if (reachOf[j].mayRunAlong) addNear(from, to, lowest, highest, ranges);
                     }
                     std::sort(ranges.begin(), ranges.end());
                     for (auto r = ranges.begin(); r != ranges.end();) {
