@@ -36,11 +36,19 @@ ConnectorPieces::ConnectorPieces(const std::vector<RenderedEdge>& edges) {
         }
         auto note = [&](Point p) { largest_ = std::max({largest_, std::abs(p.x), std::abs(p.y)}); };
         const auto connector = static_cast<std::uint32_t>(c);
+        // A finite point between non-finite ones is in no segment, yet it is
+        // still tested for lying near other connectors.
+        auto isolated = [&](std::size_t k) {
+            note(points[k]);
+            const auto index = static_cast<std::uint32_t>(k);
+            pieces_.push_back({connector, index, index, PieceAxis::Chain, 0});
+        };
         std::size_t k = 0;
         while (k + 1 < points.size()) {
             const Point a = points[k];
             const Point b = points[k + 1];
             if (!finite(a) || !finite(b)) {
+                if (finite(a) && (k == 0 || !finite(points[k - 1]))) isolated(k);
                 ++k;
                 continue;
             }
@@ -85,6 +93,10 @@ ConnectorPieces::ConnectorPieces(const std::vector<RenderedEdge>& edges) {
             pieces_.push_back(
                 {connector, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(m), PieceAxis::Chain, 0});
             k = m;
+        }
+        if (!points.empty()) {
+            const std::size_t end = points.size() - 1;
+            if (finite(points[end]) && (end == 0 || !finite(points[end - 1]))) isolated(end);
         }
     }
     // A run's ends are its extremes: its moving coordinate is monotone.

@@ -27,7 +27,7 @@ enum class PieceAxis : std::uint8_t { Chain, Horizontal, Vertical };
 struct ConnectorPiece {
     std::uint32_t connector = 0;
     std::uint32_t first = 0;  // index of the piece's first point
-    std::uint32_t last = 0;   // index of its last point, after `first`
+    std::uint32_t last = 0;   // index of its last point, after `first` but for a lone point
     PieceAxis axis = PieceAxis::Chain;
     // Runs: +1 when the moving coordinate grows from `first` to `last`,
     // -1 when it shrinks. Chains: 0.
@@ -40,7 +40,10 @@ class ConnectorPieces {
 public:
     // Pieces are listed connector by connector, in point order. Segments
     // with a non-finite end are left out: no pair test can succeed on them.
-    // Chains hold at most `kChainSegments` segments.
+    // A finite point with no finite neighbour is a chain without segments,
+    // which crosses nothing and nothing lies near, but which is itself
+    // tested for lying near other connectors. Chains hold at most
+    // `kChainSegments` segments.
     explicit ConnectorPieces(const std::vector<RenderedEdge>& edges);
 
     const std::vector<ConnectorPiece>& pieces() const { return pieces_; }
