@@ -284,6 +284,9 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
             };
             std::vector<CandidatePair> candidatePairs;
             std::vector<const CellEntry*> crossTests;
+            // Counted here and handed over at the end: the workers' totals
+            // share a cache line.
+            std::int64_t crossingsFound = 0;
             auto widened = [&](std::uint32_t piece) {
                 const GridBox& b = boxOf(piece);
                 return GridBox{b.minX - reach, b.minY - reach, b.maxX + reach, b.maxY + reach};
@@ -404,7 +407,7 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                             const std::size_t j = to->piece.connector;
                             if (crossedBy[j] != i && pieces.properlyCross(fromPiece, fromBox, to->piece, to->box)) {
                                 crossedBy[j] = i;
-                                ++crossings[worker];
+                                ++crossingsFound;
                             }
                         }
                         crossTests.clear();
@@ -450,6 +453,7 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                     }
                 }
             }
+            crossings[worker] = crossingsFound;
         });
         for (const std::int64_t count : crossings) result.crossings += count;
         for (auto& pairs : found) {
