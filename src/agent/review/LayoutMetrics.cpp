@@ -283,6 +283,10 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                 std::uint32_t connector;  // of `to`
             };
             std::vector<CandidatePair> candidatePairs;
+            std::vector<CandidatePair> closePairs;
+            // Per point of i: the last pair of connectors that counted it.
+            std::vector<std::uint32_t> markedFor;
+            std::uint32_t mark = 0;
             std::vector<const CellEntry*> crossTests;
             // Counted here and handed over at the end: the workers' totals
             // share a cache line.
@@ -422,8 +426,57 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                         if (!acrossFirst) most += acrossBound(i, runCounts[j].horizontal, runCounts[j].vertical);
                         reachOf[j].mayRunAlong = runsAlong(most, tested);
                     }
-                    for (const auto& [from, to, j] : candidatePairs) {
-                        if (reachOf[j].mayRunAlong) addNear(from, to, lowest, highest, ranges);
+                    // Of the pairs left, only the points within reach of the
+                    // boxes of j's pieces can be near j: fans of curves that
+                    // leave one place together and then part have many
+                    // pieces close by, yet few points near each other. The
+                    // runs of step connectors are settled by binary search;
+                    // counting their points one by one would cost more than
+                    // it saves.
+                    if (runCounts[i].horizontal > 0 || runCounts[i].vertical > 0) {
+                        for (const auto& [from, to, j] : candidatePairs) {
+                            if (reachOf[j].mayRunAlong) addNear(from, to, lowest, highest, ranges);
+                        }
+                    } else {
+                        closePairs.clear();
+                        for (const CandidatePair& pair : candidatePairs) {
+                            if (reachOf[pair.connector].mayRunAlong) closePairs.push_back(pair);
+                        }
+                        std::sort(closePairs.begin(), closePairs.end(),
+                                  [](const CandidatePair& a, const CandidatePair& b) {
+                                      return a.connector != b.connector ? a.connector < b.connector : a.from < b.from;
+                                  });
+                        markedFor.assign(points.size(), 0);
+                        mark = 0;
+                        for (auto group = closePairs.begin(); group != closePairs.end();) {
+                            const std::uint32_t j = group->connector;
+                            const auto groupEnd = std::find_if(group, closePairs.end(), [j](const CandidatePair& pair) {
+                                return pair.connector != j;
+                            });
+                            ++mark;
+                            std::size_t inReach = 0;
+                            for (auto pair = group; pair != groupEnd; ++pair) {
+                                const GridBox wide = widened(pair->to);
+                                const detail::ConnectorPiece& piece = pieces.pieces()[pair->from];
+                                for (std::uint32_t k = std::max(piece.first, lowest);
+                                     k <= std::min(piece.last, highest); ++k) {
+                                    const Point p = points[k];
+                                    if (wide.minX <= p.x && p.x <= wide.maxX && wide.minY <= p.y && p.y <= wide.maxY &&
+                                        markedFor[k] != mark) {
+                                        markedFor[k] = mark;
+                                        ++inReach;
+                                    }
+                                }
+                            }
+                            // Without runs of its own, i has no points near
+                            // j through runs across.
+                            if (runsAlong(inReach, tested)) {
+                                for (auto pair = group; pair != groupEnd; ++pair) {
+                                    addNear(pair->from, pair->to, lowest, highest, ranges);
+                                }
+                            }
+                            group = groupEnd;
+                        }
                     }
                     std::sort(ranges.begin(), ranges.end());
                     for (auto r = ranges.begin(); r != ranges.end();) {
