@@ -391,7 +391,9 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                                     if (!closedOverlap(wide, it->box)) continue;
                                     // A pair of pieces shares every cell of
                                     // their boxes' overlap; it is taken in the
-                                    // one holding the overlap's lower corner.
+                                    // one holding the overlap's lower corner,
+                                    // which, cells being monotone, has the
+                                    // later of both first columns and rows.
                                     if (std::max<std::size_t>(firstColumn, it->firstColumn) != cx ||
                                         std::max<std::size_t>(firstRow, it->firstRow) != cy) {
                                         continue;
