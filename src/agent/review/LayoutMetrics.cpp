@@ -73,7 +73,6 @@ void onWorkers(unsigned workers, Work work) {
 constexpr std::size_t kPointsPerWorker = 100000;
 constexpr unsigned kMaxWorkers = 8;
 constexpr std::size_t kCacheLine = 64;
-constexpr std::size_t kPrefetchedLines = 3;
 
 // Area covered by at least one node box, overlaps counted once: strips
 // between neighbouring x values, vertical extents merged within each.
@@ -342,17 +341,19 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                         const detail::ConnectorPiece& fromPiece = pieces.pieces()[from];
                         auto visit = [&](const CellEntry& to) {
                             const std::size_t j = to.piece.connector;
-                            if (crossedBy[j] != i && closedOverlap(fromBox, to.box)) {
-                                // Asked for now, tested below. A chain's
-                                // points fill a few lines; a run is read at
-                                // its ends and by binary search.
-                                const Point* first = pieces.pointsOf(to.piece);
-                                const Point* last = first + (to.piece.last - to.piece.first);
-                                const char* at = reinterpret_cast<const char*>(first);
-                                const char* end = std::min(reinterpret_cast<const char*>(last + 1),
-                                                           at + kPrefetchedLines * kCacheLine);
-                                for (; at < end; at += kCacheLine) __builtin_prefetch(at);
-                                __builtin_prefetch(last);
+                            // Runs along one axis never cross each other.
+                            const bool parallelRuns =
+                                fromPiece.axis != PieceAxis::Chain && fromPiece.axis == to.piece.axis;
+                            if (crossedBy[j] != i && !parallelRuns && closedOverlap(fromBox, to.box)) {
+                                // A chain's points are asked for now and
+                                // tested below; a run is read only at its
+                                // ends and by binary search.
+                                if (to.piece.axis == PieceAxis::Chain) {
+                                    const char* at = reinterpret_cast<const char*>(pieces.pointsOf(to.piece));
+                                    const char* end = at + (to.piece.last - to.piece.first + 1) * sizeof(Point);
+                                    for (; at < end; at += kCacheLine) __builtin_prefetch(at);
+                                    __builtin_prefetch(end - 1);
+                                }
                                 crossTests.push_back(&to);
                             }
                             // Runs across each other are counted apart.
