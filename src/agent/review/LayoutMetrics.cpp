@@ -375,8 +375,10 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                         };
                         const std::size_t firstColumn = grid.cellX(wide.minX);
                         const std::size_t firstRow = grid.cellY(wide.minY);
-                        for (std::size_t cy = firstRow; cy <= grid.cellY(wide.maxY); ++cy) {
-                            for (std::size_t cx = firstColumn; cx <= grid.cellX(wide.maxX); ++cx) {
+                        const std::size_t lastColumn = grid.cellX(wide.maxX);
+                        const std::size_t lastRow = grid.cellY(wide.maxY);
+                        for (std::size_t cy = firstRow; cy <= lastRow; ++cy) {
+                            for (std::size_t cx = firstColumn; cx <= lastColumn; ++cx) {
                                 // Only later connectors are tested; entries are
                                 // in connector order, so skip past those up to i.
                                 const std::size_t cell = grid.cellIndex(cx, cy);
