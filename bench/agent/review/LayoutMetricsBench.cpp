@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include "LargeLayout.h"
 #include "agent/review/LayoutMetrics.h"
@@ -24,15 +25,27 @@ void connectorCases(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
+// Processor time of the whole process, every thread, in milliseconds: the
+// pair tests share their work between threads, and on a busy machine the
+// wall time says more about the neighbours than about them.
+double processMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// The metrics and their review, as a render computes them beside the image.
 void BM_ComputeLayoutMetrics(benchmark::State& state) {
     const auto [document, geometry] = layoutFor(state);
     std::int64_t crossings = 0;
+    const double before = processMilliseconds();
     for (auto _ : state) {
         const LayoutMetrics metrics = computeLayoutMetrics(document, geometry);
         crossings = metrics.crossingsEstimate;
-        benchmark::DoNotOptimize(metrics);
+        benchmark::DoNotOptimize(reviewLayout(metrics));
     }
     state.counters["crossings"] = static_cast<double>(crossings);
+    state.counters["processor_ms"] = (processMilliseconds() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ComputeLayoutMetrics)->Apply(connectorCases);
 

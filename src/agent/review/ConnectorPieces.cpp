@@ -1,6 +1,7 @@
 #include "agent/review/ConnectorPieces.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -24,7 +25,9 @@ double fixedCoordinate(PieceAxis axis, Point p) { return axis == PieceAxis::Hori
 
 }  // namespace
 
-ConnectorPieces::ConnectorPieces(const std::vector<RenderedEdge>& edges) : edges_(&edges) {
+ConnectorPieces::ConnectorPieces(const std::vector<RenderedEdge>& edges) {
+    points_.reserve(edges.size());
+    for (const RenderedEdge& edge : edges) points_.push_back(edge.points.data());
     bounded_.assign(edges.size(), 1);
     for (std::size_t c = 0; c < edges.size(); ++c) {
         const auto& points = edges[c].points;
@@ -33,11 +36,19 @@ ConnectorPieces::ConnectorPieces(const std::vector<RenderedEdge>& edges) : edges
         }
         auto note = [&](Point p) { largest_ = std::max({largest_, std::abs(p.x), std::abs(p.y)}); };
         const auto connector = static_cast<std::uint32_t>(c);
+        // A finite point between non-finite ones is in no segment, yet it is
+        // still tested for lying near other connectors.
+        auto isolated = [&](std::size_t k) {
+            note(points[k]);
+            const auto index = static_cast<std::uint32_t>(k);
+            pieces_.push_back({connector, index, index, PieceAxis::Chain, 0});
+        };
         std::size_t k = 0;
         while (k + 1 < points.size()) {
             const Point a = points[k];
             const Point b = points[k + 1];
             if (!finite(a) || !finite(b)) {
+                if (finite(a) && (k == 0 || !finite(points[k - 1]))) isolated(k);
                 ++k;
                 continue;
             }
@@ -82,6 +93,10 @@ ConnectorPieces::ConnectorPieces(const std::vector<RenderedEdge>& edges) : edges
             pieces_.push_back(
                 {connector, static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(m), PieceAxis::Chain, 0});
             k = m;
+        }
+        if (!points.empty()) {
+            const std::size_t end = points.size() - 1;
+            if (finite(points[end]) && (end == 0 || !finite(points[end - 1]))) isolated(end);
         }
     }
     // A run's ends are its extremes: its moving coordinate is monotone.
@@ -207,9 +222,48 @@ bool ConnectorPieces::chainCrosses(const ConnectorPiece& chain, const ConnectorP
     return false;
 }
 
+bool ConnectorPieces::chainsCross(const ConnectorPiece& p, const GridBox& pBox, const ConnectorPiece& q,
+                                  const GridBox& qBox) const {
+    // Only segments that meet the other chain's box can meet one of its
+    // segments' boxes, which every proper crossing needs; a chain is short,
+    // so the few such segments of each side are listed first.
+    std::array<std::uint32_t, kChainSegments> fromP{};
+    std::array<std::uint32_t, kChainSegments> fromQ{};
+    auto meeting = [this](const ConnectorPiece& chain, const GridBox& other, auto& into) {
+        std::size_t count = 0;
+        for (std::uint32_t m = chain.first; m < chain.last; ++m) {
+            const Point c = point(chain, m);
+            const Point d = point(chain, m + 1);
+            // Written without branches: which segments meet is hard to
+            // guess, and these tests run millions of times.
+            into[count] = m;
+            count += static_cast<std::size_t>((std::min(c.x, d.x) <= other.maxX) & (other.minX <= std::max(c.x, d.x)) &
+                                              (std::min(c.y, d.y) <= other.maxY) & (other.minY <= std::max(c.y, d.y)));
+        }
+        return count;
+    };
+    const std::size_t countP = meeting(p, qBox, fromP);
+    if (countP == 0) return false;
+    const std::size_t countQ = meeting(q, pBox, fromQ);
+    for (std::size_t s = 0; s < countP; ++s) {
+        const Point c = point(p, fromP[s]);
+        const Point d = point(p, fromP[s] + 1);
+        for (std::size_t t = 0; t < countQ; ++t) {
+            const Point e = point(q, fromQ[t]);
+            const Point f = point(q, fromQ[t] + 1);
+            if (boxesMeet(e, f, c, d) && segmentsProperlyCross(e, f, c, d)) return true;
+        }
+    }
+    return false;
+}
+
 bool ConnectorPieces::properlyCross(std::uint32_t a, std::uint32_t b) const {
-    const ConnectorPiece& p = pieces_[a];
-    const ConnectorPiece& q = pieces_[b];
+    return properlyCross(pieces_[a], boxes_[a], pieces_[b], boxes_[b]);
+}
+
+bool ConnectorPieces::properlyCross(const ConnectorPiece& p, const GridBox& pBox, const ConnectorPiece& q,
+                                    const GridBox& qBox) const {
+    if (p.axis == PieceAxis::Chain && q.axis == PieceAxis::Chain) return chainsCross(p, pBox, q, qBox);
     if (p.axis == PieceAxis::Chain) return chainCrosses(p, q);
     if (q.axis == PieceAxis::Chain) return chainCrosses(q, p);
     // Parallel runs: every point of one lies on the same side of the
@@ -222,8 +276,8 @@ bool ConnectorPieces::properlyCross(std::uint32_t a, std::uint32_t b) const {
     // such a segment or none, independently of the other.
     const double y = point(horizontal, horizontal.first).y;
     const double x = point(vertical, vertical.first).x;
-    const GridBox& horizontalBox = boxes_[p.axis == PieceAxis::Horizontal ? a : b];
-    const GridBox& verticalBox = boxes_[p.axis == PieceAxis::Horizontal ? b : a];
+    const GridBox& horizontalBox = p.axis == PieceAxis::Horizontal ? pBox : qBox;
+    const GridBox& verticalBox = p.axis == PieceAxis::Horizontal ? qBox : pBox;
     if (!(horizontalBox.minX < x && x < horizontalBox.maxX && verticalBox.minY < y && y < verticalBox.maxY)) {
         return false;
     }

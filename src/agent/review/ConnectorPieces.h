@@ -27,7 +27,7 @@ enum class PieceAxis : std::uint8_t { Chain, Horizontal, Vertical };
 struct ConnectorPiece {
     std::uint32_t connector = 0;
     std::uint32_t first = 0;  // index of the piece's first point
-    std::uint32_t last = 0;   // index of its last point, after `first`
+    std::uint32_t last = 0;   // index of its last point, after `first` but for a lone point
     PieceAxis axis = PieceAxis::Chain;
     // Runs: +1 when the moving coordinate grows from `first` to `last`,
     // -1 when it shrinks. Chains: 0.
@@ -40,12 +40,18 @@ class ConnectorPieces {
 public:
     // Pieces are listed connector by connector, in point order. Segments
     // with a non-finite end are left out: no pair test can succeed on them.
-    // Chains hold at most `kChainSegments` segments.
+    // A finite point with no finite neighbour is a chain without segments,
+    // which crosses nothing and nothing lies near, but which is itself
+    // tested for lying near other connectors. Chains hold at most
+    // `kChainSegments` segments.
     explicit ConnectorPieces(const std::vector<RenderedEdge>& edges);
 
     const std::vector<ConnectorPiece>& pieces() const { return pieces_; }
     std::size_t size() const { return pieces_.size(); }
     std::uint32_t connector(std::uint32_t piece) const { return pieces_[piece].connector; }
+
+    // Where the piece's points lie in memory.
+    const Point* pointsOf(const ConnectorPiece& piece) const { return points_[piece.connector] + piece.first; }
 
     // The closed box of the piece's points.
     const GridBox& box(std::uint32_t piece) const { return boxes_[piece]; }
@@ -53,6 +59,9 @@ public:
     // Some segment of one piece properly crosses some segment of the other
     // (pieces of different connectors).
     bool properlyCross(std::uint32_t a, std::uint32_t b) const;
+    // The same for pieces and boxes the caller keeps at hand.
+    bool properlyCross(const ConnectorPiece& p, const GridBox& pBox, const ConnectorPiece& q,
+                       const GridBox& qBox) const;
 
     // Some segment of the piece lies within the along distance of p.
     // `reach` bounds how far beyond a segment's box such a point can lie,
@@ -74,9 +83,7 @@ public:
     double largestMagnitude() const { return largest_; }
 
 private:
-    Point point(const ConnectorPiece& piece, std::uint32_t index) const {
-        return (*edges_)[piece.connector].points[index];
-    }
+    Point point(const ConnectorPiece& piece, std::uint32_t index) const { return points_[piece.connector][index]; }
     // A run's moving coordinate at point m, turned to grow along the run.
     auto alongRun(const ConnectorPiece& run) const {
         return [this, &run](std::uint32_t m) {
@@ -86,9 +93,12 @@ private:
     }
     bool runCrossesSegment(const ConnectorPiece& run, Point c, Point d) const;
     bool chainCrosses(const ConnectorPiece& chain, const ConnectorPiece& other) const;
+    bool chainsCross(const ConnectorPiece& p, const GridBox& pBox, const ConnectorPiece& q, const GridBox& qBox) const;
     bool segmentsOfRunCross(const ConnectorPiece& run, Point c, Point d) const;
 
-    const std::vector<RenderedEdge>* edges_;
+    // Each connector's points, kept apart from the rest of its record so
+    // that the pair tests reach them without touching it.
+    std::vector<const Point*> points_;
     std::vector<ConnectorPiece> pieces_;
     std::vector<GridBox> boxes_;
     // Per connector: every finite coordinate is small enough that the

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -26,99 +25,39 @@ using detail::SpatialGrid;
 
 bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-bool closedOverlap(const GridBox& a, const GridBox& b) {
-    return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+// A box in floats that holds the double box, for a first test half the
+// size to read: boxes whose rough boxes do not meet cannot meet either.
+struct RoughBox {
+    float minX = 0;
+    float minY = 0;
+    float maxX = 0;
+    float maxY = 0;
+};
+
+float floatBelow(double value) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (value > kLargest) return std::numeric_limits<float>::max();
+    if (value < -kLargest) return -std::numeric_limits<float>::infinity();
+    const auto rounded = static_cast<float>(value);
+    return static_cast<double>(rounded) > value ? std::nextafter(rounded, -std::numeric_limits<float>::infinity())
+                                                : rounded;
 }
 
-// Open-addressing set of 64-bit keys.
-class KeySet {
-public:
-    bool contains(std::uint64_t key) const {
-        if (slots_.empty()) return false;
-        for (std::size_t i = slotOf(key);; i = (i + 1) & mask_) {
-            if (slots_[i] == kEmpty) return false;
-            if (slots_[i] == key) return true;
-        }
-    }
-    bool insert(std::uint64_t key) {
-        if ((size_ + 1) * 2 > slots_.size()) grow();
-        for (std::size_t i = slotOf(key);; i = (i + 1) & mask_) {
-            if (slots_[i] == key) return false;
-            if (slots_[i] == kEmpty) {
-                slots_[i] = key;
-                ++size_;
-                return true;
-            }
-        }
-    }
-    std::size_t size() const { return size_; }
-    template <typename Visit>
-    void forEach(Visit visit) const {
-        for (const std::uint64_t key : slots_) {
-            if (key != kEmpty) visit(key);
-        }
-    }
+float floatAbove(double value) { return -floatBelow(-value); }
 
-private:
-    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
-    std::size_t slotOf(std::uint64_t key) const {
-        key ^= key >> 33;
-        key *= 0xff51afd7ed558ccdULL;
-        key ^= key >> 33;
-        return static_cast<std::size_t>(key) & mask_;
-    }
-    void grow() {
-        std::vector<std::uint64_t> old = std::move(slots_);
-        slots_.assign(std::max<std::size_t>(64, old.size() * 2), kEmpty);
-        mask_ = slots_.size() - 1;
-        size_ = 0;
-        for (std::uint64_t key : old) {
-            if (key != kEmpty) insert(key);
-        }
-    }
-    std::vector<std::uint64_t> slots_;
-    std::size_t mask_ = 0;
-    std::size_t size_ = 0;
-};
+RoughBox roughBox(const GridBox& box) {
+    return {floatBelow(box.minX), floatBelow(box.minY), floatAbove(box.maxX), floatAbove(box.maxY)};
+}
 
-// Connector pairs i < j found to cross: one bit per pair while the table
-// stays a few megabytes (a crowded drawing crosses millions of pairs), a
-// set of keys beyond.
-class CrossingPairs {
-public:
-    explicit CrossingPairs(std::size_t connectors) : connectors_(connectors) {
-        if (connectors_ <= kBitTableLimit) bits_.assign((connectors_ * connectors_ + 63) / 64, 0);
-    }
-    bool contains(std::uint64_t i, std::uint64_t j) const {
-        if (bits_.empty()) return keys_.contains((i << 32) | j);
-        const std::uint64_t bit = i * connectors_ + j;
-        return (bits_[bit / 64] >> (bit % 64)) & 1U;
-    }
-    void insert(std::uint64_t i, std::uint64_t j) {
-        if (bits_.empty()) {
-            keys_.insert((i << 32) | j);
-            return;
-        }
-        const std::uint64_t bit = i * connectors_ + j;
-        bits_[bit / 64] |= std::uint64_t{1} << (bit % 64);
-    }
-    // Adds the other's pairs to this one.
-    void merge(const CrossingPairs& other) {
-        for (std::size_t w = 0; w < bits_.size(); ++w) bits_[w] |= other.bits_[w];
-        other.keys_.forEach([this](std::uint64_t key) { keys_.insert(key); });
-    }
-    std::size_t size() const {
-        std::size_t count = keys_.size();
-        for (const std::uint64_t word : bits_) count += static_cast<std::size_t>(std::popcount(word));
-        return count;
-    }
+bool roughOverlap(const RoughBox& a, const RoughBox& b) {
+    return (a.minX <= b.maxX) & (b.minX <= a.maxX) & (a.minY <= b.maxY) & (b.minY <= a.maxY);
+}
 
-private:
-    static constexpr std::size_t kBitTableLimit = 16384;
-    std::size_t connectors_;
-    std::vector<std::uint64_t> bits_;
-    KeySet keys_;
-};
+// Without branches: the searches for neighbours test millions of boxes,
+// and whether they meet is hard to guess.
+bool closedOverlap(const GridBox& a, const GridBox& b) {
+    return (a.minX <= b.maxX) & (b.minX <= a.maxX) & (a.minY <= b.maxY) & (b.minY <= a.maxY);
+}
 
 // Runs `work(worker)` on `workers` threads, the calling one included.
 template <typename Work>
@@ -133,6 +72,7 @@ void onWorkers(unsigned workers, Work work) {
 // and threads would cost more than they save.
 constexpr std::size_t kPointsPerWorker = 100000;
 constexpr unsigned kMaxWorkers = 8;
+constexpr std::size_t kCacheLine = 64;
 
 // Area covered by at least one node box, overlaps counted once: strips
 // between neighbouring x values, vertical extents merged within each.
@@ -213,75 +153,53 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
     }
     const ConnectorPieces pieces(edges);
     auto boxOf = [&](std::uint32_t piece) -> const GridBox& { return pieces.box(piece); };
-    const SpatialGrid grid(pieces.size(), boxOf, true);
-
-    // Crossings: pieces that properly cross share a point of both boxes.
-    // Workers take cells in turn, each with its own table of pairs.
-    {
-        std::vector<CrossingPairs> found(workers, CrossingPairs(edges.size()));
-        std::atomic<std::size_t> nextCells{0};
-        constexpr std::size_t kCellsPerTurn = 256;
-        onWorkers(workers, [&](unsigned worker) {
-            CrossingPairs& crossing = found[worker];
-            auto consider = [&](std::uint32_t s, std::uint32_t t, const GridBox& sBox) {
-                std::uint64_t ci = pieces.connector(s);
-                std::uint64_t cj = pieces.connector(t);
-                if (ci == cj || !closedOverlap(sBox, boxOf(t))) return;
-                if (ci > cj) std::swap(ci, cj);
-                if (crossing.contains(ci, cj)) return;
-                if (pieces.properlyCross(s, t)) crossing.insert(ci, cj);
-            };
-            // Runs along one axis never cross each other, and bundles of
-            // them share cells; only the other kinds of pairs are looked at.
-            std::array<std::vector<std::uint32_t>, 3> byAxis;
-            auto pairUp = [&](std::size_t cell, std::uint32_t first, std::uint32_t second) {
-                if (pieces.connector(first) == pieces.connector(second)) return;
-                const GridBox& firstBox = boxOf(first);
-                if (!closedOverlap(firstBox, boxOf(second))) return;
-                // Test each pair only in the cell holding the corner of the
-                // boxes' intersection, which both boxes cover.
-                const std::size_t owner = grid.cellIndex(std::max(grid.firstColumn(first), grid.firstColumn(second)),
-                                                         std::max(grid.firstRow(first), grid.firstRow(second)));
-                if (owner == cell) consider(first, second, firstBox);
-            };
-            for (;;) {
-                const std::size_t from = nextCells.fetch_add(kCellsPerTurn);
-                if (from >= grid.cellCount()) break;
-                const std::size_t to = std::min(grid.cellCount(), from + kCellsPerTurn);
-                for (std::size_t cell = from; cell < to; ++cell) {
-                    for (auto& list : byAxis) list.clear();
-                    for (const std::uint32_t item : grid.items(cell)) {
-                        byAxis[static_cast<std::size_t>(pieces.pieces()[item].axis)].push_back(item);
-                    }
-                    const auto& [segments, horizontal, vertical] = byAxis;
-                    for (std::size_t i = 0; i < segments.size(); ++i) {
-                        for (std::size_t j = i + 1; j < segments.size(); ++j) pairUp(cell, segments[i], segments[j]);
-                        for (const std::uint32_t run : horizontal) pairUp(cell, segments[i], run);
-                        for (const std::uint32_t run : vertical) pairUp(cell, segments[i], run);
-                    }
-                    for (const std::uint32_t h : horizontal) {
-                        for (const std::uint32_t v : vertical) pairUp(cell, h, v);
-                    }
-                }
-            }
-            if (worker != 0) return;
-            for (const std::uint32_t big : grid.oversizedItems()) {
-                const GridBox& bigBox = boxOf(big);
-                for (std::uint32_t t = 0; t < pieces.size(); ++t) {
-                    if (t == big || (grid.isOversized(t) && t < big)) continue;
-                    consider(big, t, bigBox);
-                }
-            }
-        });
-        for (unsigned w = 1; w < workers; ++w) found[0].merge(found[w]);
-        result.crossings = static_cast<std::int64_t>(found[0].size());
+    const SpatialGrid grid(pieces.size(), boxOf);
+    // The grid's cells with each piece's box and connector beside it, so
+    // that the search for neighbours reads them in order.
+    struct CellEntry {
+        GridBox box;
+        detail::ConnectorPiece piece;
+        std::uint32_t index = 0;
+        // The cell of the box's lower corner (grids are at most 65535
+        // cells a side).
+        std::uint16_t firstColumn = 0;
+        std::uint16_t firstRow = 0;
+    };
+    auto entryOf = [&](std::uint32_t piece) {
+        const GridBox& box = pieces.box(piece);
+        return CellEntry{box, pieces.pieces()[piece], piece, static_cast<std::uint16_t>(grid.cellX(box.minX)),
+                         static_cast<std::uint16_t>(grid.cellY(box.minY))};
+    };
+    std::vector<CellEntry> cellEntries;
+    // Beside the entries, what the search reads of every one of them.
+    std::vector<RoughBox> cellRoughBoxes;
+    std::vector<std::uint32_t> cellConnectors;
+    std::vector<std::size_t> cellStart;
+    cellStart.reserve(grid.cellCount() + 1);
+    for (std::size_t cell = 0; cell < grid.cellCount(); ++cell) {
+        cellStart.push_back(cellEntries.size());
+        for (const std::uint32_t piece : grid.items(cell)) {
+            cellEntries.push_back(entryOf(piece));
+            cellRoughBoxes.push_back(roughBox(cellEntries.back().box));
+            cellConnectors.push_back(pieces.connector(piece));
+        }
     }
+    cellStart.push_back(cellEntries.size());
+    std::vector<CellEntry> oversizedEntries;
+    for (const std::uint32_t piece : grid.oversizedItems()) oversizedEntries.push_back(entryOf(piece));
 
-    // Connectors running along each other: piece by piece, the points of
-    // the earlier connector near each later connector's pieces, gathered as
-    // index ranges so that each point counts once per connector. Boxes
-    // widened by the distance (and a margin far above rounding error) hold
-    // every point near a piece. Workers take connectors in turn.
+    // Each connector meets the later connectors' pieces near its own, piece
+    // by piece. Boxes widened by the distance (and a margin far above
+    // rounding error) hold every point near a piece, and pieces that
+    // properly cross share a point of their boxes, so both measurements
+    // look at the same pairs of pieces. Workers take connectors in turn.
+    //
+    // Crossings: a pair of connectors counts once, at the first pair of
+    // their pieces found to cross.
+    //
+    // Connectors running along each other: the points of the earlier
+    // connector near each later connector's pieces, gathered as index
+    // ranges so that each point counts once per connector.
     //
     // Runs that cross each other are by far the most common neighbours in
     // a busy drawing, yet each such pair adds only the few points of one
@@ -326,13 +244,12 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
             return runCounts[i].horizontal * verticalOfJ * runCounts[i].crowdedHorizontal +
                    runCounts[i].vertical * horizontalOfJ * runCounts[i].crowdedVertical;
         };
-        auto notAxis = [&](PieceAxis axis) {
-            return [&, axis](std::size_t piece) { return axisOf(static_cast<std::uint32_t>(piece)) != axis; };
+        auto across = [](PieceAxis from, PieceAxis to) {
+            return from != PieceAxis::Chain && to != PieceAxis::Chain && from != to;
         };
-        const SpatialGrid withoutVertical(pieces.size(), boxOf, false, 2, notAxis(PieceAxis::Vertical));
-        const SpatialGrid withoutHorizontal(pieces.size(), boxOf, false, 2, notAxis(PieceAxis::Horizontal));
 
         std::vector<std::vector<std::array<std::size_t, 2>>> found(workers);
+        std::vector<std::int64_t> crossings(workers, 0);
         std::atomic<std::size_t> nextConnectors{0};
         constexpr std::size_t kConnectorsPerTurn = 16;
         onWorkers(workers, [&](unsigned worker) {
@@ -347,7 +264,32 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
             std::vector<NearRange> ranges;
             std::vector<NearRange> withAcross;
             std::vector<std::pair<std::uint32_t, std::uint32_t>> near;
-            std::vector<std::uint32_t> seenBy(pieces.size(), std::numeric_limits<std::uint32_t>::max());
+            // Per later connector j: how many of i's tested points lie in
+            // pieces whose widened boxes meet one of j's.
+            struct Reach {
+                std::size_t owner = std::numeric_limits<std::size_t>::max();
+                std::uint32_t points = 0;
+                std::uint32_t nextPoint = 0;
+                bool mayRunAlong = false;
+            };
+            std::vector<Reach> reachOf(edges.size());
+            // Per later connector: the last connector found to cross it.
+            std::vector<std::size_t> crossedBy(edges.size(), std::numeric_limits<std::size_t>::max());
+            std::vector<std::uint32_t> reached;
+            struct CandidatePair {
+                std::uint32_t from;
+                std::uint32_t to;
+                std::uint32_t connector;  // of `to`
+            };
+            std::vector<CandidatePair> candidatePairs;
+            std::vector<CandidatePair> closePairs;
+            // Per point of i: the last pair of connectors that counted it.
+            std::vector<std::uint32_t> markedFor;
+            std::uint32_t mark = 0;
+            std::vector<const CellEntry*> crossTests;
+            // Counted here and handed over at the end: the workers' totals
+            // share a cache line.
+            std::int64_t crossingsFound = 0;
             auto widened = [&](std::uint32_t piece) {
                 const GridBox& b = boxOf(piece);
                 return GridBox{b.minX - reach, b.minY - reach, b.maxX + reach, b.maxY + reach};
@@ -379,38 +321,166 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                 if (begin >= edges.size()) break;
                 for (std::size_t i = begin; i < std::min(edges.size(), begin + kConnectorsPerTurn); ++i) {
                     const auto& points = edges[i].points;
-                    if (points.size() < 7) continue;  // fewer than 3 left without both ends' two points
+                    // Fewer than 3 points left without both ends' two points
+                    // cannot run along anything.
+                    const bool measuresNear = points.size() >= 7;
                     const auto lowest = static_cast<std::uint32_t>(2);
-                    const auto highest = static_cast<std::uint32_t>(points.size() - 3);
-                    const std::size_t tested = points.size() - 4;
+                    const auto highest = static_cast<std::uint32_t>(measuresNear ? points.size() - 3 : 0);
+                    const std::size_t tested = measuresNear ? points.size() - 4 : 0;
                     // Whether runs across alone could make some pair: then
                     // they are counted at once, like every other piece.
-                    const bool acrossFirst = runsAlong(acrossBound(i, mostHorizontal, mostVertical), tested);
+                    const bool acrossFirst =
+                        measuresNear && runsAlong(acrossBound(i, mostHorizontal, mostVertical), tested);
                     ranges.clear();
+                    candidatePairs.clear();
+                    reached.clear();
                     for (std::uint32_t from = firstPiece[i]; from < firstPiece[i + 1]; ++from) {
                         const GridBox wide = widened(from);
-                        const SpatialGrid& candidates = acrossFirst || axisOf(from) == PieceAxis::Chain ? grid
-                                                        : axisOf(from) == PieceAxis::Horizontal ? withoutVertical
-                                                                                                : withoutHorizontal;
-                        auto visit = [&](std::uint32_t to) {
-                            if (seenBy[to] == from) return;
-                            seenBy[to] = from;
-                            if (closedOverlap(wide, boxOf(to))) addNear(from, to, lowest, highest, ranges);
+                        const RoughBox roughWide = roughBox(wide);
+                        const GridBox& fromBox = boxOf(from);
+                        const detail::ConnectorPiece& fromPiece = pieces.pieces()[from];
+                        auto visit = [&](const CellEntry& to) {
+                            const std::size_t j = to.piece.connector;
+                            // Runs along one axis never cross each other.
+                            const bool parallelRuns =
+                                fromPiece.axis != PieceAxis::Chain && fromPiece.axis == to.piece.axis;
+                            if (crossedBy[j] != i && !parallelRuns && closedOverlap(fromBox, to.box)) {
+                                // A chain's points are asked for now and
+                                // tested below; a run is read only at its
+                                // ends and by binary search.
+                                if (to.piece.axis == PieceAxis::Chain) {
+                                    const char* at = reinterpret_cast<const char*>(pieces.pointsOf(to.piece));
+                                    const char* end = at + (to.piece.last - to.piece.first + 1) * sizeof(Point);
+                                    for (; at < end; at += kCacheLine) __builtin_prefetch(at);
+                                    __builtin_prefetch(end - 1);
+                                }
+                                crossTests.push_back(&to);
+                            }
+                            // Runs across each other are counted apart.
+                            if (!measuresNear || (!acrossFirst && across(fromPiece.axis, to.piece.axis))) return;
+                            candidatePairs.push_back({from, to.index, static_cast<std::uint32_t>(j)});
+                            Reach& entry = reachOf[j];
+                            if (entry.owner != i) {
+                                entry = {i, 0, 0, false};
+                                reached.push_back(static_cast<std::uint32_t>(j));
+                            }
+                            // Pieces come in point order, so the points
+                            // counted so far are those before `nextPoint`.
+                            const std::uint32_t start = std::max({fromPiece.first, lowest, entry.nextPoint});
+                            const std::uint32_t end = std::min(fromPiece.last, highest);
+                            if (start <= end) {
+                                entry.points += end - start + 1;
+                                entry.nextPoint = end + 1;
+                            }
                         };
-                        for (std::size_t cy = candidates.cellY(wide.minY); cy <= candidates.cellY(wide.maxY); ++cy) {
-                            for (std::size_t cx = candidates.cellX(wide.minX); cx <= candidates.cellX(wide.maxX);
-                                 ++cx) {
-                                // Only later connectors are tested; items are
+                        const std::size_t firstColumn = grid.cellX(wide.minX);
+                        const std::size_t firstRow = grid.cellY(wide.minY);
+                        const std::size_t lastColumn = grid.cellX(wide.maxX);
+                        const std::size_t lastRow = grid.cellY(wide.maxY);
+                        for (std::size_t cy = firstRow; cy <= lastRow; ++cy) {
+                            for (std::size_t cx = firstColumn; cx <= lastColumn; ++cx) {
+                                // Only later connectors are tested; entries are
                                 // in connector order, so skip past those up to i.
-                                const auto items = candidates.items(candidates.cellIndex(cx, cy));
+                                const std::size_t cell = grid.cellIndex(cx, cy);
+                                const std::size_t end = cellStart[cell + 1];
+                                const auto connectors = cellConnectors.begin();
                                 const auto later = std::upper_bound(
-                                    items.begin(), items.end(), i,
-                                    [&](std::size_t c, std::uint32_t t) { return c < pieces.connector(t); });
-                                for (auto it = later; it != items.end(); ++it) visit(*it);
+                                    connectors + static_cast<std::ptrdiff_t>(cellStart[cell]),
+                                    connectors + static_cast<std::ptrdiff_t>(end), i,
+                                    [](std::size_t c, std::uint32_t connector) { return c < connector; });
+                                for (auto k = static_cast<std::size_t>(later - connectors); k < end; ++k) {
+                                    if (!roughOverlap(roughWide, cellRoughBoxes[k])) continue;
+                                    const CellEntry* it = &cellEntries[k];
+                                    if (!closedOverlap(wide, it->box)) continue;
+                                    // A pair of pieces shares every cell of
+                                    // their boxes' overlap; it is taken in the
+                                    // one holding the overlap's lower corner,
+                                    // which, cells being monotone, has the
+                                    // later of both first columns and rows.
+                                    if (std::max<std::size_t>(firstColumn, it->firstColumn) != cx ||
+                                        std::max<std::size_t>(firstRow, it->firstRow) != cy) {
+                                        continue;
+                                    }
+                                    visit(*it);
+                                }
                             }
                         }
-                        for (const std::uint32_t to : candidates.oversizedItems()) {
-                            if (pieces.connector(to) > i) visit(to);
+                        for (const CellEntry& to : oversizedEntries) {
+                            if (to.piece.connector > i && closedOverlap(wide, to.box)) visit(to);
+                        }
+                        // The crossing tests wait until the points of all the
+                        // pieces met have been asked for: they lie all over
+                        // memory, and read one piece at a time each would
+                        // stall.
+                        for (const CellEntry* to : crossTests) {
+                            const std::size_t j = to->piece.connector;
+                            if (crossedBy[j] != i && pieces.properlyCross(fromPiece, fromBox, to->piece, to->box)) {
+                                crossedBy[j] = i;
+                                ++crossingsFound;
+                            }
+                        }
+                        crossTests.clear();
+                    }
+                    if (!measuresNear) continue;
+                    // Only the points of i's pieces that come within reach
+                    // of j's can be near j. Most pairs in a tangled drawing
+                    // just cross, with far too few such points to decide
+                    // anything, and need no point tests at all.
+                    for (const std::uint32_t j : reached) {
+                        std::size_t most = reachOf[j].points;
+                        if (!acrossFirst) most += acrossBound(i, runCounts[j].horizontal, runCounts[j].vertical);
+                        reachOf[j].mayRunAlong = runsAlong(most, tested);
+                    }
+                    // Of the pairs left, only the points within reach of the
+                    // boxes of j's pieces can be near j: fans of curves that
+                    // leave one place together and then part have many
+                    // pieces close by, yet few points near each other. The
+                    // runs of step connectors are settled by binary search;
+                    // counting their points one by one would cost more than
+                    // it saves.
+                    if (runCounts[i].horizontal > 0 || runCounts[i].vertical > 0) {
+                        for (const auto& [from, to, j] : candidatePairs) {
+                            if (reachOf[j].mayRunAlong) addNear(from, to, lowest, highest, ranges);
+                        }
+                    } else {
+                        closePairs.clear();
+                        for (const CandidatePair& pair : candidatePairs) {
+                            if (reachOf[pair.connector].mayRunAlong) closePairs.push_back(pair);
+                        }
+                        std::sort(closePairs.begin(), closePairs.end(),
+                                  [](const CandidatePair& a, const CandidatePair& b) {
+                                      return a.connector != b.connector ? a.connector < b.connector : a.from < b.from;
+                                  });
+                        markedFor.assign(points.size(), 0);
+                        mark = 0;
+                        for (auto group = closePairs.begin(); group != closePairs.end();) {
+                            const std::uint32_t j = group->connector;
+                            const auto groupEnd = std::find_if(group, closePairs.end(), [j](const CandidatePair& pair) {
+                                return pair.connector != j;
+                            });
+                            ++mark;
+                            std::size_t inReach = 0;
+                            for (auto pair = group; pair != groupEnd; ++pair) {
+                                const GridBox wide = widened(pair->to);
+                                const detail::ConnectorPiece& piece = pieces.pieces()[pair->from];
+                                for (std::uint32_t k = std::max(piece.first, lowest);
+                                     k <= std::min(piece.last, highest); ++k) {
+                                    const Point p = points[k];
+                                    if (wide.minX <= p.x && p.x <= wide.maxX && wide.minY <= p.y && p.y <= wide.maxY &&
+                                        markedFor[k] != mark) {
+                                        markedFor[k] = mark;
+                                        ++inReach;
+                                    }
+                                }
+                            }
+                            // Without runs of its own, i has no points near
+                            // j through runs across.
+                            if (runsAlong(inReach, tested)) {
+                                for (auto pair = group; pair != groupEnd; ++pair) {
+                                    addNear(pair->from, pair->to, lowest, highest, ranges);
+                                }
+                            }
+                            group = groupEnd;
                         }
                     }
                     std::sort(ranges.begin(), ranges.end());
@@ -441,7 +511,9 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                     }
                 }
             }
+            crossings[worker] = crossingsFound;
         });
+        for (const std::int64_t count : crossings) result.crossings += count;
         for (auto& pairs : found) {
             result.overlappingEdgePairs.insert(result.overlappingEdgePairs.end(), pairs.begin(), pairs.end());
         }

@@ -26,23 +26,14 @@ struct GridBox {
     double maxY = 0;
 };
 
-struct IncludeAll {
-    bool operator()(std::size_t) const { return true; }
-};
-
 class SpatialGrid {
 public:
     // `boxOf(i)` gives the finite box of item i, 0 <= i < count; it is
     // called a few times per item rather than stored, to keep memory low.
     // Items whose box would cover too many cells are kept apart in
-    // `oversizedItems` for the caller to test directly. With `keepCorners`
-    // the first column and row of every item stay available.
-    //
-    // With `include`, only the items it accepts enter the grid; the cells
-    // are planned from all items, so grids over parts of one set of items
-    // share their cells.
-    template <typename BoxOf, typename Include = IncludeAll>
-    SpatialGrid(std::size_t count, BoxOf boxOf, bool keepCorners = false, double cellFactor = 2, Include include = {});
+    // `oversizedItems` for the caller to test directly.
+    template <typename BoxOf>
+    SpatialGrid(std::size_t count, BoxOf boxOf, double cellFactor = 2);
 
     std::size_t cellX(double x) const {
         const double c = std::floor((x - originX_) / cellSize_);
@@ -60,13 +51,6 @@ public:
         return {entries_.data() + offsets_[cell], entries_.data() + offsets_[cell + 1]};
     }
     const std::vector<std::uint32_t>& oversizedItems() const { return oversized_; }
-    bool isOversized(std::uint32_t item) const { return oversizedFlags_[item] != 0; }
-
-    // The cell column and row of an item's lower corner (needs keepCorners).
-    // Cells are monotone, so the corner of two boxes' overlap lies in the
-    // cell (max of both columns, max of both rows).
-    std::size_t firstColumn(std::uint32_t item) const { return corners_[item][0]; }
-    std::size_t firstRow(std::uint32_t item) const { return corners_[item][1]; }
 
 private:
     // Chooses origin, cell size and extent from a sample of item boxes.
@@ -86,12 +70,10 @@ private:
     std::vector<std::uint32_t> entries_;
     std::vector<std::uint32_t> oversized_;
     std::vector<char> oversizedFlags_;
-    // At most 65535 cells a side, so 16 bits each keep this small.
-    std::vector<std::array<std::uint16_t, 2>> corners_;
 };
 
-template <typename BoxOf, typename Include>
-SpatialGrid::SpatialGrid(std::size_t count, BoxOf boxOf, bool keepCorners, double cellFactor, Include include) {
+template <typename BoxOf>
+SpatialGrid::SpatialGrid(std::size_t count, BoxOf boxOf, double cellFactor) {
     oversizedFlags_.assign(count, 0);
     // The cell size and range only steer speed, never results, so they are
     // estimated from an even sample of the items.
@@ -102,11 +84,8 @@ SpatialGrid::SpatialGrid(std::size_t count, BoxOf boxOf, bool keepCorners, doubl
     plan(sample, count, cellFactor);
 
     offsets_.assign(cellCount() + 2, 0);
-    if (keepCorners) corners_.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-        if (!include(i)) continue;
         const auto c = cover(boxOf(i));
-        if (keepCorners) corners_[i] = {static_cast<std::uint16_t>(c[0]), static_cast<std::uint16_t>(c[1])};
         if (tooLarge(c)) {
             oversizedFlags_[i] = 1;
             oversized_.push_back(static_cast<std::uint32_t>(i));
@@ -119,7 +98,7 @@ SpatialGrid::SpatialGrid(std::size_t count, BoxOf boxOf, bool keepCorners, doubl
     for (std::size_t k = 2; k < offsets_.size(); ++k) offsets_[k] += offsets_[k - 1];
     entries_.resize(offsets_.back());
     for (std::size_t i = 0; i < count; ++i) {
-        if (oversizedFlags_[i] || !include(i)) continue;
+        if (oversizedFlags_[i]) continue;
         const auto c = cover(boxOf(i));
         for (std::size_t cy = c[1]; cy <= c[3]; ++cy) {
             for (std::size_t cx = c[0]; cx <= c[2]; ++cx) {

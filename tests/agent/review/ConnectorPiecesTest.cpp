@@ -82,12 +82,14 @@ TEST(ConnectorPieces, RunsAreMaximalAndCoverEveryFiniteSegment) {
     constexpr auto kChain = static_cast<std::uint32_t>(PieceAxis::Chain);
     constexpr auto kHorizontal = static_cast<std::uint32_t>(PieceAxis::Horizontal);
     constexpr auto kVertical = static_cast<std::uint32_t>(PieceAxis::Vertical);
-    // A repeated point stays in its run, a step back starts a new one, and
-    // the segments next to a non-finite point are left out.
+    // A repeated point stays in its run, a step back starts a new one, the
+    // segments next to a non-finite point are left out, and a point left
+    // without any segment is a piece of its own.
     EXPECT_EQ(got, (std::vector<std::array<std::uint32_t, 4>>{{0, 0, 3, kHorizontal},
                                                               {0, 3, 4, kHorizontal},
                                                               {0, 4, 6, kVertical},
                                                               {0, 6, 7, kChain},
+                                                              {1, 0, 0, kChain},
                                                               {1, 2, 3, kChain}}));
 }
 

@@ -316,5 +316,112 @@ TEST(MetricsReference, LongSegmentsAmongShortOnes) {
     EXPECT_EQ(fast.overlappingEdgePairs, literalOverlappingPairs(geometry));
 }
 
+// Curved connectors, sampled the way the canvas samples them: chains of
+// short segments along no axis. Tangled ones cross a great deal; fans leave
+// one point together and part slowly, so that the share of points near
+// each other passes the limit for some pairs and just misses it for
+// others; copies moved the along distance away test its edge.
+struct CurveCase {
+    const char* name;
+    std::uint64_t seed;
+    int rounds;
+    int curves;
+    int points;
+    double fanShare;   // of curves that leave the first curve's start
+    double copyShare;  // of curves that copy an earlier one, moved about 3
+};
+
+std::vector<Point> sampledCurve(Generator& g, Point start, Point bend, double spread, int count) {
+    const Point end{g.real(0, 400), g.real(0, 300)};
+    const Point c1{bend.x + g.real(-spread, spread), bend.y + g.real(-spread, spread)};
+    const Point c2{g.real(0, 400), g.real(0, 300)};
+    std::vector<Point> points;
+    for (int k = 0; k < count; ++k) {
+        const double t = static_cast<double>(k) / (count - 1);
+        const double u = 1 - t;
+        const double a = u * u * u;
+        const double b = 3 * u * u * t;
+        const double c = 3 * u * t * t;
+        const double d = t * t * t;
+        points.push_back(
+            {a * start.x + b * c1.x + c * c2.x + d * end.x, a * start.y + b * c1.y + c * c2.y + d * end.y});
+    }
+    return points;
+}
+
+TEST(MetricsReference, CurvedConnectors) {
+    const CurveCase cases[] = {
+        {"tangled", 11, 6, 40, 41, 0, 0},
+        {"fans", 12, 10, 24, 61, 0.8, 0},
+        {"moved copies", 13, 10, 24, 33, 0.3, 0.4},
+    };
+    for (const CurveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Generator g(c.seed);
+        Coverage coverage;
+        for (int round = 0; round < c.rounds; ++round) {
+            SCOPED_TRACE(round);
+            RenderedGeometry geometry;
+            const Point start{g.real(0, 400), g.real(0, 300)};
+            const Point bend{g.real(0, 400), g.real(0, 300)};
+            for (int i = 0; i < c.curves; ++i) {
+                std::vector<Point> points;
+                if (i > 0 && g.chance(c.copyShare)) {
+                    points = geometry.edges[static_cast<std::size_t>(g.integer(0, i - 1))].points;
+                    const double angle = g.real(0, 6.283185307179586);
+                    const double distance = kAlongDistance + g.real(-1e-12, 1e-12) * (g.chance(0.5) ? 1 : 1e6);
+                    for (Point& p : points) p = {p.x + distance * std::cos(angle), p.y + distance * std::sin(angle)};
+                } else if (g.chance(c.fanShare)) {
+                    points = sampledCurve(g, start, bend, 12, c.points);
+                } else {
+                    points = sampledCurve(g, {g.real(0, 400), g.real(0, 300)}, {g.real(0, 400), g.real(0, 300)}, 200,
+                                          c.points);
+                }
+                geometry.edges.push_back({"c" + std::to_string(i), std::move(points), {}});
+            }
+            expectSameAsLiteral(makeDocument({}), geometry, coverage);
+            if (::testing::Test::HasFatalFailure()) return;
+            ASSERT_EQ(computeConnectorPairMetrics(geometry, 3), computeConnectorPairMetrics(geometry, 1));
+        }
+        EXPECT_GT(coverage.crossings, 0);
+        if (c.fanShare > 0) {
+            EXPECT_GT(coverage.overlappingPairs, 0u);
+        }
+    }
+}
+
+TEST(MetricsReference, LonePointsBetweenNonFiniteOnes) {
+    // A finite point whose neighbours are not finite belongs to no segment,
+    // yet it is tested for lying near other connectors like any other.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<Point> tested;
+        std::size_t wantPairs;
+    };
+    const Case cases[] = {
+        {"lone points along the line",
+         {{100, 100}, {nan, 0}, {0, 0}, {nan, 0}, {1, 0}, {inf, 0}, {2, 0}, {nan, 0}, {100, 100}},
+         1},
+        {"lone points at both ends and two near",
+         {{0, 0}, {nan, 0}, {50, 50}, {nan, 0}, {1, 0}, {nan, 0}, {2, 0}, {nan, nan}, {3, 0}},
+         0},
+        {"segments and lone points together",
+         {{50, 50}, {0, 0}, {1, 0}, {nan, 0}, {2, 0}, {nan, 0}, {3, 50}, {4, 50}, {5, 50}},
+         0},
+        {"three of five near", {{50, 50}, {60, 60}, {0, 0}, {nan, 0}, {5, 0}, {nan, 0}, {9, 0}, {70, 70}, {80, 80}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderedGeometry geometry;
+        geometry.edges = {{"i", c.tested, {}}, {"j", {{-10, 1}, {10, 1}}, {}}, {"k", {{5, 60}, {5, -60}}, {}}};
+        const LayoutMetrics fast = computeLayoutMetrics(makeDocument({}), geometry);
+        EXPECT_EQ(fast.overlappingEdgePairs.size(), c.wantPairs);
+        EXPECT_EQ(fast.overlappingEdgePairs, literalOverlappingPairs(geometry));
+        EXPECT_EQ(fast.crossingsEstimate, literalCrossings(geometry));
+    }
+}
+
 }  // namespace
 }  // namespace quillory
