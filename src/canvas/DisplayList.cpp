@@ -5,7 +5,6 @@
 #include <functional>
 #include <limits>
 #include <mutex>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -213,9 +212,7 @@ QRectF paintableArea(const QPainter& painter) {
 // flattened curves and the right angles of routes; an opaque colour makes
 // the overlap invisible.
 // True when the stroke was painted here.
-bool strokeAsSegments(QPainter& painter, const PathPrimitive& primitive, double scale) {
-    const QPainterPath& path = primitive.path;
-    const StrokeStyle& stroke = *primitive.stroke;
+bool strokeAsSegments(QPainter& painter, const QPainterPath& path, const StrokeStyle& stroke, double scale) {
     const QTransform transform = painter.worldTransform();
     if (transform.isRotating() || !finiteRect(path.controlPointRect())) return false;
     const QRectF area = paintableArea(painter);
@@ -227,21 +224,7 @@ bool strokeAsSegments(QPainter& painter, const PathPrimitive& primitive, double 
     if (!cut && !segments) return false;
     std::vector<double> dashes;  // on the device
     for (const double dash : stroke.dashes) dashes.push_back(dash * scale);
-    // Painted in many tiles at one scale, the path is flattened once: the
-    // tiles' transforms differ only in where they start, so the kept lines
-    // are cut to the kept area moved back by that, and what remains is
-    // moved onto the device.
-    QList<QPolygonF> flattened;
-    std::shared_ptr<const QList<QPolygonF>> kept;
-    QPointF shift(0, 0);
-    if (currentOutlineCache != nullptr) {
-        kept = currentOutlineCache->polylines(primitive, transform.m11(), transform.m22());
-        shift = QPointF(transform.dx(), transform.dy());
-    } else {
-        flattened = path.toSubpathPolygons(transform);
-    }
-    const QList<QPolygonF>& polygons = kept ? *kept : flattened;
-    const QRectF localKeep = keep.translated(-shift);
+    const QList<QPolygonF> polygons = path.toSubpathPolygons(transform);
     // A solid closed outline has a joint where it closes, and corners sharper
     // than the lengthened ends would cover; dashes have neither.
     if (dashes.empty() && std::any_of(polygons.begin(), polygons.end(), [](const QPolygonF& polygon) {
@@ -265,11 +248,10 @@ bool strokeAsSegments(QPainter& painter, const PathPrimitive& primitive, double 
             // in one would show as a notch. So the outline is opened at a
             // corner outside the kept area, which the cut takes away; one
             // wholly inside is stroked closed.
-            const auto outside = std::find_if(polygon.cbegin(), polygon.cend() - 1, [&localKeep](const QPointF& point) {
-                return !localKeep.contains(point);
-            });
+            const auto outside = std::find_if(polygon.cbegin(), polygon.cend() - 1,
+                                              [&keep](const QPointF& point) { return !keep.contains(point); });
             if (outside == polygon.cend() - 1) {
-                painter.drawPolygon(polygon.translated(shift));
+                painter.drawPolygon(polygon);
                 continue;
             }
             QPolygonF opened;
@@ -278,10 +260,9 @@ bool strokeAsSegments(QPainter& painter, const PathPrimitive& primitive, double 
             opened.append(QPolygonF(polygon.cbegin(), outside + 1));
             polygon = std::move(opened);
         }
-        std::vector<QPolygonF> pieces =
-            dashes.empty() ? clipPolyline(polygon, localKeep) : dashPolyline(polygon, dashes, localKeep);
-        for (QPolygonF& piece : pieces) {
-            piece.translate(shift);
+        const std::vector<QPolygonF> pieces =
+            dashes.empty() ? clipPolyline(polygon, keep) : dashPolyline(polygon, dashes, keep);
+        for (const QPolygonF& piece : pieces) {
             if (!segments) {
                 painter.drawPolyline(piece);
                 continue;
@@ -341,7 +322,7 @@ void paintPath(QPainter& painter, const PathPrimitive& path, double scale) {
             painter.strokePath(path.path, pen);
             return;
         }
-        if (strokeAsSegments(painter, path, scale)) return;
+        if (strokeAsSegments(painter, path.path, *path.stroke, scale)) return;
         if (path.stroke->dashes.empty() && currentOutlineCache != nullptr && isClosedOutline(path.path)) {
             painter.fillPath(*currentOutlineCache->outline(path, scale), path.stroke->color);
             return;
@@ -417,18 +398,9 @@ struct StrokeOutlineCache::Outlines {
             return std::hash<const void*>()(key.first) ^ (std::hash<double>()(key.second) << 1);
         }
     };
-    struct LinesKeyHash {
-        std::size_t operator()(const std::tuple<const PathPrimitive*, double, double>& key) const noexcept {
-            return std::hash<const void*>()(std::get<0>(key)) ^ (std::hash<double>()(std::get<1>(key)) << 1) ^
-                   (std::hash<double>()(std::get<2>(key)) << 2);
-        }
-    };
     std::mutex mutex;
     std::unordered_map<std::pair<const PathPrimitive*, double>, std::shared_ptr<const QPainterPath>, KeyHash>
         byPrimitive;
-    std::unordered_map<std::tuple<const PathPrimitive*, double, double>, std::shared_ptr<const QList<QPolygonF>>,
-                       LinesKeyHash>
-        linesByPrimitive;
 };
 
 StrokeOutlineCache::StrokeOutlineCache() : outlines_(std::make_unique<Outlines>()) {}
@@ -456,21 +428,6 @@ std::shared_ptr<const QPainterPath> StrokeOutlineCache::outline(const PathPrimit
     (void)made->controlPointRect();
     const std::lock_guard lock(outlines_->mutex);
     return outlines_->byPrimitive.emplace(key, std::move(made)).first->second;
-}
-
-std::shared_ptr<const QList<QPolygonF>> StrokeOutlineCache::polylines(const PathPrimitive& primitive, double scaleX,
-                                                                      double scaleY) {
-    const std::tuple<const PathPrimitive*, double, double> key(&primitive, scaleX, scaleY);
-    {
-        const std::lock_guard lock(outlines_->mutex);
-        if (auto found = outlines_->linesByPrimitive.find(key); found != outlines_->linesByPrimitive.end()) {
-            return found->second;
-        }
-    }
-    auto made = std::make_shared<const QList<QPolygonF>>(
-        primitive.path.toSubpathPolygons(QTransform::fromScale(scaleX, scaleY)));
-    const std::lock_guard lock(outlines_->mutex);
-    return outlines_->linesByPrimitive.emplace(key, std::move(made)).first->second;
 }
 
 UseStrokeOutlineCache::UseStrokeOutlineCache(StrokeOutlineCache& cache) : previous_(currentOutlineCache) {

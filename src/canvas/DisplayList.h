@@ -131,11 +131,10 @@ private:
     ShapedTextCache* previous_;
 };
 
-// The filled outlines of solid strokes and the lines long strokes are cut
-// from, each made once and shared by the threads that paint one layer in
-// many tiles at one scale: Qt strokes and flattens a path anew on every
-// paint, and a shape or a connector cut by several tiles would be worked
-// out once per tile. Entries are keyed by the primitive's address, so a
+// The filled outlines of solid strokes, each made once and shared by the
+// threads that paint one layer in many tiles at one scale: Qt strokes a
+// path anew on every paint, and a shape cut by several tiles would be
+// stroked once per tile. Entries are keyed by the primitive's address, so a
 // cache must live no longer than the lists it was used with.
 class StrokeOutlineCache {
 public:
@@ -147,10 +146,6 @@ public:
     // The area Qt's raster engine fills for `primitive`'s solid stroke when
     // painting at `scale` device pixels per unit, made on first use.
     std::shared_ptr<const QPainterPath> outline(const PathPrimitive& primitive, double scale);
-
-    // `primitive`'s path flattened to lines under a transform that only
-    // scales, made on first use.
-    std::shared_ptr<const QList<QPolygonF>> polylines(const PathPrimitive& primitive, double scaleX, double scaleY);
 
 private:
     struct Outlines;
