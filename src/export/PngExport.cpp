@@ -61,27 +61,27 @@ QThreadPool& bandPainters() {
     return *pool;
 }
 
-// One tile of the raster: the lists it touches, drawn onto a view of its
-// pixels. The tile is the painter's device and its clip, so long solid
+// One band of the raster: the lists it touches, drawn onto a view of its
+// pixels. The band is the painter's device and its clip, so long solid
 // strokes are cut to it before Qt strokes them: Qt's cost for a wide
 // antialiased line grows with the box it spans, however little of it shows.
-void paintTile(QImage& tile, const QPoint& topLeft, const ExportLayer& layer, const ExportBounds& bounds, double scale,
+void paintBand(QImage& band, const QPoint& topLeft, const ExportLayer& layer, const ExportBounds& bounds, double scale,
                StrokeOutlineCache& outlines) {
     // Each painting thread keeps the labels it has shaped: every export
-    // draws the same labels again. The threads live as long as the program,
-    // so the glyphs never outlive their font engines.
+    // draws the same labels again. The glyphs hold references to the
+    // thread's font engines, so they stay valid until the thread ends.
     thread_local ShapedTextCache shapedText;
     const UseShapedTextCache useShapedText(shapedText);
-    // A shape cut by several tiles is stroked once for all of them.
+    // A shape cut by several bands is stroked once for all of them.
     const UseStrokeOutlineCache useOutlines(outlines);
-    QPainter painter(&tile);
-    painter.setClipRect(tile.rect());
+    QPainter painter(&band);
+    painter.setClipRect(band.rect());
     painter.translate(-topLeft.x(), -topLeft.y());
     painter.scale(scale, scale);
     painter.translate(bounds.margin - bounds.x, bounds.margin - bounds.y);
-    // The tile in canvas units: lists wholly outside are skipped.
+    // The band in canvas units: lists wholly outside are skipped.
     const QRectF visible(bounds.x - bounds.margin + topLeft.x() / scale, bounds.y - bounds.margin + topLeft.y() / scale,
-                         tile.width() / scale, tile.height() / scale);
+                         band.width() / scale, band.height() / scale);
     for (const DisplayList& list : layer.lists) {
         if (!list.bounds.isNull() && !list.bounds.translated(list.origin).intersects(visible)) continue;
         painter.save();
@@ -355,7 +355,7 @@ ExportPainting::ExportPainting(const ExportLayer& layer, const ExportBounds& bou
                 const int top = index * rows;
                 QImage view(bits + top * stride, size.width, std::min(rows, size.height - top), stride, format);
                 view.fill(fill);
-                paintTile(view, QPoint(0, top), layer, bounds, scale, *outlines);
+                paintBand(view, QPoint(0, top), layer, bounds, scale, *outlines);
                 painted->count_down();
             });
     }
@@ -407,7 +407,7 @@ PngPainting::PngPainting(const ExportLayer& layer, const ExportBounds& bounds, c
                     QImage view(band.bits(), size.width, std::min(rows, size.height - top), band.bytesPerLine(),
                                 format);
                     view.fill(fill);
-                    paintTile(view, QPoint(0, top), layer, bounds, scale, state->outlines);
+                    paintBand(view, QPoint(0, top), layer, bounds, scale, state->outlines);
                     // PNG keeps straight alpha; the painter works premultiplied.
                     const QImage rows = opaque ? view : view.convertToFormat(QImage::Format_ARGB32);
                     if (rows.isNull()) throw std::bad_alloc();
