@@ -36,7 +36,15 @@ constexpr int kMinBandRows = 256;
 // of the whole line.
 constexpr int kBandBytes = 8 << 20;
 
-int bandRowsFor(int width) { return std::clamp(kBandBytes / (std::max(width, 1) * 4), 8, 512); }
+// Enough bands, too, that the painting threads share the work evenly: a
+// thread left with the last of a few large bands would paint alone.
+constexpr int kLeastBands = 8;
+
+int bandRowsFor(const RasterSize& size) {
+    const int byBytes = kBandBytes / (std::max(size.width, 1) * 4);
+    const int byCount = (size.height + kLeastBands - 1) / kLeastBands;
+    return std::clamp(std::min(byBytes, byCount), 8, 512);
+}
 
 std::string numberText(double value) {
     std::ostringstream out;
@@ -341,7 +349,7 @@ ExportPainting::ExportPainting(const ExportLayer& layer, const ExportBounds& bou
     }
     const QColor fill = background ? *background : QColor(Qt::transparent);
     // The same bands as an encoded export paints, so both give the same pixels.
-    const int rows = bandRowsFor(size.width);
+    const int rows = bandRowsFor(size);
     const int bands = (size.height + rows - 1) / rows;
     // Taken once: bits() on a shared image from several threads would race.
     uchar* const bits = image_.bits();
@@ -388,7 +396,7 @@ PngPainting::PngPainting(const ExportLayer& layer, const ExportBounds& bounds, c
     : width_(size.width), height_(size.height), opaque_(background && background->alpha() == 255) {
     const QColor fill = background ? *background : QColor(Qt::transparent);
     const QImage::Format format = opaque_ ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
-    const int rows = bandRowsFor(size.width);
+    const int rows = bandRowsFor(size);
     const int count = (size.height + rows - 1) / rows;
     bands_ = std::make_unique<Bands>(count);
     for (int index = 0; index < count; ++index) {
