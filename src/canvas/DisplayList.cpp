@@ -231,10 +231,14 @@ bool strokeAsSegments(QPainter& painter, const QPainterPath& path, const StrokeS
             return polygon.size() > 2 && polygon.isClosed();
         })) {
         segments = false;
-        // Cutting flattens the outline's curves to lines; an outline not
-        // much larger than the kept area is stroked whole instead, exactly
-        // as one painter would and at a cost that stays small.
-        if (!cut || device.width() * device.height() <= 4 * keep.width() * keep.height()) return false;
+        // Cutting flattens the outline's curves to lines. Where the outline
+        // is kept for many tiles, one not much larger than the kept area is
+        // filled from it instead, exactly as one painter strokes it; without
+        // one, stroking it whole for every small repainted strip of the
+        // canvas would cost more than the cut.
+        const bool kept =
+            currentOutlineCache != nullptr && device.width() * device.height() <= 4 * keep.width() * keep.height();
+        if (!cut || kept) return false;
     }
     const double width = stroke.width * scale;
     painter.save();
