@@ -38,18 +38,22 @@ ExportResult renderAndWrite(DocumentFiles& files, const Document& document, cons
     }
     // The geometry is measured while the raster is painted: the report
     // worked out from it goes on beside the painting.
+    // A PNG goes to its file band by band as the bands are painted, so
+    // that the file is on its way to the disk while the rest is painted.
+    std::unique_ptr<FileReplacement> file;
     std::optional<PngPainting> painting;
     std::optional<RasterSize> size;
     if (options.format == ImageFormat::Png) {
         size = planRaster(bounds, options.scale.value_or(kDefaultPngScale));
-        painting.emplace(scene.layer, bounds, *size, background);
+        file = files.startReplacement(options.outputPath);
+        painting.emplace(scene.layer, bounds, *size, background,
+                         [target = file.get()](std::string_view bytes) { target->append(bytes); });
     }
     result.geometry = measureGeometry(scene.geometry);
     if (options.geometryMeasured) options.geometryMeasured(result.geometry);
     if (options.format == ImageFormat::Png) {
-        const QByteArray bytes = painting->finish();
-        files.saveTextFile(options.outputPath,
-                           std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        painting->finish();
+        file->commit();
         result.width = size->width;
         result.height = size->height;
         result.capped = size->capped;

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <latch>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -103,15 +105,55 @@ void appendBigEndian(std::string& out, std::uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xff);
 }
 
-void appendChunk(QByteArray& png, const char* type, std::string_view data) {
-    std::string chunk;
-    appendBigEndian(chunk, static_cast<std::uint32_t>(data.size()));
-    chunk.append(type, 4);
-    chunk.append(data);
-    const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(chunk.data()) + 4,
-                            static_cast<uInt>(chunk.size() - 4));
-    appendBigEndian(chunk, static_cast<std::uint32_t>(crc));
-    png.append(chunk.data(), static_cast<qsizetype>(chunk.size()));
+void appendChunk(std::string& png, const char* type, std::string_view data) {
+    const std::size_t start = png.size();
+    appendBigEndian(png, static_cast<std::uint32_t>(data.size()));
+    png.append(type, 4);
+    png.append(data);
+    const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(png.data() + start + 4),
+                            static_cast<uInt>(data.size() + 4));
+    appendBigEndian(png, static_cast<std::uint32_t>(crc));
+}
+
+// A PNG file is written in three parts, so that the image data between them
+// can be written a band at a time as the bands are done.
+//
+// The signature, the header and the first image data chunk, which holds
+// the zlib stream's two-byte header (chunk boundaries in the image data
+// mean nothing to a reader).
+std::string pngHead(int width, int height, bool opaque) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string header;
+    appendBigEndian(header, static_cast<std::uint32_t>(width));
+    appendBigEndian(header, static_cast<std::uint32_t>(height));
+    header += static_cast<char>(8);               // bits per channel
+    header += static_cast<char>(opaque ? 2 : 6);  // RGB or RGBA
+    header += std::string(3, '\0');               // deflate, adaptive filters, no interlace
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", std::string_view("\x78\x01", 2));
+    return png;
+}
+
+// Compressed data as image data chunks. Chunks may hold 2^31 − 1 bytes; a
+// few megabytes each keeps readers happy.
+std::string idatChunks(std::string_view deflated) {
+    constexpr std::size_t kChunkBytes = 1 << 22;
+    std::string chunks;
+    chunks.reserve(deflated.size() + (deflated.size() / kChunkBytes + 1) * 12);
+    for (std::size_t offset = 0; offset < deflated.size(); offset += kChunkBytes) {
+        appendChunk(chunks, "IDAT", deflated.substr(offset, kChunkBytes));
+    }
+    return chunks;
+}
+
+// The zlib stream's checksum in a chunk of its own, then the end.
+std::string pngTail(uLong adler) {
+    std::string checksum;
+    appendBigEndian(checksum, static_cast<std::uint32_t>(adler));
+    std::string tail;
+    appendChunk(tail, "IDAT", checksum);
+    appendChunk(tail, "IEND", {});
+    return tail;
 }
 
 // a − b in each of the four bytes separately (each modulo 256).
@@ -286,30 +328,15 @@ private:
 
 // The PNG file of the slices joined in order.
 QByteArray assemblePng(int width, int height, bool opaque, const std::vector<CompressedSlice>& parts) {
-    std::string zlib("\x78\x01", 2);
+    std::string png = pngHead(width, height, opaque);
     uLong adler = 1;
     for (const CompressedSlice& part : parts) {
         if (part.failed) throw ExportError("Could not encode the PNG image: compression failed");
-        zlib += part.deflated;
+        png += idatChunks(part.deflated);
         adler = adler32_combine(adler, part.adler, static_cast<z_off_t>(part.length));
     }
-    appendBigEndian(zlib, static_cast<std::uint32_t>(adler));
-
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    std::string header;
-    appendBigEndian(header, static_cast<std::uint32_t>(width));
-    appendBigEndian(header, static_cast<std::uint32_t>(height));
-    header += static_cast<char>(8);               // bits per channel
-    header += static_cast<char>(opaque ? 2 : 6);  // RGB or RGBA
-    header += std::string(3, '\0');               // deflate, adaptive filters, no interlace
-    appendChunk(png, "IHDR", header);
-    // Chunks hold at most 2^31 − 1 bytes; a few megabytes each keeps readers happy.
-    constexpr std::size_t kChunkBytes = 1 << 22;
-    for (std::size_t offset = 0; offset < zlib.size(); offset += kChunkBytes) {
-        appendChunk(png, "IDAT", std::string_view(zlib).substr(offset, kChunkBytes));
-    }
-    appendChunk(png, "IEND", {});
-    return png;
+    png += pngTail(adler);
+    return QByteArray(png.data(), static_cast<qsizetype>(png.size()));
 }
 
 }  // namespace
@@ -384,49 +411,128 @@ QImage paintExportLayer(const ExportLayer& layer, const ExportBounds& bounds, co
 }
 
 struct PngPainting::Bands {
-    explicit Bands(int count) : slices(static_cast<std::size_t>(count)), done(count) {}
+    Bands(int count, PngSink to)
+        : slices(static_cast<std::size_t>(count)),
+          chunks(static_cast<std::size_t>(count)),
+          encoded(static_cast<std::size_t>(count), 0),
+          sink(std::move(to)),
+          done(count) {}
+
+    // Called by each band's thread once its chunks are made: hands every
+    // band that is next in order to the sink. One thread at a time does the
+    // handing; the others leave theirs for it.
+    void deliver(std::size_t band) {
+        std::unique_lock lock(mutex);
+        encoded[band] = 1;
+        if (delivering) return;
+        delivering = true;
+        while (delivered < slices.size() && encoded[delivered] != 0) {
+            std::string bytes = std::move(chunks[delivered]);
+            if (delivered == 0) bytes.insert(0, head);
+            ++delivered;
+            if (delivered == slices.size()) {
+                uLong adler = 1;
+                for (const CompressedSlice& slice : slices) {
+                    adler = adler32_combine(adler, slice.adler, static_cast<z_off_t>(slice.length));
+                }
+                bytes += pngTail(adler);
+            }
+            lock.unlock();
+            if (!stopped) {
+                try {
+                    sink(bytes);
+                } catch (...) {
+                    lock.lock();
+                    fail(std::current_exception());
+                    lock.unlock();
+                }
+            }
+            bytes = std::string();
+            lock.lock();
+        }
+        delivering = false;
+    }
+
+    // With the mutex held.
+    void fail(std::exception_ptr error) {
+        if (!failure) failure = std::move(error);
+        stopped = true;
+    }
+
+    std::string head;
     std::vector<CompressedSlice> slices;
+    // Each band's image data chunks, until handed to the sink.
+    std::vector<std::string> chunks;
+    std::vector<char> encoded;
+    PngSink sink;
+    std::mutex mutex;
+    std::size_t delivered = 0;
+    bool delivering = false;
+    // Set once a band could not be allocated or the sink failed: the bands
+    // still to come are not painted, and nothing more is handed over.
+    std::atomic<bool> stopped{false};
+    std::exception_ptr failure;
+    std::string gathered;  // the file, when the caller gave no sink
     std::latch done;
-    std::atomic<bool> outOfMemory{false};
     StrokeOutlineCache outlines;
 };
 
 PngPainting::PngPainting(const ExportLayer& layer, const ExportBounds& bounds, const RasterSize& size,
                          const std::optional<QColor>& background)
-    : width_(size.width), height_(size.height), opaque_(background && background->alpha() == 255) {
+    : PngPainting(layer, bounds, size, background, {}) {}
+
+PngPainting::PngPainting(const ExportLayer& layer, const ExportBounds& bounds, const RasterSize& size,
+                         const std::optional<QColor>& background, PngSink sink) {
+    const bool opaque = background && background->alpha() == 255;
     const QColor fill = background ? *background : QColor(Qt::transparent);
-    const QImage::Format format = opaque_ ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    const QImage::Format format = opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
     const int rows = bandRowsFor(size);
     const int count = (size.height + rows - 1) / rows;
-    bands_ = std::make_unique<Bands>(count);
+    bands_ = std::make_unique<Bands>(count, std::move(sink));
+    Bands* const state = bands_.get();
+    if (!state->sink) state->sink = [state](std::string_view bytes) { state->gathered.append(bytes); };
+    state->head = pngHead(size.width, size.height, opaque);
     for (int index = 0; index < count; ++index) {
-        bandPainters().start([=, &layer, &bounds, state = bands_.get(), opaque = opaque_, scale = size.scale] {
+        bandPainters().start([=, &layer, &bounds, scale = size.scale] {
+            const auto band = static_cast<std::size_t>(index);
             try {
-                if (!state->outOfMemory) {
+                if (!state->stopped) {
                     // Each thread keeps one band's pixels, painted and
                     // encoded in turn.
-                    thread_local QImage band;
-                    if (band.width() != size.width || band.height() < rows || band.format() != format) {
-                        band = QImage();
-                        band = QImage(size.width, rows, format);
-                        if (band.isNull()) throw std::bad_alloc();
+                    thread_local QImage pixels;
+                    if (pixels.width() != size.width || pixels.height() < rows || pixels.format() != format) {
+                        pixels = QImage();
+                        pixels = QImage(size.width, rows, format);
+                        if (pixels.isNull()) throw std::bad_alloc();
                     }
                     const int top = index * rows;
-                    QImage view(band.bits(), size.width, std::min(rows, size.height - top), band.bytesPerLine(),
+                    QImage view(pixels.bits(), size.width, std::min(rows, size.height - top), pixels.bytesPerLine(),
                                 format);
                     view.fill(fill);
                     paintBand(view, QPoint(0, top), layer, bounds, scale, state->outlines);
                     // PNG keeps straight alpha; the painter works premultiplied.
-                    const QImage rows = opaque ? view : view.convertToFormat(QImage::Format_ARGB32);
-                    if (rows.isNull()) throw std::bad_alloc();
-                    RowEncoder encoder(state->slices[static_cast<std::size_t>(index)], size.width, rows.format(),
-                                       kPngFastCompression);
-                    for (int y = 0; y < rows.height(); ++y) encoder.addRow(rows.constScanLine(y));
+                    const QImage straight = opaque ? view : view.convertToFormat(QImage::Format_ARGB32);
+                    if (straight.isNull()) throw std::bad_alloc();
+                    CompressedSlice& slice = state->slices[band];
+                    RowEncoder encoder(slice, size.width, straight.format(), kPngFastCompression);
+                    for (int y = 0; y < straight.height(); ++y) encoder.addRow(straight.constScanLine(y));
                     encoder.finish(index + 1 == count);
+                    if (slice.failed) throw ExportError("Could not encode the PNG image: compression failed");
+                    // The checksums of the chunks are taken here, beside
+                    // the other bands, rather than one after another.
+                    state->chunks[band] = idatChunks(slice.deflated);
+                    slice.deflated = std::string();
                 }
             } catch (const std::bad_alloc&) {
-                state->outOfMemory = true;
+                const std::lock_guard lock(state->mutex);
+                state->fail(std::make_exception_ptr(ExportError("Could not allocate the memory to paint an image of " +
+                                                                std::to_string(size.width) + " × " +
+                                                                std::to_string(size.height) + " pixels")));
+            } catch (...) {
+                const std::lock_guard lock(state->mutex);
+                state->fail(std::current_exception());
             }
+            state->deliver(band);
             state->done.count_down();
         });
     }
@@ -438,11 +544,8 @@ PngPainting::~PngPainting() {
 
 QByteArray PngPainting::finish() {
     bands_->done.wait();
-    if (bands_->outOfMemory) {
-        throw ExportError("Could not allocate the memory to paint an image of " + std::to_string(width_) + " × " +
-                          std::to_string(height_) + " pixels");
-    }
-    return assemblePng(width_, height_, opaque_, bands_->slices);
+    if (bands_->failure) std::rethrow_exception(bands_->failure);
+    return QByteArray(bands_->gathered.data(), static_cast<qsizetype>(bands_->gathered.size()));
 }
 
 QByteArray encodePng(const QImage& image, int compressionLevel) {

@@ -4,9 +4,11 @@
 // raster framed by the export bounds, then encoded.
 
 #include <atomic>
+#include <functional>
 #include <latch>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include <QByteArray>
 #include <QColor>
@@ -62,28 +64,35 @@ private:
     std::unique_ptr<StrokeOutlineCache> outlines_;
 };
 
+// Where a PNG file goes as it is made: called with the file's bytes piece
+// by piece, in order, one call at a time, from the painting threads.
+using PngSink = std::function<void(std::string_view bytes)>;
+
 // A PNG file of `layer` painted as paintExportLayer paints it, begun on the
 // painting threads while the caller goes on with other work. The raster is
 // never held whole: each thread paints a band of rows and compresses it
-// while its pixels are still in the cache. The layer and bounds must
-// outlive it; destroying it waits for the threads.
+// while its pixels are still in the cache, and the bands go to the sink as
+// soon as those before them have. The layer and bounds must outlive it;
+// destroying it waits for the threads.
 class PngPainting {
 public:
+    // The file gathered in memory, for finish() to hand over.
     PngPainting(const ExportLayer& layer, const ExportBounds& bounds, const RasterSize& size,
                 const std::optional<QColor>& background);
+    // The file handed to `sink`. A sink that throws stops the painting, and
+    // finish() throws the same.
+    PngPainting(const ExportLayer& layer, const ExportBounds& bounds, const RasterSize& size,
+                const std::optional<QColor>& background, PngSink sink);
     ~PngPainting();
     PngPainting(const PngPainting&) = delete;
     PngPainting& operator=(const PngPainting&) = delete;
 
-    // Waits for the bands and joins them. Throws ExportError when a band
-    // could not be allocated.
+    // Waits for the bands: the gathered file, or nothing when a sink took
+    // it. Throws ExportError when a band could not be allocated.
     QByteArray finish();
 
 private:
     struct Bands;
-    int width_;
-    int height_;
-    bool opaque_;
     std::unique_ptr<Bands> bands_;
 };
 

@@ -26,6 +26,7 @@
 
 #include "canvas/CanvasItems.h"
 #include "canvas/CanvasView.h"
+#include "document/HostError.h"
 #include "export/ExportError.h"
 #include "export/ExportLayer.h"
 #include "export/GeometryCapture.h"
@@ -683,6 +684,62 @@ bool inflatesWithItsChecksum(const QByteArray& png) {
     }
     inflateEnd(&stream);
     return status == Z_STREAM_END;
+}
+
+// Shapes down a tall raster, so that a PNG export of it is painted in
+// several bands.
+ExportLayer tallLayer() {
+    DisplayList list;
+    for (int row = 0; row < 9; ++row) {
+        QPainterPath box;
+        box.addRoundedRect(20 + 40 * (row % 3), 100 * row, 300, 60, 8, 8);
+        list.add(PathPrimitive{box, QColor::fromHsv(row * 40, 120, 240),
+                               StrokeStyle{QColor(Qt::black), 2, {}, Qt::FlatCap, Qt::MiterJoin}});
+    }
+    QPainterPath diagonal;
+    diagonal.moveTo(0, 0);
+    diagonal.cubicTo(600, 200, -100, 700, 500, 880);
+    list.add(PathPrimitive{diagonal, std::nullopt, StrokeStyle{QColor(Qt::blue), 3, {}, Qt::RoundCap, Qt::RoundJoin}});
+    return ExportLayer{{list}};
+}
+
+TEST(PngPaintingTest, TheSinkGetsTheWholeFileInOrder) {
+    const ExportLayer layer = tallLayer();
+    const ExportBounds bounds{0, 0, 600, 900, 72};
+    const RasterSize size = planRaster(bounds, 1);
+    for (const std::optional<QColor>& background : {std::optional<QColor>(Qt::white), std::optional<QColor>()}) {
+        SCOPED_TRACE(background ? "opaque" : "transparent");
+        std::vector<std::string> pieces;
+        PngPainting painting(layer, bounds, size, background,
+                             [&pieces](std::string_view bytes) { pieces.emplace_back(bytes); });
+        EXPECT_TRUE(painting.finish().isEmpty());
+        // Band by band, not gathered first.
+        EXPECT_GT(pieces.size(), 2u);
+        std::string file;
+        for (const std::string& piece : pieces) file += piece;
+        const QByteArray png(file.data(), static_cast<qsizetype>(file.size()));
+        EXPECT_TRUE(inflatesWithItsChecksum(png));
+        QImage decoded;
+        ASSERT_TRUE(decoded.loadFromData(png, "PNG"));
+        EXPECT_EQ(decoded.convertToFormat(QImage::Format_ARGB32),
+                  paintExportLayer(layer, bounds, size, background).convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
+TEST(PngPaintingTest, ASinkThatFailsStopsThePaintingAndItsErrorIsThrown) {
+    const ExportLayer layer = tallLayer();
+    const ExportBounds bounds{0, 0, 600, 900, 72};
+    int calls = 0;
+    PngPainting painting(layer, bounds, planRaster(bounds, 1), QColor(Qt::white), [&calls](std::string_view) {
+        if (++calls == 2) throw HostError("Could not write temporary file: No space left on device (os error 28)");
+    });
+    try {
+        painting.finish();
+        ADD_FAILURE() << "finish() did not throw";
+    } catch (const HostError& error) {
+        EXPECT_STREQ(error.what(), "Could not write temporary file: No space left on device (os error 28)");
+    }
+    EXPECT_EQ(calls, 2);
 }
 
 // The encoder writes the rows in slices compressed on several threads; the

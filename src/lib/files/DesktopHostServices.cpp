@@ -29,6 +29,10 @@ void DesktopHostServices::saveBinaryFile(const std::string& path, std::span<cons
 
 FileInfo DesktopHostServices::fileInfo(const std::string& path) { return files::fileInfo(path); }
 
+std::unique_ptr<FileReplacement> DesktopHostServices::startReplacement(const std::string& path) {
+    return std::make_unique<files::TextFileReplacement>(path);
+}
+
 std::optional<std::string> DesktopHostServices::initialPath() { return files::initialPathFromArguments(arguments_); }
 
 }  // namespace quillory

@@ -28,6 +28,7 @@ public:
     void saveTextFile(const std::string& path, std::string_view content) override;
     void saveBinaryFile(const std::string& path, std::span<const std::uint8_t> bytes) override;
     FileInfo fileInfo(const std::string& path) override;
+    std::unique_ptr<FileReplacement> startReplacement(const std::string& path) override;
     std::optional<std::string> initialPath() override;
 
 private:

@@ -111,15 +111,15 @@ std::optional<Ownership> existingOwnership(const std::string& path) {
     return Ownership{info.st_mode & 07777, info.st_uid, info.st_gid};
 }
 
-// Writes the temporary file of an atomic replacement: a fresh file (a stale
+// Creates the temporary file of an atomic replacement: a fresh file (a stale
 // one, or a link planted under its name, is removed first, never followed),
 // given the replaced file's permissions and, where the process may, its
-// owner. Returns 0 or the errno of the failure.
-int writeReplacement(const std::string& temporary, std::string_view content, const std::optional<Ownership>& keep) {
-    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return errno;
+// owner. Returns the open descriptor, or −errno of the failure.
+int createReplacement(const std::string& temporary, const std::optional<Ownership>& keep) {
+    if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return -errno;
     const mode_t createMode = keep ? (keep->mode & 0777) | S_IRUSR | S_IWUSR : 0666;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
-    if (fd < 0) return errno;
+    if (fd < 0) return -errno;
     int error = 0;
     if (keep) {
         // Setting the owner may be refused to an ordinary user; the bits are
@@ -127,11 +127,12 @@ int writeReplacement(const std::string& temporary, std::string_view content, con
         if (::fchown(fd, keep->owner, keep->group) != 0 && errno != EPERM) error = errno;
         if (error == 0 && ::fchmod(fd, keep->mode) != 0) error = errno;
     }
-    if (error == 0) error = writeAll(fd, content.data(), content.size());
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-    if (error != 0) ::unlink(temporary.c_str());
-    return error;
+    if (error != 0) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return -error;
+    }
+    return fd;
 }
 
 // Makes a rename inside `folder` durable. Returns 0 or the errno.
@@ -195,20 +196,69 @@ std::string readDiagramFile(const std::string& path) {
     return text;
 }
 
-void saveTextFile(const std::string& path, std::string_view content) {
+TextFileReplacement::TextFileReplacement(const std::string& path) : path_(path) {
     checkDiagramPath(path);
     const PathParts parts = splitPath(path);
     createParentFolders(parts);
-    const std::string temporary = joinPath(parts.parent, parts.fileName.value_or("file") + ".tmp");
-    if (const int error = writeReplacement(temporary, content, existingOwnership(path)); error != 0) {
-        throw HostError("Could not write temporary file: " + osErrorText(error));
+    folder_ = parts.parent;
+    temporary_ = joinPath(parts.parent, parts.fileName.value_or("file") + ".tmp");
+    fd_ = createReplacement(temporary_, existingOwnership(path));
+    if (fd_ < 0) throw HostError("Could not write temporary file: " + osErrorText(-fd_));
+}
+
+TextFileReplacement::~TextFileReplacement() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(temporary_.c_str());
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+}
+
+void TextFileReplacement::abandon(int error) {
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(temporary_.c_str());
+    throw HostError("Could not write temporary file: " + osErrorText(error));
+}
+
+void TextFileReplacement::append(std::string_view content) {
+    if (fd_ < 0) throw HostError("Could not write temporary file: " + osErrorText(EBADF));
+    if (const int error = writeAll(fd_, content.data(), content.size()); error != 0) abandon(error);
+    written_ += content.size();
+#ifdef __linux__
+    // Large content is handed to the disk as it comes, so that the flush at
+    // the commit waits only for the last of it.
+    constexpr std::uint64_t kHandOverBytes = std::uint64_t{8} << 20;
+    if (written_ - handedToDisk_ >= kHandOverBytes) {
+        // Only a head start: the flush at the commit reports any failure.
+        (void)::sync_file_range(fd_, static_cast<off_t>(handedToDisk_), static_cast<off_t>(written_ - handedToDisk_),
+                                SYNC_FILE_RANGE_WRITE);
+        handedToDisk_ = written_;
+    }
+#endif
+}
+
+void TextFileReplacement::commit() {
+    if (fd_ < 0) throw HostError("Could not write temporary file: " + osErrorText(EBADF));
+    if (::fsync(fd_) != 0) abandon(errno);
+    const int closed = ::close(fd_);
+    const int closeError = errno;
+    fd_ = -1;
+    if (closed != 0 && closeError != EINTR) {
+        ::unlink(temporary_.c_str());
+        throw HostError("Could not write temporary file: " + osErrorText(closeError));
+    }
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
         throw HostError("Could not atomically replace file: " + osErrorText(errno));
     }
-    if (const int error = flushFolder(parts.parent); error != 0) {
+    if (const int error = flushFolder(folder_); error != 0) {
         throw HostError("Could not atomically replace file: " + osErrorText(error));
     }
+}
+
+void saveTextFile(const std::string& path, std::string_view content) {
+    TextFileReplacement replacement(path);
+    replacement.append(content);
+    replacement.commit();
 }
 
 void saveBinaryFile(const std::string& path, std::span<const std::uint8_t> bytes) {

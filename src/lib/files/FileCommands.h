@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "document/FileInfo.h"
+#include "store/DocumentFiles.h"
 
 namespace quillory::files {
 
@@ -26,6 +27,33 @@ std::string readDiagramFile(const std::string& path);
 // write temporary file: {error}" or "Could not atomically replace file:
 // {error}"; a failure leaves the target as it was.
 void saveTextFile(const std::string& path, std::string_view content);
+
+// "save_text_file" in pieces: the constructor creates missing folders and
+// the temporary file, append() writes to it, and commit() flushes it,
+// renames it onto the target and flushes the folder. The failures are
+// save_text_file's. Destroyed without a commit, it removes the temporary
+// file; a commit that fails at the rename keeps it, as save_text_file does.
+class TextFileReplacement final : public FileReplacement {
+public:
+    explicit TextFileReplacement(const std::string& path);
+    ~TextFileReplacement() override;
+    TextFileReplacement(const TextFileReplacement&) = delete;
+    TextFileReplacement& operator=(const TextFileReplacement&) = delete;
+
+    void append(std::string_view content) override;
+    void commit() override;
+
+private:
+    // Closes and removes the temporary file, then throws its write failure.
+    [[noreturn]] void abandon(int error);
+
+    std::string path_;
+    std::string folder_;
+    std::string temporary_;
+    int fd_ = -1;
+    std::uint64_t written_ = 0;
+    std::uint64_t handedToDisk_ = 0;
+};
 
 // "save_binary_file": creates missing folders, then writes `bytes` straight
 // to the target. Fails with "Could not create folder: {error}" or "Could not

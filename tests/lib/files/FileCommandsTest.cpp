@@ -153,6 +153,28 @@ TEST_F(FileCommandsTest, SaveTextNeverWritesThroughALinkAtTheTemporaryName) {
     EXPECT_EQ(TempFolder::read(elsewhere), "keep me");
 }
 
+TEST_F(FileCommandsTest, ReplacementInPiecesShowsOnlyAtItsCommit) {
+    // Large enough that the pieces are handed to the disk before the commit.
+    std::string content;
+    for (int piece = 0; piece < 20; ++piece)
+        content += std::string(std::size_t{1} << 19, static_cast<char>('a' + piece));
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "abandoned");
+        const std::string target = temp.file(commit ? "out/committed.png" : "out/abandoned.png");
+        TempFolder::write(target, "old");
+        {
+            files::TextFileReplacement replacement(target);
+            for (std::size_t at = 0; at < content.size(); at += std::size_t{1} << 19) {
+                replacement.append(std::string_view(content).substr(at, std::size_t{1} << 19));
+            }
+            EXPECT_EQ(TempFolder::read(target), "old");
+            if (commit) replacement.commit();
+        }
+        EXPECT_EQ(TempFolder::read(target), commit ? content : "old");
+        EXPECT_FALSE(fs::exists(target + ".tmp"));
+    }
+}
+
 TEST(TemporaryPathTest, NameAndFolder) {
     const struct {
         const char* path;
