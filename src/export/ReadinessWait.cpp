@@ -29,32 +29,30 @@ void waitUntilCanvasShows(QObject* context, CanvasLookup canvas, Document docume
     wait->options = std::move(options);
     wait->deadline = wait->options.clock() + wait->options.timeout;
 
-    // The timer belongs to `context`, so the wait ends with it. The first
-    // look comes at once, from the event loop, and the next ones at the
-    // poll interval: a canvas that already shows the document passes twice
-    // one interval apart.
-    auto* timer = new QTimer(context);
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, context, [wait, timer] {
-        if (timer->intervalAsDuration() != wait->options.pollInterval) timer->setInterval(wait->options.pollInterval);
-        const auto finish = [&](std::optional<std::string> failure) {
-            timer->stop();
-            timer->deleteLater();
-            wait->done(std::move(failure));
-        };
-        if (wait->options.clock() > wait->deadline) {
-            finish(readinessFailureMessage(wait->problems));
-            return;
-        }
+    // One look at the canvas: its problems, and the passes in a row.
+    const auto look = [wait] {
         const CanvasView* view = wait->canvas();
         if (!view) return;  // not mounted: problems and passes stay as they are
         ReadinessResult result = checkReadiness(wait->document, wait->expectation, view->renderSnapshot());
         wait->problems = std::move(result.problems);
-        if (!result.ready) {
-            wait->passes = 0;
-            return;
-        }
-        if (++wait->passes >= kReadinessPassesNeeded) finish(std::nullopt);
+        wait->passes = result.ready ? wait->passes + 1 : 0;
+    };
+    // The first look comes at once, before the event loop runs the repaint
+    // that a change of document queues: a canvas that already shows the
+    // document passes it, and the next look one poll interval later. The
+    // answer always comes from the timer, never from within this call.
+    if (wait->options.clock() <= wait->deadline) look();
+    // The timer belongs to `context`, so the wait ends with it.
+    auto* timer = new QTimer(context);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(wait->options.pollInterval);
+    QObject::connect(timer, &QTimer::timeout, context, [wait, timer, look] {
+        const bool late = wait->options.clock() > wait->deadline;
+        if (!late) look();
+        if (!late && wait->passes < kReadinessPassesNeeded) return;
+        timer->stop();
+        timer->deleteLater();
+        wait->done(late ? std::optional(readinessFailureMessage(wait->problems)) : std::nullopt);
     });
     timer->start();
 }
