@@ -1,10 +1,15 @@
 #include "export/FastDeflate.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <utility>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quillory {
 
@@ -16,6 +21,8 @@ constexpr std::size_t kWindow = 32768;
 // Tokens gathered before a block is written: large enough that the code
 // tables cost little, small enough that the codes follow the image.
 constexpr std::size_t kBlockTokens = std::size_t{1} << 16;
+constexpr std::size_t kLiteralLengthSymbols = 286;
+constexpr std::size_t kEndOfBlock = 256;
 
 constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                                        31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
@@ -49,6 +56,7 @@ const std::array<std::uint8_t, kMaxMatch + 1>& lengthIndex() {
 }
 
 std::size_t distanceIndex(std::size_t distance) {
+    if (distance == 1) return 0;
     return static_cast<std::size_t>(std::upper_bound(kDistanceBase.begin(), kDistanceBase.end(), distance) -
                                     kDistanceBase.begin()) -
            1;
@@ -150,29 +158,113 @@ void useAtLeastTwo(std::vector<std::uint32_t>& frequencies) {
     }
 }
 
-// Where the run of data[from]'s byte ends, eight bytes at a time while it lasts.
+#if defined(__SSE2__)
+// Bit k set where data[from + k] equals the byte before it, for k < 16.
+std::uint32_t equalToLeftMask(const unsigned char* data, std::size_t from) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from - 1));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, left)));
+}
+#endif
+
+// The first position at or after `from` (at least 1) where a run of the
+// byte before it begins that lasts at least kMinMatch bytes within the row,
+// or `size` when there is none. Sixteen positions at a time.
+std::size_t nextRunStart(const unsigned char* data, std::size_t from, std::size_t size) {
+    std::size_t at = from;
+#if defined(__SSE2__)
+    if (at + 32 <= size) {
+        std::uint32_t low = equalToLeftMask(data, at);
+        do {
+            const std::uint32_t high = equalToLeftMask(data, at + 16);
+            const std::uint32_t equal = low | (high << 16);
+            const std::uint32_t starts = equal & (equal >> 1) & (equal >> 2) & 0xffff;
+            if (starts != 0) return at + static_cast<std::size_t>(std::countr_zero(starts));
+            low = high;
+            at += 16;
+        } while (at + 32 <= size);
+    }
+#endif
+    for (; at + 2 < size; ++at) {
+        const unsigned char byte = data[at - 1];
+        if (data[at] == byte && data[at + 1] == byte && data[at + 2] == byte) return at;
+    }
+    return size;
+}
+
+// Where the run of data[from]'s byte ends: 64 bytes at a time while it
+// lasts, then 16, then one.
 std::size_t runEnd(const unsigned char* data, std::size_t from, std::size_t size) {
     const unsigned char byte = data[from];
-    const std::uint64_t pattern = 0x0101010101010101ULL * byte;
     std::size_t end = from + 1;
-    while (end + 8 <= size) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, data + end, 8);
-        if (word != pattern) break;
-        end += 8;
+#if defined(__SSE2__)
+    const __m128i pattern = _mm_set1_epi8(static_cast<char>(byte));
+    const auto equal = [&](std::size_t at) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)), pattern);
+    };
+    while (end + 64 <= size) {
+        const __m128i all =
+            _mm_and_si128(_mm_and_si128(equal(end), equal(end + 16)), _mm_and_si128(equal(end + 32), equal(end + 48)));
+        if (_mm_movemask_epi8(all) != 0xffff) break;
+        end += 64;
     }
+    while (end + 16 <= size) {
+        const auto same = static_cast<std::uint32_t>(_mm_movemask_epi8(equal(end)));
+        if (same != 0xffff) return end + static_cast<std::size_t>(std::countr_one(same));
+        end += 16;
+    }
+#endif
     while (end < size && data[end] == byte) ++end;
     return end;
 }
 
+// Writes the low 64 bits of `bits` to `out` in little-endian order.
+void storeLittleEndian(unsigned char* out, std::uint64_t bits) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &bits, sizeof bits);
+    } else {
+        for (int i = 0; i < 8; ++i) out[i] = static_cast<unsigned char>(bits >> (8 * i));
+    }
+}
+
 }  // namespace
 
-FastDeflate::FastDeflate(std::string& out) : out_(out) { tokens_.reserve(kBlockTokens + 2 * kWindow); }
+template <typename T>
+void FastDeflate::Buffer<T>::makeRoom(std::size_t more) {
+    if (size + more <= capacity) return;
+    const std::size_t grown = std::max(capacity * 2, size + more);
+    auto fresh = std::make_unique_for_overwrite<T[]>(grown);
+    std::copy_n(items.get(), size, fresh.get());
+    items = std::move(fresh);
+    capacity = grown;
+}
 
-void FastDeflate::literal(unsigned char byte) { tokens_.push_back({byte, 0}); }
+FastDeflate::FastDeflate(std::string& out) : out_(out) {
+    literals_.makeRoom(kBlockTokens + 2 * kWindow);
+    sequences_.makeRoom(kBlockTokens / kMinMatch + 2 * kWindow / kMinMatch);
+}
 
-void FastDeflate::match(std::size_t length, std::size_t distance) {
-    tokens_.push_back({static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(distance)});
+void FastDeflate::literals(const unsigned char* data, std::size_t count) {
+    std::memcpy(literals_.items.get() + literals_.size, data, count);
+    literals_.size += count;
+    pendingLiterals_ += static_cast<std::uint32_t>(count);
+}
+
+// Copies `length` (at least kMinMatch) bytes from `distance` back, as the
+// longest copies that leave no tail shorter than kMinMatch.
+void FastDeflate::copy(std::size_t length, std::size_t distance) {
+    const auto& lengthIndexOf = lengthIndex();
+    const std::size_t distanceSymbol = distanceIndex(distance);
+    while (length > 0) {
+        std::size_t take = std::min(length, kMaxMatch);
+        if (length - take != 0 && length - take < kMinMatch) take = length - kMinMatch;
+        sequences_.items[sequences_.size++] = {pendingLiterals_, static_cast<std::uint16_t>(take),
+                                               static_cast<std::uint16_t>(distance)};
+        pendingLiterals_ = 0;
+        ++lengthCounts_[257 + lengthIndexOf[take]];
+        ++distanceCounts_[distanceSymbol];
+        length -= take;
+    }
 }
 
 void FastDeflate::addRow(const unsigned char* data, std::size_t size, const unsigned char* previous) {
@@ -181,107 +273,98 @@ void FastDeflate::addRow(const unsigned char* data, std::size_t size, const unsi
     // the last row added and as long as this one.
     const bool repeat =
         previous != nullptr && lastRowSize_ == size && size <= kWindow && std::memcmp(previous, data, size) == 0;
-    std::size_t index = 0;
-    // Copies `length` bytes from `distance` back, as long matches and
-    // literals for a tail too short for one.
-    const auto copy = [&](std::size_t length, std::size_t distance) {
-        while (length >= kMinMatch) {
-            std::size_t take = std::min(length, kMaxMatch);
-            if (length - take != 0 && length - take < kMinMatch) take = length - kMinMatch;
-            match(take, distance);
-            length -= take;
-            index += take;
-        }
-        for (; length > 0; --length) literal(data[index++]);
-    };
-    // Runs of the last byte are copied from one byte back, which needs no
+    literals_.makeRoom(size);
+    // Every copy takes at least kMinMatch bytes; one more for the block's end.
+    sequences_.makeRoom(size / kMinMatch + 2);
+    // Runs of the byte before are copied from one byte back, which needs no
     // extra bits; in a row equal to the one above, whatever lies between
-    // runs is copied from the row above.
-    while (index < size) {
-        const unsigned char byte = data[index];
-        if (haveLastByte_ && byte == lastByte_) {
-            const std::size_t end = runEnd(data, index, size);
-            if (end - index >= kMinMatch) {
-                copy(end - index, 1);
-                continue;
+    // runs is copied from the row above, the rest are literals. At the row's
+    // start the byte before is the last row's last.
+    std::size_t index = 0;
+    std::size_t runStart =
+        haveLastByte_ && size >= kMinMatch && data[0] == lastByte_ && data[1] == lastByte_ && data[2] == lastByte_
+            ? 0
+            : nextRunStart(data, 1, size);
+    for (;;) {
+        if (runStart > index) {
+            if (repeat && runStart - index >= kMinMatch) {
+                copy(runStart - index, size);
+            } else {
+                literals(data + index, runStart - index);
             }
         }
-        if (repeat) {
-            std::size_t end = index + 1;
-            while (end + 2 < size &&
-                   !(data[end] == data[end - 1] && data[end + 1] == data[end] && data[end + 2] == data[end])) {
-                ++end;
-            }
-            if (end + 2 >= size) end = size;
-            if (end - index >= kMinMatch) {
-                copy(end - index, size);
-                lastByte_ = data[index - 1];
-                haveLastByte_ = true;
-                continue;
-            }
-        }
-        literal(byte);
-        lastByte_ = byte;
-        haveLastByte_ = true;
-        ++index;
+        if (runStart >= size) break;
+        index = runEnd(data, runStart, size);
+        copy(index - runStart, 1);
+        // The byte that ends a run differs from the one before it.
+        runStart = index < size ? nextRunStart(data, index + 1, size) : size;
     }
     lastByte_ = data[size - 1];
     haveLastByte_ = true;
     lastRowSize_ = size;
-    if (tokens_.size() >= kBlockTokens) flushBlock(false);
+    if (literals_.size + sequences_.size >= kBlockTokens) flushBlock(false);
 }
 
 void FastDeflate::putBits(std::uint32_t bits, int count) {
     bitBuffer_ |= static_cast<std::uint64_t>(bits) << bitCount_;
     bitCount_ += count;
-    if (bitCount_ >= 32) {
-        char bytes[4];
-        for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((bitBuffer_ >> (8 * i)) & 0xFF);
-        out_.append(bytes, 4);
-        bitBuffer_ >>= 32;
-        bitCount_ -= 32;
-    }
-}
-
-void FastDeflate::alignToByte() {
-    while (bitCount_ > 0) {
-        out_.push_back(static_cast<char>(bitBuffer_ & 0xFF));
+    while (bitCount_ >= 8) {
+        out_.push_back(static_cast<char>(bitBuffer_ & 0xff));
         bitBuffer_ >>= 8;
-        bitCount_ = std::max(0, bitCount_ - 8);
+        bitCount_ -= 8;
     }
-    bitBuffer_ = 0;
 }
 
 void FastDeflate::flushBlock(bool last) {
-    if (tokens_.empty()) {
+    if (literals_.size == 0 && sequences_.size == 0) {
         // A final block of fixed codes holding only its end.
         if (last) putBits(0b011, 10);
         return;
     }
-    const auto& lengthIndexOf = lengthIndex();
-    std::vector<std::uint32_t> literalCounts(286, 0);
-    std::vector<std::uint32_t> distanceCounts(30, 0);
-    for (const Token& token : tokens_) {
-        if (token.distance == 0) {
-            ++literalCounts[token.value];
-        } else {
-            ++literalCounts[257 + lengthIndexOf[token.value]];
-            ++distanceCounts[distanceIndex(token.distance)];
-        }
+    if (pendingLiterals_ != 0) {
+        sequences_.makeRoom(1);
+        sequences_.items[sequences_.size++] = {pendingLiterals_, 0, 0};
+        pendingLiterals_ = 0;
     }
-    literalCounts[256] = 1;
+    // The literals are counted here, in four tables so that a byte repeated
+    // does not wait on its own count.
+    std::array<std::array<std::uint32_t, 256>, 4> byteCounts{};
+    const unsigned char* const literalBytes = literals_.items.get();
+    std::size_t at = 0;
+    for (; at + 4 <= literals_.size; at += 4) {
+        ++byteCounts[0][literalBytes[at]];
+        ++byteCounts[1][literalBytes[at + 1]];
+        ++byteCounts[2][literalBytes[at + 2]];
+        ++byteCounts[3][literalBytes[at + 3]];
+    }
+    for (; at < literals_.size; ++at) ++byteCounts[0][literalBytes[at]];
+    std::vector<std::uint32_t> literalCounts(lengthCounts_.begin(), lengthCounts_.end());
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        literalCounts[byte] = byteCounts[0][byte] + byteCounts[1][byte] + byteCounts[2][byte] + byteCounts[3][byte];
+    }
+    std::vector<std::uint32_t> distanceCounts(distanceCounts_.begin(), distanceCounts_.end());
+    literalCounts[kEndOfBlock] = 1;
+
     useAtLeastTwo(literalCounts);
     useAtLeastTwo(distanceCounts);
     const std::vector<std::uint8_t> literalLengths = codeLengths(literalCounts, 15);
     const std::vector<std::uint8_t> distanceLengths = codeLengths(distanceCounts, 15);
     const std::vector<std::uint32_t> literalCodes = canonicalCodes(literalLengths);
     const std::vector<std::uint32_t> distanceCodes = canonicalCodes(distanceLengths);
+    // An upper bound of the block's coded data (symbols forced in count as used).
+    std::uint64_t dataBits = 0;
+    for (std::size_t symbol = 0; symbol < kLiteralLengthSymbols; ++symbol) {
+        const std::uint32_t extra = symbol > kEndOfBlock ? kLengthExtra[symbol - 257] : 0;
+        dataBits += std::uint64_t{literalCounts[symbol]} * (literalLengths[symbol] + extra);
+    }
+    for (std::size_t symbol = 0; symbol < distanceCounts.size(); ++symbol) {
+        dataBits += std::uint64_t{distanceCounts[symbol]} * (distanceLengths[symbol] + kDistanceExtra[symbol]);
+    }
 
     std::size_t literalCount = literalLengths.size();
     while (literalCount > 257 && literalLengths[literalCount - 1] == 0) --literalCount;
     std::size_t distanceCount = distanceLengths.size();
     while (distanceCount > 1 && distanceLengths[distanceCount - 1] == 0) --distanceCount;
-
     // Both length tables as one sequence, with runs as the code length
     // code's repeat symbols: 16 repeats the last length 3 to 6 times, 17 and
     // 18 give 3 to 10 and 11 to 138 zeros.
@@ -337,49 +420,73 @@ void FastDeflate::flushBlock(bool last) {
     }
 
     // The tokens, with the bit buffer and the output kept in locals: this
-    // loop runs once per token and is most of the encoder's time. A token
-    // takes at most 48 bits.
+    // loop is most of the encoder's time. Between flushes, which leave
+    // fewer than 8 bits, go at most three literals (45 bits) or one copy
+    // (48 bits), so the 64-bit buffer never overflows.
     std::uint64_t bits = bitBuffer_;
     int count = bitCount_;
     const std::size_t start = out_.size();
-    out_.resize(start + tokens_.size() * 6 + 8);
+    out_.resize(start + static_cast<std::size_t>(dataBits / 8) + 16);
     auto* output = reinterpret_cast<unsigned char*>(out_.data()) + start;
-    const auto put = [&](std::uint32_t value, int length) {
-        bits |= static_cast<std::uint64_t>(value) << count;
-        count += length;
-        if (count >= 32) {
-            output[0] = static_cast<unsigned char>(bits);
-            output[1] = static_cast<unsigned char>(bits >> 8);
-            output[2] = static_cast<unsigned char>(bits >> 16);
-            output[3] = static_cast<unsigned char>(bits >> 24);
-            output += 4;
-            bits >>= 32;
-            count -= 32;
-        }
+    const auto flush = [&] {
+        storeLittleEndian(output, bits);
+        output += count >> 3;
+        bits >>= count & ~7;
+        count &= 7;
     };
-    for (const Token& token : tokens_) {
-        if (token.distance == 0) {
-            put(literalCodes[token.value], literalLengths[token.value]);
-            continue;
+    // A literal's code in the low 16 bits, its length above.
+    std::array<std::uint32_t, 256> literalTable{};
+    for (std::size_t byte = 0; byte < 256; ++byte)
+        literalTable[byte] = literalCodes[byte] | (literalLengths[byte] << 16U);
+    const auto put = [&](std::uint32_t entry) {
+        bits |= static_cast<std::uint64_t>(entry & 0xffff) << count;
+        count += static_cast<int>(entry >> 16);
+    };
+    const auto& lengthIndexOf = lengthIndex();
+    const unsigned char* literal = literalBytes;
+    std::size_t lastDistance = 0;
+    std::size_t lastDistanceSymbol = 0;
+    for (std::size_t index = 0; index < sequences_.size; ++index) {
+        const Sequence& sequence = sequences_.items[index];
+        std::uint32_t left = sequence.literals;
+        for (; left >= 3; left -= 3, literal += 3) {
+            put(literalTable[literal[0]]);
+            put(literalTable[literal[1]]);
+            put(literalTable[literal[2]]);
+            flush();
         }
+        for (; left > 0; --left) put(literalTable[*literal++]);
+        flush();
+        if (sequence.length == 0) continue;
         // A length's code and extra bits go out as one value (at most 20
         // bits), and a distance's likewise (at most 28).
-        const std::size_t lengthSymbol = lengthIndexOf[token.value];
+        const std::size_t lengthSymbol = lengthIndexOf[sequence.length];
         const int lengthBits = literalLengths[257 + lengthSymbol];
-        put(literalCodes[257 + lengthSymbol] |
-                (static_cast<std::uint32_t>(token.value - kLengthBase[lengthSymbol]) << lengthBits),
-            lengthBits + kLengthExtra[lengthSymbol]);
-        const std::size_t distanceSymbol = distanceIndex(token.distance);
-        const int distanceBits = distanceLengths[distanceSymbol];
-        put(distanceCodes[distanceSymbol] |
-                (static_cast<std::uint32_t>(token.distance - kDistanceBase[distanceSymbol]) << distanceBits),
-            distanceBits + kDistanceExtra[distanceSymbol]);
+        bits |= static_cast<std::uint64_t>(
+                    literalCodes[257 + lengthSymbol] |
+                    (static_cast<std::uint32_t>(sequence.length - kLengthBase[lengthSymbol]) << lengthBits))
+                << count;
+        count += lengthBits + kLengthExtra[lengthSymbol];
+        if (sequence.distance != lastDistance) {
+            lastDistance = sequence.distance;
+            lastDistanceSymbol = distanceIndex(lastDistance);
+        }
+        const int distanceBits = distanceLengths[lastDistanceSymbol];
+        bits |= static_cast<std::uint64_t>(
+                    distanceCodes[lastDistanceSymbol] |
+                    (static_cast<std::uint32_t>(sequence.distance - kDistanceBase[lastDistanceSymbol]) << distanceBits))
+                << count;
+        count += distanceBits + kDistanceExtra[lastDistanceSymbol];
+        flush();
     }
     out_.resize(static_cast<std::size_t>(reinterpret_cast<char*>(output) - out_.data()));
     bitBuffer_ = bits;
     bitCount_ = count;
-    putBits(literalCodes[256], literalLengths[256]);
-    tokens_.clear();
+    putBits(literalCodes[kEndOfBlock], literalLengths[kEndOfBlock]);
+    literals_.size = 0;
+    sequences_.size = 0;
+    lengthCounts_.fill(0);
+    distanceCounts_.fill(0);
 }
 
 void FastDeflate::finish(bool last) {
@@ -388,11 +495,11 @@ void FastDeflate::finish(bool last) {
         // An empty stored block: three header bits, then a length of 0 and
         // its complement on byte boundaries.
         putBits(0, 3);
-        alignToByte();
-        out_.append("\x00\x00\xff\xff", 4);
-        return;
     }
-    alignToByte();
+    if (bitCount_ > 0) putBits(0, 8 - bitCount_);
+    bitBuffer_ = 0;
+    bitCount_ = 0;
+    if (!last) out_.append("\x00\x00\xff\xff", 4);
 }
 
 }  // namespace quillory
