@@ -123,6 +123,38 @@ TEST(FastDeflateTest, InflatesToTheRowsGiven) {
     }
 }
 
+// Runs of random bytes and lengths between stretches of noise: runs start
+// and end at every position within the sixteen-byte steps of the search.
+std::vector<unsigned char> patchyRow(std::size_t size, std::uint32_t& seed) {
+    std::vector<unsigned char> row;
+    while (row.size() < size) {
+        const std::size_t runLength = 1 + nextRandom(seed) % 70;
+        row.insert(row.end(), runLength, static_cast<unsigned char>(nextRandom(seed) % 4));
+        for (std::size_t noise = nextRandom(seed) % 12; noise > 0; --noise) {
+            row.push_back(static_cast<unsigned char>(nextRandom(seed)));
+        }
+    }
+    row.resize(size);
+    return row;
+}
+
+TEST(FastDeflateTest, InflatesRowsOfRunsAndNoiseOfEverySize) {
+    std::uint32_t seed = 17;
+    for (const std::size_t size : {1,  2,  3,  4,  15, 16,  17,  31,  32,   33,    34,    47,    48,
+                                   49, 63, 64, 65, 66, 127, 128, 129, 1000, 32767, 32768, 32769, 49153}) {
+        SCOPED_TRACE(size);
+        Rows rows;
+        for (int i = 0; i < 6; ++i) rows.push_back(patchyRow(size, seed));
+        // A row equal to the one above, then one that goes on with the run
+        // the row above ends with, then an equal one again.
+        rows.push_back(rows.back());
+        rows.push_back(std::vector<unsigned char>(size, rows.back().back()));
+        rows.push_back(rows.back());
+        rows.push_back(patchyRow(size, seed));
+        EXPECT_EQ(inflateRaw(compress(rows)), joined(rows));
+    }
+}
+
 TEST(FastDeflateTest, CompressesRunsAndEqualRows) {
     // 600 kB each. As literals, even the flat rows would take 75 kB.
     const Rows flat(200, std::vector<unsigned char>(3000, 0));
