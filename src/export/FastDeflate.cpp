@@ -23,6 +23,8 @@ constexpr std::size_t kWindow = 32768;
 constexpr std::size_t kBlockTokens = std::size_t{1} << 16;
 constexpr std::size_t kLiteralLengthSymbols = 286;
 constexpr std::size_t kEndOfBlock = 256;
+// Bytes the search for runs may write past the literals it copies.
+constexpr std::size_t kScanSlack = 16;
 
 constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                                        31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
@@ -158,28 +160,29 @@ void useAtLeastTwo(std::vector<std::uint32_t>& frequencies) {
     }
 }
 
-#if defined(__SSE2__)
-// Bit k set where data[from + k] equals the byte before it, for k < 16.
-std::uint32_t equalToLeftMask(const unsigned char* data, std::size_t from) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
-    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from - 1));
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, left)));
-}
-#endif
-
 // The first position at or after `from` (at least 1) where a run of the
 // byte before it begins that lasts at least kMinMatch bytes within the row,
-// or `size` when there is none. Sixteen positions at a time.
-std::size_t nextRunStart(const unsigned char* data, std::size_t from, std::size_t size) {
+// or `size` when there is none. Sixteen positions at a time. The bytes
+// before that position, literals unless they repeat the row above, are
+// copied to `literals` as they are read (and up to sixteen more after them).
+std::size_t nextRunStart(const unsigned char* data, std::size_t from, std::size_t size, unsigned char* literals) {
     std::size_t at = from;
 #if defined(__SSE2__)
     if (at + 32 <= size) {
-        std::uint32_t low = equalToLeftMask(data, at);
+        const auto load = [data](std::size_t offset) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + offset));
+        };
+        // Bit k set where data[at + k] equals the byte before it.
+        __m128i here = load(at);
+        auto low = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, load(at - 1))));
         do {
-            const std::uint32_t high = equalToLeftMask(data, at + 16);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(literals + (at - from)), here);
+            const __m128i next = load(at + 16);
+            const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, load(at + 15))));
             const std::uint32_t equal = low | (high << 16);
             const std::uint32_t starts = equal & (equal >> 1) & (equal >> 2) & 0xffff;
             if (starts != 0) return at + static_cast<std::size_t>(std::countr_zero(starts));
+            here = next;
             low = high;
             at += 16;
         } while (at + 32 <= size);
@@ -188,7 +191,9 @@ std::size_t nextRunStart(const unsigned char* data, std::size_t from, std::size_
     for (; at + 2 < size; ++at) {
         const unsigned char byte = data[at - 1];
         if (data[at] == byte && data[at + 1] == byte && data[at + 2] == byte) return at;
+        literals[at - from] = data[at];
     }
+    for (; at < size; ++at) literals[at - from] = data[at];
     return size;
 }
 
@@ -244,12 +249,6 @@ FastDeflate::FastDeflate(std::string& out) : out_(out) {
     sequences_.makeRoom(kBlockTokens / kMinMatch + 2 * kWindow / kMinMatch);
 }
 
-void FastDeflate::literals(const unsigned char* data, std::size_t count) {
-    std::memcpy(literals_.items.get() + literals_.size, data, count);
-    literals_.size += count;
-    pendingLiterals_ += static_cast<std::uint32_t>(count);
-}
-
 // Copies `length` (at least kMinMatch) bytes from `distance` back, as the
 // longest copies that leave no tail shorter than kMinMatch.
 void FastDeflate::copy(std::size_t length, std::size_t distance) {
@@ -273,31 +272,40 @@ void FastDeflate::addRow(const unsigned char* data, std::size_t size, const unsi
     // the last row added and as long as this one.
     const bool repeat =
         previous != nullptr && lastRowSize_ == size && size <= kWindow && std::memcmp(previous, data, size) == 0;
-    literals_.makeRoom(size);
+    // The search for runs copies the bytes before them here: literals,
+    // unless a copy from the row above takes them.
+    literals_.makeRoom(size + kScanSlack);
     // Every copy takes at least kMinMatch bytes; one more for the block's end.
     sequences_.makeRoom(size / kMinMatch + 2);
     // Runs of the byte before are copied from one byte back, which needs no
     // extra bits; in a row equal to the one above, whatever lies between
     // runs is copied from the row above, the rest are literals. At the row's
-    // start the byte before is the last row's last.
+    // start the byte before is the last row's last. The byte that ends a run
+    // differs from the one before it, so the search for the next starts
+    // after it.
+    const auto scanFrom = [&](std::size_t index) {
+        unsigned char* const to = literals_.items.get() + literals_.size;
+        to[0] = data[index];
+        return nextRunStart(data, index + 1, size, to + 1);
+    };
     std::size_t index = 0;
     std::size_t runStart =
         haveLastByte_ && size >= kMinMatch && data[0] == lastByte_ && data[1] == lastByte_ && data[2] == lastByte_
             ? 0
-            : nextRunStart(data, 1, size);
+            : scanFrom(0);
     for (;;) {
         if (runStart > index) {
             if (repeat && runStart - index >= kMinMatch) {
                 copy(runStart - index, size);
             } else {
-                literals(data + index, runStart - index);
+                literals_.size += runStart - index;
+                pendingLiterals_ += static_cast<std::uint32_t>(runStart - index);
             }
         }
         if (runStart >= size) break;
         index = runEnd(data, runStart, size);
         copy(index - runStart, 1);
-        // The byte that ends a run differs from the one before it.
-        runStart = index < size ? nextRunStart(data, index + 1, size) : size;
+        runStart = index < size ? scanFrom(index) : size;
     }
     lastByte_ = data[size - 1];
     haveLastByte_ = true;

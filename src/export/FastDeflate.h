@@ -47,7 +47,6 @@ private:
         void makeRoom(std::size_t more);
     };
 
-    void literals(const unsigned char* data, std::size_t count);
     void copy(std::size_t length, std::size_t distance);
     void flushBlock(bool last);
     void putBits(std::uint32_t bits, int count);
