@@ -64,59 +64,94 @@ std::size_t distanceIndex(std::size_t distance) {
            1;
 }
 
-// Huffman code lengths for `frequencies`, none longer than `limit`. While
-// the best code is too deep, the counts are halved (keeping every used
-// symbol), which flattens it. Every used symbol gets a length; one used
-// symbol alone gets length 1.
-std::vector<std::uint8_t> codeLengths(std::vector<std::uint32_t> frequencies, int limit) {
-    const std::size_t count = frequencies.size();
-    for (;;) {
-        std::vector<std::uint8_t> lengths(count, 0);
-        std::vector<std::size_t> leafSymbol;
-        std::vector<std::pair<std::uint64_t, std::size_t>> heap;  // weight, node
-        for (std::size_t symbol = 0; symbol < count; ++symbol) {
-            if (frequencies[symbol] == 0) continue;
-            heap.emplace_back(frequencies[symbol], leafSymbol.size());
-            leafSymbol.push_back(symbol);
-        }
-        if (leafSymbol.empty()) return lengths;
-        if (leafSymbol.size() == 1) {
-            lengths[leafSymbol.front()] = 1;
-            return lengths;
-        }
-        std::vector<std::size_t> parent(leafSymbol.size(), 0);
-        const auto later = std::greater<>();
-        std::make_heap(heap.begin(), heap.end(), later);
-        while (heap.size() > 1) {
-            std::pop_heap(heap.begin(), heap.end(), later);
-            const auto first = heap.back();
-            heap.pop_back();
-            std::pop_heap(heap.begin(), heap.end(), later);
-            const auto second = heap.back();
-            heap.pop_back();
-            const std::size_t node = parent.size();
-            parent.push_back(0);
-            parent[first.second] = node;
-            parent[second.second] = node;
-            heap.emplace_back(first.first + second.first, node);
-            std::push_heap(heap.begin(), heap.end(), later);
-        }
-        // Parents are made after their children, so one pass from the root
-        // (the last node) down gives every depth.
-        std::vector<int> depth(parent.size(), 0);
-        for (std::size_t node = parent.size() - 1; node-- > 0;) depth[node] = depth[parent[node]] + 1;
-        int deepest = 0;
-        for (std::size_t leaf = 0; leaf < leafSymbol.size(); ++leaf) deepest = std::max(deepest, depth[leaf]);
-        if (deepest <= limit) {
-            for (std::size_t leaf = 0; leaf < leafSymbol.size(); ++leaf) {
-                lengths[leafSymbol[leaf]] = static_cast<std::uint8_t>(depth[leaf]);
+// Huffman code lengths for `frequencies`, none longer than `limit`. Every
+// used symbol gets a length; one used symbol alone gets length 1.
+std::vector<std::uint8_t> codeLengths(const std::vector<std::uint32_t>& frequencies, int limit) {
+    std::vector<std::uint8_t> lengths(frequencies.size(), 0);
+    // The used symbols, least frequent first (ties by symbol, so that the
+    // codes never depend on the sort).
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> used;
+    for (std::size_t symbol = 0; symbol < frequencies.size(); ++symbol) {
+        if (frequencies[symbol] != 0) used.emplace_back(frequencies[symbol], static_cast<std::uint16_t>(symbol));
+    }
+    if (used.empty()) return lengths;
+    if (used.size() == 1) {
+        lengths[used.front().second] = 1;
+        return lengths;
+    }
+    std::sort(used.begin(), used.end());
+    // The best code's depths, worked out in place over the sorted weights
+    // (Moffat and Katajainen): the first pass pairs the two lightest of the
+    // leaves and the trees made so far, which come in order of weight, and
+    // leaves each tree's parent; the second turns parents into depths; the
+    // third hands the depths out to the leaves, deepest to the lightest.
+    const std::size_t n = used.size();
+    std::vector<std::uint64_t> a(n);
+    for (std::size_t i = 0; i < n; ++i) a[i] = used[i].first;
+    {
+        a[0] += a[1];
+        std::size_t root = 0;
+        std::size_t leaf = 2;
+        for (std::size_t next = 1; next + 1 < n; ++next) {
+            if (leaf >= n || a[root] < a[leaf]) {
+                a[next] = a[root];
+                a[root++] = next;
+            } else {
+                a[next] = a[leaf++];
             }
-            return lengths;
+            if (leaf >= n || (root < next && a[root] < a[leaf])) {
+                a[next] += a[root];
+                a[root++] = next;
+            } else {
+                a[next] += a[leaf++];
+            }
         }
-        for (auto& frequency : frequencies) {
-            if (frequency != 0) frequency = std::max<std::uint32_t>(1, frequency >> 1);
+        a[n - 2] = 0;
+        for (std::size_t next = n - 2; next-- > 0;) a[next] = a[a[next]] + 1;
+        std::size_t available = 1;
+        std::size_t usedNodes = 0;
+        std::uint64_t depth = 0;
+        std::ptrdiff_t tree = static_cast<std::ptrdiff_t>(n) - 2;
+        std::ptrdiff_t next = static_cast<std::ptrdiff_t>(n) - 1;
+        while (available > 0) {
+            while (tree >= 0 && a[static_cast<std::size_t>(tree)] == depth) {
+                ++usedNodes;
+                --tree;
+            }
+            while (available > usedNodes) {
+                a[static_cast<std::size_t>(next--)] = depth;
+                --available;
+            }
+            available = 2 * usedNodes;
+            ++depth;
+            usedNodes = 0;
         }
     }
+    // Codes too deep are cut to the limit, which overfills it; then, one
+    // code at a time, a code at the limit goes and a shorter one is split
+    // in two a bit longer, until the code is exactly full again.
+    std::array<std::uint32_t, 16> lengthCount{};
+    for (std::size_t i = 0; i < n; ++i) ++lengthCount[std::min<std::uint64_t>(a[i], static_cast<std::uint64_t>(limit))];
+    std::uint64_t kraft = 0;
+    for (int length = 1; length <= limit; ++length) kraft += std::uint64_t{lengthCount[length]} << (limit - length);
+    for (; kraft > (std::uint64_t{1} << limit); --kraft) {
+        --lengthCount[limit];
+        for (int length = limit - 1; length > 0; --length) {
+            if (lengthCount[length] != 0) {
+                --lengthCount[length];
+                lengthCount[length + 1] += 2;
+                break;
+            }
+        }
+    }
+    // The longest codes to the least frequent symbols.
+    std::size_t next = 0;
+    for (int length = limit; length > 0; --length) {
+        for (std::uint32_t k = 0; k < lengthCount[length]; ++k) {
+            lengths[used[next++].second] = static_cast<std::uint8_t>(length);
+        }
+    }
+    return lengths;
 }
 
 std::uint32_t reversedBits(std::uint32_t code, int length) {
