@@ -493,9 +493,18 @@ void FastDeflate::flushBlock(bool last) {
         const Sequence& sequence = sequences_.items[index];
         std::uint32_t left = sequence.literals;
         for (; left >= 3; left -= 3, literal += 3) {
-            put(literalTable[literal[0]]);
-            put(literalTable[literal[1]]);
-            put(literalTable[literal[2]]);
+            // Three codes joined first, apart from the buffer, so that only
+            // one shift and one add wait on the bits before them.
+            const std::uint32_t first = literalTable[literal[0]];
+            const std::uint32_t second = literalTable[literal[1]];
+            const std::uint32_t third = literalTable[literal[2]];
+            const std::uint32_t firstLength = first >> 16;
+            const std::uint32_t twoLengths = firstLength + (second >> 16);
+            const std::uint64_t three = (first & 0xffff) |
+                                        (static_cast<std::uint64_t>(second & 0xffff) << firstLength) |
+                                        (static_cast<std::uint64_t>(third & 0xffff) << twoLengths);
+            bits |= three << count;
+            count += static_cast<int>(twoLengths + (third >> 16));
             flush();
         }
         for (; left > 0; --left) put(literalTable[*literal++]);
