@@ -23,6 +23,8 @@ constexpr std::size_t kWindow = 32768;
 constexpr std::size_t kBlockTokens = std::size_t{1} << 16;
 constexpr std::size_t kLiteralLengthSymbols = 286;
 constexpr std::size_t kEndOfBlock = 256;
+// The longest row taken at once.
+constexpr std::size_t kLongestRow = std::size_t{1} << 24;
 // Bytes the search for runs may write past the literals it copies.
 constexpr std::size_t kScanSlack = 16;
 
@@ -303,6 +305,15 @@ void FastDeflate::copy(std::size_t length, std::size_t distance) {
 
 void FastDeflate::addRow(const unsigned char* data, std::size_t size, const unsigned char* previous) {
     if (size == 0) return;
+    if (size > kLongestRow) {
+        // A block's counts are 32 bits wide: a longer row goes in pieces,
+        // each no copy of the one before.
+        for (std::size_t offset = 0; offset < size; offset += kLongestRow) {
+            addRow(data + offset, std::min(kLongestRow, size - offset), nullptr);
+        }
+        lastRowSize_ = 0;
+        return;
+    }
     // The row above is the last `size` bytes of the stream only when it was
     // the last row added and as long as this one.
     const bool repeat =
