@@ -234,8 +234,8 @@ std::size_t nextRunStart(const unsigned char* data, std::size_t from, std::size_
     return size;
 }
 
-// Where the run of data[from]'s byte ends: 64 bytes at a time while it
-// lasts, then 16, then one.
+// Where the run of data[from]'s byte ends: sixteen bytes, then 64 at a
+// time while it lasts, then 16, then one.
 std::size_t runEnd(const unsigned char* data, std::size_t from, std::size_t size) {
     const unsigned char byte = data[from];
     std::size_t end = from + 1;
@@ -244,6 +244,12 @@ std::size_t runEnd(const unsigned char* data, std::size_t from, std::size_t size
     const auto equal = [&](std::size_t at) {
         return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)), pattern);
     };
+    // Most runs are short: their first sixteen bytes come first.
+    if (end + 16 <= size) {
+        const auto same = static_cast<std::uint32_t>(_mm_movemask_epi8(equal(end)));
+        if (same != 0xffff) return end + static_cast<std::size_t>(std::countr_one(same));
+        end += 16;
+    }
     while (end + 64 <= size) {
         const __m128i all =
             _mm_and_si128(_mm_and_si128(equal(end), equal(end + 16)), _mm_and_si128(equal(end + 32), equal(end + 48)));
