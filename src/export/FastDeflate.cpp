@@ -199,30 +199,22 @@ void useAtLeastTwo(std::vector<std::uint32_t>& frequencies) {
 
 // The first position at or after `from` (at least 1) where a run of the
 // byte before it begins that lasts at least kMinMatch bytes within the row,
-// or `size` when there is none. Sixteen positions at a time. The bytes
+// or `size` when there is none. The bytes
 // before that position, literals unless they repeat the row above, are
 // copied to `literals` as they are read (and up to sixteen more after them).
 std::size_t nextRunStart(const unsigned char* data, std::size_t from, std::size_t size, unsigned char* literals) {
     std::size_t at = from;
 #if defined(__SSE2__)
-    if (at + 32 <= size) {
-        const auto load = [data](std::size_t offset) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + offset));
-        };
+    // Sixteen bytes and the one before them tell whether a run starts at any
+    // of the first fourteen; most stretches between runs are shorter.
+    for (; at + 16 <= size; at += 14) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at - 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(literals + (at - from)), here);
         // Bit k set where data[at + k] equals the byte before it.
-        __m128i here = load(at);
-        auto low = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, load(at - 1))));
-        do {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(literals + (at - from)), here);
-            const __m128i next = load(at + 16);
-            const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(next, load(at + 15))));
-            const std::uint32_t equal = low | (high << 16);
-            const std::uint32_t starts = equal & (equal >> 1) & (equal >> 2) & 0xffff;
-            if (starts != 0) return at + static_cast<std::size_t>(std::countr_zero(starts));
-            here = next;
-            low = high;
-            at += 16;
-        } while (at + 32 <= size);
+        const auto equal = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, left)));
+        const std::uint32_t starts = equal & (equal >> 1) & (equal >> 2) & 0x3fff;
+        if (starts != 0) return at + static_cast<std::size_t>(std::countr_zero(starts));
     }
 #endif
     for (; at + 2 < size; ++at) {
