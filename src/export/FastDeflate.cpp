@@ -495,6 +495,18 @@ void FastDeflate::flushBlock(bool last) {
         count += static_cast<int>(entry >> 16);
     };
     const auto& lengthIndexOf = lengthIndex();
+    // The whole code of a copy of each length from one byte back, which is
+    // most copies: the value above the low 8 bits, its length in them.
+    std::array<std::uint64_t, kMaxMatch + 1> runTable{};
+    for (std::size_t length = kMinMatch; length <= kMaxMatch; ++length) {
+        const std::size_t lengthSymbol = lengthIndexOf[length];
+        const int lengthBits = literalLengths[257 + lengthSymbol];
+        const int withExtra = lengthBits + kLengthExtra[lengthSymbol];
+        const std::uint64_t value = literalCodes[257 + lengthSymbol] |
+                                    (std::uint64_t{length - kLengthBase[lengthSymbol]} << lengthBits) |
+                                    (std::uint64_t{distanceCodes[0]} << withExtra);
+        runTable[length] = (value << 8) | static_cast<std::uint64_t>(withExtra + distanceLengths[0]);
+    }
     const unsigned char* literal = literalBytes;
     std::size_t lastDistance = 0;
     std::size_t lastDistanceSymbol = 0;
@@ -519,6 +531,13 @@ void FastDeflate::flushBlock(bool last) {
         for (; left > 0; --left) put(literalTable[*literal++]);
         flush();
         if (sequence.length == 0) continue;
+        if (sequence.distance == 1) {
+            const std::uint64_t entry = runTable[sequence.length];
+            bits |= (entry >> 8) << count;
+            count += static_cast<int>(entry & 0xff);
+            flush();
+            continue;
+        }
         // A length's code and extra bits go out as one value (at most 20
         // bits), and a distance's likewise (at most 28).
         const std::size_t lengthSymbol = lengthIndexOf[sequence.length];
