@@ -170,9 +170,9 @@ __attribute__((target("ssse3"))) void adlerBlocksSsse3(std::uint32_t& low, std::
 }
 
 // The "Sub" filter four pixels at a time: each pixel less the one to its
-// left (the four before the first, zero), its bytes then put in PNG's order
-// by one shuffle. `order` picks the bytes of each pixel to keep. Opaque rows
-// keep three bytes a pixel and write up to four bytes past the row's end.
+// left (the one before the first, zero), its bytes then put in PNG's order
+// by one shuffle, which for opaque rows keeps three bytes a pixel and so
+// writes up to four bytes past the row's end. Returns the pixels done.
 template <int kPixelBytes>
 __attribute__((target("ssse3"))) int subFilterSsse3(const QRgb* pixels, int width, unsigned char* out) {
     const __m128i order = kPixelBytes == 3 ? _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1)
