@@ -198,9 +198,9 @@ void useAtLeastTwo(std::vector<std::uint32_t>& frequencies) {
 
 // The first position at or after `from` (at least 1) where a run of the
 // byte before it begins that lasts at least kMinMatch bytes within the row,
-// or `size` when there is none. The bytes
-// before that position, literals unless they repeat the row above, are
-// copied to `literals` as they are read (and up to sixteen more after them).
+// or `size` when there is none. The bytes before that position, literals
+// unless they repeat the row above, are copied to `literals` as they are
+// read (and up to sixteen more after them).
 std::size_t nextRunStart(const unsigned char* data, std::size_t from, std::size_t size, unsigned char* literals) {
     std::size_t at = from;
 #if defined(__SSE2__)
