@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "canvas/CanvasView.h"
 #include "document/testing/SampleDocument.h"
@@ -53,9 +54,16 @@ struct Rig {
     }
 };
 
-Rig& rig() {
-    static Rig instance;
+// Made on first use and dropped before the application object: a window
+// that outlived it would crash the program on its way out.
+std::unique_ptr<Rig>& rigInstance() {
+    static std::unique_ptr<Rig> instance;
     return instance;
+}
+
+Rig& rig() {
+    if (!rigInstance()) rigInstance() = std::make_unique<Rig>();
+    return *rigInstance();
 }
 
 const Document& sample(std::size_t nodes, std::size_t edges) {
@@ -111,16 +119,22 @@ double perIteration(const benchmark::State& state, double before) {
            static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
-// The 200/300 sample painted as an export at scale 2 on white, once.
-const QImage& sampleImage() {
-    static const QImage image = [] {
+// The 200/300 sample painted as an export at scale 2, once on white and
+// once on a transparent background.
+const QImage& sampleImage(bool transparent = false) {
+    const auto paint = [](std::optional<QColor> background) {
         const Document& document = sample(200, 300);
         rig().view.pinDocument(document);
         const ExportLayer layer = captureExportLayer(rig().view);
         rig().view.unpin();
         const ExportBounds bounds = computeExportBounds(document);
-        return paintExportLayer(layer, bounds, planRaster(bounds, 2), QColor(Qt::white));
-    }();
+        return paintExportLayer(layer, bounds, planRaster(bounds, 2), background);
+    };
+    if (transparent) {
+        static const QImage image = paint(std::nullopt);
+        return image;
+    }
+    static const QImage image = paint(QColor(Qt::white));
     return image;
 }
 
@@ -134,6 +148,20 @@ void BM_EncodePng(benchmark::State& state) {
     state.counters["megapixels"] = image.width() * image.height() / 1e6;
 }
 BENCHMARK(BM_EncodePng)->DenseRange(-1, 9)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The transparent picture by the fast encoder: RGBA rows, the painter's
+// premultiplied pixels made straight first, as an export without a
+// background does.
+void BM_EncodePngWithAlpha(benchmark::State& state) {
+    const QImage& image = sampleImage(true);
+    qsizetype bytes = 0;
+    const double before = processMilliseconds();
+    for (auto _ : state) bytes = encodePng(image).size();
+    state.counters["process_cpu_ms"] = perIteration(state, before);
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["megapixels"] = image.width() * image.height() / 1e6;
+}
+BENCHMARK(BM_EncodePngWithAlpha)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Qt's own PNG writer on the same image, at quality q (zlib level
 // (100 − q) × 9 / 91): the yardstick the encoder was chosen against.
@@ -279,5 +307,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    quillory::rigInstance().reset();
     return 0;
 }

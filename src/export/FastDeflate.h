@@ -6,10 +6,11 @@
 // before it. Each block gets its own Huffman codes. Several times faster than
 // zlib's fastest level on such images, at a similar size.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace quillory {
 
@@ -30,21 +31,39 @@ public:
     void finish(bool last);
 
 private:
-    struct Token {
-        std::uint16_t value = 0;     // a literal byte, or a match length
-        std::uint16_t distance = 0;  // 0 for a literal
+    // Literals, then a copy of earlier data: how a block's tokens are kept.
+    // The literals themselves are gathered apart, in order.
+    struct Sequence {
+        std::uint32_t literals = 0;  // how many literals come before the copy
+        std::uint16_t length = 0;    // 0 when no copy follows (a row's last literals)
+        std::uint16_t distance = 0;
     };
-    void literal(unsigned char byte);
-    void match(std::size_t length, std::size_t distance);
+    // A buffer of plain values that grows without clearing its new room.
+    template <typename T>
+    struct Buffer {
+        std::unique_ptr<T[]> items;
+        std::size_t size = 0;
+        std::size_t capacity = 0;
+        void makeRoom(std::size_t more);
+    };
+
+    void copy(std::size_t length, std::size_t distance);
     void flushBlock(bool last);
     void putBits(std::uint32_t bits, int count);
-    void alignToByte();
 
     std::string& out_;
-    std::vector<Token> tokens_;
+    Buffer<unsigned char> literals_;
+    Buffer<Sequence> sequences_;
+    // Literals since the last copy, not yet in a sequence.
+    std::uint32_t pendingLiterals_ = 0;
+    // Literal/length and distance symbol counts of the copies so far; the
+    // literals are counted when the block is written.
+    std::array<std::uint32_t, 286> lengthCounts_{};
+    std::array<std::uint32_t, 30> distanceCounts_{};
     std::size_t lastRowSize_ = 0;
     bool haveLastByte_ = false;
     unsigned char lastByte_ = 0;
+    // Bits not yet written, fewer than eight between calls.
     std::uint64_t bitBuffer_ = 0;
     int bitCount_ = 0;
 };

@@ -64,6 +64,21 @@ std::vector<unsigned char> randomRow(std::size_t size, std::uint32_t& seed) {
     return row;
 }
 
+// Runs of random bytes and lengths between stretches of noise: runs start
+// and end at every position within the sixteen-byte steps of the search.
+std::vector<unsigned char> patchyRow(std::size_t size, std::uint32_t& seed) {
+    std::vector<unsigned char> row;
+    while (row.size() < size) {
+        const std::size_t runLength = 1 + nextRandom(seed) % 70;
+        row.insert(row.end(), runLength, static_cast<unsigned char>(nextRandom(seed) % 4));
+        for (std::size_t noise = nextRandom(seed) % 12; noise > 0; --noise) {
+            row.push_back(static_cast<unsigned char>(nextRandom(seed)));
+        }
+    }
+    row.resize(size);
+    return row;
+}
+
 TEST(FastDeflateTest, InflatesToTheRowsGiven) {
     std::uint32_t seed = 11;
     struct Case {
@@ -95,6 +110,13 @@ TEST(FastDeflateTest, InflatesToTheRowsGiven) {
         cases.push_back({"equal rows between others and of other sizes", mixed});
     }
     {
+        // A row longer than the encoder takes at once goes in pieces; the
+        // next row, as long as the last piece, is no copy of it.
+        std::vector<unsigned char> longest = patchyRow((std::size_t{1} << 24) + 1000, seed);
+        const std::vector<unsigned char> start(longest.begin(), longest.begin() + 1000);
+        cases.push_back({"a row longer than is taken at once", {std::move(longest), start}});
+    }
+    {
         // Enough tokens for several blocks.
         Rows many;
         for (int i = 0; i < 60; ++i) many.push_back(randomRow(4096, seed));
@@ -120,6 +142,23 @@ TEST(FastDeflateTest, InflatesToTheRowsGiven) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(inflateRaw(compress(c.rows)), joined(c.rows));
+    }
+}
+
+TEST(FastDeflateTest, InflatesRowsOfRunsAndNoiseOfEverySize) {
+    std::uint32_t seed = 17;
+    for (const std::size_t size : {1,  2,  3,  4,  15, 16,  17,  31,  32,   33,    34,    47,    48,
+                                   49, 63, 64, 65, 66, 127, 128, 129, 1000, 32767, 32768, 32769, 49153}) {
+        SCOPED_TRACE(size);
+        Rows rows;
+        for (int i = 0; i < 6; ++i) rows.push_back(patchyRow(size, seed));
+        // A row equal to the one above, then one that goes on with the run
+        // the row above ends with, then an equal one again.
+        rows.push_back(rows.back());
+        rows.push_back(std::vector<unsigned char>(size, rows.back().back()));
+        rows.push_back(rows.back());
+        rows.push_back(patchyRow(size, seed));
+        EXPECT_EQ(inflateRaw(compress(rows)), joined(rows));
     }
 }
 

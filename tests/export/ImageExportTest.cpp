@@ -788,6 +788,62 @@ TEST(PngEncoderTest, DecodesToTheSamePixels) {
     EXPECT_THROW(encodePng(QImage()), ExportError);
 }
 
+// Rows of every shape the encoder treats apart: a few pixels (shorter than
+// its four-pixel steps), odd widths, rows longer than deflate's 32 KiB
+// window, in opaque RGB and in RGBA with transparent pixels.
+TEST(PngEncoderTest, DecodesEveryRowShapeToTheSamePixels) {
+    enum class Pattern { OneColour, Noise, RepeatedRows, FallingByOne, Transparent };
+    const std::pair<Pattern, const char*> patterns[] = {
+        {Pattern::OneColour, "one colour"},
+        {Pattern::Noise, "noise"},
+        {Pattern::RepeatedRows, "repeated rows"},
+        // Every byte filters to 0xff, the largest the checksum sums.
+        {Pattern::FallingByOne, "falling by one"},
+        {Pattern::Transparent, "transparent"},
+    };
+    std::uint32_t seed = 23;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+        for (const int width : {1, 2, 3, 5, 301, 11000}) {
+            for (const auto& [pattern, name] : patterns) {
+                SCOPED_TRACE(std::string(name) + ", " + std::to_string(width) + " wide" +
+                             (format == QImage::Format_RGB32 ? ", opaque" : ", with alpha"));
+                QImage image(width, 7, format);
+                const QRgb opaqueMask = format == QImage::Format_RGB32 ? 0xff000000 : 0;
+                for (int y = 0; y < image.height(); ++y) {
+                    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+                    for (int x = 0; x < width; ++x) {
+                        QRgb pixel = 0;
+                        switch (pattern) {
+                            case Pattern::OneColour: pixel = qRgba(90, 140, 200, 128); break;
+                            case Pattern::Noise: pixel = next(); break;
+                            case Pattern::RepeatedRows:
+                                pixel = y == 0 || (y == 4 && x == width / 2)
+                                            ? next()
+                                            : reinterpret_cast<const QRgb*>(image.constScanLine(y - 1))[x];
+                                break;
+                            case Pattern::FallingByOne:
+                                pixel = 0x01010101u * static_cast<QRgb>((255 - x) & 0xff);
+                                break;
+                            case Pattern::Transparent: pixel = x % 7 == 3 ? qRgba(10, 200, 30, 40) : 0; break;
+                        }
+                        row[x] = pixel | opaqueMask;
+                    }
+                }
+                const QByteArray bytes = encodePng(image);
+                EXPECT_TRUE(inflatesWithItsChecksum(bytes));
+                QImage decoded;
+                ASSERT_TRUE(decoded.loadFromData(bytes, "PNG"));
+                ASSERT_EQ(decoded.size(), image.size());
+                EXPECT_EQ(decoded.convertToFormat(format), image);
+            }
+        }
+    }
+}
+
 TEST(RasterPlanTest, CapsTheLongerSideAndTheArea) {
     struct Case {
         const char* name;
