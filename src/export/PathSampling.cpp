@@ -47,6 +47,12 @@ struct Curve {
             dx = 3 * u * u * (p[1].x - p[0].x) + 6 * u * t * (p[2].x - p[1].x) + 3 * t * t * (p[3].x - p[2].x);
             dy = 3 * u * u * (p[1].y - p[0].y) + 6 * u * t * (p[2].y - p[1].y) + 3 * t * t * (p[3].y - p[2].y);
         }
+        // Sampling calls this some twenty times a point. Where the squares
+        // can neither overflow nor lose precision below the smallest
+        // normal numbers, the plain root is as exact as hypot and several
+        // times quicker; hypot takes care of the rest.
+        const double larger = std::max(std::abs(dx), std::abs(dy));
+        if (larger > 1e-150 && larger < 1e150) return std::sqrt(dx * dx + dy * dy);
         return std::hypot(dx, dy);
     }
 };
