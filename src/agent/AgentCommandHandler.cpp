@@ -39,7 +39,9 @@ void whenFinished(QFuture<T> future, QObject* context, CommandCallback done, Nex
             finished.waitForFinished();  // rethrows the task's failure
             if (finished.resultCount() == 0)
                 throw CommandFailure("The document store stopped before the command finished");
-            next(finished.result());
+            // The result is read in place: a render's carries the sampled
+            // routes of every connector, far too much to copy.
+            next(*finished.constBegin());
         } catch (...) {
             done(CommandOutcome::failure(std::current_exception()));
         }
@@ -85,9 +87,10 @@ struct GeometryReport {
     Json review;
 };
 
-QFuture<GeometryReport> reportInBackground(Document document, RenderedGeometry geometry) {
+QFuture<GeometryReport> reportInBackground(Document document, std::shared_ptr<const RenderedGeometry> geometry) {
+    if (!geometry) geometry = std::make_shared<const RenderedGeometry>();
     return inBackground<GeometryReport>([document = std::move(document), geometry = std::move(geometry)] {
-        const LayoutMetrics metrics = computeLayoutMetrics(document, geometry);
+        const LayoutMetrics metrics = computeLayoutMetrics(document, *geometry);
         return GeometryReport{toJson(metrics), toJson(reviewLayout(metrics))};
     });
 }
@@ -101,15 +104,15 @@ public:
         state_->document = std::move(document);
     }
     // For the render request; called on the export's worker thread.
-    std::function<void(const RenderedGeometry&)> hook() const {
-        return [state = state_](const RenderedGeometry& geometry) {
+    std::function<void(const std::shared_ptr<const RenderedGeometry>&)> hook() const {
+        return [state = state_](const std::shared_ptr<const RenderedGeometry>& geometry) {
             const std::lock_guard lock(state->mutex);
             state->report = reportInBackground(state->document, geometry);
         };
     }
     // The report started early, or, when the renderer never measured
     // early, one started now from the result's geometry.
-    QFuture<GeometryReport> report(const RenderedGeometry& geometry) const {
+    QFuture<GeometryReport> report(const std::shared_ptr<const RenderedGeometry>& geometry) const {
         const std::lock_guard lock(state_->mutex);
         if (state_->report) return *state_->report;
         return reportInBackground(state_->document, geometry);

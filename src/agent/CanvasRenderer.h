@@ -7,6 +7,7 @@
 // window operations.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,12 +27,12 @@ struct CanvasRenderRequest {
     std::optional<double> scale;
     // Called on a worker thread with the drawn geometry as soon as it is
     // measured, before the image is finished; may be left empty.
-    std::function<void(const RenderedGeometry&)> geometryMeasured;
+    std::function<void(const std::shared_ptr<const RenderedGeometry>&)> geometryMeasured;
 };
 
 struct CanvasRenderResult {
-    Json image;  // the export result's members, without the geometry
-    RenderedGeometry geometry;
+    Json image;                                        // the export result's members, without the geometry
+    std::shared_ptr<const RenderedGeometry> geometry;  // shared: it is large
 };
 
 class CanvasRenderer {

@@ -49,7 +49,7 @@ ExportResult renderAndWrite(DocumentFiles& files, const Document& document, cons
         painting.emplace(scene.layer, bounds, *size, background,
                          [target = file.get()](std::string_view bytes) { target->append(bytes); });
     }
-    result.geometry = measureGeometry(scene.geometry);
+    result.geometry = std::make_shared<const RenderedGeometry>(measureGeometry(scene.geometry));
     if (options.geometryMeasured) options.geometryMeasured(result.geometry);
     if (options.format == ImageFormat::Png) {
         painting->finish();

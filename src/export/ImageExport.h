@@ -7,6 +7,7 @@
 // at a time through one queue shared by the toolbar and the agents.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,7 +46,7 @@ struct ExportOptions {
     // Called on the export's worker thread as soon as the drawn geometry is
     // measured, before the image is painted, so what is worked out from the
     // geometry can go on beside the painting. The result carries it too.
-    std::function<void(const RenderedGeometry&)> geometryMeasured;
+    std::function<void(const std::shared_ptr<const RenderedGeometry>&)> geometryMeasured;
 };
 
 struct ExportResult {
@@ -57,7 +58,9 @@ struct ExportResult {
     std::string implementation{kCanvasRendererIdentifier};
     ResolvedTheme theme = ResolvedTheme::Light;
     std::string background;  // the colour used, or "transparent"
-    RenderedGeometry geometry;
+    // Shared, not copied, on its way to the caller: it holds the sampled
+    // route of every connector.
+    std::shared_ptr<const RenderedGeometry> geometry;
 };
 
 // {"background", "format", "height", "implementation", "mimeType", "outputPath", "theme", "width"},

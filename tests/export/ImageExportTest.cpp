@@ -501,8 +501,9 @@ TEST_F(ImageExportTest, MeasuresSampledRoutesFromTheDrawnConnectors) {
         edge.lineType = LineType::Straight;
         const ExportResult result =
             exported(makeDocument({makeNode("a", 0, 200)}, {edge}), png(folder_.file("route.png"), 1));
-        ASSERT_EQ(result.geometry.edges.size(), 1u);
-        const auto& points = result.geometry.edges[0].points;
+        ASSERT_NE(result.geometry, nullptr);
+        ASSERT_EQ(result.geometry->edges.size(), 1u);
+        const auto& points = result.geometry->edges[0].points;
         ASSERT_EQ(points.size(), c.points);
         EXPECT_EQ(points.front(), c.from);
         EXPECT_EQ(points.back(), c.to);
@@ -533,7 +534,8 @@ TEST_F(ImageExportTest, NodeContentIssuesUseTheDrawnLabels) {
         node.label = c.label;
         node.style.fontSize = 15;
         const ExportResult result = exported(makeDocument({node}), svg(folder_.file("issues.svg")));
-        EXPECT_EQ(result.geometry.nodeContentIssueIds,
+        ASSERT_NE(result.geometry, nullptr);
+        EXPECT_EQ(result.geometry->nodeContentIssueIds,
                   c.listed ? std::vector<std::string>{"n"} : std::vector<std::string>{});
     }
 }
@@ -543,8 +545,9 @@ TEST_F(ImageExportTest, LabelBoundsAreTheDrawnChips) {
     edge.label = "a label";
     const Document document = makeDocument({makeNode("a", 0, 0), makeNode("b", 400, 200)}, {edge});
     const ExportResult result = exported(document, png(folder_.file("chip.png"), 1));
-    ASSERT_EQ(result.geometry.edges.size(), 1u);
-    ASSERT_TRUE(result.geometry.edges[0].labelBounds);
+    ASSERT_NE(result.geometry, nullptr);
+    ASSERT_EQ(result.geometry->edges.size(), 1u);
+    ASSERT_TRUE(result.geometry->edges[0].labelBounds);
     // The chip is the filled path drawn just before the label's text.
     view_.pinDocument(document);
     const ConnectorItem* item = view_.connectorItem("e");
@@ -560,7 +563,7 @@ TEST_F(ImageExportTest, LabelBoundsAreTheDrawnChips) {
     }
     view_.unpin();
     ASSERT_TRUE(chip);
-    const Box box = *result.geometry.edges[0].labelBounds;
+    const Box box = *result.geometry->edges[0].labelBounds;
     EXPECT_DOUBLE_EQ(box.x, chip->x());
     EXPECT_DOUBLE_EQ(box.y, chip->y());
     EXPECT_DOUBLE_EQ(box.width, chip->width());
