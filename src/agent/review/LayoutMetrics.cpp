@@ -21,37 +21,12 @@ namespace {
 using detail::ConnectorPieces;
 using detail::GridBox;
 using detail::PieceAxis;
+using detail::RoughBox;
+using detail::roughBox;
+using detail::roughOverlap;
 using detail::SpatialGrid;
 
 bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
-// A box in floats that holds the double box, for a first test half the
-// size to read: boxes whose rough boxes do not meet cannot meet either.
-struct RoughBox {
-    float minX = 0;
-    float minY = 0;
-    float maxX = 0;
-    float maxY = 0;
-};
-
-float floatBelow(double value) {
-    constexpr double kLargest = std::numeric_limits<float>::max();
-    if (value > kLargest) return std::numeric_limits<float>::max();
-    if (value < -kLargest) return -std::numeric_limits<float>::infinity();
-    const auto rounded = static_cast<float>(value);
-    return static_cast<double>(rounded) > value ? std::nextafter(rounded, -std::numeric_limits<float>::infinity())
-                                                : rounded;
-}
-
-float floatAbove(double value) { return -floatBelow(-value); }
-
-RoughBox roughBox(const GridBox& box) {
-    return {floatBelow(box.minX), floatBelow(box.minY), floatAbove(box.maxX), floatAbove(box.maxY)};
-}
-
-bool roughOverlap(const RoughBox& a, const RoughBox& b) {
-    return (a.minX <= b.maxX) & (b.minX <= a.maxX) & (a.minY <= b.maxY) & (b.minY <= a.maxY);
-}
 
 // Without branches: the searches for neighbours test millions of boxes,
 // and whether they meet is hard to guess.
@@ -73,6 +48,8 @@ void onWorkers(unsigned workers, Work work) {
 constexpr std::size_t kPointsPerWorker = 100000;
 constexpr unsigned kMaxWorkers = 8;
 constexpr std::size_t kCacheLine = 64;
+// Grid cells about as wide as the typical piece.
+constexpr double kCellFactor = 1;
 
 // Area covered by at least one node box, overlaps counted once: strips
 // between neighbouring x values, vertical extents merged within each.
@@ -153,38 +130,54 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
     }
     const ConnectorPieces pieces(edges);
     auto boxOf = [&](std::uint32_t piece) -> const GridBox& { return pieces.box(piece); };
-    const SpatialGrid grid(pieces.size(), boxOf);
-    // The grid's cells with each piece's box and connector beside it, so
-    // that the search for neighbours reads them in order.
+    const SpatialGrid grid(pieces.size(), boxOf, kCellFactor);
+    // What the search for neighbours reads of a piece in a cell, side by
+    // side: a box in floats that holds the piece's box, its strip, and the
+    // piece.
     struct CellEntry {
-        GridBox box;
+        RoughBox box;
+        detail::PieceStrip strip;
         detail::ConnectorPiece piece;
         std::uint32_t index = 0;
-        // The cell of the box's lower corner (grids are at most 65535
-        // cells a side).
-        std::uint16_t firstColumn = 0;
-        std::uint16_t firstRow = 0;
     };
     auto entryOf = [&](std::uint32_t piece) {
-        const GridBox& box = pieces.box(piece);
-        return CellEntry{box, pieces.pieces()[piece], piece, static_cast<std::uint16_t>(grid.cellX(box.minX)),
-                         static_cast<std::uint16_t>(grid.cellY(box.minY))};
+        return CellEntry{roughBox(pieces.box(piece)), pieces.strip(piece), pieces.pieces()[piece], piece};
     };
+    // A pair of pieces shares every cell of their boxes' overlap; it is
+    // taken only in the one holding the overlap's lower corner, which, cells
+    // being monotone, has the later of both first columns and rows. So each
+    // cell keeps its entries in four groups by whether their boxes start in
+    // its column and in its row, in the order [column only, both, row only,
+    // neither]: a search reads only the groups that can hold pairs taken
+    // there (all of them in its own first cell, those starting in the
+    // column or the row along its first row or column, those starting in
+    // the cell elsewhere), and meets each pair once. Within a group, later
+    // connectors come first, so the search stops at the first entry of a
+    // connector it has already measured.
+    constexpr std::size_t kGroups = 4;
+    std::vector<std::uint32_t> firstColumn(pieces.size());
+    std::vector<std::uint32_t> firstRow(pieces.size());
+    for (std::uint32_t piece = 0; piece < pieces.size(); ++piece) {
+        firstColumn[piece] = static_cast<std::uint32_t>(grid.cellX(pieces.box(piece).minX));
+        firstRow[piece] = static_cast<std::uint32_t>(grid.cellY(pieces.box(piece).minY));
+    }
     std::vector<CellEntry> cellEntries;
-    // Beside the entries, what the search reads of every one of them.
-    std::vector<RoughBox> cellRoughBoxes;
-    std::vector<std::uint32_t> cellConnectors;
-    std::vector<std::size_t> cellStart;
-    cellStart.reserve(grid.cellCount() + 1);
+    std::vector<std::size_t> groupStart;
+    groupStart.reserve(grid.cellCount() * kGroups + 1);
     for (std::size_t cell = 0; cell < grid.cellCount(); ++cell) {
-        cellStart.push_back(cellEntries.size());
-        for (const std::uint32_t piece : grid.items(cell)) {
-            cellEntries.push_back(entryOf(piece));
-            cellRoughBoxes.push_back(roughBox(cellEntries.back().box));
-            cellConnectors.push_back(pieces.connector(piece));
+        const std::size_t cx = cell % grid.columns();
+        const std::size_t cy = cell / grid.columns();
+        const auto items = grid.items(cell);
+        for (const auto& group : {std::pair{true, false}, {true, true}, {false, true}, {false, false}}) {
+            groupStart.push_back(cellEntries.size());
+            for (auto it = items.rbegin(); it != items.rend(); ++it) {
+                if ((firstColumn[*it] == cx) == group.first && (firstRow[*it] == cy) == group.second) {
+                    cellEntries.push_back(entryOf(*it));
+                }
+            }
         }
     }
-    cellStart.push_back(cellEntries.size());
+    groupStart.push_back(cellEntries.size());
     std::vector<CellEntry> oversizedEntries;
     for (const std::uint32_t piece : grid.oversizedItems()) oversizedEntries.push_back(entryOf(piece));
 
@@ -287,6 +280,7 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
             std::vector<std::uint32_t> markedFor;
             std::uint32_t mark = 0;
             std::vector<const CellEntry*> crossTests;
+            std::vector<std::uint32_t> met;
             // Counted here and handed over at the end: the workers' totals
             // share a cache line.
             std::int64_t crossingsFound = 0;
@@ -339,15 +333,23 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                         const RoughBox roughWide = roughBox(wide);
                         const GridBox& fromBox = boxOf(from);
                         const detail::ConnectorPiece& fromPiece = pieces.pieces()[from];
+                        const detail::PieceShape& fromShape = pieces.shape(from);
+                        const detail::PieceStrip& fromStrip = fromShape.strip;
                         auto visit = [&](const CellEntry& to) {
                             const std::size_t j = to.piece.connector;
                             // Runs along one axis never cross each other.
                             const bool parallelRuns =
                                 fromPiece.axis != PieceAxis::Chain && fromPiece.axis == to.piece.axis;
-                            if (crossedBy[j] != i && !parallelRuns && closedOverlap(fromBox, to.box)) {
+                            // The rough box holds the piece's box: pieces
+                            // whose boxes or strips keep them apart by it
+                            // cannot cross.
+                            const GridBox toBox{to.box.minX, to.box.minY, to.box.maxX, to.box.maxY};
+                            if (crossedBy[j] != i && !parallelRuns && closedOverlap(fromBox, toBox) &&
+                                !pieces.beyondStrip(fromStrip, toBox) && !pieces.beyondStrip(to.strip, fromBox)) {
                                 // A chain's points are asked for now and
                                 // tested below; a run is read only at its
                                 // ends and by binary search.
+                                __builtin_prefetch(&boxOf(to.index));
                                 if (to.piece.axis == PieceAxis::Chain) {
                                     const char* at = reinterpret_cast<const char*>(pieces.pointsOf(to.piece));
                                     const char* end = at + (to.piece.last - to.piece.first + 1) * sizeof(Point);
@@ -373,40 +375,38 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                                 entry.nextPoint = end + 1;
                             }
                         };
-                        const std::size_t firstColumn = grid.cellX(wide.minX);
-                        const std::size_t firstRow = grid.cellY(wide.minY);
+                        const std::size_t fromColumn = grid.cellX(wide.minX);
+                        const std::size_t fromRow = grid.cellY(wide.minY);
                         const std::size_t lastColumn = grid.cellX(wide.maxX);
                         const std::size_t lastRow = grid.cellY(wide.maxY);
-                        for (std::size_t cy = firstRow; cy <= lastRow; ++cy) {
-                            for (std::size_t cx = firstColumn; cx <= lastColumn; ++cx) {
-                                // Only later connectors are tested; entries are
-                                // in connector order, so skip past those up to i.
+                        // The rough boxes hold the exact ones, so every piece
+                        // near this one is met; the few others that slip in
+                        // are settled by the exact tests that follow.
+                        met.clear();
+                        for (std::size_t cy = fromRow; cy <= lastRow; ++cy) {
+                            for (std::size_t cx = fromColumn; cx <= lastColumn; ++cx) {
                                 const std::size_t cell = grid.cellIndex(cx, cy);
-                                const std::size_t end = cellStart[cell + 1];
-                                const auto connectors = cellConnectors.begin();
-                                const auto later = std::upper_bound(
-                                    connectors + static_cast<std::ptrdiff_t>(cellStart[cell]),
-                                    connectors + static_cast<std::ptrdiff_t>(end), i,
-                                    [](std::size_t c, std::uint32_t connector) { return c < connector; });
-                                for (auto k = static_cast<std::size_t>(later - connectors); k < end; ++k) {
-                                    if (!roughOverlap(roughWide, cellRoughBoxes[k])) continue;
-                                    const CellEntry* it = &cellEntries[k];
-                                    if (!closedOverlap(wide, it->box)) continue;
-                                    // A pair of pieces shares every cell of
-                                    // their boxes' overlap; it is taken in the
-                                    // one holding the overlap's lower corner,
-                                    // which, cells being monotone, has the
-                                    // later of both first columns and rows.
-                                    if (std::max<std::size_t>(firstColumn, it->firstColumn) != cx ||
-                                        std::max<std::size_t>(firstRow, it->firstRow) != cy) {
-                                        continue;
+                                const std::size_t firstGroup = cell * kGroups + (cy == fromRow ? 0 : 1);
+                                const std::size_t endGroup =
+                                    cell * kGroups + (cx == fromColumn ? (cy == fromRow ? 4 : 3) : 2);
+                                for (std::size_t g = firstGroup; g < endGroup; ++g) {
+                                    const std::size_t end = groupStart[g + 1];
+                                    std::size_t count = met.size();
+                                    met.resize(count + (end - groupStart[g]));
+                                    // Without branches: whether boxes meet is
+                                    // hard to guess.
+                                    for (std::size_t k = groupStart[g]; k < end && cellEntries[k].piece.connector > i;
+                                         ++k) {
+                                        met[count] = static_cast<std::uint32_t>(k);
+                                        count += static_cast<std::size_t>(roughOverlap(roughWide, cellEntries[k].box));
                                     }
-                                    visit(*it);
+                                    met.resize(count);
                                 }
                             }
                         }
+                        for (const std::uint32_t k : met) visit(cellEntries[k]);
                         for (const CellEntry& to : oversizedEntries) {
-                            if (to.piece.connector > i && closedOverlap(wide, to.box)) visit(to);
+                            if (to.piece.connector > i && roughOverlap(roughWide, to.box)) visit(to);
                         }
                         // The crossing tests wait until the points of all the
                         // pieces met have been asked for: they lie all over
@@ -414,7 +414,8 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                         // stall.
                         for (const CellEntry* to : crossTests) {
                             const std::size_t j = to->piece.connector;
-                            if (crossedBy[j] != i && pieces.properlyCross(fromPiece, fromBox, to->piece, to->box)) {
+                            if (crossedBy[j] != i &&
+                                pieces.properlyCross(fromPiece, fromShape, to->piece, pieces.shape(to->index))) {
                                 crossedBy[j] = i;
                                 ++crossingsFound;
                             }
