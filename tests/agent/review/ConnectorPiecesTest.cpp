@@ -135,5 +135,88 @@ TEST(ConnectorPieces, PairsOfPiecesAnswerAsTheirSegmentsDo) {
     EXPECT_GT(nearPoints, 5000u);
 }
 
+// Curves are cut into chains, which are first kept apart by the strips
+// along their chords and then paired segment by segment only where a
+// segment meets the other's strip. Neither shortcut may lose a crossing:
+// not where one curve passes through the other's points, nor where it
+// crosses the other many times within rounding, nor far from the origin,
+// where the strips' floats are coarse.
+std::vector<Point> cubic(std::mt19937_64& random, int count) {
+    std::uniform_real_distribution<double> coordinate(0, 100);
+    std::array<Point, 4> c{};
+    for (Point& p : c) p = {coordinate(random), coordinate(random)};
+    std::vector<Point> points;
+    for (int k = 0; k < count; ++k) {
+        const double t = static_cast<double>(k) / (count - 1);
+        const double u = 1 - t;
+        const double a = u * u * u;
+        const double b = 3 * u * u * t;
+        const double d = 3 * u * t * t;
+        const double e = t * t * t;
+        points.push_back(
+            {a * c[0].x + b * c[1].x + d * c[2].x + e * c[3].x, a * c[0].y + b * c[1].y + d * c[2].y + e * c[3].y});
+    }
+    return points;
+}
+
+TEST(ConnectorPieces, ChainsOfCurvesAnswerAsTheirSegmentsDo) {
+    struct Case {
+        const char* name;
+        // Builds the second curve from the first.
+        std::vector<Point> (*second)(std::mt19937_64&, const std::vector<Point>&);
+        double offset;  // added to every coordinate of both
+    };
+    const Case cases[] = {
+        {"tangled", [](std::mt19937_64& r, const std::vector<Point>&) { return cubic(r, 33); }, 0},
+        {"through the other's points",
+         [](std::mt19937_64& r, const std::vector<Point>& p) {
+             std::vector<Point> q = cubic(r, 33);
+             for (std::size_t k = 3; k < q.size(); k += 5) q[k] = p[k];
+             return q;
+         },
+         0},
+        {"moved a hair across",
+         [](std::mt19937_64& r, const std::vector<Point>& p) {
+             std::uniform_real_distribution<double> hair(-1e-12, 1e-12);
+             std::vector<Point> q = p;
+             for (Point& point : q) point = {point.x + hair(r), point.y + hair(r)};
+             return q;
+         },
+         0},
+        {"far from the origin", [](std::mt19937_64& r, const std::vector<Point>&) { return cubic(r, 33); }, 3e7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937_64 random(99);
+        std::size_t crossings = 0;
+        for (int round = 0; round < 300; ++round) {
+            SCOPED_TRACE(round);
+            std::vector<Point> p = cubic(random, 33);
+            std::vector<Point> q = c.second(random, p);
+            for (auto* points : {&p, &q}) {
+                for (Point& point : *points) point = {point.x + c.offset, point.y + c.offset};
+            }
+            const std::vector<RenderedEdge> edges = {{"p", p, {}}, {"q", q, {}}};
+            const ConnectorPieces pieces(edges);
+            for (std::uint32_t a = 0; a < pieces.size(); ++a) {
+                const ConnectorPiece& from = pieces.pieces()[a];
+                for (std::uint32_t b = 0; b < pieces.size(); ++b) {
+                    const ConnectorPiece& to = pieces.pieces()[b];
+                    if (from.connector != 0 || to.connector != 1) continue;
+                    const bool cross = literallyCross(p, from.first, from.last, q, to.first, to.last);
+                    ASSERT_EQ(pieces.properlyCross(a, b), cross) << a << " " << b;
+                    ASSERT_EQ(pieces.properlyCross(b, a), cross) << a << " " << b;
+                    if (cross) {
+                        ASSERT_FALSE(pieces.beyondStrip(pieces.strip(a), pieces.box(b))) << a << " " << b;
+                        ASSERT_FALSE(pieces.beyondStrip(pieces.strip(b), pieces.box(a))) << a << " " << b;
+                    }
+                    crossings += cross ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_GT(crossings, 100u);
+    }
+}
+
 }  // namespace
 }  // namespace quillory::detail
