@@ -80,14 +80,18 @@ public:
     const PieceStrip& strip(std::uint32_t piece) const { return shapes_[piece].strip; }
     const PieceShape& shape(std::uint32_t piece) const { return shapes_[piece]; }
 
-    // The box lies wholly beyond the strip, so that nothing in it meets the
-    // piece the strip holds: a cheap test before the segments are read.
+    // The box lies wholly beyond the strip widened by `widen` on both
+    // sides, so that nothing in it meets the piece the strip holds, nor
+    // lies within `widen` of it: a cheap test before the segments are read.
     // False whenever rounding could matter.
-    bool beyondStrip(const PieceStrip& strip, const GridBox& box) const {
+    bool beyondStrip(const PieceStrip& strip, const GridBox& box, double widen = 0) const {
         const double centre = strip.nx * ((box.minX + box.maxX) / 2) + strip.ny * ((box.minY + box.maxY) / 2);
         const double half =
             std::abs(strip.nx) * ((box.maxX - box.minX) / 2) + std::abs(strip.ny) * ((box.maxY - box.minY) / 2);
-        return (centre - half > strip.high + stripMargin_) | (centre + half < strip.low - stripMargin_);
+        // The normal in floats is a unit vector only to within float
+        // rounding, which stretches distances across the strip as much.
+        const double spare = widen * (1 + 1e-6) + stripMargin_;
+        return (centre - half > strip.high + spare) | (centre + half < strip.low - spare);
     }
 
     // Some segment of one piece properly crosses some segment of the other

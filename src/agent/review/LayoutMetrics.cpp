@@ -279,7 +279,9 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
             // Per point of i: the last pair of connectors that counted it.
             std::vector<std::uint32_t> markedFor;
             std::uint32_t mark = 0;
-            std::vector<const CellEntry*> crossTests;
+            // The pieces to test for a crossing, with boxes that hold
+            // theirs.
+            std::vector<std::pair<const CellEntry*, GridBox>> crossTests;
             std::vector<std::uint32_t> met;
             // Counted here and handed over at the end: the workers' totals
             // share a cache line.
@@ -287,6 +289,29 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
             auto widened = [&](std::uint32_t piece) {
                 const GridBox& b = boxOf(piece);
                 return GridBox{b.minX - reach, b.minY - reach, b.maxX + reach, b.maxY + reach};
+            };
+            // The groups of entries, first and end, that the search for a
+            // piece's neighbours reads in each cell its widened box covers.
+            // They are worked out, and their first entries asked for, one
+            // piece ahead: each lies somewhere else in memory.
+            std::vector<std::pair<std::size_t, std::size_t>> spans;
+            std::vector<std::pair<std::size_t, std::size_t>> nextSpans;
+            auto planSearch = [&](std::uint32_t piece, std::vector<std::pair<std::size_t, std::size_t>>& into) {
+                into.clear();
+                const GridBox wide = widened(piece);
+                const std::size_t fromColumn = grid.cellX(wide.minX);
+                const std::size_t fromRow = grid.cellY(wide.minY);
+                const std::size_t lastColumn = grid.cellX(wide.maxX);
+                const std::size_t lastRow = grid.cellY(wide.maxY);
+                for (std::size_t cy = fromRow; cy <= lastRow; ++cy) {
+                    for (std::size_t cx = fromColumn; cx <= lastColumn; ++cx) {
+                        const std::size_t cell = grid.cellIndex(cx, cy);
+                        const std::size_t firstGroup = cell * kGroups + (cy == fromRow ? 0 : 1);
+                        const std::size_t endGroup = cell * kGroups + (cx == fromColumn ? (cy == fromRow ? 4 : 3) : 2);
+                        into.emplace_back(firstGroup, endGroup);
+                        __builtin_prefetch(cellEntries.data() + groupStart[firstGroup]);
+                    }
+                }
             };
             auto addNear = [&](std::uint32_t from, std::uint32_t to, std::uint32_t lowest, std::uint32_t highest,
                                std::vector<NearRange>& into) {
@@ -328,6 +353,7 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                     ranges.clear();
                     candidatePairs.clear();
                     reached.clear();
+                    if (firstPiece[i] < firstPiece[i + 1]) planSearch(firstPiece[i], nextSpans);
                     for (std::uint32_t from = firstPiece[i]; from < firstPiece[i + 1]; ++from) {
                         const GridBox wide = widened(from);
                         const RoughBox roughWide = roughBox(wide);
@@ -337,26 +363,30 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                         const detail::PieceStrip& fromStrip = fromShape.strip;
                         auto visit = [&](const CellEntry& to) {
                             const std::size_t j = to.piece.connector;
+                            // The rough box holds the piece's box. Pieces
+                            // that the strips keep apart by more than the
+                            // reach neither cross nor have points near each
+                            // other.
+                            const GridBox toBox{to.box.minX, to.box.minY, to.box.maxX, to.box.maxY};
+                            if (pieces.beyondStrip(fromStrip, toBox, reach) ||
+                                pieces.beyondStrip(to.strip, fromBox, reach)) {
+                                return;
+                            }
                             // Runs along one axis never cross each other.
                             const bool parallelRuns =
                                 fromPiece.axis != PieceAxis::Chain && fromPiece.axis == to.piece.axis;
-                            // The rough box holds the piece's box: pieces
-                            // whose boxes or strips keep them apart by it
-                            // cannot cross.
-                            const GridBox toBox{to.box.minX, to.box.minY, to.box.maxX, to.box.maxY};
                             if (crossedBy[j] != i && !parallelRuns && closedOverlap(fromBox, toBox) &&
                                 !pieces.beyondStrip(fromStrip, toBox) && !pieces.beyondStrip(to.strip, fromBox)) {
                                 // A chain's points are asked for now and
                                 // tested below; a run is read only at its
                                 // ends and by binary search.
-                                __builtin_prefetch(&boxOf(to.index));
                                 if (to.piece.axis == PieceAxis::Chain) {
                                     const char* at = reinterpret_cast<const char*>(pieces.pointsOf(to.piece));
                                     const char* end = at + (to.piece.last - to.piece.first + 1) * sizeof(Point);
                                     for (; at < end; at += kCacheLine) __builtin_prefetch(at);
                                     __builtin_prefetch(end - 1);
                                 }
-                                crossTests.push_back(&to);
+                                crossTests.push_back({&to, toBox});
                             }
                             // Runs across each other are counted apart.
                             if (!measuresNear || (!acrossFirst && across(fromPiece.axis, to.piece.axis))) return;
@@ -375,33 +405,25 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                                 entry.nextPoint = end + 1;
                             }
                         };
-                        const std::size_t fromColumn = grid.cellX(wide.minX);
-                        const std::size_t fromRow = grid.cellY(wide.minY);
-                        const std::size_t lastColumn = grid.cellX(wide.maxX);
-                        const std::size_t lastRow = grid.cellY(wide.maxY);
                         // The rough boxes hold the exact ones, so every piece
                         // near this one is met; the few others that slip in
                         // are settled by the exact tests that follow.
+                        std::swap(spans, nextSpans);
+                        if (from + 1 < firstPiece[i + 1]) planSearch(from + 1, nextSpans);
                         met.clear();
-                        for (std::size_t cy = fromRow; cy <= lastRow; ++cy) {
-                            for (std::size_t cx = fromColumn; cx <= lastColumn; ++cx) {
-                                const std::size_t cell = grid.cellIndex(cx, cy);
-                                const std::size_t firstGroup = cell * kGroups + (cy == fromRow ? 0 : 1);
-                                const std::size_t endGroup =
-                                    cell * kGroups + (cx == fromColumn ? (cy == fromRow ? 4 : 3) : 2);
-                                for (std::size_t g = firstGroup; g < endGroup; ++g) {
-                                    const std::size_t end = groupStart[g + 1];
-                                    std::size_t count = met.size();
-                                    met.resize(count + (end - groupStart[g]));
-                                    // Without branches: whether boxes meet is
-                                    // hard to guess.
-                                    for (std::size_t k = groupStart[g]; k < end && cellEntries[k].piece.connector > i;
-                                         ++k) {
-                                        met[count] = static_cast<std::uint32_t>(k);
-                                        count += static_cast<std::size_t>(roughOverlap(roughWide, cellEntries[k].box));
-                                    }
-                                    met.resize(count);
+                        for (const auto& [firstGroup, endGroup] : spans) {
+                            for (std::size_t g = firstGroup; g < endGroup; ++g) {
+                                const std::size_t end = groupStart[g + 1];
+                                std::size_t count = met.size();
+                                met.resize(count + (end - groupStart[g]));
+                                // Without branches: whether boxes meet is hard
+                                // to guess.
+                                for (std::size_t k = groupStart[g]; k < end && cellEntries[k].piece.connector > i;
+                                     ++k) {
+                                    met[count] = static_cast<std::uint32_t>(k);
+                                    count += static_cast<std::size_t>(roughOverlap(roughWide, cellEntries[k].box));
                                 }
+                                met.resize(count);
                             }
                         }
                         for (const std::uint32_t k : met) visit(cellEntries[k]);
@@ -412,10 +434,10 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                         // pieces met have been asked for: they lie all over
                         // memory, and read one piece at a time each would
                         // stall.
-                        for (const CellEntry* to : crossTests) {
+                        for (const auto& [to, toBox] : crossTests) {
                             const std::size_t j = to->piece.connector;
                             if (crossedBy[j] != i &&
-                                pieces.properlyCross(fromPiece, fromShape, to->piece, pieces.shape(to->index))) {
+                                pieces.properlyCross(fromPiece, fromShape, to->piece, {toBox, to->strip})) {
                                 crossedBy[j] = i;
                                 ++crossingsFound;
                             }
