@@ -9,6 +9,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "agent/review/ConnectorPieces.h"
 #include "agent/review/GeometryPredicates.h"
@@ -155,27 +156,43 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
     // connectors come first, so the search stops at the first entry of a
     // connector it has already measured.
     constexpr std::size_t kGroups = 4;
-    std::vector<std::uint32_t> firstColumn(pieces.size());
-    std::vector<std::uint32_t> firstRow(pieces.size());
+    std::vector<CellEntry> pieceEntries;
+    pieceEntries.reserve(pieces.size());
+    // Per piece, the column and row of its first cell.
+    std::vector<std::array<std::uint32_t, 2>> firstCell;
+    firstCell.reserve(pieces.size());
     for (std::uint32_t piece = 0; piece < pieces.size(); ++piece) {
-        firstColumn[piece] = static_cast<std::uint32_t>(grid.cellX(pieces.box(piece).minX));
-        firstRow[piece] = static_cast<std::uint32_t>(grid.cellY(pieces.box(piece).minY));
+        pieceEntries.push_back(entryOf(piece));
+        firstCell.push_back({static_cast<std::uint32_t>(grid.cellX(pieces.box(piece).minX)),
+                             static_cast<std::uint32_t>(grid.cellY(pieces.box(piece).minY))});
     }
     std::vector<CellEntry> cellEntries;
     std::vector<std::size_t> groupStart;
     groupStart.reserve(grid.cellCount() * kGroups + 1);
+    std::vector<std::uint8_t> groupOf;
     for (std::size_t cell = 0; cell < grid.cellCount(); ++cell) {
         const std::size_t cx = cell % grid.columns();
         const std::size_t cy = cell / grid.columns();
         const auto items = grid.items(cell);
-        for (const auto& group : {std::pair{true, false}, {true, true}, {false, true}, {false, false}}) {
-            groupStart.push_back(cellEntries.size());
-            for (auto it = items.rbegin(); it != items.rend(); ++it) {
-                if ((firstColumn[*it] == cx) == group.first && (firstRow[*it] == cy) == group.second) {
-                    cellEntries.push_back(entryOf(*it));
-                }
-            }
+        // Counted first, then placed, later connectors first.
+        std::array<std::size_t, kGroups> next{};
+        groupOf.clear();
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            const bool column = firstCell[*it][0] == cx;
+            const bool row = firstCell[*it][1] == cy;
+            const std::uint8_t group = column ? (row ? 1 : 0) : (row ? 2 : 3);
+            groupOf.push_back(group);
+            ++next[group];
         }
+        std::size_t at = cellEntries.size();
+        for (std::size_t group = 0; group < kGroups; ++group) {
+            groupStart.push_back(at);
+            at += std::exchange(next[group], at);
+        }
+        cellEntries.resize(at);
+        std::size_t k = 0;
+        for (auto it = items.rbegin(); it != items.rend(); ++it, ++k)
+            cellEntries[next[groupOf[k]]++] = pieceEntries[*it];
     }
     groupStart.push_back(cellEntries.size());
     std::vector<CellEntry> oversizedEntries;
