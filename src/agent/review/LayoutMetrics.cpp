@@ -274,32 +274,37 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
             std::vector<NearRange> ranges;
             std::vector<NearRange> withAcross;
             std::vector<std::pair<std::uint32_t, std::uint32_t>> near;
+            // Pairs of pieces, one of i and one of a later connector, whose
+            // points may lie near each other; each connector's are linked
+            // from the last one met back to the first.
+            constexpr std::uint32_t kNoPair = std::numeric_limits<std::uint32_t>::max();
+            struct CandidatePair {
+                std::uint32_t from;
+                std::uint32_t to;
+                std::uint32_t previous;
+            };
+            std::vector<CandidatePair> candidatePairs;
             // Per later connector j: how many of i's tested points lie in
-            // pieces whose widened boxes meet one of j's.
+            // pieces whose widened boxes meet one of j's, and the last pair
+            // of such pieces.
             struct Reach {
                 std::size_t owner = std::numeric_limits<std::size_t>::max();
                 std::uint32_t points = 0;
                 std::uint32_t nextPoint = 0;
+                std::uint32_t lastPair = kNoPair;
                 bool mayRunAlong = false;
             };
             std::vector<Reach> reachOf(edges.size());
             // Per later connector: the last connector found to cross it.
             std::vector<std::size_t> crossedBy(edges.size(), std::numeric_limits<std::size_t>::max());
             std::vector<std::uint32_t> reached;
-            struct CandidatePair {
-                std::uint32_t from;
-                std::uint32_t to;
-                std::uint32_t connector;  // of `to`
-            };
-            std::vector<CandidatePair> candidatePairs;
-            std::vector<CandidatePair> closePairs;
             // Per point of i: the last pair of connectors that counted it.
             std::vector<std::uint32_t> markedFor;
             std::uint32_t mark = 0;
             // The pieces to test for a crossing, with boxes that hold
             // theirs.
             std::vector<std::pair<const CellEntry*, GridBox>> crossTests;
-            std::vector<std::uint32_t> met;
+            std::vector<const CellEntry*> met;
             // Counted here and handed over at the end: the workers' totals
             // share a cache line.
             std::int64_t crossingsFound = 0;
@@ -407,12 +412,13 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                             }
                             // Runs across each other are counted apart.
                             if (!measuresNear || (!acrossFirst && across(fromPiece.axis, to.piece.axis))) return;
-                            candidatePairs.push_back({from, to.index, static_cast<std::uint32_t>(j)});
                             Reach& entry = reachOf[j];
                             if (entry.owner != i) {
-                                entry = {i, 0, 0, false};
+                                entry = {i, 0, 0, kNoPair, false};
                                 reached.push_back(static_cast<std::uint32_t>(j));
                             }
+                            candidatePairs.push_back({from, to.index, entry.lastPair});
+                            entry.lastPair = static_cast<std::uint32_t>(candidatePairs.size() - 1);
                             // Pieces come in point order, so the points
                             // counted so far are those before `nextPoint`.
                             const std::uint32_t start = std::max({fromPiece.first, lowest, entry.nextPoint});
@@ -437,16 +443,16 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                                 // to guess.
                                 for (std::size_t k = groupStart[g]; k < end && cellEntries[k].piece.connector > i;
                                      ++k) {
-                                    met[count] = static_cast<std::uint32_t>(k);
+                                    met[count] = &cellEntries[k];
                                     count += static_cast<std::size_t>(roughOverlap(roughWide, cellEntries[k].box));
                                 }
                                 met.resize(count);
                             }
                         }
-                        for (const std::uint32_t k : met) visit(cellEntries[k]);
                         for (const CellEntry& to : oversizedEntries) {
-                            if (to.piece.connector > i && roughOverlap(roughWide, to.box)) visit(to);
+                            if (to.piece.connector > i && roughOverlap(roughWide, to.box)) met.push_back(&to);
                         }
+                        for (const CellEntry* to : met) visit(*to);
                         // The crossing tests wait until the points of all the
                         // pieces met have been asked for: they lie all over
                         // memory, and read one piece at a time each would
@@ -478,31 +484,27 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                     // runs of step connectors are settled by binary search;
                     // counting their points one by one would cost more than
                     // it saves.
+                    auto addNearOfPairs = [&](std::uint32_t j) {
+                        for (std::uint32_t pair = reachOf[j].lastPair; pair != kNoPair;
+                             pair = candidatePairs[pair].previous) {
+                            addNear(candidatePairs[pair].from, candidatePairs[pair].to, lowest, highest, ranges);
+                        }
+                    };
                     if (runCounts[i].horizontal > 0 || runCounts[i].vertical > 0) {
-                        for (const auto& [from, to, j] : candidatePairs) {
-                            if (reachOf[j].mayRunAlong) addNear(from, to, lowest, highest, ranges);
+                        for (const std::uint32_t j : reached) {
+                            if (reachOf[j].mayRunAlong) addNearOfPairs(j);
                         }
                     } else {
-                        closePairs.clear();
-                        for (const CandidatePair& pair : candidatePairs) {
-                            if (reachOf[pair.connector].mayRunAlong) closePairs.push_back(pair);
-                        }
-                        std::sort(closePairs.begin(), closePairs.end(),
-                                  [](const CandidatePair& a, const CandidatePair& b) {
-                                      return a.connector != b.connector ? a.connector < b.connector : a.from < b.from;
-                                  });
                         markedFor.assign(points.size(), 0);
                         mark = 0;
-                        for (auto group = closePairs.begin(); group != closePairs.end();) {
-                            const std::uint32_t j = group->connector;
-                            const auto groupEnd = std::find_if(group, closePairs.end(), [j](const CandidatePair& pair) {
-                                return pair.connector != j;
-                            });
+                        for (const std::uint32_t j : reached) {
+                            if (!reachOf[j].mayRunAlong) continue;
                             ++mark;
                             std::size_t inReach = 0;
-                            for (auto pair = group; pair != groupEnd; ++pair) {
-                                const GridBox wide = widened(pair->to);
-                                const detail::ConnectorPiece& piece = pieces.pieces()[pair->from];
+                            for (std::uint32_t pair = reachOf[j].lastPair; pair != kNoPair;
+                                 pair = candidatePairs[pair].previous) {
+                                const GridBox wide = widened(candidatePairs[pair].to);
+                                const detail::ConnectorPiece& piece = pieces.pieces()[candidatePairs[pair].from];
                                 for (std::uint32_t k = std::max(piece.first, lowest);
                                      k <= std::min(piece.last, highest); ++k) {
                                     const Point p = points[k];
@@ -515,12 +517,7 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                             }
                             // Without runs of its own, i has no points near
                             // j through runs across.
-                            if (runsAlong(inReach, tested)) {
-                                for (auto pair = group; pair != groupEnd; ++pair) {
-                                    addNear(pair->from, pair->to, lowest, highest, ranges);
-                                }
-                            }
-                            group = groupEnd;
+                            if (runsAlong(inReach, tested)) addNearOfPairs(j);
                         }
                     }
                     std::sort(ranges.begin(), ranges.end());
