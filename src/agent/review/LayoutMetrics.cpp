@@ -49,8 +49,6 @@ void onWorkers(unsigned workers, Work work) {
 constexpr std::size_t kPointsPerWorker = 100000;
 constexpr unsigned kMaxWorkers = 8;
 constexpr std::size_t kCacheLine = 64;
-// Grid cells about as wide as the typical piece.
-constexpr double kCellFactor = 1;
 
 // Area covered by at least one node box, overlaps counted once: strips
 // between neighbouring x values, vertical extents merged within each.
@@ -131,7 +129,7 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
     }
     const ConnectorPieces pieces(edges);
     auto boxOf = [&](std::uint32_t piece) -> const GridBox& { return pieces.box(piece); };
-    const SpatialGrid grid(pieces.size(), boxOf, kCellFactor);
+    const SpatialGrid grid(pieces.size(), boxOf);
     // What the search for neighbours reads of a piece in a cell, side by
     // side: a box in floats that holds the piece's box, its strip, and the
     // piece.
