@@ -99,8 +99,8 @@ ConnectorPieces::ConnectorPieces(const std::vector<RenderedEdge>& edges) {
             if (finite(points[end]) && (end == 0 || !finite(points[end - 1]))) isolated(end);
         }
     }
+    stripMargin_ = largest_ <= kRunLimit ? 1e-9 * (1 + largest_) : std::numeric_limits<double>::infinity();
     // A run's ends are its extremes: its moving coordinate is monotone.
-    stripMargin_ = 1e-9 * (1 + largest_);
     shapes_.reserve(pieces_.size());
     for (const ConnectorPiece& piece : pieces_) {
         const Point a = point(piece, piece.first);

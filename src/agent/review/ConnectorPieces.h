@@ -144,7 +144,9 @@ private:
     // orientation products cannot overflow, so their signs are exact.
     std::vector<char> bounded_;
     double largest_ = 0;
-    // Far above the rounding error of the strips' sums.
+    // Far above the rounding error of the strips' sums; infinite, so that
+    // strips keep nothing apart, where coordinates are so large that the
+    // sums could overflow.
     double stripMargin_ = 0;
 };
 

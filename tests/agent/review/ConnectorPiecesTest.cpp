@@ -199,6 +199,13 @@ TEST(ConnectorPieces, ChainsOfCurvesAnswerAsTheirSegmentsDo) {
          },
          100, 0, 100, 100},
         {"far from the origin", another, 100, 3e7, 100, 100},
+        {"one point far out, where sums could overflow",
+         [](std::mt19937_64& r, const std::vector<Point>&, double size) {
+             std::vector<Point> q = cubic(r, 33, size);
+             q[16] = {1.5e308, -1.5e308};
+             return q;
+         },
+         100, 0, 100, 100},
         {"moved the along distance near the origin", moved, 4, 0, 0, 1000},
     };
     for (const Case& c : cases) {
