@@ -431,26 +431,31 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                         // are settled by the exact tests that follow.
                         std::swap(spans, nextSpans);
                         if (from + 1 < firstPiece[i + 1]) planSearch(from + 1, nextSpans);
-                        met.clear();
+                        // Room for every entry of the groups, so that each
+                        // one is written in turn and kept only if its box
+                        // meets: whether boxes meet is hard to guess.
+                        std::size_t most = oversizedEntries.size();
+                        for (const auto& [firstGroup, endGroup] : spans) {
+                            most += groupStart[endGroup] - groupStart[firstGroup];
+                        }
+                        if (met.size() < most) met.resize(most);
+                        std::size_t count = 0;
                         for (const auto& [firstGroup, endGroup] : spans) {
                             for (std::size_t g = firstGroup; g < endGroup; ++g) {
                                 const std::size_t end = groupStart[g + 1];
-                                std::size_t count = met.size();
-                                met.resize(count + (end - groupStart[g]));
-                                // Without branches: whether boxes meet is hard
-                                // to guess.
                                 for (std::size_t k = groupStart[g]; k < end && cellEntries[k].piece.connector > i;
                                      ++k) {
                                     met[count] = &cellEntries[k];
                                     count += static_cast<std::size_t>(roughOverlap(roughWide, cellEntries[k].box));
                                 }
-                                met.resize(count);
                             }
                         }
                         for (const CellEntry& to : oversizedEntries) {
-                            if (to.piece.connector > i && roughOverlap(roughWide, to.box)) met.push_back(&to);
+                            met[count] = &to;
+                            count +=
+                                static_cast<std::size_t>((to.piece.connector > i) & roughOverlap(roughWide, to.box));
                         }
-                        for (const CellEntry* to : met) visit(*to);
+                        for (std::size_t k = 0; k < count; ++k) visit(*met[k]);
                         // The crossing tests wait until the points of all the
                         // pieces met have been asked for: they lie all over
                         // memory, and read one piece at a time each would
