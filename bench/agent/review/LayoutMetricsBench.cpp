@@ -1,6 +1,9 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
+#include <map>
+
 #include "LargeLayout.h"
 #include "agent/review/LayoutMetrics.h"
 #include "agent/review/LayoutReview.h"
@@ -12,9 +15,19 @@ namespace {
 // percent of connectors between nearby nodes (the rest join random nodes and
 // cross a great deal), and 0 for step connectors (the default) or 1 for
 // curved ones, which have no straight runs.
-std::pair<Document, RenderedGeometry> layoutFor(const benchmark::State& state) {
-    return bench::largeLayout(1000, 5000, static_cast<double>(state.range(0)) / 100,
-                              state.range(1) == 0 ? LineType::SmoothStep : LineType::Bezier);
+// Built once per argument set: sampling the connectors takes about as long as
+// measuring them, and repetitions would otherwise repeat it.
+const std::pair<Document, RenderedGeometry>& layoutFor(const benchmark::State& state) {
+    static std::map<std::pair<std::int64_t, std::int64_t>, std::pair<Document, RenderedGeometry>> layouts;
+    const std::pair key{state.range(0), state.range(1)};
+    auto it = layouts.find(key);
+    if (it == layouts.end()) {
+        it = layouts
+                 .emplace(key, bench::largeLayout(1000, 5000, static_cast<double>(key.first) / 100,
+                                                  key.second == 0 ? LineType::SmoothStep : LineType::Bezier))
+                 .first;
+    }
+    return it->second;
 }
 
 void connectorCases(benchmark::internal::Benchmark* b) {
@@ -22,7 +35,11 @@ void connectorCases(benchmark::internal::Benchmark* b) {
     for (const auto& args : std::vector<std::vector<std::int64_t>>{{100, 0}, {80, 0}, {0, 0}, {100, 1}, {0, 1}}) {
         b->Args(args);
     }
-    b->Unit(benchmark::kMillisecond)->UseRealTime();
+    // On a shared machine the least of several repetitions is the steadiest
+    // figure.
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+    });
 }
 
 // Processor time of the whole process, every thread, in milliseconds: the
@@ -36,7 +53,7 @@ double processMilliseconds() {
 
 // The metrics and their review, as a render computes them beside the image.
 void BM_ComputeLayoutMetrics(benchmark::State& state) {
-    const auto [document, geometry] = layoutFor(state);
+    const auto& [document, geometry] = layoutFor(state);
     std::int64_t crossings = 0;
     const double before = processMilliseconds();
     for (auto _ : state) {
@@ -52,7 +69,7 @@ BENCHMARK(BM_ComputeLayoutMetrics)->Apply(connectorCases);
 // The connector-pair tests alone on one thread: the work that the threads
 // of the full measurement share.
 void BM_ConnectorPairsOneThread(benchmark::State& state) {
-    const auto [document, geometry] = layoutFor(state);
+    const auto& [document, geometry] = layoutFor(state);
     for (auto _ : state) benchmark::DoNotOptimize(computeConnectorPairMetrics(geometry, 1));
 }
 BENCHMARK(BM_ConnectorPairsOneThread)->Apply(connectorCases);

@@ -99,12 +99,14 @@ ConnectorPieces::ConnectorPieces(const std::vector<RenderedEdge>& edges) {
             if (finite(points[end]) && (end == 0 || !finite(points[end - 1]))) isolated(end);
         }
     }
+    stripMargin_ = largest_ <= kRunLimit ? 1e-9 * (1 + largest_) : std::numeric_limits<double>::infinity();
     // A run's ends are its extremes: its moving coordinate is monotone.
-    boxes_.reserve(pieces_.size());
+    shapes_.reserve(pieces_.size());
     for (const ConnectorPiece& piece : pieces_) {
         const Point a = point(piece, piece.first);
         const Point b = point(piece, piece.last);
-        GridBox box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+        PieceShape shape{{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}, {}};
+        GridBox& box = shape.box;
         if (piece.axis == PieceAxis::Chain) {
             for (std::uint32_t m = piece.first + 1; m < piece.last; ++m) {
                 const Point p = point(piece, m);
@@ -112,7 +114,23 @@ ConnectorPieces::ConnectorPieces(const std::vector<RenderedEdge>& edges) {
                        std::max(box.maxY, p.y)};
             }
         }
-        boxes_.push_back(box);
+        // Below the run limit no sum of the strip test comes near overflow.
+        // The bounds are worked out with the normal as stored.
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (bounded_[piece.connector] && length > 0) {
+            const auto nx = static_cast<float>((a.y - b.y) / length);
+            const auto ny = static_cast<float>((b.x - a.x) / length);
+            double low = static_cast<double>(nx) * a.x + static_cast<double>(ny) * a.y;
+            double high = low;
+            for (std::uint32_t m = piece.first + 1; m <= piece.last; ++m) {
+                const Point p = point(piece, m);
+                const double across = static_cast<double>(nx) * p.x + static_cast<double>(ny) * p.y;
+                low = std::min(low, across);
+                high = std::max(high, across);
+            }
+            shape.strip = {nx, ny, floatBelow(low), floatAbove(high)};
+        }
+        shapes_.push_back(shape);
     }
 }
 
@@ -222,29 +240,40 @@ bool ConnectorPieces::chainCrosses(const ConnectorPiece& chain, const ConnectorP
     return false;
 }
 
-bool ConnectorPieces::chainsCross(const ConnectorPiece& p, const GridBox& pBox, const ConnectorPiece& q,
-                                  const GridBox& qBox) const {
-    // Only segments that meet the other chain's box can meet one of its
-    // segments' boxes, which every proper crossing needs; a chain is short,
+bool ConnectorPieces::chainsCross(const ConnectorPiece& p, const PieceShape& pShape, const ConnectorPiece& q,
+                                  const PieceShape& qShape) const {
+    // Only segments that meet the other chain's box and strip can meet one
+    // of its segments, which every proper crossing needs; a chain is short,
     // so the few such segments of each side are listed first.
     std::array<std::uint32_t, kChainSegments> fromP{};
     std::array<std::uint32_t, kChainSegments> fromQ{};
-    auto meeting = [this](const ConnectorPiece& chain, const GridBox& other, auto& into) {
+    auto meeting = [this](const ConnectorPiece& chain, const PieceShape& other, auto& into) {
+        const GridBox& box = other.box;
+        const PieceStrip& strip = other.strip;
+        const double low = strip.low - stripMargin_;
+        const double high = strip.high + stripMargin_;
+        auto across = [&strip](Point p) { return strip.nx * p.x + strip.ny * p.y; };
         std::size_t count = 0;
+        Point c = point(chain, chain.first);
+        double acrossC = across(c);
         for (std::uint32_t m = chain.first; m < chain.last; ++m) {
-            const Point c = point(chain, m);
             const Point d = point(chain, m + 1);
+            const double acrossD = across(d);
             // Written without branches: which segments meet is hard to
             // guess, and these tests run millions of times.
             into[count] = m;
-            count += static_cast<std::size_t>((std::min(c.x, d.x) <= other.maxX) & (other.minX <= std::max(c.x, d.x)) &
-                                              (std::min(c.y, d.y) <= other.maxY) & (other.minY <= std::max(c.y, d.y)));
+            count +=
+                static_cast<std::size_t>((std::min(c.x, d.x) <= box.maxX) & (box.minX <= std::max(c.x, d.x)) &
+                                         (std::min(c.y, d.y) <= box.maxY) & (box.minY <= std::max(c.y, d.y)) &
+                                         (std::min(acrossC, acrossD) <= high) & (low <= std::max(acrossC, acrossD)));
+            c = d;
+            acrossC = acrossD;
         }
         return count;
     };
-    const std::size_t countP = meeting(p, qBox, fromP);
+    const std::size_t countP = meeting(p, qShape, fromP);
     if (countP == 0) return false;
-    const std::size_t countQ = meeting(q, pBox, fromQ);
+    const std::size_t countQ = meeting(q, pShape, fromQ);
     for (std::size_t s = 0; s < countP; ++s) {
         const Point c = point(p, fromP[s]);
         const Point d = point(p, fromP[s] + 1);
@@ -258,12 +287,12 @@ bool ConnectorPieces::chainsCross(const ConnectorPiece& p, const GridBox& pBox, 
 }
 
 bool ConnectorPieces::properlyCross(std::uint32_t a, std::uint32_t b) const {
-    return properlyCross(pieces_[a], boxes_[a], pieces_[b], boxes_[b]);
+    return properlyCross(pieces_[a], shapes_[a], pieces_[b], shapes_[b]);
 }
 
-bool ConnectorPieces::properlyCross(const ConnectorPiece& p, const GridBox& pBox, const ConnectorPiece& q,
-                                    const GridBox& qBox) const {
-    if (p.axis == PieceAxis::Chain && q.axis == PieceAxis::Chain) return chainsCross(p, pBox, q, qBox);
+bool ConnectorPieces::properlyCross(const ConnectorPiece& p, const PieceShape& pShape, const ConnectorPiece& q,
+                                    const PieceShape& qShape) const {
+    if (p.axis == PieceAxis::Chain && q.axis == PieceAxis::Chain) return chainsCross(p, pShape, q, qShape);
     if (p.axis == PieceAxis::Chain) return chainCrosses(p, q);
     if (q.axis == PieceAxis::Chain) return chainCrosses(q, p);
     // Parallel runs: every point of one lies on the same side of the
@@ -276,8 +305,8 @@ bool ConnectorPieces::properlyCross(const ConnectorPiece& p, const GridBox& pBox
     // such a segment or none, independently of the other.
     const double y = point(horizontal, horizontal.first).y;
     const double x = point(vertical, vertical.first).x;
-    const GridBox& horizontalBox = p.axis == PieceAxis::Horizontal ? pBox : qBox;
-    const GridBox& verticalBox = p.axis == PieceAxis::Horizontal ? qBox : pBox;
+    const GridBox& horizontalBox = p.axis == PieceAxis::Horizontal ? pShape.box : qShape.box;
+    const GridBox& verticalBox = p.axis == PieceAxis::Horizontal ? qShape.box : pShape.box;
     if (!(horizontalBox.minX < x && x < horizontalBox.maxX && verticalBox.minY < y && y < verticalBox.maxY)) {
         return false;
     }

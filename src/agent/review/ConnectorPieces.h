@@ -13,6 +13,7 @@
 // with every segment. Pieces never change a result: the literal
 // per-segment tests decide wherever a shortcut could differ.
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -36,6 +37,25 @@ struct ConnectorPiece {
 
 inline constexpr std::uint32_t kChainSegments = 8;
 
+// The piece's points p all lie in low <= n . p <= high, for n a unit normal
+// of its chord: for nearly straight pieces, such as a few segments of a
+// curve, a far closer fit than their boxes. Kept in floats, rounded
+// outwards, to be read beside a box in floats. A zero normal (a piece that
+// ends where it starts, or whose coordinates are too large for sums of
+// products to stay finite) holds everything.
+struct PieceStrip {
+    float nx = 0;
+    float ny = 0;
+    float low = 0;
+    float high = 0;
+};
+
+// What the pair tests read of a piece besides its points, in one line.
+struct alignas(64) PieceShape {
+    GridBox box;
+    PieceStrip strip;
+};
+
 class ConnectorPieces {
 public:
     // Pieces are listed connector by connector, in point order. Segments
@@ -54,14 +74,32 @@ public:
     const Point* pointsOf(const ConnectorPiece& piece) const { return points_[piece.connector] + piece.first; }
 
     // The closed box of the piece's points.
-    const GridBox& box(std::uint32_t piece) const { return boxes_[piece]; }
+    const GridBox& box(std::uint32_t piece) const { return shapes_[piece].box; }
+
+    // The strip that holds the piece across its chord.
+    const PieceStrip& strip(std::uint32_t piece) const { return shapes_[piece].strip; }
+    const PieceShape& shape(std::uint32_t piece) const { return shapes_[piece]; }
+
+    // The box lies wholly beyond the strip widened by `widen` on both
+    // sides, so that nothing in it meets the piece the strip holds, nor
+    // lies within `widen` of it: a cheap test before the segments are read.
+    // False whenever rounding could matter.
+    bool beyondStrip(const PieceStrip& strip, const GridBox& box, double widen = 0) const {
+        const double centre = strip.nx * ((box.minX + box.maxX) / 2) + strip.ny * ((box.minY + box.maxY) / 2);
+        const double half =
+            std::abs(strip.nx) * ((box.maxX - box.minX) / 2) + std::abs(strip.ny) * ((box.maxY - box.minY) / 2);
+        // The normal in floats is a unit vector only to within float
+        // rounding, which stretches distances across the strip as much.
+        const double spare = widen * (1 + 1e-6) + stripMargin_;
+        return (centre - half > strip.high + spare) | (centre + half < strip.low - spare);
+    }
 
     // Some segment of one piece properly crosses some segment of the other
     // (pieces of different connectors).
     bool properlyCross(std::uint32_t a, std::uint32_t b) const;
-    // The same for pieces and boxes the caller keeps at hand.
-    bool properlyCross(const ConnectorPiece& p, const GridBox& pBox, const ConnectorPiece& q,
-                       const GridBox& qBox) const;
+    // The same for pieces and shapes the caller keeps at hand.
+    bool properlyCross(const ConnectorPiece& p, const PieceShape& pShape, const ConnectorPiece& q,
+                       const PieceShape& qShape) const;
 
     // Some segment of the piece lies within the along distance of p.
     // `reach` bounds how far beyond a segment's box such a point can lie,
@@ -93,18 +131,23 @@ private:
     }
     bool runCrossesSegment(const ConnectorPiece& run, Point c, Point d) const;
     bool chainCrosses(const ConnectorPiece& chain, const ConnectorPiece& other) const;
-    bool chainsCross(const ConnectorPiece& p, const GridBox& pBox, const ConnectorPiece& q, const GridBox& qBox) const;
+    bool chainsCross(const ConnectorPiece& p, const PieceShape& pShape, const ConnectorPiece& q,
+                     const PieceShape& qShape) const;
     bool segmentsOfRunCross(const ConnectorPiece& run, Point c, Point d) const;
 
     // Each connector's points, kept apart from the rest of its record so
     // that the pair tests reach them without touching it.
     std::vector<const Point*> points_;
     std::vector<ConnectorPiece> pieces_;
-    std::vector<GridBox> boxes_;
+    std::vector<PieceShape> shapes_;
     // Per connector: every finite coordinate is small enough that the
     // orientation products cannot overflow, so their signs are exact.
     std::vector<char> bounded_;
     double largest_ = 0;
+    // Far above the rounding error of the strips' sums; infinite, so that
+    // strips keep nothing apart, where coordinates are so large that the
+    // sums could overflow.
+    double stripMargin_ = 0;
 };
 
 }  // namespace quillory::detail

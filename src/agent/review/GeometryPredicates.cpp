@@ -153,9 +153,25 @@ bool isDetour(const std::vector<Point>& points) {
     if (points.empty()) return false;
     const double direct = pointDistance(points.front(), points.back());
     if (!(direct > 0)) return false;
+    const double limit = kDetourFactor * direct;
+    // A plain square root of the sum of squares is several times cheaper
+    // than a careful distance and differs from it by a few units in the
+    // last place, as do the sums; far enough from the limit it decides as
+    // the careful sum would. Squares that overflow or underflow, and routes
+    // too close to the limit, are measured carefully.
+    double estimate = 0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const double dx = points[i].x - points[i - 1].x;
+        const double dy = points[i].y - points[i - 1].y;
+        estimate += std::sqrt(dx * dx + dy * dy);
+    }
+    const auto count = static_cast<double>(points.size());
+    const double slack = 1e-14 * count * estimate + 1e-150 * count;
+    if (std::isfinite(estimate) && estimate - slack > limit) return true;
+    if (std::isfinite(estimate) && estimate + slack < limit) return false;
     double length = 0;
     for (std::size_t i = 1; i < points.size(); ++i) length += pointDistance(points[i - 1], points[i]);
-    return length > kDetourFactor * direct;
+    return length > limit;
 }
 
 }  // namespace quillory

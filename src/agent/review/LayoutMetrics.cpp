@@ -9,6 +9,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "agent/review/ConnectorPieces.h"
 #include "agent/review/GeometryPredicates.h"
@@ -21,37 +22,12 @@ namespace {
 using detail::ConnectorPieces;
 using detail::GridBox;
 using detail::PieceAxis;
+using detail::RoughBox;
+using detail::roughBox;
+using detail::roughOverlap;
 using detail::SpatialGrid;
 
 bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
-// A box in floats that holds the double box, for a first test half the
-// size to read: boxes whose rough boxes do not meet cannot meet either.
-struct RoughBox {
-    float minX = 0;
-    float minY = 0;
-    float maxX = 0;
-    float maxY = 0;
-};
-
-float floatBelow(double value) {
-    constexpr double kLargest = std::numeric_limits<float>::max();
-    if (value > kLargest) return std::numeric_limits<float>::max();
-    if (value < -kLargest) return -std::numeric_limits<float>::infinity();
-    const auto rounded = static_cast<float>(value);
-    return static_cast<double>(rounded) > value ? std::nextafter(rounded, -std::numeric_limits<float>::infinity())
-                                                : rounded;
-}
-
-float floatAbove(double value) { return -floatBelow(-value); }
-
-RoughBox roughBox(const GridBox& box) {
-    return {floatBelow(box.minX), floatBelow(box.minY), floatAbove(box.maxX), floatAbove(box.maxY)};
-}
-
-bool roughOverlap(const RoughBox& a, const RoughBox& b) {
-    return (a.minX <= b.maxX) & (b.minX <= a.maxX) & (a.minY <= b.maxY) & (b.minY <= a.maxY);
-}
 
 // Without branches: the searches for neighbours test millions of boxes,
 // and whether they meet is hard to guess.
@@ -154,37 +130,69 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
     const ConnectorPieces pieces(edges);
     auto boxOf = [&](std::uint32_t piece) -> const GridBox& { return pieces.box(piece); };
     const SpatialGrid grid(pieces.size(), boxOf);
-    // The grid's cells with each piece's box and connector beside it, so
-    // that the search for neighbours reads them in order.
+    // What the search for neighbours reads of a piece in a cell, side by
+    // side: a box in floats that holds the piece's box, its strip, and the
+    // piece.
     struct CellEntry {
-        GridBox box;
+        RoughBox box;
+        detail::PieceStrip strip;
         detail::ConnectorPiece piece;
         std::uint32_t index = 0;
-        // The cell of the box's lower corner (grids are at most 65535
-        // cells a side).
-        std::uint16_t firstColumn = 0;
-        std::uint16_t firstRow = 0;
     };
     auto entryOf = [&](std::uint32_t piece) {
-        const GridBox& box = pieces.box(piece);
-        return CellEntry{box, pieces.pieces()[piece], piece, static_cast<std::uint16_t>(grid.cellX(box.minX)),
-                         static_cast<std::uint16_t>(grid.cellY(box.minY))};
+        return CellEntry{roughBox(pieces.box(piece)), pieces.strip(piece), pieces.pieces()[piece], piece};
     };
-    std::vector<CellEntry> cellEntries;
-    // Beside the entries, what the search reads of every one of them.
-    std::vector<RoughBox> cellRoughBoxes;
-    std::vector<std::uint32_t> cellConnectors;
-    std::vector<std::size_t> cellStart;
-    cellStart.reserve(grid.cellCount() + 1);
-    for (std::size_t cell = 0; cell < grid.cellCount(); ++cell) {
-        cellStart.push_back(cellEntries.size());
-        for (const std::uint32_t piece : grid.items(cell)) {
-            cellEntries.push_back(entryOf(piece));
-            cellRoughBoxes.push_back(roughBox(cellEntries.back().box));
-            cellConnectors.push_back(pieces.connector(piece));
-        }
+    // A pair of pieces shares every cell of their boxes' overlap; it is
+    // taken only in the one holding the overlap's lower corner, which, cells
+    // being monotone, has the later of both first columns and rows. So each
+    // cell keeps its entries in four groups by whether their boxes start in
+    // its column and in its row, in the order [column only, both, row only,
+    // neither]: a search reads only the groups that can hold pairs taken
+    // there (all of them in its own first cell, those starting in the
+    // column or the row along its first row or column, those starting in
+    // the cell elsewhere), and meets each pair once. Within a group, later
+    // connectors come first, so the search stops at the first entry of a
+    // connector it has already measured.
+    constexpr std::size_t kGroups = 4;
+    std::vector<CellEntry> pieceEntries;
+    pieceEntries.reserve(pieces.size());
+    // Per piece, the column and row of its first cell.
+    std::vector<std::array<std::uint32_t, 2>> firstCell;
+    firstCell.reserve(pieces.size());
+    for (std::uint32_t piece = 0; piece < pieces.size(); ++piece) {
+        pieceEntries.push_back(entryOf(piece));
+        firstCell.push_back({static_cast<std::uint32_t>(grid.cellX(pieces.box(piece).minX)),
+                             static_cast<std::uint32_t>(grid.cellY(pieces.box(piece).minY))});
     }
-    cellStart.push_back(cellEntries.size());
+    std::vector<CellEntry> cellEntries;
+    std::vector<std::size_t> groupStart;
+    groupStart.reserve(grid.cellCount() * kGroups + 1);
+    std::vector<std::uint8_t> groupOf;
+    for (std::size_t cell = 0; cell < grid.cellCount(); ++cell) {
+        const std::size_t cx = cell % grid.columns();
+        const std::size_t cy = cell / grid.columns();
+        const auto items = grid.items(cell);
+        // Counted first, then placed, later connectors first.
+        std::array<std::size_t, kGroups> next{};
+        groupOf.clear();
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            const bool column = firstCell[*it][0] == cx;
+            const bool row = firstCell[*it][1] == cy;
+            const std::uint8_t group = column ? (row ? 1 : 0) : (row ? 2 : 3);
+            groupOf.push_back(group);
+            ++next[group];
+        }
+        std::size_t at = cellEntries.size();
+        for (std::size_t group = 0; group < kGroups; ++group) {
+            groupStart.push_back(at);
+            at += std::exchange(next[group], at);
+        }
+        cellEntries.resize(at);
+        std::size_t k = 0;
+        for (auto it = items.rbegin(); it != items.rend(); ++it, ++k)
+            cellEntries[next[groupOf[k]]++] = pieceEntries[*it];
+    }
+    groupStart.push_back(cellEntries.size());
     std::vector<CellEntry> oversizedEntries;
     for (const std::uint32_t piece : grid.oversizedItems()) oversizedEntries.push_back(entryOf(piece));
 
@@ -264,35 +272,66 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
             std::vector<NearRange> ranges;
             std::vector<NearRange> withAcross;
             std::vector<std::pair<std::uint32_t, std::uint32_t>> near;
+            // Pairs of pieces, one of i and one of a later connector, whose
+            // points may lie near each other; each connector's are linked
+            // from the last one met back to the first.
+            constexpr std::uint32_t kNoPair = std::numeric_limits<std::uint32_t>::max();
+            struct CandidatePair {
+                std::uint32_t from;
+                std::uint32_t to;
+                std::uint32_t previous;
+            };
+            std::vector<CandidatePair> candidatePairs;
             // Per later connector j: how many of i's tested points lie in
-            // pieces whose widened boxes meet one of j's.
+            // pieces whose widened boxes meet one of j's, and the last pair
+            // of such pieces.
             struct Reach {
                 std::size_t owner = std::numeric_limits<std::size_t>::max();
                 std::uint32_t points = 0;
                 std::uint32_t nextPoint = 0;
+                std::uint32_t lastPair = kNoPair;
                 bool mayRunAlong = false;
             };
             std::vector<Reach> reachOf(edges.size());
             // Per later connector: the last connector found to cross it.
             std::vector<std::size_t> crossedBy(edges.size(), std::numeric_limits<std::size_t>::max());
             std::vector<std::uint32_t> reached;
-            struct CandidatePair {
-                std::uint32_t from;
-                std::uint32_t to;
-                std::uint32_t connector;  // of `to`
-            };
-            std::vector<CandidatePair> candidatePairs;
-            std::vector<CandidatePair> closePairs;
             // Per point of i: the last pair of connectors that counted it.
             std::vector<std::uint32_t> markedFor;
             std::uint32_t mark = 0;
-            std::vector<const CellEntry*> crossTests;
+            // The pieces to test for a crossing, with boxes that hold
+            // theirs.
+            std::vector<std::pair<const CellEntry*, GridBox>> crossTests;
+            std::vector<const CellEntry*> met;
             // Counted here and handed over at the end: the workers' totals
             // share a cache line.
             std::int64_t crossingsFound = 0;
             auto widened = [&](std::uint32_t piece) {
                 const GridBox& b = boxOf(piece);
                 return GridBox{b.minX - reach, b.minY - reach, b.maxX + reach, b.maxY + reach};
+            };
+            // The groups of entries, first and end, that the search for a
+            // piece's neighbours reads in each cell its widened box covers.
+            // They are worked out, and their first entries asked for, one
+            // piece ahead: each lies somewhere else in memory.
+            std::vector<std::pair<std::size_t, std::size_t>> spans;
+            std::vector<std::pair<std::size_t, std::size_t>> nextSpans;
+            auto planSearch = [&](std::uint32_t piece, std::vector<std::pair<std::size_t, std::size_t>>& into) {
+                into.clear();
+                const GridBox wide = widened(piece);
+                const std::size_t fromColumn = grid.cellX(wide.minX);
+                const std::size_t fromRow = grid.cellY(wide.minY);
+                const std::size_t lastColumn = grid.cellX(wide.maxX);
+                const std::size_t lastRow = grid.cellY(wide.maxY);
+                for (std::size_t cy = fromRow; cy <= lastRow; ++cy) {
+                    for (std::size_t cx = fromColumn; cx <= lastColumn; ++cx) {
+                        const std::size_t cell = grid.cellIndex(cx, cy);
+                        const std::size_t firstGroup = cell * kGroups + (cy == fromRow ? 0 : 1);
+                        const std::size_t endGroup = cell * kGroups + (cx == fromColumn ? (cy == fromRow ? 4 : 3) : 2);
+                        into.emplace_back(firstGroup, endGroup);
+                        __builtin_prefetch(cellEntries.data() + groupStart[firstGroup]);
+                    }
+                }
             };
             auto addNear = [&](std::uint32_t from, std::uint32_t to, std::uint32_t lowest, std::uint32_t highest,
                                std::vector<NearRange>& into) {
@@ -334,17 +373,30 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                     ranges.clear();
                     candidatePairs.clear();
                     reached.clear();
+                    if (firstPiece[i] < firstPiece[i + 1]) planSearch(firstPiece[i], nextSpans);
                     for (std::uint32_t from = firstPiece[i]; from < firstPiece[i + 1]; ++from) {
                         const GridBox wide = widened(from);
                         const RoughBox roughWide = roughBox(wide);
                         const GridBox& fromBox = boxOf(from);
                         const detail::ConnectorPiece& fromPiece = pieces.pieces()[from];
+                        const detail::PieceShape& fromShape = pieces.shape(from);
+                        const detail::PieceStrip& fromStrip = fromShape.strip;
                         auto visit = [&](const CellEntry& to) {
                             const std::size_t j = to.piece.connector;
+                            // The rough box holds the piece's box. Pieces
+                            // that the strips keep apart by more than the
+                            // reach neither cross nor have points near each
+                            // other.
+                            const GridBox toBox{to.box.minX, to.box.minY, to.box.maxX, to.box.maxY};
+                            if (pieces.beyondStrip(fromStrip, toBox, reach) ||
+                                pieces.beyondStrip(to.strip, fromBox, reach)) {
+                                return;
+                            }
                             // Runs along one axis never cross each other.
                             const bool parallelRuns =
                                 fromPiece.axis != PieceAxis::Chain && fromPiece.axis == to.piece.axis;
-                            if (crossedBy[j] != i && !parallelRuns && closedOverlap(fromBox, to.box)) {
+                            if (crossedBy[j] != i && !parallelRuns && closedOverlap(fromBox, toBox) &&
+                                !pieces.beyondStrip(fromStrip, toBox) && !pieces.beyondStrip(to.strip, fromBox)) {
                                 // A chain's points are asked for now and
                                 // tested below; a run is read only at its
                                 // ends and by binary search.
@@ -354,16 +406,17 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                                     for (; at < end; at += kCacheLine) __builtin_prefetch(at);
                                     __builtin_prefetch(end - 1);
                                 }
-                                crossTests.push_back(&to);
+                                crossTests.push_back({&to, toBox});
                             }
                             // Runs across each other are counted apart.
                             if (!measuresNear || (!acrossFirst && across(fromPiece.axis, to.piece.axis))) return;
-                            candidatePairs.push_back({from, to.index, static_cast<std::uint32_t>(j)});
                             Reach& entry = reachOf[j];
                             if (entry.owner != i) {
-                                entry = {i, 0, 0, false};
+                                entry = {i, 0, 0, kNoPair, false};
                                 reached.push_back(static_cast<std::uint32_t>(j));
                             }
+                            candidatePairs.push_back({from, to.index, entry.lastPair});
+                            entry.lastPair = static_cast<std::uint32_t>(candidatePairs.size() - 1);
                             // Pieces come in point order, so the points
                             // counted so far are those before `nextPoint`.
                             const std::uint32_t start = std::max({fromPiece.first, lowest, entry.nextPoint});
@@ -373,48 +426,44 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                                 entry.nextPoint = end + 1;
                             }
                         };
-                        const std::size_t firstColumn = grid.cellX(wide.minX);
-                        const std::size_t firstRow = grid.cellY(wide.minY);
-                        const std::size_t lastColumn = grid.cellX(wide.maxX);
-                        const std::size_t lastRow = grid.cellY(wide.maxY);
-                        for (std::size_t cy = firstRow; cy <= lastRow; ++cy) {
-                            for (std::size_t cx = firstColumn; cx <= lastColumn; ++cx) {
-                                // Only later connectors are tested; entries are
-                                // in connector order, so skip past those up to i.
-                                const std::size_t cell = grid.cellIndex(cx, cy);
-                                const std::size_t end = cellStart[cell + 1];
-                                const auto connectors = cellConnectors.begin();
-                                const auto later = std::upper_bound(
-                                    connectors + static_cast<std::ptrdiff_t>(cellStart[cell]),
-                                    connectors + static_cast<std::ptrdiff_t>(end), i,
-                                    [](std::size_t c, std::uint32_t connector) { return c < connector; });
-                                for (auto k = static_cast<std::size_t>(later - connectors); k < end; ++k) {
-                                    if (!roughOverlap(roughWide, cellRoughBoxes[k])) continue;
-                                    const CellEntry* it = &cellEntries[k];
-                                    if (!closedOverlap(wide, it->box)) continue;
-                                    // A pair of pieces shares every cell of
-                                    // their boxes' overlap; it is taken in the
-                                    // one holding the overlap's lower corner,
-                                    // which, cells being monotone, has the
-                                    // later of both first columns and rows.
-                                    if (std::max<std::size_t>(firstColumn, it->firstColumn) != cx ||
-                                        std::max<std::size_t>(firstRow, it->firstRow) != cy) {
-                                        continue;
-                                    }
-                                    visit(*it);
+                        // The rough boxes hold the exact ones, so every piece
+                        // near this one is met; the few others that slip in
+                        // are settled by the exact tests that follow.
+                        std::swap(spans, nextSpans);
+                        if (from + 1 < firstPiece[i + 1]) planSearch(from + 1, nextSpans);
+                        // Room for every entry of the groups, so that each
+                        // one is written in turn and kept only if its box
+                        // meets: whether boxes meet is hard to guess.
+                        std::size_t most = oversizedEntries.size();
+                        for (const auto& [firstGroup, endGroup] : spans) {
+                            most += groupStart[endGroup] - groupStart[firstGroup];
+                        }
+                        if (met.size() < most) met.resize(most);
+                        std::size_t count = 0;
+                        for (const auto& [firstGroup, endGroup] : spans) {
+                            for (std::size_t g = firstGroup; g < endGroup; ++g) {
+                                const std::size_t end = groupStart[g + 1];
+                                for (std::size_t k = groupStart[g]; k < end && cellEntries[k].piece.connector > i;
+                                     ++k) {
+                                    met[count] = &cellEntries[k];
+                                    count += static_cast<std::size_t>(roughOverlap(roughWide, cellEntries[k].box));
                                 }
                             }
                         }
                         for (const CellEntry& to : oversizedEntries) {
-                            if (to.piece.connector > i && closedOverlap(wide, to.box)) visit(to);
+                            met[count] = &to;
+                            count +=
+                                static_cast<std::size_t>((to.piece.connector > i) & roughOverlap(roughWide, to.box));
                         }
+                        for (std::size_t k = 0; k < count; ++k) visit(*met[k]);
                         // The crossing tests wait until the points of all the
                         // pieces met have been asked for: they lie all over
                         // memory, and read one piece at a time each would
                         // stall.
-                        for (const CellEntry* to : crossTests) {
+                        for (const auto& [to, toBox] : crossTests) {
                             const std::size_t j = to->piece.connector;
-                            if (crossedBy[j] != i && pieces.properlyCross(fromPiece, fromBox, to->piece, to->box)) {
+                            if (crossedBy[j] != i &&
+                                pieces.properlyCross(fromPiece, fromShape, to->piece, {toBox, to->strip})) {
                                 crossedBy[j] = i;
                                 ++crossingsFound;
                             }
@@ -438,31 +487,27 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                     // runs of step connectors are settled by binary search;
                     // counting their points one by one would cost more than
                     // it saves.
+                    auto addNearOfPairs = [&](std::uint32_t j) {
+                        for (std::uint32_t pair = reachOf[j].lastPair; pair != kNoPair;
+                             pair = candidatePairs[pair].previous) {
+                            addNear(candidatePairs[pair].from, candidatePairs[pair].to, lowest, highest, ranges);
+                        }
+                    };
                     if (runCounts[i].horizontal > 0 || runCounts[i].vertical > 0) {
-                        for (const auto& [from, to, j] : candidatePairs) {
-                            if (reachOf[j].mayRunAlong) addNear(from, to, lowest, highest, ranges);
+                        for (const std::uint32_t j : reached) {
+                            if (reachOf[j].mayRunAlong) addNearOfPairs(j);
                         }
                     } else {
-                        closePairs.clear();
-                        for (const CandidatePair& pair : candidatePairs) {
-                            if (reachOf[pair.connector].mayRunAlong) closePairs.push_back(pair);
-                        }
-                        std::sort(closePairs.begin(), closePairs.end(),
-                                  [](const CandidatePair& a, const CandidatePair& b) {
-                                      return a.connector != b.connector ? a.connector < b.connector : a.from < b.from;
-                                  });
                         markedFor.assign(points.size(), 0);
                         mark = 0;
-                        for (auto group = closePairs.begin(); group != closePairs.end();) {
-                            const std::uint32_t j = group->connector;
-                            const auto groupEnd = std::find_if(group, closePairs.end(), [j](const CandidatePair& pair) {
-                                return pair.connector != j;
-                            });
+                        for (const std::uint32_t j : reached) {
+                            if (!reachOf[j].mayRunAlong) continue;
                             ++mark;
                             std::size_t inReach = 0;
-                            for (auto pair = group; pair != groupEnd; ++pair) {
-                                const GridBox wide = widened(pair->to);
-                                const detail::ConnectorPiece& piece = pieces.pieces()[pair->from];
+                            for (std::uint32_t pair = reachOf[j].lastPair; pair != kNoPair;
+                                 pair = candidatePairs[pair].previous) {
+                                const GridBox wide = widened(candidatePairs[pair].to);
+                                const detail::ConnectorPiece& piece = pieces.pieces()[candidatePairs[pair].from];
                                 for (std::uint32_t k = std::max(piece.first, lowest);
                                      k <= std::min(piece.last, highest); ++k) {
                                     const Point p = points[k];
@@ -475,12 +520,7 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                             }
                             // Without runs of its own, i has no points near
                             // j through runs across.
-                            if (runsAlong(inReach, tested)) {
-                                for (auto pair = group; pair != groupEnd; ++pair) {
-                                    addNear(pair->from, pair->to, lowest, highest, ranges);
-                                }
-                            }
-                            group = groupEnd;
+                            if (runsAlong(inReach, tested)) addNearOfPairs(j);
                         }
                     }
                     std::sort(ranges.begin(), ranges.end());

@@ -26,6 +26,34 @@ struct GridBox {
     double maxY = 0;
 };
 
+// A box in floats that holds the double box, for a first test half the
+// size to read: boxes whose rough boxes do not meet cannot meet either.
+struct RoughBox {
+    float minX = 0;
+    float minY = 0;
+    float maxX = 0;
+    float maxY = 0;
+};
+
+inline float floatBelow(double value) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (value > kLargest) return std::numeric_limits<float>::max();
+    if (value < -kLargest) return -std::numeric_limits<float>::infinity();
+    const auto rounded = static_cast<float>(value);
+    return static_cast<double>(rounded) > value ? std::nextafter(rounded, -std::numeric_limits<float>::infinity())
+                                                : rounded;
+}
+
+inline float floatAbove(double value) { return -floatBelow(-value); }
+
+inline RoughBox roughBox(const GridBox& box) {
+    return {floatBelow(box.minX), floatBelow(box.minY), floatAbove(box.maxX), floatAbove(box.maxY)};
+}
+
+inline bool roughOverlap(const RoughBox& a, const RoughBox& b) {
+    return (a.minX <= b.maxX) & (b.minX <= a.maxX) & (a.minY <= b.maxY) & (b.minY <= a.maxY);
+}
+
 class SpatialGrid {
 public:
     // `boxOf(i)` gives the finite box of item i, 0 <= i < count; it is
@@ -46,6 +74,7 @@ public:
     std::size_t cellIndex(std::size_t cx, std::size_t cy) const { return cy * columns_ + cx; }
     std::size_t cellOf(double x, double y) const { return cellIndex(cellX(x), cellY(y)); }
     std::size_t cellCount() const { return columns_ * rows_; }
+    std::size_t columns() const { return columns_; }
 
     std::span<const std::uint32_t> items(std::size_t cell) const {
         return {entries_.data() + offsets_[cell], entries_.data() + offsets_[cell + 1]};

@@ -135,5 +135,151 @@ TEST(ConnectorPieces, PairsOfPiecesAnswerAsTheirSegmentsDo) {
     EXPECT_GT(nearPoints, 5000u);
 }
 
+// Curves are cut into chains, which are first kept apart by the strips
+// along their chords and then paired segment by segment only where a
+// segment meets the other's strip. Neither shortcut may lose a crossing:
+// not where one curve passes through the other's points, nor where it
+// crosses the other many times within rounding, nor far from the origin,
+// where the strips' floats are coarse. Nor may the strips widened by the
+// reach lose a point near the other curve, also where the margins for
+// rounding are smallest, near the origin.
+std::vector<Point> cubic(std::mt19937_64& random, int count, double size) {
+    std::uniform_real_distribution<double> coordinate(0, size);
+    std::array<Point, 4> c{};
+    for (Point& p : c) p = {coordinate(random), coordinate(random)};
+    std::vector<Point> points;
+    for (int k = 0; k < count; ++k) {
+        const double t = static_cast<double>(k) / (count - 1);
+        const double u = 1 - t;
+        const double a = u * u * u;
+        const double b = 3 * u * u * t;
+        const double d = 3 * u * t * t;
+        const double e = t * t * t;
+        points.push_back(
+            {a * c[0].x + b * c[1].x + d * c[2].x + e * c[3].x, a * c[0].y + b * c[1].y + d * c[2].y + e * c[3].y});
+    }
+    return points;
+}
+
+TEST(ConnectorPieces, ChainsOfCurvesAnswerAsTheirSegmentsDo) {
+    using Second = std::vector<Point> (*)(std::mt19937_64&, const std::vector<Point>&, double);
+    struct Case {
+        const char* name;
+        Second second;  // builds the second curve from the first
+        double size;    // of the square the curves' control points lie in
+        double offset;  // added to every coordinate of both
+        std::size_t minCrossings;
+        std::size_t minNear;
+    };
+    const Second another = [](std::mt19937_64& r, const std::vector<Point>&, double size) {
+        return cubic(r, 33, size);
+    };
+    const Second moved = [](std::mt19937_64& r, const std::vector<Point>& p, double) {
+        const double angle = std::uniform_real_distribution<double>(0, 6.283185307179586)(r);
+        const double distance = kAlongDistance - std::uniform_real_distribution<double>(0, 1e-12)(r);
+        std::vector<Point> q = p;
+        for (Point& point : q) point = {point.x + distance * std::cos(angle), point.y + distance * std::sin(angle)};
+        return q;
+    };
+    const Case cases[] = {
+        {"tangled", another, 100, 0, 100, 100},
+        {"through the other's points",
+         [](std::mt19937_64& r, const std::vector<Point>& p, double size) {
+             std::vector<Point> q = cubic(r, 33, size);
+             for (std::size_t k = 3; k < q.size(); k += 5) q[k] = p[k];
+             return q;
+         },
+         100, 0, 100, 100},
+        {"moved a hair across",
+         [](std::mt19937_64& r, const std::vector<Point>& p, double) {
+             std::uniform_real_distribution<double> hair(-1e-12, 1e-12);
+             std::vector<Point> q = p;
+             for (Point& point : q) point = {point.x + hair(r), point.y + hair(r)};
+             return q;
+         },
+         100, 0, 100, 100},
+        {"far from the origin", another, 100, 3e7, 100, 100},
+        {"one point far out, where sums could overflow",
+         [](std::mt19937_64& r, const std::vector<Point>&, double size) {
+             std::vector<Point> q = cubic(r, 33, size);
+             q[16] = {1.5e308, -1.5e308};
+             return q;
+         },
+         100, 0, 100, 100},
+        {"moved the along distance near the origin", moved, 4, 0, 0, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937_64 random(99);
+        std::size_t crossings = 0;
+        std::size_t near = 0;
+        for (int round = 0; round < 300; ++round) {
+            SCOPED_TRACE(round);
+            std::vector<Point> p = cubic(random, 33, c.size);
+            std::vector<Point> q = c.second(random, p, c.size);
+            for (auto* points : {&p, &q}) {
+                for (Point& point : *points) point = {point.x + c.offset, point.y + c.offset};
+            }
+            const std::vector<RenderedEdge> edges = {{"p", p, {}}, {"q", q, {}}};
+            const ConnectorPieces pieces(edges);
+            const double reach = kAlongDistance * (1 + 1e-9) + 1e-9 * (1 + pieces.largestMagnitude());
+            for (std::uint32_t a = 0; a < pieces.size(); ++a) {
+                const ConnectorPiece& from = pieces.pieces()[a];
+                for (std::uint32_t b = 0; b < pieces.size(); ++b) {
+                    const ConnectorPiece& to = pieces.pieces()[b];
+                    if (from.connector != 0 || to.connector != 1) continue;
+                    const bool cross = literallyCross(p, from.first, from.last, q, to.first, to.last);
+                    ASSERT_EQ(pieces.properlyCross(a, b), cross) << a << " " << b;
+                    ASSERT_EQ(pieces.properlyCross(b, a), cross) << a << " " << b;
+                    if (cross) {
+                        ASSERT_FALSE(pieces.beyondStrip(pieces.strip(a), pieces.box(b))) << a << " " << b;
+                        ASSERT_FALSE(pieces.beyondStrip(pieces.strip(b), pieces.box(a))) << a << " " << b;
+                    }
+                    crossings += cross ? 1 : 0;
+                    for (std::uint32_t k = from.first; k <= from.last; ++k) {
+                        if (!literallyNear(p[k], q, to.first, to.last)) continue;
+                        const GridBox point{p[k].x, p[k].y, p[k].x, p[k].y};
+                        ASSERT_FALSE(pieces.beyondStrip(pieces.strip(b), point, reach)) << k << " " << b;
+                        ASSERT_FALSE(pieces.beyondStrip(pieces.strip(a), pieces.box(b), reach)) << a << " " << b;
+                        ++near;
+                    }
+                }
+            }
+        }
+        EXPECT_GE(crossings, c.minCrossings);
+        EXPECT_GE(near, c.minNear);
+    }
+}
+
+TEST(ConnectorPieces, StripsWidenedByTheReachHoldPointsAtTheAlongDistance) {
+    // Straight chains in every direction and a point the along distance
+    // away across the middle: the strip's normal, kept in floats, is a
+    // unit vector only to within rounding, and near the origin the margins
+    // for rounding are too small to hide that.
+    std::size_t near = 0;
+    for (int step = 0; step < 3600; ++step) {
+        SCOPED_TRACE(step);
+        const double angle = step * 6.283185307179586 / 3600;
+        const Point along{std::cos(angle), std::sin(angle)};
+        const Point middle{1 + along.x, 1 + along.y};
+        const std::vector<RenderedEdge> edges = {
+            {"chain", {{1, 1}, middle, {1 + 2 * along.x, 1 + 2 * along.y}}, {}},
+        };
+        const ConnectorPieces pieces(edges);
+        const double reach = kAlongDistance * (1 + 1e-9) + 1e-9 * (1 + pieces.largestMagnitude());
+        for (const double side : {1.0, -1.0}) {
+            const Point p{middle.x - side * kAlongDistance * along.y, middle.y + side * kAlongDistance * along.x};
+            // Where the chain is all along one axis, it is a run.
+            for (std::uint32_t b = 0; b < pieces.size(); ++b) {
+                const ConnectorPiece& piece = pieces.pieces()[b];
+                if (!literallyNear(p, edges[0].points, piece.first, piece.last)) continue;
+                ++near;
+                EXPECT_FALSE(pieces.beyondStrip(pieces.strip(b), {p.x, p.y, p.x, p.y}, reach)) << side << " " << b;
+            }
+        }
+    }
+    EXPECT_GT(near, 3000u);
+}
+
 }  // namespace
 }  // namespace quillory::detail

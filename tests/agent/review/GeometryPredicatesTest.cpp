@@ -155,5 +155,46 @@ TEST(GeometryPredicates, Thresholds) {
     EXPECT_FALSE(isDetour({}));
 }
 
+TEST(GeometryPredicates, DetoursAsTheCarefulLengthSays) {
+    // Routes whose length lies at the limit up to rounding, at every scale,
+    // and routes whose squared steps overflow or underflow: the quick
+    // estimate must never decide otherwise than the sum of careful
+    // distances.
+    auto literal = [](const std::vector<Point>& p) {
+        double length = 0;
+        for (std::size_t i = 1; i < p.size(); ++i) length += pointDistance(p[i - 1], p[i]);
+        return length > 1.8 * pointDistance(p.front(), p.back());
+    };
+    struct Case {
+        const char* name;
+        double scale;
+    };
+    const Case cases[] = {{"tiny", 1e-160}, {"small", 1e-3}, {"canvas", 1}, {"large", 1e7}, {"huge", 1e160}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937_64 random(7);
+        std::uniform_real_distribution<double> unit(-1, 1);
+        std::size_t detours = 0;
+        for (int round = 0; round < 2000; ++round) {
+            SCOPED_TRACE(round);
+            // A zigzag from (0, 0) to (1, 0) scaled so that its length is
+            // 1.8 times the distance of its ends, then nudged by rounding.
+            const int steps = 2 + round % 40;
+            const double height = std::sqrt(std::pow(1.8 / steps, 2) - std::pow(1.0 / steps, 2)) / 2;
+            std::vector<Point> points;
+            for (int k = 0; k <= steps; ++k) {
+                const double y = k % 2 == 0 || k == steps ? 0 : height * 2 * (k % 4 == 1 ? 1 : -1);
+                points.push_back({c.scale * k / steps, c.scale * (y + unit(random) * 1e-15)});
+            }
+            points.back().y = 0;
+            detours += literal(points) ? 1 : 0;
+            ASSERT_EQ(isDetour(points), literal(points));
+        }
+        // Both answers occur, so the limit itself was tested.
+        EXPECT_GT(detours, 0u);
+        EXPECT_LT(detours, 2000u);
+    }
+}
+
 }  // namespace
 }  // namespace quillory
