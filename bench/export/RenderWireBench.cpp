@@ -167,8 +167,15 @@ void BM_RenderDocument(benchmark::State& state) {
     Json command = {
         {"type", "renderDocument"}, {"path", path}, {"format", png ? "png" : "svg"}, {"outputPath", output}};
     if (state.range(3) > 0) command["scale"] = static_cast<double>(state.range(3)) / 100;
-    Json result = send(command);  // opens the file once, outside the timing
+    // The first render after the file is opened also fills the editor's
+    // caches (shaped labels, shadows): reported on its own, outside the
+    // timing.
+    send({{"type", "getDocument"}, {"path", path}});
+    const auto first = Clock::now();
+    Json result = send(command);
+    const double firstMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - first).count();
     timed(state, [&] { result = send(command); });
+    state.counters["first_ms"] = firstMilliseconds;
     state.counters["width"] = result["width"].get<double>();
     state.counters["height"] = result["height"].get<double>();
     state.counters["megapixels"] = png ? result["width"].get<double>() * result["height"].get<double>() / 1e6 : 0;
