@@ -11,6 +11,7 @@
 #include <set>
 
 #include "agent/review/GeometryPredicates.h"
+#include "agent/review/SampledCubic.h"
 
 namespace quillory::detail {
 namespace {
@@ -147,18 +148,7 @@ std::vector<Point> cubic(std::mt19937_64& random, int count, double size) {
     std::uniform_real_distribution<double> coordinate(0, size);
     std::array<Point, 4> c{};
     for (Point& p : c) p = {coordinate(random), coordinate(random)};
-    std::vector<Point> points;
-    for (int k = 0; k < count; ++k) {
-        const double t = static_cast<double>(k) / (count - 1);
-        const double u = 1 - t;
-        const double a = u * u * u;
-        const double b = 3 * u * u * t;
-        const double d = 3 * u * t * t;
-        const double e = t * t * t;
-        points.push_back(
-            {a * c[0].x + b * c[1].x + d * c[2].x + e * c[3].x, a * c[0].y + b * c[1].y + d * c[2].y + e * c[3].y});
-    }
-    return points;
+    return testing::sampledCubic(c, count);
 }
 
 TEST(ConnectorPieces, ChainsOfCurvesAnswerAsTheirSegmentsDo) {

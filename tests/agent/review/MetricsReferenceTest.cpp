@@ -12,6 +12,7 @@
 
 #include "agent/review/GeometryPredicates.h"
 #include "agent/review/LayoutMetrics.h"
+#include "agent/review/SampledCubic.h"
 #include "support/DocumentBuilder.h"
 
 namespace quillory {
@@ -335,18 +336,7 @@ std::vector<Point> sampledCurve(Generator& g, Point start, Point bend, double sp
     const Point end{g.real(0, 400), g.real(0, 300)};
     const Point c1{bend.x + g.real(-spread, spread), bend.y + g.real(-spread, spread)};
     const Point c2{g.real(0, 400), g.real(0, 300)};
-    std::vector<Point> points;
-    for (int k = 0; k < count; ++k) {
-        const double t = static_cast<double>(k) / (count - 1);
-        const double u = 1 - t;
-        const double a = u * u * u;
-        const double b = 3 * u * u * t;
-        const double c = 3 * u * t * t;
-        const double d = t * t * t;
-        points.push_back(
-            {a * start.x + b * c1.x + c * c2.x + d * end.x, a * start.y + b * c1.y + c * c2.y + d * end.y});
-    }
-    return points;
+    return testing::sampledCubic({start, c1, c2, end}, count);
 }
 
 TEST(MetricsReference, CurvedConnectors) {
