@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "canvas/CanvasScene.h"
@@ -94,6 +95,39 @@ inline std::pair<Document, RenderedGeometry> largeLayout(int nodeCount, int edge
         geometry.edges.push_back(std::move(drawn));
     }
     return {std::move(document), std::move(geometry)};
+}
+
+// The geometry the canvas would draw for `document`: every connector routed
+// between its ends as drawn and sampled as an export samples it.
+inline RenderedGeometry routedGeometry(const Document& document) {
+    std::unordered_map<std::string, const DiagramNode*> nodes;
+    for (const auto& node : document.nodes) nodes.emplace(node->id, node.get());
+    RenderedGeometry geometry;
+    const auto connectors = buildConnectorEntries(document);
+    for (std::size_t i = 0; i < connectors.size(); ++i) {
+        const auto& entry = connectors[i];
+        const DiagramEdge& edge = *document.edges[i];
+        auto end = [&](const std::optional<std::string>& nodeId, const std::optional<Point>& point,
+                       const std::optional<std::string>& handle) -> std::optional<ConnectorEnd> {
+            if (!nodeId) return point ? std::optional(ConnectorEnd{*point, kFreeEndSide}) : std::nullopt;
+            const auto found = nodes.find(*nodeId);
+            if (found == nodes.end()) return std::nullopt;
+            const HandleSide side = handle ? parseHandleSide(*handle).value_or(HandleSide::Top) : HandleSide::Top;
+            return ConnectorEnd{attachmentPoint(found->second->position, found->second->size, side), side};
+        };
+        const auto source = end(edge.sourceNodeId, edge.sourcePoint, entry.sourceHandle);
+        const auto target = end(edge.targetNodeId, edge.targetPoint, entry.targetHandle);
+        if (!source || !target) continue;
+        const RoutedPath route = connectorRoute(*source, *target, edge.lineType, entry.data.controlPoints);
+        RenderedEdge drawn;
+        drawn.id = edge.id;
+        drawn.points = samplePath(route.path);
+        if (edge.label && !edge.label->empty()) {
+            drawn.labelBounds = Box{route.labelPoint.x - 25, route.labelPoint.y - 10, 50, 20};
+        }
+        geometry.edges.push_back(std::move(drawn));
+    }
+    return geometry;
 }
 
 }  // namespace quillory::bench

@@ -7,6 +7,7 @@
 #include "LargeLayout.h"
 #include "agent/review/LayoutMetrics.h"
 #include "agent/review/LayoutReview.h"
+#include "document/testing/SampleDocument.h"
 
 namespace quillory {
 namespace {
@@ -73,6 +74,32 @@ void BM_ConnectorPairsOneThread(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(computeConnectorPairMetrics(geometry, 1));
 }
 BENCHMARK(BM_ConnectorPairsOneThread)->Apply(connectorCases);
+
+// The 1000/5000 sample document that the render benchmark draws, its
+// connectors routed as the canvas routes them: straight, curved and step
+// lines mixed, many leaving the same side of a node together.
+void BM_SampleMetrics(benchmark::State& state) {
+    static const Document document =
+        testing::makeSampleDocument({.nodeCount = 1000, .edgeCount = 5000, .groupCount = 4});
+    static const RenderedGeometry geometry = bench::routedGeometry(document);
+    std::int64_t crossings = 0;
+    const double before = processMilliseconds();
+    for (auto _ : state) {
+        const LayoutMetrics metrics = computeLayoutMetrics(document, geometry);
+        crossings = metrics.crossingsEstimate;
+        benchmark::DoNotOptimize(reviewLayout(metrics));
+    }
+    state.counters["crossings"] = static_cast<double>(crossings);
+    state.counters["processor_ms"] = (processMilliseconds() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SampleMetrics)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SamplePairsOneThread(benchmark::State& state) {
+    static const RenderedGeometry geometry =
+        bench::routedGeometry(testing::makeSampleDocument({.nodeCount = 1000, .edgeCount = 5000, .groupCount = 4}));
+    for (auto _ : state) benchmark::DoNotOptimize(computeConnectorPairMetrics(geometry, 1));
+}
+BENCHMARK(BM_SamplePairsOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReviewLayout(benchmark::State& state) {
     const auto [document, geometry] = bench::largeLayout(1000, 5000, 0.8);

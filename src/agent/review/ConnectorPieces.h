@@ -73,6 +73,14 @@ public:
     // Where the piece's points lie in memory.
     const Point* pointsOf(const ConnectorPiece& piece) const { return points_[piece.connector] + piece.first; }
 
+    // Asks for a piece's record and box ahead of the tests that read them.
+    void prefetch(std::uint32_t piece) const {
+        __builtin_prefetch(&pieces_[piece]);
+        __builtin_prefetch(&shapes_[piece]);
+    }
+    // The same for the piece's first points; its record is read to find them.
+    void prefetchPoints(std::uint32_t piece) const { __builtin_prefetch(pointsOf(pieces_[piece])); }
+
     // The closed box of the piece's points.
     const GridBox& box(std::uint32_t piece) const { return shapes_[piece].box; }
 

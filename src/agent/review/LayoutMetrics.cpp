@@ -490,9 +490,20 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                     auto addNearOfPairs = [&](std::uint32_t j) {
                         for (std::uint32_t pair = reachOf[j].lastPair; pair != kNoPair;
                              pair = candidatePairs[pair].previous) {
+                            const std::uint32_t next = candidatePairs[pair].previous;
+                            if (next != kNoPair) pieces.prefetchPoints(candidatePairs[next].to);
                             addNear(candidatePairs[pair].from, candidatePairs[pair].to, lowest, highest, ranges);
                         }
                     };
+                    // The pieces of j met here lie all over memory: all of
+                    // them are asked for before the first is read.
+                    for (const std::uint32_t j : reached) {
+                        if (!reachOf[j].mayRunAlong) continue;
+                        for (std::uint32_t pair = reachOf[j].lastPair; pair != kNoPair;
+                             pair = candidatePairs[pair].previous) {
+                            pieces.prefetch(candidatePairs[pair].to);
+                        }
+                    }
                     if (runCounts[i].horizontal > 0 || runCounts[i].vertical > 0) {
                         for (const std::uint32_t j : reached) {
                             if (reachOf[j].mayRunAlong) addNearOfPairs(j);
