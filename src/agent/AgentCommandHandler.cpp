@@ -39,8 +39,8 @@ void whenFinished(QFuture<T> future, QObject* context, CommandCallback done, Nex
             finished.waitForFinished();  // rethrows the task's failure
             if (finished.resultCount() == 0)
                 throw CommandFailure("The document store stopped before the command finished");
-            // The result is read in place: a render's carries the sampled
-            // routes of every connector, far too much to copy.
+            // Read in place rather than copied: a render's geometry report
+            // lists thousands of connectors on a large diagram.
             next(*finished.constBegin());
         } catch (...) {
             done(CommandOutcome::failure(std::current_exception()));

@@ -31,8 +31,10 @@ struct CanvasRenderRequest {
 };
 
 struct CanvasRenderResult {
-    Json image;                                        // the export result's members, without the geometry
-    std::shared_ptr<const RenderedGeometry> geometry;  // shared: it is large
+    // The export result's members, without the geometry.
+    Json image;
+    // Shared, not copied: it holds the sampled route of every connector.
+    std::shared_ptr<const RenderedGeometry> geometry;
 };
 
 class CanvasRenderer {

@@ -37,9 +37,9 @@ ExportResult renderAndWrite(DocumentFiles& files, const Document& document, cons
         if (!background) throw ExportError("Invalid background colour: " + result.background);
     }
     // The geometry is measured while the raster is painted: the report
-    // worked out from it goes on beside the painting.
-    // A PNG goes to its file band by band as the bands are painted, so
-    // that the file is on its way to the disk while the rest is painted.
+    // worked out from it goes on beside the painting. A PNG goes to its file
+    // band by band, so the file is on its way to the disk while the rest is
+    // still being painted.
     std::unique_ptr<FileReplacement> file;
     std::optional<PngPainting> painting;
     std::optional<RasterSize> size;
