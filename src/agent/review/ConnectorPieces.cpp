@@ -192,6 +192,31 @@ bool ConnectorPieces::runCrossesSegment(const ConnectorPiece& run, Point c, Poin
     const int s0 = orientation(c, d, point(run, run.first));
     const int sK = orientation(c, d, point(run, run.last));
     if (s0 * sK >= 0) return false;
+    // The side changes once, where CD's line meets the run's: its place is
+    // worked out in floating point and then checked exactly at the points
+    // around it, so a poor guess costs the binary search, never a wrong
+    // answer. Runs are long and lie all over memory; the search would read
+    // a dozen points far apart.
+    const double share = (line - fc) / (fd - fc);
+    const double meet = moving(run.axis, c) + share * (moving(run.axis, d) - moving(run.axis, c));
+    const auto along = alongRun(run);
+    const double value = run.direction * meet;
+    std::uint32_t m = run.last;
+    if (value <= along(run.first)) {
+        m = run.first + 1;
+    } else if (value <= along(run.last)) {
+        m = firstAtLeast(run.first, run.last, along, value);
+    }
+    for (int step = 0; step < 4; ++step) {
+        const int side = orientation(c, d, point(run, m));
+        if (side == s0) {
+            ++m;  // stays at most `last`, whose side is another
+        } else if (orientation(c, d, point(run, m - 1)) != s0) {
+            --m;  // stays above `first`, whose side is s0
+        } else {
+            return side != 0;
+        }
+    }
     std::uint32_t lo = run.first;  // side s0
     std::uint32_t hi = run.last;   // another side
     while (hi - lo > 1) {

@@ -241,6 +241,80 @@ TEST(ConnectorPieces, ChainsOfCurvesAnswerAsTheirSegmentsDo) {
     }
 }
 
+TEST(ConnectorPieces, SegmentsAcrossRunsCrossWhereTheirSegmentsDo) {
+    // Where a segment meets a run is guessed from the run's ends and then
+    // checked at the run's points: the guess is poor where the run's points
+    // are unevenly spread, off by rounding where the segment is nearly
+    // parallel to it, and exactly on a point where the segment passes
+    // through one. Each segment is a chain of its own, tested against the
+    // run both ways.
+    struct Case {
+        const char* name;
+        std::vector<double> along;  // the run's moving coordinate, point by point
+    };
+    std::vector<double> even;
+    std::vector<double> bunched;
+    std::vector<double> repeated;
+    for (int k = 0; k <= 64; ++k) {
+        even.push_back(k);
+        bunched.push_back(64 * std::pow(k / 64.0, 4));
+        repeated.push_back((k + 2) / 3 * 3.0);
+    }
+    const Case cases[] = {
+        {"evenly spread", even},
+        {"bunched at one end", bunched},
+        {"with repeated points", repeated},
+        {"growing the other way", std::vector<double>(even.rbegin(), even.rend())},
+        {"two segments", {0, 1, 64}},
+    };
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> anywhere(-2, 66);
+    std::uniform_int_distribution<int> pick(0, 64);
+    std::uniform_int_distribution<int> small(1, 7);
+    std::uniform_int_distribution<std::int64_t> bits(1, std::int64_t{1} << 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool horizontal : {true, false}) {
+            SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+            std::vector<Point> run;
+            for (const double v : c.along) run.push_back(horizontal ? Point{v, 5} : Point{5, v});
+            std::size_t crossings = 0;
+            for (int round = 0; round < 2000; ++round) {
+                SCOPED_TRACE(round);
+                // Across the run's line at a random place, through one of
+                // its points, or nearly along it.
+                Point from{anywhere(random), anywhere(random)};
+                Point to{anywhere(random), anywhere(random)};
+                if (round % 3 == 1) {
+                    // Through the point, exactly where the run's points are
+                    // whole numbers, with one end far off along a direction
+                    // of many bits, so that the guess is off by rounding.
+                    const Point through = run[static_cast<std::size_t>(pick(random)) % run.size()];
+                    const auto dx = static_cast<double>(bits(random)) * (round % 2 == 0 ? 1 : -1);
+                    const auto dy = static_cast<double>(bits(random));
+                    const Point step = horizontal ? Point{dx, dy} : Point{dy, dx};
+                    const double before = small(random);
+                    const double after = small(random);
+                    from = {through.x + before * step.x, through.y + before * step.y};
+                    to = {through.x - after * step.x, through.y - after * step.y};
+                } else if (round % 3 == 2) {
+                    from = horizontal ? Point{anywhere(random), 5 - 1e-9} : Point{5 - 1e-9, anywhere(random)};
+                    to = horizontal ? Point{anywhere(random), 5 + 3e-9} : Point{5 + 3e-9, anywhere(random)};
+                }
+                const std::vector<RenderedEdge> edges = {{"run", run, {}}, {"segment", {from, to}, {}}};
+                const ConnectorPieces pieces(edges);
+                ASSERT_EQ(pieces.size(), 2u);
+                ASSERT_NE(pieces.pieces()[0].axis, PieceAxis::Chain);
+                const bool cross = literallyCross(run, 0, static_cast<std::uint32_t>(run.size() - 1), {from, to}, 0, 1);
+                ASSERT_EQ(pieces.properlyCross(0, 1), cross);
+                ASSERT_EQ(pieces.properlyCross(1, 0), cross);
+                crossings += cross ? 1 : 0;
+            }
+            EXPECT_GT(crossings, 300u);
+        }
+    }
+}
+
 TEST(ConnectorPieces, StripsWidenedByTheReachHoldPointsAtTheAlongDistance) {
     // Straight chains in every direction and a point the along distance
     // away across the middle: the strip's normal, kept in floats, is a
