@@ -169,6 +169,44 @@ std::uint32_t firstAtLeast(std::uint32_t first, std::uint32_t last, Coordinate c
     return hi;
 }
 
+// The first index in [begin, end) that is not `before` a value, where
+// `before` holds for a leading part of the run only, and `low` and `high`
+// are the run's coordinates at `first` and `last`, turned to grow along
+// it. Like `firstAtLeast`, the place is guessed from the ends, checked, and
+// searched for only when the guess is poor: the points of long runs lie
+// far apart in memory.
+template <typename Before>
+std::uint32_t firstNotBefore(std::uint32_t first, std::uint32_t last, double low, double high, std::uint32_t begin,
+                             std::uint32_t end, double value, Before before) {
+    const double guess = static_cast<double>(first) + (value - low) / (high - low) * static_cast<double>(last - first);
+    std::uint32_t m = begin;
+    if (guess >= static_cast<double>(end)) {
+        m = end;
+    } else if (guess > static_cast<double>(begin)) {
+        m = static_cast<std::uint32_t>(guess);
+    }
+    for (int step = 0; step < 4; ++step) {
+        if (m < end && before(m)) {
+            ++m;
+        } else if (m > begin && !before(m - 1)) {
+            --m;
+        } else {
+            return m;
+        }
+    }
+    std::uint32_t a = begin;
+    std::uint32_t b = end;
+    while (a < b) {
+        const std::uint32_t mid = a + (b - a) / 2;
+        if (before(mid)) {
+            a = mid + 1;
+        } else {
+            b = mid;
+        }
+    }
+    return a;
+}
+
 // The moving coordinates of a run, turned to grow along it, pass `value`
 // strictly inside one of its segments (not at a point of the run).
 template <typename Coordinate>
@@ -372,20 +410,9 @@ bool ConnectorPieces::isNear(Point p, std::uint32_t index, double reach) const {
     if (along(piece.last) < low) return false;
     // First point at or beyond `low`; the segment ending there is the first
     // that can reach p.
-    std::uint32_t lo = piece.first;
-    std::uint32_t hi = piece.last;
-    if (along(lo) >= low) {
-        hi = lo;
-    } else {
-        while (hi - lo > 1) {  // along(lo) < low <= along(hi)
-            const std::uint32_t mid = lo + (hi - lo) / 2;
-            if (along(mid) < low) {
-                lo = mid;
-            } else {
-                hi = mid;
-            }
-        }
-    }
+    const auto [alongFirst, alongLast] = alongEnds(piece, shapes_[index].box);
+    const std::uint32_t hi = firstNotBefore(piece.first, piece.last, alongFirst, alongLast, piece.first, piece.last,
+                                            low, [&](std::uint32_t m) { return along(m) < low; });
     for (std::uint32_t m = hi > piece.first ? hi - 1 : piece.first; m < piece.last && along(m) <= high; ++m) {
         if (isNearSegment(p, point(piece, m), point(piece, m + 1))) return true;
     }
@@ -428,18 +455,10 @@ void ConnectorPieces::nearPoints(std::uint32_t from, std::uint32_t to, std::uint
     };
     // First index in [lo, hi + 1) whose coordinate is at least (or, with
     // `strict`, beyond) the value.
+    const auto [alongFirst, alongLast] = alongEnds(piece, shapes_[from].box);
     auto firstFrom = [&](double value, bool strict) {
-        std::uint32_t a = lo;
-        std::uint32_t b = hi + 1;
-        while (a < b) {
-            const std::uint32_t mid = a + (b - a) / 2;
-            if (strict ? along(mid) > value : along(mid) >= value) {
-                b = mid;
-            } else {
-                a = mid + 1;
-            }
-        }
-        return a;
+        return firstNotBefore(piece.first, piece.last, alongFirst, alongLast, lo, hi + 1, value,
+                              [&](std::uint32_t m) { return strict ? along(m) <= value : along(m) < value; });
     };
     const double otherFrom = horizontal ? other.minX : other.minY;
     const double otherTo = horizontal ? other.maxX : other.maxY;

@@ -137,6 +137,13 @@ private:
             return run.direction * (run.axis == PieceAxis::Horizontal ? p.x : p.y);
         };
     }
+    // A run's coordinates at its first and last points, turned to grow
+    // along it, read from its box: its ends are its extremes.
+    static std::pair<double, double> alongEnds(const ConnectorPiece& run, const GridBox& box) {
+        if (run.axis == PieceAxis::Horizontal)
+            return run.direction > 0 ? std::pair{box.minX, box.maxX} : std::pair{-box.maxX, -box.minX};
+        return run.direction > 0 ? std::pair{box.minY, box.maxY} : std::pair{-box.maxY, -box.minY};
+    }
     bool runCrossesSegment(const ConnectorPiece& run, Point c, Point d) const;
     bool chainCrosses(const ConnectorPiece& chain, const ConnectorPiece& other) const;
     bool chainsCross(const ConnectorPiece& p, const PieceShape& pShape, const ConnectorPiece& q,

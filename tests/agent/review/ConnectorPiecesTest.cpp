@@ -241,13 +241,13 @@ TEST(ConnectorPieces, ChainsOfCurvesAnswerAsTheirSegmentsDo) {
     }
 }
 
-TEST(ConnectorPieces, SegmentsAcrossRunsCrossWhereTheirSegmentsDo) {
-    // Where a segment meets a run is guessed from the run's ends and then
-    // checked at the run's points: the guess is poor where the run's points
-    // are unevenly spread, off by rounding where the segment is nearly
-    // parallel to it, and exactly on a point where the segment passes
-    // through one. Each segment is a chain of its own, tested against the
-    // run both ways.
+TEST(ConnectorPieces, SegmentsAndRunsCrossAndLieNearWhereTheirSegmentsDo) {
+    // Where a segment meets a run, and which of the run's points lie near
+    // it, is guessed from the run's ends and then checked at the run's
+    // points: the guess is poor where the run's points are unevenly spread,
+    // off by rounding where the segment is nearly parallel to it, and
+    // exactly on a point where the segment passes through one. Segments are
+    // tested against the run both ways.
     struct Case {
         const char* name;
         std::vector<double> along;  // the run's moving coordinate, point by point
@@ -279,27 +279,41 @@ TEST(ConnectorPieces, SegmentsAcrossRunsCrossWhereTheirSegmentsDo) {
             std::vector<Point> run;
             for (const double v : c.along) run.push_back(horizontal ? Point{v, 5} : Point{5, v});
             std::size_t crossings = 0;
+            std::size_t near = 0;
             for (int round = 0; round < 2000; ++round) {
                 SCOPED_TRACE(round);
                 // Across the run's line at a random place, through one of
-                // its points, or nearly along it.
+                // its points, nearly along it, or along one axis, about the
+                // along distance from the run or across it.
                 Point from{anywhere(random), anywhere(random)};
                 Point to{anywhere(random), anywhere(random)};
-                if (round % 3 == 1) {
+                if (round % 4 == 1) {
                     // Through the point, exactly where the run's points are
                     // whole numbers, with one end far off along a direction
                     // of many bits, so that the guess is off by rounding.
                     const Point through = run[static_cast<std::size_t>(pick(random)) % run.size()];
-                    const auto dx = static_cast<double>(bits(random)) * (round % 2 == 0 ? 1 : -1);
+                    const auto dx = static_cast<double>(bits(random)) * (small(random) % 2 == 0 ? 1 : -1);
                     const auto dy = static_cast<double>(bits(random));
                     const Point step = horizontal ? Point{dx, dy} : Point{dy, dx};
                     const double before = small(random);
                     const double after = small(random);
                     from = {through.x + before * step.x, through.y + before * step.y};
                     to = {through.x - after * step.x, through.y - after * step.y};
-                } else if (round % 3 == 2) {
+                } else if (round % 4 == 2) {
                     from = horizontal ? Point{anywhere(random), 5 - 1e-9} : Point{5 - 1e-9, anywhere(random)};
                     to = horizontal ? Point{anywhere(random), 5 + 3e-9} : Point{5 + 3e-9, anywhere(random)};
+                } else if (round % 4 == 3) {
+                    const double distances[] = {kAlongDistance, kAlongDistance * (1 - 1e-15),
+                                                kAlongDistance * (1 + 1e-15), kAlongDistance / 2};
+                    const double line = 5 + distances[small(random) % 4] * (small(random) % 2 == 0 ? 1 : -1);
+                    const bool parallel = small(random) % 2 == 0;
+                    if (parallel == horizontal) {
+                        from.y = line;
+                        to.y = line;
+                    } else {
+                        from.x = line;
+                        to.x = line;
+                    }
                 }
                 const std::vector<RenderedEdge> edges = {{"run", run, {}}, {"segment", {from, to}, {}}};
                 const ConnectorPieces pieces(edges);
@@ -309,8 +323,29 @@ TEST(ConnectorPieces, SegmentsAcrossRunsCrossWhereTheirSegmentsDo) {
                 ASSERT_EQ(pieces.properlyCross(0, 1), cross);
                 ASSERT_EQ(pieces.properlyCross(1, 0), cross);
                 crossings += cross ? 1 : 0;
+                const double reach = kAlongDistance * (1 + 1e-9) + 1e-9 * (1 + pieces.largestMagnitude());
+                const std::vector<Point>* points[] = {&edges[0].points, &edges[1].points};
+                for (std::uint32_t a = 0; a < 2; ++a) {
+                    const std::uint32_t b = 1 - a;
+                    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+                    pieces.nearPoints(a, b, 0, static_cast<std::uint32_t>(points[a]->size()), reach, ranges);
+                    std::set<std::uint32_t> got;
+                    for (const auto& [low, high] : ranges) {
+                        for (std::uint32_t k = low; k <= high; ++k) got.insert(k);
+                    }
+                    std::set<std::uint32_t> expected;
+                    for (std::uint32_t k = 0; k < points[a]->size(); ++k) {
+                        if (literallyNear((*points[a])[k], *points[b], 0,
+                                          static_cast<std::uint32_t>(points[b]->size() - 1))) {
+                            expected.insert(k);
+                        }
+                    }
+                    ASSERT_EQ(got, expected) << a;
+                    near += expected.size();
+                }
             }
             EXPECT_GT(crossings, 300u);
+            EXPECT_GT(near, 1000u);
         }
     }
 }
