@@ -78,8 +78,20 @@ public:
         __builtin_prefetch(&pieces_[piece]);
         __builtin_prefetch(&shapes_[piece]);
     }
-    // The same for the piece's first points; its record is read to find them.
-    void prefetchPoints(std::uint32_t piece) const { __builtin_prefetch(pointsOf(pieces_[piece])); }
+    // The same for the piece's points; its record is read to find them. A
+    // chain's are all asked for, since every one is read; a run is read
+    // only here and there.
+    void prefetchPoints(std::uint32_t piece) const {
+        const ConnectorPiece& record = pieces_[piece];
+        const char* at = reinterpret_cast<const char*>(pointsOf(record));
+        if (record.axis != PieceAxis::Chain) {
+            __builtin_prefetch(at);
+            return;
+        }
+        const char* end = at + (record.last - record.first + 1) * sizeof(Point);
+        for (; at < end; at += 64) __builtin_prefetch(at);
+        __builtin_prefetch(end - 1);
+    }
 
     // The closed box of the piece's points.
     const GridBox& box(std::uint32_t piece) const { return shapes_[piece].box; }

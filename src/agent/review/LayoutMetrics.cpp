@@ -490,8 +490,10 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                     auto addNearOfPairs = [&](std::uint32_t j) {
                         for (std::uint32_t pair = reachOf[j].lastPair; pair != kNoPair;
                              pair = candidatePairs[pair].previous) {
-                            const std::uint32_t next = candidatePairs[pair].previous;
-                            if (next != kNoPair) pieces.prefetchPoints(candidatePairs[next].to);
+                            pieces.prefetchPoints(candidatePairs[pair].to);
+                        }
+                        for (std::uint32_t pair = reachOf[j].lastPair; pair != kNoPair;
+                             pair = candidatePairs[pair].previous) {
                             addNear(candidatePairs[pair].from, candidatePairs[pair].to, lowest, highest, ranges);
                         }
                     };
