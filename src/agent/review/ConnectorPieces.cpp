@@ -426,11 +426,16 @@ void ConnectorPieces::nearPoints(std::uint32_t from, std::uint32_t to, std::uint
     const std::uint32_t hi = std::min(piece.last, highest);
     if (lo > hi) return;
     const GridBox other = box(to);
+    const PieceStrip& otherStrip = strip(to);
+    // Points beyond the other piece's box or strip, widened by the reach,
+    // are not near it: the strip is far the closer fit for the straight
+    // pieces of a diagonal line or a gentle curve.
     auto oneByOne = [&](std::uint32_t a, std::uint32_t b) {
         for (std::uint32_t k = a; k <= b; ++k) {
             const Point p = point(piece, k);
             if (other.minX - reach <= p.x && p.x <= other.maxX + reach && other.minY - reach <= p.y &&
-                p.y <= other.maxY + reach && isNear(p, to, reach)) {
+                p.y <= other.maxY + reach && !beyondStrip(otherStrip, {p.x, p.y, p.x, p.y}, reach) &&
+                isNear(p, to, reach)) {
                 if (!near.empty() && near.back().second + 1 == k) {
                     near.back().second = k;
                 } else {

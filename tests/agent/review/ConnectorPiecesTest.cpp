@@ -226,6 +226,15 @@ TEST(ConnectorPieces, ChainsOfCurvesAnswerAsTheirSegmentsDo) {
                         ASSERT_FALSE(pieces.beyondStrip(pieces.strip(b), pieces.box(a))) << a << " " << b;
                     }
                     crossings += cross ? 1 : 0;
+                    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+                    pieces.nearPoints(a, b, 0, static_cast<std::uint32_t>(p.size()), reach, ranges);
+                    std::set<std::uint32_t> found;
+                    for (const auto& [low, high] : ranges) {
+                        for (std::uint32_t k = low; k <= high; ++k) found.insert(k);
+                    }
+                    for (std::uint32_t k = from.first; k <= from.last; ++k) {
+                        ASSERT_EQ(found.count(k) > 0, literallyNear(p[k], q, to.first, to.last)) << k << " " << b;
+                    }
                     for (std::uint32_t k = from.first; k <= from.last; ++k) {
                         if (!literallyNear(p[k], q, to.first, to.last)) continue;
                         const GridBox point{p[k].x, p[k].y, p[k].x, p[k].y};
@@ -361,17 +370,25 @@ TEST(ConnectorPieces, StripsWidenedByTheReachHoldPointsAtTheAlongDistance) {
         const double angle = step * 6.283185307179586 / 3600;
         const Point along{std::cos(angle), std::sin(angle)};
         const Point middle{1 + along.x, 1 + along.y};
-        const std::vector<RenderedEdge> edges = {
-            {"chain", {{1, 1}, middle, {1 + 2 * along.x, 1 + 2 * along.y}}, {}},
-        };
-        const ConnectorPieces pieces(edges);
-        const double reach = kAlongDistance * (1 + 1e-9) + 1e-9 * (1 + pieces.largestMagnitude());
         for (const double side : {1.0, -1.0}) {
             const Point p{middle.x - side * kAlongDistance * along.y, middle.y + side * kAlongDistance * along.x};
+            // The point is a connector of its own, a piece without segments.
+            const std::vector<RenderedEdge> edges = {
+                {"chain", {{1, 1}, middle, {1 + 2 * along.x, 1 + 2 * along.y}}, {}},
+                {"point", {p}, {}},
+            };
+            const ConnectorPieces pieces(edges);
+            const double reach = kAlongDistance * (1 + 1e-9) + 1e-9 * (1 + pieces.largestMagnitude());
+            const auto alone = static_cast<std::uint32_t>(pieces.size() - 1);
+            ASSERT_EQ(pieces.connector(alone), 1u);
             // Where the chain is all along one axis, it is a run.
-            for (std::uint32_t b = 0; b < pieces.size(); ++b) {
+            for (std::uint32_t b = 0; b < alone; ++b) {
                 const ConnectorPiece& piece = pieces.pieces()[b];
-                if (!literallyNear(p, edges[0].points, piece.first, piece.last)) continue;
+                const bool isNear = literallyNear(p, edges[0].points, piece.first, piece.last);
+                std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+                pieces.nearPoints(alone, b, 0, 0, reach, ranges);
+                EXPECT_EQ(!ranges.empty(), isNear) << side << " " << b;
+                if (!isNear) continue;
                 ++near;
                 EXPECT_FALSE(pieces.beyondStrip(pieces.strip(b), {p.x, p.y, p.x, p.y}, reach)) << side << " " << b;
             }
