@@ -169,6 +169,44 @@ std::uint32_t firstAtLeast(std::uint32_t first, std::uint32_t last, Coordinate c
     return hi;
 }
 
+// The first index in [begin, end) that is not `before` a value, where
+// `before` holds for a leading part of the run only, and `low` and `high`
+// are the run's coordinates at `first` and `last`, turned to grow along
+// it. Like `firstAtLeast`, the place is guessed from the ends, checked, and
+// searched for only when the guess is poor: the points of long runs lie
+// far apart in memory.
+template <typename Before>
+std::uint32_t firstNotBefore(std::uint32_t first, std::uint32_t last, double low, double high, std::uint32_t begin,
+                             std::uint32_t end, double value, Before before) {
+    const double guess = static_cast<double>(first) + (value - low) / (high - low) * static_cast<double>(last - first);
+    std::uint32_t m = begin;
+    if (guess >= static_cast<double>(end)) {
+        m = end;
+    } else if (guess > static_cast<double>(begin)) {
+        m = static_cast<std::uint32_t>(guess);
+    }
+    for (int step = 0; step < 4; ++step) {
+        if (m < end && before(m)) {
+            ++m;
+        } else if (m > begin && !before(m - 1)) {
+            --m;
+        } else {
+            return m;
+        }
+    }
+    std::uint32_t a = begin;
+    std::uint32_t b = end;
+    while (a < b) {
+        const std::uint32_t mid = a + (b - a) / 2;
+        if (before(mid)) {
+            a = mid + 1;
+        } else {
+            b = mid;
+        }
+    }
+    return a;
+}
+
 // The moving coordinates of a run, turned to grow along it, pass `value`
 // strictly inside one of its segments (not at a point of the run).
 template <typename Coordinate>
@@ -192,6 +230,31 @@ bool ConnectorPieces::runCrossesSegment(const ConnectorPiece& run, Point c, Poin
     const int s0 = orientation(c, d, point(run, run.first));
     const int sK = orientation(c, d, point(run, run.last));
     if (s0 * sK >= 0) return false;
+    // The side changes once, where CD's line meets the run's: its place is
+    // worked out in floating point and then checked exactly at the points
+    // around it, so a poor guess costs the binary search, never a wrong
+    // answer. Runs are long and lie all over memory; the search would read
+    // a dozen points far apart.
+    const double share = (line - fc) / (fd - fc);
+    const double meet = moving(run.axis, c) + share * (moving(run.axis, d) - moving(run.axis, c));
+    const auto along = alongRun(run);
+    const double value = run.direction * meet;
+    std::uint32_t m = run.last;
+    if (value <= along(run.first)) {
+        m = run.first + 1;
+    } else if (value <= along(run.last)) {
+        m = firstAtLeast(run.first, run.last, along, value);
+    }
+    for (int step = 0; step < 4; ++step) {
+        const int side = orientation(c, d, point(run, m));
+        if (side == s0) {
+            ++m;  // stays at most `last`, whose side is another
+        } else if (orientation(c, d, point(run, m - 1)) != s0) {
+            --m;  // stays above `first`, whose side is s0
+        } else {
+            return side != 0;
+        }
+    }
     std::uint32_t lo = run.first;  // side s0
     std::uint32_t hi = run.last;   // another side
     while (hi - lo > 1) {
@@ -347,20 +410,9 @@ bool ConnectorPieces::isNear(Point p, std::uint32_t index, double reach) const {
     if (along(piece.last) < low) return false;
     // First point at or beyond `low`; the segment ending there is the first
     // that can reach p.
-    std::uint32_t lo = piece.first;
-    std::uint32_t hi = piece.last;
-    if (along(lo) >= low) {
-        hi = lo;
-    } else {
-        while (hi - lo > 1) {  // along(lo) < low <= along(hi)
-            const std::uint32_t mid = lo + (hi - lo) / 2;
-            if (along(mid) < low) {
-                lo = mid;
-            } else {
-                hi = mid;
-            }
-        }
-    }
+    const auto [alongFirst, alongLast] = alongEnds(piece, shapes_[index].box);
+    const std::uint32_t hi = firstNotBefore(piece.first, piece.last, alongFirst, alongLast, piece.first, piece.last,
+                                            low, [&](std::uint32_t m) { return along(m) < low; });
     for (std::uint32_t m = hi > piece.first ? hi - 1 : piece.first; m < piece.last && along(m) <= high; ++m) {
         if (isNearSegment(p, point(piece, m), point(piece, m + 1))) return true;
     }
@@ -374,11 +426,16 @@ void ConnectorPieces::nearPoints(std::uint32_t from, std::uint32_t to, std::uint
     const std::uint32_t hi = std::min(piece.last, highest);
     if (lo > hi) return;
     const GridBox other = box(to);
+    const PieceStrip& otherStrip = strip(to);
+    // Points beyond the other piece's box or strip, widened by the reach,
+    // are not near it: the strip is far the closer fit for the straight
+    // pieces of a diagonal line or a gentle curve.
     auto oneByOne = [&](std::uint32_t a, std::uint32_t b) {
         for (std::uint32_t k = a; k <= b; ++k) {
             const Point p = point(piece, k);
             if (other.minX - reach <= p.x && p.x <= other.maxX + reach && other.minY - reach <= p.y &&
-                p.y <= other.maxY + reach && isNear(p, to, reach)) {
+                p.y <= other.maxY + reach && !beyondStrip(otherStrip, {p.x, p.y, p.x, p.y}, reach) &&
+                isNear(p, to, reach)) {
                 if (!near.empty() && near.back().second + 1 == k) {
                     near.back().second = k;
                 } else {
@@ -403,18 +460,10 @@ void ConnectorPieces::nearPoints(std::uint32_t from, std::uint32_t to, std::uint
     };
     // First index in [lo, hi + 1) whose coordinate is at least (or, with
     // `strict`, beyond) the value.
+    const auto [alongFirst, alongLast] = alongEnds(piece, shapes_[from].box);
     auto firstFrom = [&](double value, bool strict) {
-        std::uint32_t a = lo;
-        std::uint32_t b = hi + 1;
-        while (a < b) {
-            const std::uint32_t mid = a + (b - a) / 2;
-            if (strict ? along(mid) > value : along(mid) >= value) {
-                b = mid;
-            } else {
-                a = mid + 1;
-            }
-        }
-        return a;
+        return firstNotBefore(piece.first, piece.last, alongFirst, alongLast, lo, hi + 1, value,
+                              [&](std::uint32_t m) { return strict ? along(m) <= value : along(m) < value; });
     };
     const double otherFrom = horizontal ? other.minX : other.minY;
     const double otherTo = horizontal ? other.maxX : other.maxY;

@@ -78,8 +78,20 @@ public:
         __builtin_prefetch(&pieces_[piece]);
         __builtin_prefetch(&shapes_[piece]);
     }
-    // The same for the piece's first points; its record is read to find them.
-    void prefetchPoints(std::uint32_t piece) const { __builtin_prefetch(pointsOf(pieces_[piece])); }
+    // The same for the piece's points; its record is read to find them. A
+    // chain's are all asked for, since every one is read; a run is read
+    // only here and there.
+    void prefetchPoints(std::uint32_t piece) const {
+        const ConnectorPiece& record = pieces_[piece];
+        const char* at = reinterpret_cast<const char*>(pointsOf(record));
+        if (record.axis != PieceAxis::Chain) {
+            __builtin_prefetch(at);
+            return;
+        }
+        const char* end = at + (record.last - record.first + 1) * sizeof(Point);
+        for (; at < end; at += 64) __builtin_prefetch(at);
+        __builtin_prefetch(end - 1);
+    }
 
     // The closed box of the piece's points.
     const GridBox& box(std::uint32_t piece) const { return shapes_[piece].box; }
@@ -136,6 +148,13 @@ private:
             const Point p = point(run, m);
             return run.direction * (run.axis == PieceAxis::Horizontal ? p.x : p.y);
         };
+    }
+    // A run's coordinates at its first and last points, turned to grow
+    // along it, read from its box: its ends are its extremes.
+    static std::pair<double, double> alongEnds(const ConnectorPiece& run, const GridBox& box) {
+        if (run.axis == PieceAxis::Horizontal)
+            return run.direction > 0 ? std::pair{box.minX, box.maxX} : std::pair{-box.maxX, -box.minX};
+        return run.direction > 0 ? std::pair{box.minY, box.maxY} : std::pair{-box.maxY, -box.minY};
     }
     bool runCrossesSegment(const ConnectorPiece& run, Point c, Point d) const;
     bool chainCrosses(const ConnectorPiece& chain, const ConnectorPiece& other) const;

@@ -481,17 +481,19 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                         reachOf[j].mayRunAlong = runsAlong(most, tested);
                     }
                     // Of the pairs left, only the points within reach of the
-                    // boxes of j's pieces can be near j: fans of curves that
-                    // leave one place together and then part have many
-                    // pieces close by, yet few points near each other. The
-                    // runs of step connectors are settled by binary search;
-                    // counting their points one by one would cost more than
-                    // it saves.
+                    // boxes and strips of j's pieces can be near j: fans of
+                    // curves or lines that leave one place together and then
+                    // part have many pieces close by, yet few points near
+                    // each other. The runs of step connectors are settled by
+                    // binary search; counting their points one by one would
+                    // cost more than it saves.
                     auto addNearOfPairs = [&](std::uint32_t j) {
                         for (std::uint32_t pair = reachOf[j].lastPair; pair != kNoPair;
                              pair = candidatePairs[pair].previous) {
-                            const std::uint32_t next = candidatePairs[pair].previous;
-                            if (next != kNoPair) pieces.prefetchPoints(candidatePairs[next].to);
+                            pieces.prefetchPoints(candidatePairs[pair].to);
+                        }
+                        for (std::uint32_t pair = reachOf[j].lastPair; pair != kNoPair;
+                             pair = candidatePairs[pair].previous) {
                             addNear(candidatePairs[pair].from, candidatePairs[pair].to, lowest, highest, ranges);
                         }
                     };
@@ -518,12 +520,14 @@ ConnectorPairMetrics computeConnectorPairMetrics(const RenderedGeometry& geometr
                             for (std::uint32_t pair = reachOf[j].lastPair; pair != kNoPair;
                                  pair = candidatePairs[pair].previous) {
                                 const GridBox wide = widened(candidatePairs[pair].to);
+                                const detail::PieceStrip& strip = pieces.strip(candidatePairs[pair].to);
                                 const detail::ConnectorPiece& piece = pieces.pieces()[candidatePairs[pair].from];
                                 for (std::uint32_t k = std::max(piece.first, lowest);
                                      k <= std::min(piece.last, highest); ++k) {
                                     const Point p = points[k];
                                     if (wide.minX <= p.x && p.x <= wide.maxX && wide.minY <= p.y && p.y <= wide.maxY &&
-                                        markedFor[k] != mark) {
+                                        markedFor[k] != mark &&
+                                        !pieces.beyondStrip(strip, {p.x, p.y, p.x, p.y}, reach)) {
                                         markedFor[k] = mark;
                                         ++inReach;
                                     }

@@ -226,6 +226,15 @@ TEST(ConnectorPieces, ChainsOfCurvesAnswerAsTheirSegmentsDo) {
                         ASSERT_FALSE(pieces.beyondStrip(pieces.strip(b), pieces.box(a))) << a << " " << b;
                     }
                     crossings += cross ? 1 : 0;
+                    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+                    pieces.nearPoints(a, b, 0, static_cast<std::uint32_t>(p.size()), reach, ranges);
+                    std::set<std::uint32_t> found;
+                    for (const auto& [low, high] : ranges) {
+                        for (std::uint32_t k = low; k <= high; ++k) found.insert(k);
+                    }
+                    for (std::uint32_t k = from.first; k <= from.last; ++k) {
+                        ASSERT_EQ(found.count(k) > 0, literallyNear(p[k], q, to.first, to.last)) << k << " " << b;
+                    }
                     for (std::uint32_t k = from.first; k <= from.last; ++k) {
                         if (!literallyNear(p[k], q, to.first, to.last)) continue;
                         const GridBox point{p[k].x, p[k].y, p[k].x, p[k].y};
@@ -241,6 +250,115 @@ TEST(ConnectorPieces, ChainsOfCurvesAnswerAsTheirSegmentsDo) {
     }
 }
 
+TEST(ConnectorPieces, SegmentsAndRunsCrossAndLieNearWhereTheirSegmentsDo) {
+    // Where a segment meets a run, and which of the run's points lie near
+    // it, is guessed from the run's ends and then checked at the run's
+    // points: the guess is poor where the run's points are unevenly spread,
+    // off by rounding where the segment is nearly parallel to it, and
+    // exactly on a point where the segment passes through one. Segments are
+    // tested against the run both ways.
+    struct Case {
+        const char* name;
+        std::vector<double> along;  // the run's moving coordinate, point by point
+    };
+    std::vector<double> even;
+    std::vector<double> bunched;
+    std::vector<double> repeated;
+    for (int k = 0; k <= 64; ++k) {
+        even.push_back(k);
+        bunched.push_back(64 * std::pow(k / 64.0, 4));
+        repeated.push_back((k + 2) / 3 * 3.0);
+    }
+    const Case cases[] = {
+        {"evenly spread", even},
+        {"bunched at one end", bunched},
+        {"with repeated points", repeated},
+        {"growing the other way", std::vector<double>(even.rbegin(), even.rend())},
+        {"two segments", {0, 1, 64}},
+    };
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> anywhere(-2, 66);
+    std::uniform_int_distribution<int> pick(0, 64);
+    std::uniform_int_distribution<int> small(1, 7);
+    std::uniform_int_distribution<std::int64_t> bits(1, std::int64_t{1} << 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool horizontal : {true, false}) {
+            SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+            std::vector<Point> run;
+            for (const double v : c.along) run.push_back(horizontal ? Point{v, 5} : Point{5, v});
+            std::size_t crossings = 0;
+            std::size_t near = 0;
+            for (int round = 0; round < 2000; ++round) {
+                SCOPED_TRACE(round);
+                // Across the run's line at a random place, through one of
+                // its points, nearly along it, or along one axis, about the
+                // along distance from the run or across it.
+                Point from{anywhere(random), anywhere(random)};
+                Point to{anywhere(random), anywhere(random)};
+                if (round % 4 == 1) {
+                    // Through the point, exactly where the run's points are
+                    // whole numbers, with one end far off along a direction
+                    // of many bits, so that the guess is off by rounding.
+                    const Point through = run[static_cast<std::size_t>(pick(random)) % run.size()];
+                    const auto dx = static_cast<double>(bits(random)) * (small(random) % 2 == 0 ? 1 : -1);
+                    const auto dy = static_cast<double>(bits(random));
+                    const Point step = horizontal ? Point{dx, dy} : Point{dy, dx};
+                    const double before = small(random);
+                    const double after = small(random);
+                    from = {through.x + before * step.x, through.y + before * step.y};
+                    to = {through.x - after * step.x, through.y - after * step.y};
+                } else if (round % 4 == 2) {
+                    from = horizontal ? Point{anywhere(random), 5 - 1e-9} : Point{5 - 1e-9, anywhere(random)};
+                    to = horizontal ? Point{anywhere(random), 5 + 3e-9} : Point{5 + 3e-9, anywhere(random)};
+                } else if (round % 4 == 3) {
+                    const double distances[] = {kAlongDistance, kAlongDistance * (1 - 1e-15),
+                                                kAlongDistance * (1 + 1e-15), kAlongDistance / 2};
+                    const double line = 5 + distances[small(random) % 4] * (small(random) % 2 == 0 ? 1 : -1);
+                    const bool parallel = small(random) % 2 == 0;
+                    if (parallel == horizontal) {
+                        from.y = line;
+                        to.y = line;
+                    } else {
+                        from.x = line;
+                        to.x = line;
+                    }
+                }
+                const std::vector<RenderedEdge> edges = {{"run", run, {}}, {"segment", {from, to}, {}}};
+                const ConnectorPieces pieces(edges);
+                ASSERT_EQ(pieces.size(), 2u);
+                ASSERT_NE(pieces.pieces()[0].axis, PieceAxis::Chain);
+                const bool cross = literallyCross(run, 0, static_cast<std::uint32_t>(run.size() - 1), {from, to}, 0, 1);
+                ASSERT_EQ(pieces.properlyCross(0, 1), cross);
+                ASSERT_EQ(pieces.properlyCross(1, 0), cross);
+                crossings += cross ? 1 : 0;
+                const double reach = kAlongDistance * (1 + 1e-9) + 1e-9 * (1 + pieces.largestMagnitude());
+                const std::vector<Point>* points[] = {&edges[0].points, &edges[1].points};
+                for (std::uint32_t a = 0; a < 2; ++a) {
+                    const std::uint32_t b = 1 - a;
+                    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+                    pieces.nearPoints(a, b, 0, static_cast<std::uint32_t>(points[a]->size()), reach, ranges);
+                    std::set<std::uint32_t> got;
+                    for (const auto& [low, high] : ranges) {
+                        for (std::uint32_t k = low; k <= high; ++k) got.insert(k);
+                    }
+                    std::set<std::uint32_t> expected;
+                    for (std::uint32_t k = 0; k < points[a]->size(); ++k) {
+                        if (literallyNear((*points[a])[k], *points[b], 0,
+                                          static_cast<std::uint32_t>(points[b]->size() - 1))) {
+                            expected.insert(k);
+                        }
+                    }
+                    ASSERT_EQ(got, expected) << a;
+                    near += expected.size();
+                }
+            }
+            EXPECT_GT(crossings, 300u);
+            EXPECT_GT(near, 1000u);
+        }
+    }
+}
+
 TEST(ConnectorPieces, StripsWidenedByTheReachHoldPointsAtTheAlongDistance) {
     // Straight chains in every direction and a point the along distance
     // away across the middle: the strip's normal, kept in floats, is a
@@ -252,17 +370,25 @@ TEST(ConnectorPieces, StripsWidenedByTheReachHoldPointsAtTheAlongDistance) {
         const double angle = step * 6.283185307179586 / 3600;
         const Point along{std::cos(angle), std::sin(angle)};
         const Point middle{1 + along.x, 1 + along.y};
-        const std::vector<RenderedEdge> edges = {
-            {"chain", {{1, 1}, middle, {1 + 2 * along.x, 1 + 2 * along.y}}, {}},
-        };
-        const ConnectorPieces pieces(edges);
-        const double reach = kAlongDistance * (1 + 1e-9) + 1e-9 * (1 + pieces.largestMagnitude());
         for (const double side : {1.0, -1.0}) {
             const Point p{middle.x - side * kAlongDistance * along.y, middle.y + side * kAlongDistance * along.x};
+            // The point is a connector of its own, a piece without segments.
+            const std::vector<RenderedEdge> edges = {
+                {"chain", {{1, 1}, middle, {1 + 2 * along.x, 1 + 2 * along.y}}, {}},
+                {"point", {p}, {}},
+            };
+            const ConnectorPieces pieces(edges);
+            const double reach = kAlongDistance * (1 + 1e-9) + 1e-9 * (1 + pieces.largestMagnitude());
+            const auto alone = static_cast<std::uint32_t>(pieces.size() - 1);
+            ASSERT_EQ(pieces.connector(alone), 1u);
             // Where the chain is all along one axis, it is a run.
-            for (std::uint32_t b = 0; b < pieces.size(); ++b) {
+            for (std::uint32_t b = 0; b < alone; ++b) {
                 const ConnectorPiece& piece = pieces.pieces()[b];
-                if (!literallyNear(p, edges[0].points, piece.first, piece.last)) continue;
+                const bool isNear = literallyNear(p, edges[0].points, piece.first, piece.last);
+                std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+                pieces.nearPoints(alone, b, 0, 0, reach, ranges);
+                EXPECT_EQ(!ranges.empty(), isNear) << side << " " << b;
+                if (!isNear) continue;
                 ++near;
                 EXPECT_FALSE(pieces.beyondStrip(pieces.strip(b), {p.x, p.y, p.x, p.y}, reach)) << side << " " << b;
             }

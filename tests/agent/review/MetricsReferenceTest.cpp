@@ -321,15 +321,18 @@ TEST(MetricsReference, LongSegmentsAmongShortOnes) {
 // short segments along no axis. Tangled ones cross a great deal; fans leave
 // one point together and part slowly, so that the share of points near
 // each other passes the limit for some pairs and just misses it for
-// others; copies moved the along distance away test its edge.
+// others; copies moved the along distance away test its edge. Straight
+// lines, sampled the same way, are thin across, so copies moved straight
+// across them test the edge for every point at once.
 struct CurveCase {
     const char* name;
     std::uint64_t seed;
     int rounds;
     int curves;
     int points;
-    double fanShare;   // of curves that leave the first curve's start
-    double copyShare;  // of curves that copy an earlier one, moved about 3
+    double fanShare;        // of curves that leave the first curve's start
+    double copyShare;       // of curves that copy an earlier one, moved about 3
+    bool straight = false;  // lines instead of curves, copies moved across them
 };
 
 std::vector<Point> sampledCurve(Generator& g, Point start, Point bend, double spread, int count) {
@@ -344,6 +347,7 @@ TEST(MetricsReference, CurvedConnectors) {
         {"tangled", 11, 6, 40, 41, 0, 0},
         {"fans", 12, 10, 24, 61, 0.8, 0},
         {"moved copies", 13, 10, 24, 33, 0.3, 0.4},
+        {"lines and copies moved across", 14, 10, 24, 33, 0, 0.5, true},
     };
     for (const CurveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,9 +362,20 @@ TEST(MetricsReference, CurvedConnectors) {
                 std::vector<Point> points;
                 if (i > 0 && g.chance(c.copyShare)) {
                     points = geometry.edges[static_cast<std::size_t>(g.integer(0, i - 1))].points;
-                    const double angle = g.real(0, 6.283185307179586);
+                    const Point& first = points.front();
+                    const Point& last = points.back();
+                    const double angle = c.straight
+                                             ? std::atan2(last.y - first.y, last.x - first.x) + 1.5707963267948966
+                                             : g.real(0, 6.283185307179586);
                     const double distance = kAlongDistance + g.real(-1e-12, 1e-12) * (g.chance(0.5) ? 1 : 1e6);
                     for (Point& p : points) p = {p.x + distance * std::cos(angle), p.y + distance * std::sin(angle)};
+                } else if (c.straight) {
+                    const Point from{g.real(0, 400), g.real(0, 300)};
+                    const Point to{g.real(0, 400), g.real(0, 300)};
+                    for (int k = 0; k < c.points; ++k) {
+                        const double t = static_cast<double>(k) / (c.points - 1);
+                        points.push_back({from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)});
+                    }
                 } else if (g.chance(c.fanShare)) {
                     points = sampledCurve(g, start, bend, 12, c.points);
                 } else {
@@ -374,7 +389,7 @@ TEST(MetricsReference, CurvedConnectors) {
             ASSERT_EQ(computeConnectorPairMetrics(geometry, 3), computeConnectorPairMetrics(geometry, 1));
         }
         EXPECT_GT(coverage.crossings, 0);
-        if (c.fanShare > 0) {
+        if (c.fanShare > 0 || c.straight) {
             EXPECT_GT(coverage.overlappingPairs, 0u);
         }
     }
