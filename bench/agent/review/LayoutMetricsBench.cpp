@@ -53,8 +53,7 @@ double processMilliseconds() {
 }
 
 // The metrics and their review, as a render computes them beside the image.
-void BM_ComputeLayoutMetrics(benchmark::State& state) {
-    const auto& [document, geometry] = layoutFor(state);
+void measureMetrics(benchmark::State& state, const Document& document, const RenderedGeometry& geometry) {
     std::int64_t crossings = 0;
     const double before = processMilliseconds();
     for (auto _ : state) {
@@ -64,6 +63,11 @@ void BM_ComputeLayoutMetrics(benchmark::State& state) {
     }
     state.counters["crossings"] = static_cast<double>(crossings);
     state.counters["processor_ms"] = (processMilliseconds() - before) / static_cast<double>(state.iterations());
+}
+
+void BM_ComputeLayoutMetrics(benchmark::State& state) {
+    const auto& [document, geometry] = layoutFor(state);
+    measureMetrics(state, document, geometry);
 }
 BENCHMARK(BM_ComputeLayoutMetrics)->Apply(connectorCases);
 
@@ -78,25 +82,23 @@ BENCHMARK(BM_ConnectorPairsOneThread)->Apply(connectorCases);
 // The 1000/5000 sample document that the render benchmark draws, its
 // connectors routed as the canvas routes them: straight, curved and step
 // lines mixed, many leaving the same side of a node together.
+const std::pair<Document, RenderedGeometry>& sampleLayout() {
+    static const std::pair<Document, RenderedGeometry> layout = [] {
+        Document document = testing::makeSampleDocument({.nodeCount = 1000, .edgeCount = 5000, .groupCount = 4});
+        RenderedGeometry geometry = bench::routedGeometry(document);
+        return std::pair{std::move(document), std::move(geometry)};
+    }();
+    return layout;
+}
+
 void BM_SampleMetrics(benchmark::State& state) {
-    static const Document document =
-        testing::makeSampleDocument({.nodeCount = 1000, .edgeCount = 5000, .groupCount = 4});
-    static const RenderedGeometry geometry = bench::routedGeometry(document);
-    std::int64_t crossings = 0;
-    const double before = processMilliseconds();
-    for (auto _ : state) {
-        const LayoutMetrics metrics = computeLayoutMetrics(document, geometry);
-        crossings = metrics.crossingsEstimate;
-        benchmark::DoNotOptimize(reviewLayout(metrics));
-    }
-    state.counters["crossings"] = static_cast<double>(crossings);
-    state.counters["processor_ms"] = (processMilliseconds() - before) / static_cast<double>(state.iterations());
+    const auto& [document, geometry] = sampleLayout();
+    measureMetrics(state, document, geometry);
 }
 BENCHMARK(BM_SampleMetrics)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SamplePairsOneThread(benchmark::State& state) {
-    static const RenderedGeometry geometry =
-        bench::routedGeometry(testing::makeSampleDocument({.nodeCount = 1000, .edgeCount = 5000, .groupCount = 4}));
+    const RenderedGeometry& geometry = sampleLayout().second;
     for (auto _ : state) benchmark::DoNotOptimize(computeConnectorPairMetrics(geometry, 1));
 }
 BENCHMARK(BM_SamplePairsOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
