@@ -23,8 +23,8 @@
 #include <fstream>
 #include <vector>
 
-#include "canvas/CanvasItems.h"
-#include "canvas/CanvasView.h"
+#include "canvas/view/CanvasItems.h"
+#include "canvas/view/CanvasView.h"
 #include "document/DocumentFactory.h"
 #include "document/testing/SampleDocument.h"
 #include "lib/files/DesktopHostServices.h"

@@ -23,7 +23,7 @@
 #include <memory>
 #include <optional>
 
-#include "canvas/CanvasView.h"
+#include "canvas/view/CanvasView.h"
 #include "document/testing/SampleDocument.h"
 #include "export/ExportBounds.h"
 #include "export/ExportLayer.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "canvas/ConnectorPath.h"
+#include "canvas/model/ConnectorPath.h"
 #include "export/PathSampling.h"
 
 namespace quillory {

@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-#include "canvas/CanvasView.h"
+#include "canvas/view/CanvasView.h"
 #include "document/DocumentFile.h"
 #include "document/testing/SampleDocument.h"
 #include "lib/files/DesktopHostServices.h"

@@ -1,7 +1,7 @@
 #include "export/ExportLayer.h"
 
-#include "canvas/CanvasItems.h"
-#include "canvas/CanvasView.h"
+#include "canvas/view/CanvasItems.h"
+#include "canvas/view/CanvasView.h"
 
 namespace quillory {
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "canvas/DisplayList.h"
+#include "canvas/paint/DisplayList.h"
 
 namespace quillory {
 

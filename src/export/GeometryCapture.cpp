@@ -3,8 +3,8 @@
 #include <unordered_map>
 #include <variant>
 
-#include "canvas/CanvasItems.h"
-#include "canvas/CanvasView.h"
+#include "canvas/view/CanvasItems.h"
+#include "canvas/view/CanvasView.h"
 #include "export/PathSampling.h"
 
 namespace quillory {

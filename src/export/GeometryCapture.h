@@ -15,7 +15,7 @@
 #include <QPainterPath>
 #include <QRectF>
 
-#include "canvas/ConnectorPath.h"
+#include "canvas/model/ConnectorPath.h"
 #include "document/Document.h"
 #include "export/RenderedGeometry.h"
 

@@ -9,8 +9,8 @@
 #include <QPointer>
 #include <QPromise>
 
-#include "canvas/CanvasView.h"
-#include "canvas/ItemDisplayLists.h"
+#include "canvas/view/CanvasView.h"
+#include "canvas/paint/ItemDisplayLists.h"
 #include "export/ExportBounds.h"
 #include "export/ExportError.h"
 #include "export/ExportLayer.h"

@@ -16,7 +16,7 @@
 #include <QObject>
 #include <QThreadPool>
 
-#include "canvas/ThemePalette.h"
+#include "canvas/model/ThemePalette.h"
 #include "document/Document.h"
 #include "export/ExportQueue.h"
 #include "export/ReadinessWait.h"

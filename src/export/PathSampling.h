@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "canvas/ConnectorPath.h"
+#include "canvas/model/ConnectorPath.h"
 
 namespace quillory {
 

@@ -5,7 +5,7 @@
 
 #include <QTimer>
 
-#include "canvas/CanvasView.h"
+#include "canvas/view/CanvasView.h"
 
 namespace quillory {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <unordered_set>
 
-#include "canvas/CanvasScene.h"
+#include "canvas/model/CanvasScene.h"
 #include "document/JsonText.h"
 
 namespace quillory {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "canvas/ThemePalette.h"
+#include "canvas/model/ThemePalette.h"
 #include "document/Document.h"
 
 namespace quillory {

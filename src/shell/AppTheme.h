@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "canvas/ThemePalette.h"
+#include "canvas/model/ThemePalette.h"
 
 namespace quillory {
 

@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 
 #include "agent/WindowControl.h"
-#include "canvas/CanvasView.h"
+#include "canvas/view/CanvasView.h"
 #include "document/FileNames.h"
 #include "lib/files/HostServices.h"
 #include "shell/AppearanceControls.h"

@@ -18,7 +18,7 @@
 
 #include <QScrollArea>
 
-#include "canvas/ThemePalette.h"
+#include "canvas/model/ThemePalette.h"
 #include "shell/InspectorChanges.h"
 #include "shell/InspectorPanels.h"
 #include "store/DocumentStore.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "canvas/CanvasScene.h"
-#include "canvas/HandleSide.h"
+#include "canvas/model/CanvasScene.h"
+#include "canvas/model/HandleSide.h"
 #include "document/DocumentJson.h"
 #include "operations/OperationError.h"
 #include "operations/OperationJson.h"

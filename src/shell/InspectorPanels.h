@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "canvas/ThemePalette.h"
+#include "canvas/model/ThemePalette.h"
 #include "document/Document.h"
 #include "shell/InspectorFields.h"
 

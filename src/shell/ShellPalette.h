@@ -10,7 +10,7 @@
 #include <QFont>
 #include <QPalette>
 
-#include "canvas/ThemePalette.h"
+#include "canvas/model/ThemePalette.h"
 
 namespace quillory {
 

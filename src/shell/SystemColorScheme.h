@@ -9,7 +9,7 @@
 
 #include <QObject>
 
-#include "canvas/ThemePalette.h"
+#include "canvas/model/ThemePalette.h"
 
 class QDBusVariant;
 

@@ -18,7 +18,7 @@
 
 #include "agent/AgentCommandHandler.h"
 #include "agent/AgentErrorMapping.h"
-#include "canvas/CanvasView.h"
+#include "canvas/view/CanvasView.h"
 #include "document/DocumentFactory.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentJson.h"

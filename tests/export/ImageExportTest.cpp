@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "canvas/CanvasItems.h"
-#include "canvas/CanvasView.h"
+#include "canvas/view/CanvasItems.h"
+#include "canvas/view/CanvasView.h"
 #include "document/HostError.h"
 #include "export/ExportError.h"
 #include "export/ExportLayer.h"

@@ -10,7 +10,7 @@
 
 #include <chrono>
 
-#include "canvas/CanvasView.h"
+#include "canvas/view/CanvasView.h"
 #include "lib/files/DesktopHostServices.h"
 #include "store/DocumentStore.h"
 #include "support/DocumentBuilder.h"

@@ -9,7 +9,7 @@
 
 #include <filesystem>
 
-#include "canvas/CanvasView.h"
+#include "canvas/view/CanvasView.h"
 #include "lib/files/DesktopHostServices.h"
 #include "support/DocumentBuilder.h"
 #include "support/TempFolder.h"

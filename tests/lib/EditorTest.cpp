@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/CanvasView.h"
+#include "canvas/view/CanvasView.h"
 #include "desktop_ipc/DesktopIpcState.h"
 #include "desktop_ipc/HostNames.h"
 #include "document/DocumentFactory.h"

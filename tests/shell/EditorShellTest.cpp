@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/CanvasView.h"
+#include "canvas/view/CanvasView.h"
 #include "document/DocumentFactory.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentJson.h"

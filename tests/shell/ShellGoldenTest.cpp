@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/CanvasView.h"
+#include "canvas/view/CanvasView.h"
 #include "lib/files/DesktopHostServices.h"
 #include "shell/EditorShell.h"
 #include "shell/ShellSelection.h"

@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "canvas/CanvasScene.h"
-#include "canvas/ConnectorPath.h"
-#include "canvas/HandleSide.h"
+#include "canvas/model/CanvasScene.h"
+#include "canvas/model/ConnectorPath.h"
+#include "canvas/model/HandleSide.h"
 #include "document/Document.h"
 #include "export/PathSampling.h"
 #include "export/RenderedGeometry.h"

@@ -1,0 +1,224 @@
+#pragma once
+
+// The Canvas scene: what the canvas draws, as plain records built from a
+// document and a resolved theme. Building it is a pure function; the canvas
+// view rebuilds it in full on every change and hands the two lists to the
+// canvas component.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "canvas/model/ThemePalette.h"
+#include "document/Document.h"
+
+namespace quillory {
+
+// Type keys of scene entries.
+inline constexpr std::string_view kDiagramNodeEntryType = "diagramNode";
+inline constexpr std::string_view kDiagramGroupEntryType = "diagramGroup";
+inline constexpr std::string_view kFreeEndpointEntryType = "freeEndpoint";
+inline constexpr std::string_view kDiagramEdgeEntryType = "diagramEdge";
+
+// Prefixes of entries that exist only on the canvas.
+inline constexpr std::string_view kGroupEntryPrefix = "__group_";
+inline constexpr std::string_view kAnchorEntryPrefix = "__edge_endpoint_";
+
+// The handle name of a free connector end.
+inline constexpr std::string_view kFreeHandle = "free";
+
+// Callbacks of the canvas view. The scene only carries them; the canvas
+// view fills them in and the drawing elements call them.
+using LabelChangeSlot = std::function<void(const std::string& nodeId, const std::string& label)>;
+using CornerRadiusChangeSlot = std::function<void(const std::string& nodeId, double radius)>;
+using ControlPointsChangeSlot = std::function<void(const std::string& edgeId, const std::vector<Point>& points)>;
+using EndpointChangeSlot = std::function<void(const std::string& edgeId, const std::string& end, Point point)>;
+// Called with the pointer position while an end is dragged, with nothing
+// when the drag ends.
+using EndpointDragSlot = std::function<void(const std::optional<Point>& pointer)>;
+
+// A node's style with the theme's defaults filled in for the three colours.
+struct NodeEntryStyle {
+    std::string fill;
+    std::string stroke;
+    std::string textColor;
+    std::optional<double> strokeWidth;
+    std::optional<double> fontSize;
+};
+
+struct DiagramNodeEntryData {
+    std::string label;
+    NodeType nodeType = NodeType::Rectangle;  // as stored, roundedRectangle included
+    std::optional<std::string> description;
+    double cornerRadius = 0;
+    int databaseStackCount = 1;
+    NodeEntryStyle style;
+    LabelChangeSlot onLabelChange;
+    CornerRadiusChangeSlot onCornerRadiusChange;
+    // Set by the canvas view only while a connector end is dragged over
+    // this node: the side that would receive it.
+    std::optional<std::string> endpointDropHandle;
+};
+
+struct GroupFrameEntryData {
+    std::string label;
+    std::string fill;
+    std::string stroke;
+};
+
+struct FreeEndpointEntryData {
+    std::string endpoint;  // "source" or "target"
+};
+
+using NodeEntryData = std::variant<DiagramNodeEntryData, GroupFrameEntryData, FreeEndpointEntryData>;
+
+struct NodeEntryBoxStyle {
+    double width = 0;
+    double height = 0;
+    bool pointerEventsNone = false;  // group frames and anchors never take the pointer
+    std::optional<double> zIndex;
+};
+
+struct CanvasNodeEntry {
+    std::string id;
+    std::string type;
+    Point position;
+    double width = 0;
+    double height = 0;
+    NodeEntryData data;
+    NodeEntryBoxStyle style;
+    // Unset means allowed; group frames and anchors set them all to false.
+    std::optional<bool> draggable;
+    std::optional<bool> selectable;
+    std::optional<bool> connectable;
+    std::optional<bool> deletable;
+    std::optional<double> zIndex;
+    std::optional<std::string> parentId;
+    bool selected = false;
+};
+
+// A closed arrowhead in the connector's own stroke colour.
+struct ArrowMarker {
+    std::string color;
+};
+
+// The arrowhead's marker box is 20 × 20 units (−10..10), scaled to this many
+// stroke widths; the triangle has corners (−5, −4), (0, 0), (−5, 4).
+inline constexpr double kArrowMarkerBox = 20;
+inline constexpr double kArrowMarkerStrokeWidths = 12.5;
+
+struct ConnectorEntryStyle {
+    std::string stroke;
+    double strokeWidth = 2;
+    std::optional<std::string> strokeDasharray;
+};
+
+struct ConnectorLabelStyle {
+    std::string fill;
+    double fontSize = 12;
+};
+
+struct ConnectorLabelBackgroundStyle {
+    std::string fill;
+    double fillOpacity = 0.92;
+};
+
+struct ConnectorEntryData {
+    LineType lineType = LineType::SmoothStep;
+    std::vector<Point> controlPoints;
+    bool editable = false;
+    ControlPointsChangeSlot onControlPointsChange;
+    EndpointChangeSlot onEndpointChange;
+    EndpointDragSlot onEndpointDrag;
+};
+
+struct ConnectorEntry {
+    std::string id;
+    std::string source;
+    std::string target;
+    // A node end: the chosen side (possibly none, or a name that is no
+    // side); a free end: "free".
+    std::optional<std::string> sourceHandle;
+    std::optional<std::string> targetHandle;
+    std::optional<std::string> label;  // absent or empty draws nothing
+    std::string type{kDiagramEdgeEntryType};
+    ConnectorEntryData data;
+    bool reconnectable = false;
+    std::optional<ArrowMarker> markerStart;
+    std::optional<ArrowMarker> markerEnd;
+    ConnectorEntryStyle style;
+    ConnectorLabelStyle labelStyle;
+    ConnectorLabelBackgroundStyle labelBgStyle;
+    Point labelBgPadding{7, 4};  // left and right, above and below
+    double labelBgBorderRadius = 5;
+    bool selected = false;
+};
+
+struct CanvasScene {
+    std::vector<CanvasNodeEntry> nodes;
+    std::vector<ConnectorEntry> connectors;
+};
+
+struct ConnectorEntryOptions {
+    ResolvedTheme theme = ResolvedTheme::Light;
+    bool editable = false;
+    ControlPointsChangeSlot onControlPointsChange;
+    EndpointChangeSlot onEndpointChange;
+    EndpointDragSlot onEndpointDrag;
+};
+
+struct CanvasSceneOptions {
+    ResolvedTheme theme = ResolvedTheme::Light;
+    bool editable = false;
+    LabelChangeSlot onLabelChange;
+    CornerRadiusChangeSlot onCornerRadiusChange;
+    ControlPointsChangeSlot onControlPointsChange;
+    EndpointChangeSlot onEndpointChange;
+    EndpointDragSlot onEndpointDrag;
+};
+
+// The sides a connector attaches to; either may be absent.
+struct SideChoice {
+    std::optional<std::string> sourceHandle;
+    std::optional<std::string> targetHandle;
+    friend bool operator==(const SideChoice&, const SideChoice&) = default;
+};
+
+// "__edge_endpoint_{edgeId}_{end}", the id of a free end's anchor.
+std::string anchorId(std::string_view edgeId, std::string_view end);
+
+// True for ids of entries that exist only on the canvas (group frames and
+// free-end anchors): they never enter the selection or cause an operation.
+bool isInternalId(std::string_view entryId);
+
+// `diagramNode` entries, document node order.
+std::vector<CanvasNodeEntry> buildNodeEntries(const Document& document, ResolvedTheme theme = ResolvedTheme::Light,
+                                              const LabelChangeSlot& onLabelChange = {},
+                                              const CornerRadiusChangeSlot& onCornerRadiusChange = {});
+
+// `diagramGroup` entries for groups with at least one member, group order.
+std::vector<CanvasNodeEntry> buildGroupFrames(const Document& document, ResolvedTheme theme = ResolvedTheme::Light);
+
+// `freeEndpoint` anchors, edge order, source end before target end.
+std::vector<CanvasNodeEntry> buildFreeEndpointAnchors(const Document& document);
+
+// `diagramEdge` entries, edge order, with parallel connectors spread.
+std::vector<ConnectorEntry> buildConnectorEntries(const Document& document, const ConnectorEntryOptions& options = {});
+
+// The key under which parallel connectors are counted: the two node ids in
+// ascending order joined by NUL, so A→B and B→A share it; an edge with a
+// free end is keyed by its own id.
+std::string pairKey(const DiagramEdge& edge);
+
+// The sides for `edge` as the `parallelIndex`-th side-less connector of its
+// pair: stored sides win, the rest follow the ends' relative position.
+SideChoice chooseSides(const Document& document, const DiagramEdge& edge, int parallelIndex = 0);
+
+// The whole scene in assembly order: group frames, anchors, diagram nodes;
+// one connector per edge.
+CanvasScene buildCanvasScene(const Document& document, const CanvasSceneOptions& options = {});
+
+}  // namespace quillory

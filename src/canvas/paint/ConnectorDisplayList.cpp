@@ -1,0 +1,183 @@
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <unordered_map>
+#include <vector>
+
+#include <QFontMetricsF>
+
+#include "canvas/gestures/ConnectorDecorations.h"
+#include "canvas/model/ConnectorPath.h"
+#include "canvas/model/HandleSide.h"
+#include "canvas/paint/ItemDisplayLists.h"
+
+namespace quillory {
+
+namespace {
+
+constexpr double kConnectorLabelWeight = 400;
+
+QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+struct LineMetrics {
+    double advance = 0;
+    double ascent = 0;
+    double descent = 0;
+};
+
+// A one-line label measured in the label font. Finding the font and shaping
+// the text costs far more than drawing the rest of a connector, and a theme
+// switch measures every label again: the figures are kept per font and
+// text, one table per thread.
+LineMetrics measureLine(const QFont& font, const QString& text) {
+    struct FontFigures {
+        QStringList families;
+        int pixelSize = 0;
+        int weight = 0;
+        double ascent = 0;
+        double descent = 0;
+        std::unordered_map<QString, double> advances;
+    };
+    constexpr std::size_t kMostKeptTexts = 20000;
+    constexpr std::size_t kMostKeptFonts = 64;
+    // The canvas's fonts differ only in families, size and weight, which
+    // are much cheaper to compare than the font's whole description.
+    thread_local std::vector<FontFigures> kept;
+    const QStringList families = font.families();
+    auto figures = std::find_if(kept.begin(), kept.end(), [&](const FontFigures& f) {
+        return f.pixelSize == font.pixelSize() && f.weight == font.weight() && f.families == families;
+    });
+    if (figures == kept.end()) {
+        if (kept.size() >= kMostKeptFonts) kept.clear();
+        const QFontMetricsF metrics(font);
+        kept.push_back({families, font.pixelSize(), font.weight(), metrics.ascent(), metrics.descent(), {}});
+        figures = std::prev(kept.end());
+    }
+    auto advance = figures->advances.find(text);
+    if (advance == figures->advances.end()) {
+        if (figures->advances.size() >= kMostKeptTexts) figures->advances.clear();
+        advance = figures->advances.emplace(text, QFontMetricsF(font).horizontalAdvance(text)).first;
+    }
+    return {advance->second, figures->ascent, figures->descent};
+}
+
+// Where a connector meets the entry at one of its ends, or nothing when the
+// end names no side (such a connector is not drawn).
+std::optional<ConnectorEnd> connectorEnd(const CanvasNodeEntry* entry, const std::optional<std::string>& handle) {
+    if (!entry) return std::nullopt;
+    if (entry->type == kFreeEndpointEntryType) {
+        return ConnectorEnd{{entry->position.x + entry->width / 2, entry->position.y + entry->height / 2},
+                            kFreeEndSide};
+    }
+    // No side at all attaches at the first handle.
+    HandleSide side = HandleSide::Top;
+    if (handle) {
+        const auto parsed = parseHandleSide(*handle);
+        if (!parsed) return std::nullopt;
+        side = *parsed;
+    }
+    return ConnectorEnd{attachmentPoint(entry->position, Size{entry->width, entry->height}, side), side};
+}
+
+std::vector<double> dashPattern(const std::optional<std::string>& dasharray) {
+    std::vector<double> dashes;
+    if (!dasharray) return dashes;
+    std::string text = *dasharray;
+    std::replace(text.begin(), text.end(), ',', ' ');
+    std::istringstream stream(text);
+    double value = 0;
+    while (stream >> value) {
+        if (!std::isfinite(value) || value < 0) return {};
+        dashes.push_back(value);
+    }
+    // An all-zero pattern draws a solid line.
+    if (std::all_of(dashes.begin(), dashes.end(), [](double dash) { return dash == 0; })) return {};
+    return dashes;
+}
+
+}  // namespace
+
+ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeEntry* source,
+                                  const CanvasNodeEntry* target, ResolvedTheme theme) {
+    ConnectorDrawing drawing;
+    const auto sourceEnd = connectorEnd(source, entry.sourceHandle);
+    const auto targetEnd = connectorEnd(target, entry.targetHandle);
+    if (!sourceEnd || !targetEnd) return drawing;
+    drawing.drawn = true;
+    drawing.sourceEnd = *sourceEnd;
+    drawing.targetEnd = *targetEnd;
+
+    const ThemePalette& palette = themePalette(theme);
+    const RoutedPath route = connectorRoute(*sourceEnd, *targetEnd, entry.data.lineType, entry.data.controlPoints);
+    const PathCommands commands = toPathCommands(route.path);
+    drawing.path = painterPath(commands);
+    drawing.route = route.path;
+
+    const QColor stroke = canvasColor(entry.style.stroke, palette.edge);
+    const double strokeWidth = std::isfinite(entry.style.strokeWidth) ? std::max(0.0, entry.style.strokeWidth) : 2;
+    drawing.list.add(PathPrimitive{
+        drawing.path, std::nullopt,
+        StrokeStyle{stroke, strokeWidth, dashPattern(entry.style.strokeDasharray), Qt::FlatCap, Qt::MiterJoin}});
+
+    // Arrowheads: filled and outlined one marker unit wide, round joins.
+    const auto addHead = [&](const ArrowMarker& marker, Point tip, const std::optional<Point>& direction) {
+        const QColor color = canvasColor(marker.color, palette.edge);
+        drawing.list.add(
+            PathPrimitive{painterPath(arrowheadPath(tip, direction.value_or(Point{0, 0}), strokeWidth)), color,
+                          StrokeStyle{color, arrowheadOutlineWidth(strokeWidth), {}, Qt::FlatCap, Qt::RoundJoin}});
+    };
+    if (!route.path.commands.empty()) {
+        if (entry.markerEnd) addHead(*entry.markerEnd, route.path.commands.back().to, pathEndDirection(commands));
+        if (entry.markerStart) {
+            addHead(*entry.markerStart, route.path.commands.front().to, pathStartDirection(commands));
+        }
+    }
+
+    if (entry.label && !entry.label->empty()) {
+        const QFont font = canvasFont(entry.labelStyle.fontSize, static_cast<int>(kConnectorLabelWeight));
+        const QString label = qText(*entry.label);
+        const LineMetrics metrics = measureLine(font, label);
+        const QSizeF textSize(metrics.advance, metrics.ascent + metrics.descent);
+        const ChipBox box = connectorLabelChip(route.labelPoint, textSize.width(), textSize.height());
+        const QRectF chip(box.x, box.y, box.width, box.height);
+        QPainterPath chipPath;
+        chipPath.addRoundedRect(chip, box.cornerRadius, box.cornerRadius);
+        QColor chipFill = canvasColor(entry.labelBgStyle.fill, palette.edgeLabelBackground);
+        chipFill.setAlphaF(
+            static_cast<float>(chipFill.alphaF() * std::clamp(entry.labelBgStyle.fillOpacity, 0.0, 1.0)));
+        drawing.list.add(PathPrimitive{chipPath, chipFill, std::nullopt});
+        const QColor textColor = canvasColor(entry.labelStyle.fill, palette.edgeLabel);
+        if (label.contains(QLatin1Char('\n')) || label.contains(QLatin1Char('\r'))) {
+            drawing.list.add(layoutText(label, font, 1e9, textSize.height(), chip.center(), textColor));
+        } else {
+            // One line, centred in the chip: measured once, no layout needed.
+            const QPointF centre = chip.center();
+            TextRun text{font,
+                         textColor,
+                         QRectF(centre.x() - textSize.width() / 2, centre.y() - textSize.height() / 2, textSize.width(),
+                                textSize.height()),
+                         textSize.height(),
+                         {}};
+            text.lines.push_back({label, QPointF(text.box.left(), text.box.top() + metrics.ascent), textSize.width()});
+            drawing.list.add(std::move(text));
+        }
+        drawing.labelBounds = chip;
+    }
+    return drawing;
+}
+
+void addConnectorHalo(ConnectorDrawing& drawing, const QColor& accent) {
+    if (!drawing.drawn) return;
+    QColor color = accent;
+    color.setAlphaF(static_cast<float>(kSelectionHaloOpacity));
+    DisplayList halo;
+    halo.origin = drawing.list.origin;
+    halo.add(PathPrimitive{drawing.path, std::nullopt,
+                           StrokeStyle{color, kSelectionHaloWidth, {}, Qt::RoundCap, Qt::RoundJoin}},
+             true);
+    // Beneath the connector's own path.
+    drawing.list.primitives.insert(drawing.list.primitives.begin(), halo.primitives.front());
+    drawing.list.bounds = drawing.list.bounds.united(halo.bounds);
+}
+
+}  // namespace quillory

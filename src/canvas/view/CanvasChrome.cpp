@@ -1,0 +1,270 @@
+#include "canvas/view/CanvasChrome.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace quillory {
+
+namespace {
+
+constexpr int kMiniMapWidth = 200;
+constexpr int kMiniMapHeight = 150;
+constexpr int kControlSize = 28;
+constexpr double kChromeRadius = 8;
+constexpr double kMiniMapZoomStep = 1.2;
+
+QString css(const QColor& color) { return color.name(QColor::HexArgb); }
+
+}  // namespace
+
+CanvasMiniMap::CanvasMiniMap(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("canvasMiniMap"));
+    setAccessibleName(QStringLiteral("Mini map"));
+    setFixedSize(kMiniMapWidth, kMiniMapHeight);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void CanvasMiniMap::setAppTheme(ResolvedTheme theme) {
+    theme_ = theme;
+    update();
+}
+
+void CanvasMiniMap::setBoxes(std::vector<Box> boxes, QRectF contentBounds) {
+    const auto same = [](const Box& a, const Box& b) {
+        return a.rect.x() == b.rect.x() && a.rect.y() == b.rect.y() && a.rect.width() == b.rect.width() &&
+               a.rect.height() == b.rect.height() && a.color == b.color;
+    };
+    // A few boxes changed with the same shown rectangle: their places are
+    // painted again in the kept image. Anything else paints it anew.
+    std::vector<QRect> changed;
+    const bool keep = !boxesImage_.isNull() && boxes.size() == boxes_.size() && contentBounds == contentBounds_;
+    if (keep) {
+        constexpr std::size_t kMostChangedBoxes = 16;
+        for (std::size_t i = 0; i < boxes.size() && changed.size() <= kMostChangedBoxes; ++i) {
+            if (same(boxes[i], boxes_[i])) continue;
+            const QRectF area = mappedBox(boxes_[i].rect).united(mappedBox(boxes[i].rect));
+            changed.push_back(area.toAlignedRect().adjusted(-1, -1, 1, 1));
+        }
+        if (changed.size() > kMostChangedBoxes) boxesImage_ = QImage();
+    } else {
+        boxesImage_ = QImage();
+    }
+    boxes_ = std::move(boxes);
+    contentBounds_ = contentBounds;
+    if (!boxesImage_.isNull()) {
+        for (const QRect& area : changed) paintBoxes(area);
+    }
+    update();
+}
+
+void CanvasMiniMap::setVisibleRect(QRectF visible) {
+    visible_ = visible;
+    update();
+}
+
+QRectF CanvasMiniMap::shownRect() const {
+    QRectF shown = contentBounds_.isValid() ? contentBounds_.united(visible_) : visible_;
+    if (!shown.isValid() || shown.isEmpty()) shown = QRectF(0, 0, 1, 1);
+    return shown;
+}
+
+QPointF CanvasMiniMap::widgetPoint(QPointF canvasPoint) const {
+    const QRectF shown = shownRect();
+    const double scale = std::min((width() - 8) / shown.width(), (height() - 8) / shown.height());
+    const QPointF offset((width() - shown.width() * scale) / 2, (height() - shown.height() * scale) / 2);
+    return offset + (canvasPoint - shown.topLeft()) * scale;
+}
+
+QPointF CanvasMiniMap::canvasPoint(QPointF widgetPoint) const {
+    const QRectF shown = shownRect();
+    const double scale = std::min((width() - 8) / shown.width(), (height() - 8) / shown.height());
+    const QPointF offset((width() - shown.width() * scale) / 2, (height() - shown.height() * scale) / 2);
+    return shown.topLeft() + (widgetPoint - offset) / scale;
+}
+
+QRectF CanvasMiniMap::mappedBox(const QRectF& rect) const {
+    const QRectF shown = shownRect();
+    const double scale = std::min((width() - 8) / shown.width(), (height() - 8) / shown.height());
+    return QRectF(widgetPoint(rect.topLeft()),
+                  QSizeF(std::max(1.0, rect.width() * scale), std::max(1.0, rect.height() * scale)));
+}
+
+void CanvasMiniMap::paintBoxes(std::optional<QRect> area) {
+    QPainter painter(&boxesImage_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect all = rect();
+    const QRect target = area ? area->intersected(all) : all;
+    if (target.isEmpty()) return;
+    painter.setClipRect(target);
+    painter.fillRect(target, boxesSurface_);
+    for (const auto& box : boxes_) {
+        const QRectF mapped = mappedBox(box.rect);
+        if (mapped.intersects(QRectF(target))) painter.fillRect(mapped, box.color);
+    }
+}
+
+void CanvasMiniMap::paintEvent(QPaintEvent*) {
+    const AppChromeColors& colors = appChromeColors(theme_);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath frame;
+    frame.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kChromeRadius, kChromeRadius);
+    painter.fillPath(frame, colors.surface);
+    painter.setClipPath(frame);
+    const QRectF shown = shownRect();
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (boxesImage_.size() != pixels || boxesImage_.devicePixelRatioF() != ratio || boxesShown_ != shown ||
+        boxesSurface_ != colors.surface) {
+        boxesImage_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        boxesImage_.setDevicePixelRatio(ratio);
+        boxesShown_ = shown;
+        boxesSurface_ = colors.surface;
+        paintBoxes();
+    }
+    // The boxes lie inside the 4-pixel margin, where the rounded frame
+    // covers every pixel whole; the frame's soft edge shows only the surface.
+    const QRect inner = rect().adjusted(3, 3, -3, -3);
+    painter.drawImage(QRectF(inner), boxesImage_,
+                      QRectF(QPointF(inner.topLeft()) * ratio, QSizeF(inner.size()) * ratio));
+    // Everything outside the viewport's box is veiled.
+    QPainterPath veil;
+    veil.addRect(rect());
+    QPainterPath hole;
+    hole.addRect(mappedBox(visible_));
+    QColor veilColor = colors.workspace;
+    veilColor.setAlphaF(0.6f);
+    painter.fillPath(veil.subtracted(hole), veilColor);
+    painter.setClipping(false);
+    painter.setPen(QPen(colors.border, 1));
+    painter.drawPath(frame);
+}
+
+void CanvasMiniMap::mousePressEvent(QMouseEvent* event) {
+    Q_EMIT centreRequested(canvasPoint(event->position()));
+    event->accept();
+}
+
+void CanvasMiniMap::mouseMoveEvent(QMouseEvent* event) {
+    if (event->buttons() & Qt::LeftButton) Q_EMIT centreRequested(canvasPoint(event->position()));
+    event->accept();
+}
+
+void CanvasMiniMap::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
+void CanvasMiniMap::wheelEvent(QWheelEvent* event) {
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps != 0) Q_EMIT zoomRequested(std::pow(kMiniMapZoomStep, steps));
+    event->accept();
+}
+
+namespace {
+
+// Four corner brackets, drawn rather than taken from a font: the usual
+// symbol for "fit" is missing from many desktop fonts.
+QIcon fitViewIcon(const QColor& color) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, 2.5);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    constexpr double a = 7, b = 25, arm = 6;
+    for (const auto& [x, y, dx, dy] :
+         {std::array<double, 4>{a, a, 1, 1}, {b, a, -1, 1}, {b, b, -1, -1}, {a, b, 1, -1}}) {
+        QPainterPath bracket;
+        bracket.moveTo(x, y + dy * arm);
+        bracket.lineTo(x, y);
+        bracket.lineTo(x + dx * arm, y);
+        painter.drawPath(bracket);
+    }
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+CanvasZoomControls::CanvasZoomControls(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("canvasZoomControls"));
+    const auto button = [this](const QString& name, const QString& text, const QString& accessible) {
+        auto* result = new QToolButton(this);
+        result->setObjectName(name);
+        result->setText(text);
+        result->setAccessibleName(accessible);
+        result->setToolTip(accessible);
+        result->setFixedSize(kControlSize, kControlSize);
+        result->setAutoRaise(true);
+        return result;
+    };
+    zoomIn_ = button(QStringLiteral("zoomInButton"), QStringLiteral("+"), QStringLiteral("Zoom in"));
+    zoomOut_ = button(QStringLiteral("zoomOutButton"), QStringLiteral("\u2212"), QStringLiteral("Zoom out"));
+    fitView_ = button(QStringLiteral("fitViewButton"), QString(), QStringLiteral("Fit view"));
+    fitView_->setIcon(fitViewIcon(palette().color(QPalette::ButtonText)));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    layout->addWidget(zoomIn_);
+    layout->addWidget(zoomOut_);
+    layout->addWidget(fitView_);
+    connect(zoomIn_, &QToolButton::clicked, this, &CanvasZoomControls::zoomInClicked);
+    connect(zoomOut_, &QToolButton::clicked, this, &CanvasZoomControls::zoomOutClicked);
+    connect(fitView_, &QToolButton::clicked, this, &CanvasZoomControls::fitViewClicked);
+    setAppTheme(ResolvedTheme::Light);
+    adjustSize();
+}
+
+void CanvasZoomControls::setAppTheme(ResolvedTheme theme) {
+    const AppChromeColors& colors = appChromeColors(theme);
+    setStyleSheet(QStringLiteral("#canvasZoomControls { background: %1; border: 1px solid %2; border-radius: 8px; }"
+                                 " QToolButton { color: %3; font-size: 16px; border: none; background: transparent; }")
+                      .arg(css(colors.surface), css(colors.border), css(colors.text)));
+    setAttribute(Qt::WA_StyledBackground);
+}
+
+EmptyCanvasMessage::EmptyCanvasMessage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("emptyCanvasMessage"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    icon_ = new QLabel(QStringLiteral("\u25c7"), this);
+    icon_->setObjectName(QStringLiteral("emptyCanvasIcon"));
+    icon_->setFixedSize(64, 64);
+    icon_->setAlignment(Qt::AlignCenter);
+    heading_ = new QLabel(QStringLiteral("Build your diagram"), this);
+    heading_->setObjectName(QStringLiteral("emptyCanvasHeading"));
+    heading_->setAlignment(Qt::AlignCenter);
+    text_ = new QLabel(QStringLiteral("Add a shape or connection from the palette."), this);
+    text_->setObjectName(QStringLiteral("emptyCanvasText"));
+    text_->setAlignment(Qt::AlignCenter);
+    text_->setWordWrap(true);
+    text_->setMaximumWidth(340);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(icon_, 0, Qt::AlignHCenter);
+    layout->addWidget(heading_, 0, Qt::AlignHCenter);
+    layout->addWidget(text_, 0, Qt::AlignHCenter);
+    setAppTheme(ResolvedTheme::Light);
+}
+
+void EmptyCanvasMessage::setAppTheme(ResolvedTheme theme) {
+    const AppChromeColors& colors = appChromeColors(theme);
+    icon_->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 16px; font-size: 30px;"
+                                        " color: %3;")
+                             .arg(css(colors.surface), css(colors.border), css(colors.muted)));
+    heading_->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold; color: %1; background: transparent;")
+                                .arg(css(colors.text)));
+    text_->setStyleSheet(QStringLiteral("font-size: 13px; color: %1; background: transparent;").arg(css(colors.muted)));
+    adjustSize();
+}
+
+}  // namespace quillory

@@ -1,0 +1,112 @@
+#pragma once
+
+// The parts drawn around the diagram on the editing canvas: the mini-map,
+// the zoom-control column and the empty-state message. They sit over the
+// canvas's viewport and follow the app theme.
+
+#include <optional>
+#include <vector>
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QWidget>
+
+#include "canvas/model/ThemePalette.h"
+#include "canvas/paint/ChromeColors.h"
+
+class QLabel;
+class QToolButton;
+
+namespace quillory {
+
+// An overview of the canvas in the bottom-right corner: every entry's box,
+// the viewport's box over them. A press or drag centres the view on the
+// point; the wheel zooms.
+class CanvasMiniMap : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Box {
+        QRectF rect;
+        QColor color;
+    };
+
+    explicit CanvasMiniMap(QWidget* parent = nullptr);
+
+    void setAppTheme(ResolvedTheme theme);
+    void setBoxes(std::vector<Box> boxes, QRectF contentBounds);
+    void setVisibleRect(QRectF visible);
+    // The canvas point shown at a widget point, and back.
+    QPointF canvasPoint(QPointF widgetPoint) const;
+    QPointF widgetPoint(QPointF canvasPoint) const;
+
+Q_SIGNALS:
+    void centreRequested(QPointF canvasPoint);
+    void zoomRequested(double factor);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    QRectF shownRect() const;
+    // A box as painted, in widget coordinates.
+    QRectF mappedBox(const QRectF& rect) const;
+    // Paints the boxes over the surface into the kept image, within `area`
+    // (widget pixels) or everywhere.
+    void paintBoxes(std::optional<QRect> area = std::nullopt);
+
+    ResolvedTheme theme_ = ResolvedTheme::Light;
+    std::vector<Box> boxes_;
+    QRectF contentBounds_;
+    QRectF visible_;
+    // The boxes painted over the surface, kept between frames: a dragged
+    // node repaints its own place rather than a thousand boxes. Valid for
+    // the shown rectangle and surface it was painted with.
+    QImage boxesImage_;
+    QRectF boxesShown_;
+    QColor boxesSurface_;
+};
+
+// Zoom in, zoom out and fit view, one above the other.
+class CanvasZoomControls : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CanvasZoomControls(QWidget* parent = nullptr);
+    void setAppTheme(ResolvedTheme theme);
+
+    QToolButton* zoomInButton() const { return zoomIn_; }
+    QToolButton* zoomOutButton() const { return zoomOut_; }
+    QToolButton* fitViewButton() const { return fitView_; }
+
+Q_SIGNALS:
+    void zoomInClicked();
+    void zoomOutClicked();
+    void fitViewClicked();
+
+private:
+    QToolButton* zoomIn_ = nullptr;
+    QToolButton* zoomOut_ = nullptr;
+    QToolButton* fitView_ = nullptr;
+};
+
+// Shown centred on an empty canvas; lets the pointer through.
+class EmptyCanvasMessage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit EmptyCanvasMessage(QWidget* parent = nullptr);
+    void setAppTheme(ResolvedTheme theme);
+
+private:
+    QLabel* icon_ = nullptr;
+    QLabel* heading_ = nullptr;
+    QLabel* text_ = nullptr;
+};
+
+}  // namespace quillory

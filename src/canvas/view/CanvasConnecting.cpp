@@ -1,0 +1,336 @@
+// The canvas view's connection handles, handle drags and connect mode.
+
+#include <unordered_set>
+
+#include <QFutureWatcher>
+
+#include "canvas/view/CanvasChrome.h"
+#include "canvas/view/CanvasItems.h"
+#include "canvas/view/CanvasView.h"
+#include "canvas/view/ConnectModeChip.h"
+#include "canvas/paint/ConnectionHandleDrawing.h"
+#include "store/FutureWatch.h"
+
+namespace quillory {
+
+namespace {
+
+// The line of a handle drag lies above every node.
+constexpr double kHandlePreviewLayer = 1e6;
+// The connect-mode chip's box lies this far below the canvas's top.
+constexpr int kConnectChipTop = 14;
+
+const CanvasNodeEntry* diagramEntry(const CanvasScene& scene, const std::unordered_map<std::string, std::size_t>& index,
+                                    const std::string& id) {
+    const auto found = index.find(id);
+    if (found == index.end() || found->second >= scene.nodes.size()) return nullptr;
+    const CanvasNodeEntry& entry = scene.nodes[found->second];
+    return entry.type == kDiagramNodeEntryType && entry.id == id ? &entry : nullptr;
+}
+
+QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+// --- Handles ------------------------------------------------------------------
+
+HandlePointerState CanvasView::handlePointerState() const {
+    return {connectMode_, hoveredNode_, hoveredHandle_, dropHighlight_,
+            handleDrag_ ? handleDrag_->aimed : std::nullopt};
+}
+
+std::unordered_map<std::string, HandleDisplay> CanvasView::wantedHandles() const {
+    const HandlePointerState state = handlePointerState();
+    std::unordered_map<std::string, HandleDisplay> wanted;
+    // A rubber band may select every node: each is looked up once.
+    for (const std::string& id : selectedNodes_) {
+        const HandleDisplay display = handleDisplay(id, true, state);
+        if (display.shown) wanted[id] = display;
+    }
+    const auto want = [&](const std::string& id) {
+        if (wanted.contains(id)) {
+            wanted[id] = handleDisplay(id, true, state);
+            return;
+        }
+        const HandleDisplay display = handleDisplay(id, false, state);
+        if (display.shown) wanted[id] = display;
+    };
+    if (hoveredNode_) want(*hoveredNode_);
+    if (dropHighlight_) want(dropHighlight_->nodeId);
+    if (handleDrag_ && handleDrag_->aimed) want(*handleDrag_->aimed);
+    return wanted;
+}
+
+HandleDisplay CanvasView::handleDisplayOf(const std::string& nodeId) const {
+    const auto found = drawnHandles_.find(nodeId);
+    return found == drawnHandles_.end() ? HandleDisplay{} : found->second;
+}
+
+void CanvasView::applyHandleDisplays(CanvasScene& scene, SceneDiff& diff) {
+    std::unordered_map<std::string, HandleDisplay> wanted = wantedHandles();
+    // The handles borrow the app's colours: another app theme redraws them.
+    const bool recolour = appTheme_ != drawnHandleTheme_;
+    std::unordered_set<std::string> changed;
+    for (const auto& [id, display] : wanted) {
+        const auto drawn = drawnHandles_.find(id);
+        if (recolour || drawn == drawnHandles_.end() || !(drawn->second == display)) changed.insert(id);
+    }
+    for (const auto& [id, display] : drawnHandles_) {
+        if (!wanted.contains(id)) changed.insert(id);
+    }
+    drawnHandles_ = std::move(wanted);
+    drawnHandleTheme_ = appTheme_;
+    if (changed.empty() && !dropHighlight_ && !dropMarked_) return;
+
+    std::vector<bool> listed(scene.nodes.size(), false);
+    for (const std::size_t index : diff.changedNodes) listed[index] = true;
+    dropMarked_ = false;
+    for (std::size_t i = 0; i < scene.nodes.size(); ++i) {
+        CanvasNodeEntry& entry = scene.nodes[i];
+        auto* data = std::get_if<DiagramNodeEntryData>(&entry.data);
+        if (!data) continue;
+        std::optional<std::string> mark;
+        if (dropHighlight_ && dropHighlight_->nodeId == entry.id) mark = std::string(toString(dropHighlight_->side));
+        dropMarked_ = dropMarked_ || mark.has_value();
+        const bool remark = data->endpointDropHandle != mark;
+        data->endpointDropHandle = std::move(mark);
+        if ((remark || changed.contains(entry.id)) && !listed[i]) {
+            diff.changedNodes.push_back(i);
+            listed[i] = true;
+        }
+    }
+}
+
+void CanvasView::refreshHandles() {
+    if (wantedHandles() != drawnHandles_ || appTheme_ != drawnHandleTheme_) rebuild();
+}
+
+void CanvasView::setDropTargetHighlight(std::optional<DropHighlight> highlight) {
+    if (highlight == dropHighlight_) return;
+    dropHighlight_ = std::move(highlight);
+    refreshHandles();
+}
+
+const CanvasItem* CanvasView::nodeItemAt(QPointF scenePoint) const {
+    // Nodes lie above every connector, so the topmost node under the point
+    // is found from the items' boxes alone, without testing the connectors'
+    // stroked shapes.
+    for (const QGraphicsItem* item :
+         graphicsScene_->items(scenePoint, Qt::IntersectsItemBoundingRect, Qt::DescendingOrder)) {
+        if (item->type() != kNodeItemType || !item->isVisible()) continue;
+        if (item->shape().contains(item->mapFromScene(scenePoint))) return static_cast<const CanvasItem*>(item);
+    }
+    return nullptr;
+}
+
+std::optional<HandleRef> CanvasView::shownHandleAt(QPoint viewportPoint) const {
+    if (connectMode_ || pinned()) return std::nullopt;
+    const QPointF scenePoint = mapToScene(viewportPoint);
+    return shownHandleAt(scenePoint, nodeItemAt(scenePoint));
+}
+
+std::optional<HandleRef> CanvasView::shownHandleAt(QPointF scenePoint, const CanvasItem* underPointer) const {
+    if (connectMode_ || pinned()) return std::nullopt;
+    const Point point{scenePoint.x(), scenePoint.y()};
+    // Handles take the pointer only where they show: on the hovered and the
+    // selected nodes, and on the node the pointer has just come onto.
+    std::vector<std::string> candidates;
+    if (hoveredNode_) candidates.push_back(*hoveredNode_);
+    candidates.insert(candidates.end(), selectedNodes_.rbegin(), selectedNodes_.rend());
+    if (underPointer) candidates.push_back(underPointer->id());
+    for (const std::string& id : candidates) {
+        const CanvasNodeEntry* entry = diagramEntry(scene_, endIndex_, id);
+        if (!entry) continue;
+        if (const auto side = handleAt(entry->position, {entry->width, entry->height}, point)) {
+            return HandleRef{id, std::string(toString(*side))};
+        }
+    }
+    return std::nullopt;
+}
+
+void CanvasView::updateHover(QPoint viewportPoint) {
+    const QPointF scenePoint = mapToScene(viewportPoint);
+    const CanvasItem* underPointer = nodeItemAt(scenePoint);
+    std::optional<std::string> node;
+    std::optional<HandleSide> side;
+    if (const auto handle = shownHandleAt(scenePoint, underPointer)) {
+        node = handle->nodeId;
+        side = parseHandleSide(handle->handle);
+    } else if (underPointer && !isInternalId(underPointer->id())) {
+        node = underPointer->id();
+    }
+    if (node == hoveredNode_ && side == hoveredHandle_) return;
+    hoveredNode_ = std::move(node);
+    hoveredHandle_ = side;
+    refreshHandles();
+}
+
+void CanvasView::clearHover() {
+    if (!hoveredNode_ && !hoveredHandle_) return;
+    hoveredNode_.reset();
+    hoveredHandle_.reset();
+    refreshHandles();
+}
+
+// --- Handle drags ----------------------------------------------------------------
+
+std::optional<HandleRef> CanvasView::handleDragStart() const {
+    if (!handleDrag_) return std::nullopt;
+    return handleDrag_->start;
+}
+
+bool CanvasView::beginHandleDrag(QPoint viewportPoint) {
+    const std::optional<HandleRef> handle = shownHandleAt(viewportPoint);
+    if (!handle) return false;
+    const CanvasNodeEntry* entry = diagramEntry(scene_, endIndex_, handle->nodeId);
+    const std::optional<HandleSide> side = parseHandleSide(handle->handle);
+    if (!entry || !side) return false;
+    const Point centre = handleCentre(entry->position, {entry->width, entry->height}, *side);
+    handleDrag_ = HandleDrag{*handle, QPointF(centre.x, centre.y), std::nullopt};
+    // The handle the drag began at stays lit until it ends.
+    hoveredNode_ = handle->nodeId;
+    hoveredHandle_ = side;
+    refreshHandles();
+    return true;
+}
+
+void CanvasView::dragHandleTo(QPointF scenePoint) {
+    HandleDrag& drag = *handleDrag_;
+    // The node under the pointer shows its handles, so the person sees
+    // where to let go.
+    drag.aimed = dropTarget(shownDocument(), {scenePoint.x(), scenePoint.y()}).nodeId;
+    // The handle a release here would connect to lights up, and the line
+    // runs to it.
+    std::optional<DropHighlight> highlight;
+    QPointF end = scenePoint;
+    const std::optional<HandleRef> target = nearestHandle(shownDocument(), {scenePoint.x(), scenePoint.y()});
+    if (target && !(*target == drag.start)) {
+        const auto side = parseHandleSide(target->handle);
+        if (const CanvasNodeEntry* entry = diagramEntry(scene_, endIndex_, target->nodeId); entry && side) {
+            const Point centre = handleCentre(entry->position, {entry->width, entry->height}, *side);
+            end = QPointF(centre.x, centre.y);
+            highlight = DropHighlight{target->nodeId, *side};
+        }
+    }
+    if (!handlePreview_) {
+        handlePreview_ = new CanvasItem("handle drag");
+        handlePreview_->setZValue(kHandlePreviewLayer);
+        graphicsScene_->addItem(handlePreview_);
+    }
+    // Drawn live while it follows the pointer.
+    beginChange(handlePreview_, false);
+    handlePreview_->setDisplayList(
+        connectionPreviewDisplayList(drag.from, end, appChromeColors(appTheme_).accent, highlight.has_value()));
+    endChange(handlePreview_);
+    dropHighlight_ = std::move(highlight);
+    refreshHandles();
+}
+
+void CanvasView::dropHandlePreview() {
+    if (!handlePreview_) return;
+    dropItem(handlePreview_);
+    delete handlePreview_;
+    handlePreview_ = nullptr;
+}
+
+void CanvasView::finishHandleDrag(QPointF scenePoint) {
+    const HandleDrag drag = std::move(*handleDrag_);
+    handleDrag_.reset();
+    dropHandlePreview();
+    dropHighlight_.reset();
+    hoveredHandle_.reset();
+    updateHover(mapFromScene(scenePoint));
+    refreshHandles();
+    std::vector<Operation> operations;
+    try {
+        operations = handleDragOperations(store_.document(), drag.start, {scenePoint.x(), scenePoint.y()});
+    } catch (const std::exception& error) {
+        Q_EMIT editFailed(QString::fromStdString(error.what()));
+        return;
+    }
+    // Let go away from every handle: nothing is made.
+    if (!operations.empty()) commitDrawnGesture(std::move(operations));
+}
+
+// --- Connect mode ---------------------------------------------------------------
+
+void CanvasView::setConnectMode(bool on) {
+    if (on == connectMode_) return;
+    connectMode_ = on;
+    ++connectGeneration_;
+    connectSource_.reset();
+    if (handleDrag_) {
+        handleDrag_.reset();
+        dropHandlePreview();
+        dropHighlight_.reset();
+    }
+    hoveredNode_.reset();
+    hoveredHandle_.reset();
+    panFrom_.reset();
+    clickFrom_.reset();
+    if (on) {
+        viewport()->setCursor(Qt::CrossCursor);
+    } else {
+        viewport()->unsetCursor();
+    }
+    connectChip_->setText(qText(connectModeHint(false)));
+    connectChip_->setVisible(on);
+    placeConnectChip();
+    refreshHandles();
+}
+
+void CanvasView::placeConnectChip() {
+    const QRect area = viewport()->geometry();
+    connectChip_->placeAt(area.center().x(), area.top() + kConnectChipTop);
+}
+
+void CanvasView::connectClick(QPoint viewportPoint) {
+    if (pinned() || connectCommitting_) return;
+    CanvasItem* item = pickItem(viewportPoint);
+    // Clicks on connectors choose nothing.
+    if (item && item->type() == kConnectorItemType) return;
+    std::optional<std::string> nodeId;
+    if (item) nodeId = item->id();
+    const QPointF scenePoint = mapToScene(viewportPoint);
+    const std::optional<DropTarget> clicked =
+        connectClickTarget(shownDocument(), {scenePoint.x(), scenePoint.y()}, nodeId);
+    if (!clicked) return;
+    const std::uint64_t generation = connectGeneration_;
+    ConnectModeStep step;
+    try {
+        step = connectModeClick(connectSource_, *clicked);
+    } catch (const std::exception& error) {
+        finishConnect(QString::fromStdString(error.what()), generation);
+        return;
+    }
+    if (step.status) Q_EMIT statusReported(QString::fromStdString(*step.status));
+    if (step.operations.empty()) {
+        connectSource_ = std::move(step.source);
+        connectChip_->setText(qText(connectModeHint(connectSource_.has_value())));
+        placeConnectChip();
+        return;
+    }
+    // The source stays chosen until the commit has finished.
+    connectCommitting_ = true;
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        finishConnect(failureOf(watcher->future()), generation);
+    });
+    watcher->setFuture(store_.commit(std::move(step.operations)));
+}
+
+void CanvasView::finishConnect(std::optional<QString> failure, std::uint64_t generation) {
+    connectCommitting_ = false;
+    // A commit that finishes after the mode was left belongs to no mode.
+    const bool current = generation == connectGeneration_ && connectMode_;
+    if (current) {
+        connectSource_.reset();
+        connectChip_->setText(qText(connectModeHint(false)));
+        placeConnectChip();
+    }
+    if (failure) Q_EMIT editFailed(*failure);
+    if (current) Q_EMIT connectionToolCompleted();
+}
+
+}  // namespace quillory

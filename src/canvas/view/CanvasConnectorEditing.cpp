@@ -1,0 +1,397 @@
+// Editing a selected connector on the canvas: its controls, the hover and
+// tooltip over them, and the five gestures they start (add, move and remove
+// a bend, drag a segment, drag an end). A gesture draws its working state
+// live and commits one batch on release; nothing for a press that changes
+// nothing.
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include <QGraphicsScene>
+#include <QVariantAnimation>
+
+#include "canvas/view/CanvasChrome.h"
+#include "canvas/model/CanvasGrid.h"
+#include "canvas/view/CanvasItems.h"
+#include "canvas/view/CanvasView.h"
+#include "canvas/paint/ItemDisplayLists.h"
+
+namespace quillory {
+
+namespace {
+
+// Above every node, whatever its parent depth.
+constexpr double kControlsLayer = 1e6;
+constexpr int kTooltipFadeMs = 100;
+// Controls are shown while at most this many connectors are selected. A
+// selection rectangle over a large diagram takes thousands of them, and
+// making and dropping an item of controls for each costs seconds per move.
+constexpr std::size_t kMostConnectorControls = 50;
+// Half the connector's invisible hit band, which belongs to its item's box.
+constexpr double kHitBandHalf = 10;
+
+bool finiteRect(const QRectF& rect) {
+    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
+           std::isfinite(rect.height());
+}
+
+// A dragged end is drawn as a free end at the pointer.
+CanvasNodeEntry freeEndAt(Point point) {
+    CanvasNodeEntry entry;
+    entry.type = std::string(kFreeEndpointEntryType);
+    entry.position = {point.x - 0.5, point.y - 0.5};
+    entry.width = 1;
+    entry.height = 1;
+    entry.data = FreeEndpointEntryData{};
+    return entry;
+}
+
+Qt::CursorShape controlCursor(const ConnectorControl& control) {
+    switch (control.kind) {
+        case ConnectorControlKind::SegmentBand:
+            return control.band.orientation == SegmentOrientation::Horizontal ? Qt::SizeVerCursor : Qt::SizeHorCursor;
+        case ConnectorControlKind::AddBendDot: return Qt::CrossCursor;
+        case ConnectorControlKind::BendDot: return Qt::SizeAllCursor;
+        case ConnectorControlKind::EndDot: return Qt::OpenHandCursor;
+    }
+    return Qt::ArrowCursor;
+}
+
+ConnectorEndName endOf(const ConnectorControl& control) {
+    return control.index == 0 ? ConnectorEndName::Source : ConnectorEndName::Target;
+}
+
+}  // namespace
+
+const ConnectorControlsItem* CanvasView::connectorControlsItem(const std::string& edgeId) const {
+    const auto it = controlItems_.find(edgeId);
+    return it == controlItems_.end() ? nullptr : it->second;
+}
+
+std::optional<ControlTooltip> CanvasView::connectorTooltip() const {
+    if (!controlHover_ || !controlHover_->tooltip || connectorDrag_) return std::nullopt;
+    const auto item = controlItems_.find(controlHover_->edgeId);
+    if (item == controlItems_.end()) return std::nullopt;
+    // Where the control is drawn now.
+    for (const ConnectorControl& control : item->second->controls()) {
+        if (sameControl(control, controlHover_->control)) return controlTooltip(control);
+    }
+    return std::nullopt;
+}
+
+void CanvasView::drawConnector(ConnectorItem& item, bool created, const ConnectorEntry& stored,
+                               const CanvasNodeEntry* source, const CanvasNodeEntry* target) {
+    const auto bends = dragBends_.find(stored.id);
+    const auto end = dragEnds_.find(stored.id);
+    std::optional<ConnectorEntry> working;
+    CanvasNodeEntry draggedEnd;
+    if (bends != dragBends_.end() || end != dragEnds_.end()) {
+        working = stored;
+        if (bends != dragBends_.end()) working->data.controlPoints = bends->second;
+        if (end != dragEnds_.end()) {
+            draggedEnd = freeEndAt(end->second.point);
+            (end->second.end == ConnectorEndName::Source ? source : target) = &draggedEnd;
+        }
+    }
+    const ConnectorEntry& entry = working ? *working : stored;
+    ConnectorDrawing drawing = connectorDrawing(entry, source, target, theme_);
+    if (entry.selected) addConnectorHalo(drawing, appChromeColors(appTheme_).accent);
+    const QRectF band = drawing.path.boundingRect().adjusted(-kHitBandHalf, -kHitBandHalf, kHitBandHalf, kHitBandHalf);
+    if (drawing.drawn && finiteRect(band)) drawing.list.bounds = drawing.list.bounds.united(band);
+    beginChange(&item, created);
+    item.setDisplayList(std::move(drawing.list));
+    item.setRoute(drawing.drawn, std::move(drawing.path), std::move(drawing.route), drawing.labelBounds);
+    endChange(&item);
+    showConnectorControls(entry, drawing);
+}
+
+void CanvasView::redrawConnector(const std::string& edgeId) {
+    const auto item = connectorItems_.find(edgeId);
+    if (item == connectorItems_.end()) return;
+    const auto entry = std::find_if(scene_.connectors.begin(), scene_.connectors.end(),
+                                    [&](const ConnectorEntry& connector) { return connector.id == edgeId; });
+    if (entry == scene_.connectors.end()) return;
+    const auto end = [this](const std::string& id) -> const CanvasNodeEntry* {
+        const auto found = endIndex_.find(id);
+        return found == endIndex_.end() || found->second >= scene_.nodes.size() ? nullptr
+                                                                                : &scene_.nodes[found->second];
+    };
+    drawConnector(*item->second, false, *entry, end(entry->source), end(entry->target));
+}
+
+void CanvasView::showConnectorControls(const ConnectorEntry& entry, const ConnectorDrawing& drawing) {
+    auto it = controlItems_.find(entry.id);
+    if (!entry.selected || !drawing.drawn || selectedEdges_.size() > kMostConnectorControls) {
+        if (it != controlItems_.end()) {
+            dropItem(it->second);
+            delete it->second;
+            controlItems_.erase(it);
+        }
+        if (controlHover_ && controlHover_->edgeId == entry.id) controlHover_.reset();
+        return;
+    }
+    const bool created = it == controlItems_.end();
+    if (created) {
+        auto* item = new ConnectorControlsItem(entry.id);
+        item->setZValue(kControlsLayer);
+        graphicsScene_->addItem(item);
+        it = controlItems_.emplace(entry.id, item).first;
+    }
+    const auto& bends = entry.data.controlPoints;
+    it->second->setControls(connectorControls(drawing.sourceEnd, drawing.targetEnd, entry.data.lineType, bends),
+                            segmentCandidates(drawing.sourceEnd, drawing.targetEnd, entry.data.lineType, bends));
+    repaintConnectorControls(entry.id, created);
+}
+
+void CanvasView::repaintConnectorControls(const std::string& edgeId, bool created) {
+    const auto it = controlItems_.find(edgeId);
+    if (it == controlItems_.end()) return;
+    std::optional<ConnectorControl> hovered;
+    std::optional<ControlTooltip> tooltip;
+    if (controlHover_ && controlHover_->edgeId == edgeId) {
+        hovered = controlHover_->control;
+        tooltip = connectorTooltip();
+    }
+    ConnectorControlsItem* item = it->second;
+    beginChange(item, created);
+    item->setDisplayList(
+        connectorControlsDisplayList(item->controls(), hovered, tooltip, tooltipShown_, appChromeColors(appTheme_)));
+    endChange(item);
+}
+
+void CanvasView::syncConnectorControls(const CanvasScene& scene) {
+    const bool shown = selectedEdges_.size() <= kMostConnectorControls;
+    if (controlItems_.empty() && (!shown || selectedEdges_.empty())) return;
+    const std::unordered_set<std::string_view> selected(selectedEdges_.begin(), selectedEdges_.end());
+    for (auto it = controlItems_.begin(); it != controlItems_.end();) {
+        if (shown && connectorItems_.contains(it->first) && selected.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        if (controlHover_ && controlHover_->edgeId == it->first) controlHover_.reset();
+        dropItem(it->second);
+        delete it->second;
+        it = controlItems_.erase(it);
+    }
+    if (!shown) return;
+    std::unordered_set<std::string_view> missing;
+    for (const std::string& id : selectedEdges_) {
+        const auto item = connectorItems_.find(id);
+        if (item != connectorItems_.end() && item->second->drawn() && !controlItems_.contains(id)) missing.insert(id);
+    }
+    if (missing.empty()) return;
+    const auto end = [this, &scene](const std::string& id) -> const CanvasNodeEntry* {
+        const auto found = endIndex_.find(id);
+        return found == endIndex_.end() || found->second >= scene.nodes.size() ? nullptr : &scene.nodes[found->second];
+    };
+    for (const auto& entry : scene.connectors) {
+        if (!entry.selected || !missing.contains(entry.id)) continue;
+        drawConnector(*connectorItems_.at(entry.id), false, entry, end(entry.source), end(entry.target));
+    }
+}
+
+std::optional<std::pair<std::string, ConnectorControl>> CanvasView::connectorControlAt(QPointF scenePoint) const {
+    if (controlItems_.empty()) return std::nullopt;
+    const Point point{scenePoint.x(), scenePoint.y()};
+    // The connector selected last lies on top.
+    for (auto id = selectedEdges_.rbegin(); id != selectedEdges_.rend(); ++id) {
+        const auto item = controlItems_.find(*id);
+        if (item == controlItems_.end()) continue;
+        if (auto control = quillory::connectorControlAt(item->second->controls(), point)) {
+            return std::make_pair(*id, std::move(*control));
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<Point> CanvasView::workingBends(const std::string& edgeId) const {
+    if (const auto working = dragBends_.find(edgeId); working != dragBends_.end()) return working->second;
+    for (const auto& entry : scene_.connectors) {
+        if (entry.id == edgeId) return entry.data.controlPoints;
+    }
+    return {};
+}
+
+Document CanvasView::bendsBaseline(const std::string& edgeId, const std::optional<std::vector<Point>>& pending) const {
+    Document document = store_.document();
+    if (!pending) return document;
+    for (auto& edge : document.edges) {
+        if (edge->id != edgeId) continue;
+        auto drawn = std::make_shared<DiagramEdge>(*edge);
+        drawn->controlPoints = *pending;
+        edge = std::move(drawn);
+        break;
+    }
+    return document;
+}
+
+bool CanvasView::pressConnectorControl(QPointF scenePoint) {
+    auto found = connectorControlAt(scenePoint);
+    if (!found) return false;
+    auto& [edgeId, control] = *found;
+    const Point pointer{scenePoint.x(), scenePoint.y()};
+    ConnectorDrag drag{edgeId, control, std::nullopt, pointer, pointer, false, std::nullopt};
+    if (const auto pending = dragBends_.find(edgeId); pending != dragBends_.end()) drag.pendingBends = pending->second;
+    switch (control.kind) {
+        case ConnectorControlKind::AddBendDot:
+            // The new bend sits where the dot was, and the press drags it on.
+            dragBends_[edgeId] = insertBend(workingBends(edgeId), control.index, control.position);
+            drag.control = ConnectorControl{ConnectorControlKind::BendDot, control.index, control.position, {}};
+            break;
+        case ConnectorControlKind::SegmentBand:
+            drag.segment = SegmentDrag{control.band, pointer, controlItems_.at(edgeId)->polyline()};
+            break;
+        case ConnectorControlKind::EndDot:
+            endDropTarget_ = dropHighlight(shownDocument(), pointer);
+            setDropTargetHighlight(endDropTarget_);
+            viewport()->setCursor(Qt::ClosedHandCursor);
+            break;
+        case ConnectorControlKind::BendDot: break;
+    }
+    // The pressed control keeps its hover look; its tooltip hides.
+    controlHover_ = ControlHover{edgeId, drag.control, false};
+    if (tooltipFade_) tooltipFade_->stop();
+    connectorDrag_ = std::move(drag);
+    if (control.kind == ConnectorControlKind::AddBendDot) {
+        redrawConnector(edgeId);
+    } else {
+        repaintConnectorControls(edgeId);
+    }
+    return true;
+}
+
+void CanvasView::dragConnectorControlTo(QPointF scenePoint) {
+    ConnectorDrag& drag = *connectorDrag_;
+    const Point pointer{scenePoint.x(), scenePoint.y()};
+    if (!isFinitePoint(pointer) || pointer == drag.last) return;
+    drag.last = pointer;
+    if (pointer != drag.from) drag.moved = true;
+    switch (drag.control.kind) {
+        case ConnectorControlKind::BendDot:
+            dragBends_[drag.edgeId] = moveBend(workingBends(drag.edgeId), drag.control.index, pointer);
+            break;
+        case ConnectorControlKind::SegmentBand:
+            dragBends_[drag.edgeId] = segmentDragBends(*drag.segment, pointer);
+            break;
+        case ConnectorControlKind::EndDot:
+            dragEnds_[drag.edgeId] = EndOverride{endOf(drag.control), pointer};
+            endDropTarget_ = dropHighlight(shownDocument(), pointer);
+            setDropTargetHighlight(endDropTarget_);
+            break;
+        case ConnectorControlKind::AddBendDot: break;
+    }
+    redrawConnector(drag.edgeId);
+}
+
+void CanvasView::finishConnectorDrag(QPointF scenePoint) {
+    dragConnectorControlTo(scenePoint);
+    const ConnectorDrag drag = std::move(*connectorDrag_);
+    connectorDrag_.reset();
+    std::vector<Operation> operations;
+    switch (drag.control.kind) {
+        case ConnectorControlKind::BendDot:
+            // Also the bend a press on an add-bend dot made, moved or not.
+            operations = controlPointsOperations(bendsBaseline(drag.edgeId, drag.pendingBends), drag.edgeId,
+                                                 workingBends(drag.edgeId));
+            break;
+        case ConnectorControlKind::SegmentBand:
+            operations = segmentDragOperations(bendsBaseline(drag.edgeId, drag.pendingBends), drag.edgeId,
+                                               *drag.segment, drag.last);
+            break;
+        case ConnectorControlKind::EndDot:
+            endDropTarget_.reset();
+            setDropTargetHighlight(std::nullopt);
+            viewport()->setCursor(Qt::OpenHandCursor);
+            // A press and release in place is no drop: the end stays attached
+            // where it is, rather than to wherever inside the dot it was pressed.
+            if (drag.moved) {
+                operations = connectorEndOperations(store_.document(), drag.edgeId, endOf(drag.control), drag.last);
+            }
+            break;
+        case ConnectorControlKind::AddBendDot: break;
+    }
+    if (operations.empty()) {
+        // Nothing to commit: what this press drew goes, and what an earlier
+        // edit still waiting for its batch drew stays.
+        restoreWorkingBends(drag.edgeId, drag.pendingBends);
+        return;
+    }
+    commitDrawnGesture(std::move(operations));
+}
+
+bool CanvasView::removeBendAt(QPointF scenePoint) {
+    const auto found = connectorControlAt(scenePoint);
+    if (!found || found->second.kind != ConnectorControlKind::BendDot) return false;
+    const std::string& edgeId = found->first;
+    std::optional<std::vector<Point>> pending;
+    if (const auto drawn = dragBends_.find(edgeId); drawn != dragBends_.end()) pending = drawn->second;
+    std::vector<Point> bends = removeBend(workingBends(edgeId), found->second.index);
+    std::vector<Operation> operations = controlPointsOperations(bendsBaseline(edgeId, pending), edgeId, bends);
+    controlHover_.reset();
+    dragBends_[edgeId] = std::move(bends);
+    redrawConnector(edgeId);
+    if (operations.empty()) {
+        restoreWorkingBends(edgeId, pending);
+        return true;
+    }
+    commitDrawnGesture(std::move(operations));
+    return true;
+}
+
+bool CanvasView::hoverConnectorControl(std::optional<QPointF> scenePoint) {
+    if (!controlHover_ && controlItems_.empty()) return false;
+    std::optional<std::pair<std::string, ConnectorControl>> found;
+    if (scenePoint) found = connectorControlAt(*scenePoint);
+    const bool same = found && controlHover_ && controlHover_->edgeId == found->first &&
+                      sameControl(controlHover_->control, found->second);
+    if (!same) {
+        std::optional<std::string> before;
+        if (controlHover_) before = controlHover_->edgeId;
+        controlHover_.reset();
+        if (found) controlHover_ = ControlHover{found->first, found->second, true};
+        tooltipShown_ = 0;
+        if (before) repaintConnectorControls(*before);
+        if (controlHover_ && controlHover_->edgeId != before) repaintConnectorControls(controlHover_->edgeId);
+        if (connectorTooltip()) {
+            // The chip fades in while it rises into place.
+            if (!tooltipFade_) {
+                tooltipFade_ = new QVariantAnimation(this);
+                tooltipFade_->setDuration(kTooltipFadeMs);
+                tooltipFade_->setStartValue(0.0);
+                tooltipFade_->setEndValue(1.0);
+                connect(tooltipFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+                    tooltipShown_ = value.toDouble();
+                    if (controlHover_) repaintConnectorControls(controlHover_->edgeId);
+                    flushRepaints();
+                });
+            }
+            tooltipFade_->stop();
+            tooltipFade_->start();
+        }
+    }
+    if (!found) return false;
+    viewport()->setCursor(controlCursor(found->second));
+    return true;
+}
+
+void CanvasView::restoreWorkingBends(const std::string& edgeId, const std::optional<std::vector<Point>>& pending) {
+    if (pending) {
+        dragBends_[edgeId] = *pending;
+    } else {
+        dragBends_.erase(edgeId);
+    }
+    redrawConnector(edgeId);
+}
+
+void CanvasView::clearConnectorWorkingState() {
+    if (dragBends_.empty() && dragEnds_.empty()) return;
+    std::vector<std::string> edgeIds;
+    for (const auto& [id, bends] : dragBends_) edgeIds.push_back(id);
+    for (const auto& [id, end] : dragEnds_) edgeIds.push_back(id);
+    dragBends_.clear();
+    dragEnds_.clear();
+    for (const std::string& id : edgeIds) redrawConnector(id);
+}
+
+}  // namespace quillory
