@@ -274,6 +274,35 @@ TEST_F(RenderToolFiles, ScaleAndLargestSizeSetThePixels) {
     }
 }
 
+TEST_F(RenderToolFiles, DrawsMermaidAndDotFilesLaidOut) {
+    const std::vector<std::tuple<const char*, std::string, std::string>> cases = {
+        {"flow.mmd", "flowchart LR\n  A[Start] --> B{Ok?} -->|yes| C[(Store)]\n", ""},
+        {"flow.dot", "digraph { rankdir=LR; a -> b -> c; }", ""},
+        {"broken.mmd", "flowchart LR\n  A[open --> B\n", "quillory-render: line 2, column 4: Unclosed '['"},
+        {"broken.gv", "digraph {\n  a -> ;\n}", "quillory-render: line 2, column 8: DOT syntax error near ';'"},
+    };
+    for (const auto& [name, text, message] : cases) {
+        SCOPED_TRACE(name);
+        const std::string input = path(name);
+        write(input, text);
+        const std::string output = path("diagram.png");
+        QFile::remove(QString::fromStdString(output));
+        const ToolRun run = runRender(args({input, output}));
+        ASSERT_TRUE(run.finished);
+        if (message.empty()) {
+            EXPECT_EQ(run.exitCode, 0) << run.errors;
+            const QImage image(QString::fromStdString(output));
+            ASSERT_FALSE(image.isNull());
+            // Laid out left to right: wider than tall.
+            EXPECT_GT(image.width(), image.height());
+        } else {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_NE(run.errors.find(message), std::string::npos) << run.errors;
+            EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(output)));
+        }
+    }
+}
+
 // What a file manager may hand the thumbnailer. Each must end in failure,
 // well within the test's wait, and leave nothing in the folder but itself.
 TEST_F(RenderToolFiles, HostileThumbnailInputFailsAndWritesNothing) {

@@ -4,7 +4,9 @@
 #include <QFutureWatcher>
 
 #include "document/DocumentFile.h"
+#include "document/FileNames.h"
 #include "export/ExportBounds.h"
+#include "interchange/DiagramText.h"
 #include "lib/files/FileCommands.h"
 
 namespace quillory {
@@ -19,7 +21,11 @@ HeadlessRenderer::HeadlessRenderer()
     : store_(files_), view_(store_), exporter_(files_, [this]() -> CanvasView* { return &view_; }) {}
 
 Document HeadlessRenderer::readDocument(const std::string& path) {
-    return readDocumentText(files_.readDiagramFile(path));
+    const std::string text = files_.readDiagramFile(path);
+    if (const auto format = diagramFormatOfPath(path)) {
+        return importDiagram(*format, text, {.title = baseFileName(std::optional<std::string_view>(path))});
+    }
+    return readDocumentText(text);
 }
 
 ExportOptions exportOptions(const Document& document, const RenderJob& job) {

@@ -36,7 +36,8 @@ public:
     HeadlessRenderer();
 
     // Reads, parses and validates a diagram file: JsonParseError,
-    // DiagramValidationError or HostError.
+    // DiagramValidationError or HostError. A Mermaid (.mmd, .mermaid) or DOT
+    // (.dot, .gv) file is imported and laid out (DiagramSyntaxError).
     Document readDocument(const std::string& path);
 
     // Draws `document` as `job` asks and returns the result with the image's
