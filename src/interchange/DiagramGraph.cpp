@@ -89,7 +89,7 @@ Document importedDocument(const DiagramGraph& graph, const NewDocumentFields& fi
     for (std::size_t i = 0; i < graph.edges.size(); ++i) {
         const GraphEdge& edge = graph.edges[i];
         NewEdgeFields made;
-        made.id = "e" + std::to_string(i + 1);
+        made.id = std::to_string(i + 1).insert(0, 1, 'e');
         made.sourceNodeId = edge.source;
         made.targetNodeId = edge.target;
         made.label = edge.label;

@@ -37,7 +37,7 @@ public:
             const bool innerHyphen = c == '-' && i > 0 && i + 1 < id.size() && isMermaidIdChar(id[i + 1]);
             safe += isMermaidIdChar(c) || innerHyphen ? c : '_';
         }
-        if (safe.empty()) safe = "_";
+        if (safe.empty()) safe.push_back('_');
         for (const char* keyword : kMermaidKeywords) {
             if (safe == keyword) safe += '_';
         }

@@ -215,7 +215,9 @@ private:
     std::string found() const {
         if (atEnd()) return "the end of the statement";
         std::string_view rest = s_.substr(pos_, 12);
-        return "'" + std::string(rest) + (s_.size() - pos_ > 12 ? "...'" : "'");
+        std::string quoted(1, '\'');
+        quoted.append(rest).append(s_.size() - pos_ > 12 ? "...'" : "'");
+        return quoted;
     }
     std::string readWord() {
         const std::size_t start = pos_;
