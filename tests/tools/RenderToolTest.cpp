@@ -327,13 +327,13 @@ TEST_F(RenderToolFiles, HostileThumbnailInputFailsAndWritesNothing) {
              }
              out << "]}";
          }},
-        {"just under the size cap, thousands of nodes",
+        {"under the size cap, too many elements",
          [&](const std::string& file) {
              std::ofstream out(file, std::ios::binary);
              out << R"({"schemaVersion":1,"id":"d","title":"Big","createdAt":"2026-01-01T00:00:00Z",)"
                  << R"("updatedAt":"2026-01-01T00:00:00Z","revision":1,"edges":[],"groups":[],"metadata":{},"nodes":[)";
-             for (int i = 0; i < 100000; ++i) {
-                 out << (i ? "," : "") << R"({"id":"n)" << i << R"(","type":"rectangle","label":"Node )" << i
+             for (int i = 0; i < 25000; ++i) {
+                 out << (i ? "," : "") << R"({"id":"n)" << i << R"(","type":"rectangle","label":"N)" << i
                      << R"(","position":{"x":)" << (i % 400) * 40 << R"(,"y":)" << (i / 400) * 40
                      << R"(},"size":{"width":30,"height":30},"style":{},"data":{}})";
              }

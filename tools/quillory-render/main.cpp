@@ -92,8 +92,16 @@ int main(int argc, char** argv) {
                 return kRenderFailedExit;
             }
         }
+        if (job.thumbnailSize) limitThumbnailThreads();
         HeadlessRenderer renderer;
         const Document document = renderer.readDocument(job.inputPath);
+        if (job.thumbnailSize) {
+            if (auto problem =
+                    thumbnailDocumentProblem(document.nodes.size(), document.edges.size(), document.groups.size())) {
+                fail(*problem);
+                return kRenderFailedExit;
+            }
+        }
         renderer.render(document, job);
         if (!claimImageWrite()) return kThumbnailTimeoutExit;
         files::saveTextFile(job.outputPath, renderer.image());
