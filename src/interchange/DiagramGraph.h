@@ -18,6 +18,12 @@ namespace quillory {
 
 enum class FlowDirection { Down, Up, Right, Left };
 
+// What one text may bring: beyond these an import is refused rather than
+// left to run for minutes ("A & B & ... --> C & D & ..." multiplies).
+inline constexpr std::size_t kMaxImportedNodes = 10000;
+inline constexpr std::size_t kMaxImportedEdges = 50000;
+inline constexpr std::size_t kMaxSubgraphDepth = 64;
+
 // Where a construct starts in the source text: 1-based, the column counting
 // characters.
 struct SourceLocation {

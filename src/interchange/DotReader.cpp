@@ -149,6 +149,14 @@ DiagramGraph readDot(std::string_view text) {
         if (!graph) throw parseFailure(text, parserErrors);
     }
     Agraph_t* root = graph.get();
+    if (static_cast<std::size_t>(agnnodes(root)) > kMaxImportedNodes) {
+        throw DiagramSyntaxError(SourceLocation{},
+                                 "The graph has more than " + std::to_string(kMaxImportedNodes) + " nodes");
+    }
+    if (static_cast<std::size_t>(agnedges(root)) > kMaxImportedEdges) {
+        throw DiagramSyntaxError(SourceLocation{},
+                                 "The graph has more than " + std::to_string(kMaxImportedEdges) + " edges");
+    }
 
     DiagramGraph out;
     const std::string rankdir = attribute(root, "rankdir");

@@ -342,8 +342,9 @@ private:
             skipSpace();
             if (!atEnd()) fail(pos_, "Expected the end of the subgraph line, found " + found());
         }
-        for (const GraphGroup& other : graph_.groups) {
-            if (other.id == group.id) fail(start, "subgraph " + group.id + " is defined twice");
+        if (!groupIds_.insert(group.id).second) fail(start, "subgraph " + group.id + " is defined twice");
+        if (open_.size() >= kMaxSubgraphDepth) {
+            fail(start, "Subgraphs are nested deeper than " + std::to_string(kMaxSubgraphDepth) + " levels");
         }
         open_.push_back(graph_.groups.size());
         members_.emplace_back();
@@ -420,6 +421,10 @@ private:
             const Link link = readLink();
             skipSpace();
             std::vector<std::string> to = readNodeGroup();
+            if (from.size() * to.size() > kMaxImportedEdges - graph_.edges.size()) {
+                throw DiagramSyntaxError(link.where,
+                                         "The flowchart has more than " + std::to_string(kMaxImportedEdges) + " links");
+            }
             for (const std::string& source : from) {
                 for (const std::string& target : to) {
                     GraphEdge edge;
@@ -533,6 +538,10 @@ private:
 
     void mention(const std::string& id, SourceLocation where) {
         if (!nodeIndex_.contains(id)) {
+            if (graph_.nodes.size() >= kMaxImportedNodes) {
+                throw DiagramSyntaxError(where,
+                                         "The flowchart has more than " + std::to_string(kMaxImportedNodes) + " nodes");
+            }
             nodeIndex_.emplace(id, graph_.nodes.size());
             graph_.nodes.push_back(GraphNode{id, id, NodeType::Rectangle, {}, where});
         }
@@ -696,6 +705,7 @@ private:
     std::unordered_map<std::string, std::size_t> nodeIndex_;
     std::vector<std::size_t> open_;  // indices of the open subgraphs, outermost first
     std::vector<std::set<std::string>> members_;
+    std::set<std::string> groupIds_;
     std::unordered_map<std::string, StyleProps> classDefs_;
     std::vector<ClassUse> classUses_;
     std::vector<StyleUse> styles_;

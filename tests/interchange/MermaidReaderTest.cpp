@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "interchange/DiagramTestSupport.h"
 
 namespace quillory {
@@ -274,11 +276,25 @@ TEST(MermaidImportErrors, NameTheirLineAndColumn) {
         {"parallelogram", "flowchart LR\nA[/slanted/]", {2, 3}, "Unsupported node shape '[/'"},
         {"column counts characters", "flowchart LR\n\u00e9\u00e9 -->", {2, 7}, "Expected a node after the link"},
         {"label too long", nullptr, {2, 1}, "label"},
+        {"nested too deep", nullptr, {66, 1}, "nested deeper than 64 levels"},
+        {"links multiplied past the limit", nullptr, {2, 1201}, "more than 50000 links"},
+        {"too many nodes", nullptr, {10002, 1}, "more than 10000 nodes"},
     };
-    std::string longLabel = "flowchart LR\nA[" + std::string(1001, 'x') + "]";
+    std::map<std::string, std::string> generated;
+    generated["label too long"] = "flowchart LR\nA[" + std::string(1001, 'x') + "]";
+    std::string deep = "flowchart LR\n";
+    for (int i = 0; i < 65; ++i) deep += "subgraph g" + std::to_string(i) + "\n";
+    generated["nested too deep"] = deep;
+    // 240 × 240 links from one statement.
+    std::string side;
+    for (int i = 0; i < 240; ++i) side += (i ? "&" : "") + std::string("n") + std::to_string(i % 100 + 100);
+    generated["links multiplied past the limit"] = "flowchart LR\n" + side + " --> " + side;
+    std::string many = "flowchart LR\n";
+    for (int i = 0; i <= 10000; ++i) many += "n" + std::to_string(i) + "\n";
+    generated["too many nodes"] = many;
     for (const MermaidErrorCase& row : cases) {
         SCOPED_TRACE(row.name);
-        const std::string source = row.source ? row.source : longLabel;
+        const std::string source = row.source ? row.source : generated.at(row.name);
         try {
             (void)importForTest(DiagramFormat::Mermaid, source);
             ADD_FAILURE() << "accepted";

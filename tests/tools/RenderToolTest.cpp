@@ -90,6 +90,8 @@ struct RenderCase {
     Json groups = Json::array();       // addGroup operations applied after
     std::optional<std::string> theme;  // the render's override
     std::optional<double> scale;
+    // Made by importDiagram from this Mermaid text instead.
+    const char* mermaid = nullptr;
 };
 
 std::vector<RenderCase> renderCases() {
@@ -115,6 +117,10 @@ std::vector<RenderCase> renderCases() {
                          },
                          {"nodeIds", {"n1", "n2"}}}}}}),
          std::nullopt, std::nullopt},
+        {"imported from Mermaid", Json::object(), Json::array(), std::nullopt, std::nullopt,
+         "flowchart LR\n  subgraph api [Public API]\n    gw[Gateway] -->|calls| svc(Service)\n  end\n"
+         "  svc ==> db[(Orders)]\n  svc -.-> q>Queue]\n  db <--> r((Replica))\n"
+         "  style gw fill:#ffe8a3,stroke:#9a6b00"},
     };
 }
 
@@ -129,6 +135,7 @@ TEST_F(RenderTool, DrawsWhatTheEditorsRenderDocumentDraws) {
         const std::string path = workPath((stem + ".quillory.json").c_str());
         Json create = row.create;
         create["type"] = "createDocument";
+        if (row.mermaid) create = {{"type", "importDiagram"}, {"format", "mermaid"}, {"text", row.mermaid}};
         create["path"] = path;
         result(create);
         if (!row.groups.empty()) {
