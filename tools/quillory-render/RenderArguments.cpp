@@ -56,7 +56,9 @@ struct Options {
 void describe(QCommandLineParser& parser, const Options& options) {
     parser.setApplicationDescription(
         QStringLiteral("Draws a diagram file as PNG or SVG with the editor's own export, without a display."));
-    parser.addPositionalArgument(QStringLiteral("input"), QStringLiteral("The diagram file (.quillory.json), or Mermaid (.mmd) or DOT (.dot, .gv) text."));
+    parser.addPositionalArgument(
+        QStringLiteral("input"),
+        QStringLiteral("The diagram file (.quillory.json), or Mermaid (.mmd) or DOT (.dot, .gv) text."));
     parser.addPositionalArgument(QStringLiteral("output"),
                                  QStringLiteral("The image to write; its extension (.png or .svg) picks the format."));
     parser.addOption(options.scale);
