@@ -11,6 +11,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-inter xvfb xauth ccache
   dbus-daemon
+  libgraphviz-dev
+  dpkg-dev lintian desktop-file-utils appstream xdg-utils libglib2.0-bin shared-mime-info
 )
 
 missing=()

@@ -17,6 +17,7 @@
 #include "agent/review/LayoutMetrics.h"
 #include "agent/review/LayoutReview.h"
 #include "document/DocumentFactory.h"
+#include "agent/DiagramCommands.h"
 #include "document/DocumentJson.h"
 #include "document/Validation.h"
 
@@ -229,6 +230,7 @@ void AgentCommandHandler::run(const Json& command, CommandCallback done) {
         if (type == "renderDocument") return renderDocument(command, std::move(done));
         return previewOperations(command, std::move(done));
     }
+    if (isDiagramCommand(type)) return runDiagramCommand(*this, store_, command, std::move(done));
     done(CommandOutcome::failure(std::make_exception_ptr(CommandFailure("Unknown command: " + type))));
 }
 

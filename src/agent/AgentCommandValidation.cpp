@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "agent/DiagramCommandSchema.h"
 #include "document/DocumentJson.h"
 #include "document/DocumentSchema.h"
 #include "document/JsonText.h"
@@ -86,6 +87,8 @@ Schema buildCommandSchema() {
                      })},
             {"saveDocument", command("saveDocument", {optionalField("path", pathSchema())})},
             {"focusDocument", command("focusDocument", {optionalField("path", pathSchema())})},
+            {"importDiagram", importDiagramCommandSchema(pathSchema())},
+            {"exportDiagram", exportDiagramCommandSchema(pathSchema())},
         });
 }
 

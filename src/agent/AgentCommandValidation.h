@@ -1,6 +1,6 @@
 #pragma once
 
-// The command table of the agent channel: the ten kinds of command an agent
+// The command table of the agent channel: the twelve kinds of command an agent
 // may send, each member with its type, limits and default, checked with the
 // shared validation layer so that an operation inside a command reports the
 // same issue it would report on its own, located from the command's root.

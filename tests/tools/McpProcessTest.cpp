@@ -133,10 +133,11 @@ TEST_F(McpProcess, ServesEveryToolAgainstTheRealEditor) {
     for (const Json& tool : tools) names.push_back(tool.at("name"));
     EXPECT_EQ(names, (std::vector<std::string>{"getStatus", "openDocument", "createDocument", "getDocument",
                                                "applyOperations", "previewOperations", "renderDocument", "autoLayout",
-                                               "saveDocument", "focusDocument"}));
+                                               "saveDocument", "focusDocument", "importDiagram", "exportDiagram"}));
 
     const std::string a = workPath("a.quillory.json");
     const std::string b = workPath("b.quillory.json");
+    const std::string c = workPath("c.quillory.json");
     const std::vector<Step> steps = {
         {"getStatus", Json::object(), {{"ready", true}, {"path", nullptr}}},
         {"createDocument",
@@ -159,6 +160,10 @@ TEST_F(McpProcess, ServesEveryToolAgainstTheRealEditor) {
         {"saveDocument", {{"path", b}}, {{"path", b}, {"revision", 3}, {"persisted", true}}},
         {"openDocument", {{"path", a}, {"focus", false}}, {{"path", a}, {"revision", 3}, {"nodeCount", 3}}},
         {"focusDocument", Json::object(), {{"path", a}, {"focused", true}}},
+        {"importDiagram",
+         {{"path", c}, {"format", "mermaid"}, {"text", "flowchart LR\n  A[Web] --> B[(Database)]"}},
+         {{"path", c}, {"revision", 1}, {"nodeCount", 2}, {"edgeCount", 1}, {"persisted", true}}},
+        {"exportDiagram", {{"path", c}, {"format", "dot"}}, {{"path", c}, {"format", "dot"}, {"revision", 1}}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.tool);

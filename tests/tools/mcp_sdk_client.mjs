@@ -46,7 +46,7 @@ try {
   assert.deepEqual(
     tools.map((tool) => tool.name),
     ["getStatus", "openDocument", "createDocument", "getDocument", "applyOperations", "previewOperations",
-     "renderDocument", "autoLayout", "saveDocument", "focusDocument"]);
+     "renderDocument", "autoLayout", "saveDocument", "focusDocument", "importDiagram", "exportDiagram"]);
   for (const tool of tools) assert.equal(tool.inputSchema.type, "object", tool.name);
 
   const status = resultJson(await client.callTool({ name: "getStatus", arguments: {} }));

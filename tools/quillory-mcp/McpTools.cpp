@@ -45,6 +45,13 @@ constexpr ToolText kTools[] = {
      "saves it. Pass expectedRevision to avoid overwriting a change made meanwhile."},
     {"saveDocument", "Saves the open document to its own path, or to a new path which then becomes its path."},
     {"focusDocument", "Brings the editor window to the front with focus, opening the named diagram first."},
+    {"importDiagram",
+     "Creates a diagram file from a Mermaid flowchart or Graphviz DOT text (overwriting any file at the path), laid "
+     "out in the text's own direction or in layoutDirection, writes it and opens it. A syntax error names its line "
+     "and column."},
+    {"exportDiagram",
+     "Returns a diagram as a Mermaid flowchart or Graphviz DOT text, keeping node ids, labels, shapes, groups, edge "
+     "labels and arrow directions."},
 };
 
 // Descriptions of the members that recur across commands.
