@@ -22,6 +22,12 @@
 // rolls back only if nothing moved the document meanwhile. After load,
 // createNew or an open the results of earlier writes no longer touch the
 // state at all.
+//
+// A person's typing is one step of the history, not one per keystroke: while
+// an edit session is open (a text field has focus), the person's batches
+// after the first replace the document without adding history entries, as
+// long as nothing else (an agent's batch, undo, redo, a load) changed the
+// document in between. Every batch still lands and is drawn at once.
 
 #include <QFuture>
 #include <QObject>
@@ -114,6 +120,17 @@ public:
     // revision checks (image export puts a preview up and the open document
     // back).
     void replaceDocument(Document document);
+    // Makes `document`, recovered after a crash, the open document under
+    // `path` with unsaved changes (status "Restored unsaved changes"),
+    // history reset. Throws DiagramValidationError and changes nothing when
+    // it is not a valid document.
+    void restoreUnsaved(const Document& document, std::optional<std::string> path);
+
+    // Opens and ends an edit session (see the header comment). Ending one
+    // that is not open does nothing.
+    void beginEditSession();
+    void endEditSession();
+    bool editSessionOpen() const { return editSessionOpen_; }
 
     // --- Queued operations --------------------------------------------------
 
@@ -127,7 +144,16 @@ public:
     QFuture<void> commit(std::vector<Operation> operations);
     QFuture<void> commit(Json operations);
     // Reads, parses and validates `path` and makes it the open document.
-    QFuture<Document> openDocument(std::string path);
+    // With `refuseWhenDirty` the open fails with UnsavedChangesError, before
+    // anything is read and again before the document is replaced, while the
+    // open document has unsaved changes.
+    QFuture<Document> openDocument(std::string path, bool refuseWhenDirty = false);
+    // Reads the open file again and shows it as one step of the history:
+    // undo brings back what was shown before. The document is clean after.
+    QFuture<Document> reloadDocument();
+    // Reads, parses and validates `path` on the worker thread without
+    // touching the store's state or queue.
+    QFuture<Document> readDocument(std::string path);
     // Writes the document to `path`, or to filePath when no path is given;
     // completes with the path written, which becomes filePath.
     QFuture<std::string> saveDocument(std::optional<std::string> path = std::nullopt);
@@ -163,6 +189,7 @@ private:
     void runInBackground(Work work, Then then);
 
     void rollBack(Document document, bool dirty, DocumentHistory history);
+    QFuture<Document> queueOpen(std::optional<std::string> path, bool refuseWhenDirty, bool keepHistory);
     void notify(StoreFields fields, const DocumentChange& change = DocumentChange::all());
 
     DocumentFiles& files_;
@@ -180,6 +207,11 @@ private:
     std::uint64_t version_ = 0;
     // Raised by load, createNew and open: a different document altogether.
     std::uint64_t session_ = 0;
+
+    bool editSessionOpen_ = false;
+    // The version the open edit session's last batch left; none before its
+    // first batch.
+    std::optional<std::uint64_t> editSessionVersion_;
 
     std::deque<Task> queue_;
     bool taskActive_ = false;
