@@ -640,7 +640,20 @@ void Inspector::connectColourPicker(InspectorBinding* binding, ColorSwatch* pick
 }
 
 bool Inspector::eventFilter(QObject* watched, QEvent* event) {
+    // What is typed into one text field, from focus until it leaves or
+    // Enter, is one step of the history.
+    const bool lineField = qobject_cast<QLineEdit*>(watched) != nullptr;
+    const bool textField = lineField || qobject_cast<QPlainTextEdit*>(watched) != nullptr;
+    if (textField && event->type() == QEvent::FocusIn) store_.beginEditSession();
+    if (lineField && event->type() == QEvent::KeyPress) {
+        const int pressed = static_cast<QKeyEvent*>(event)->key();
+        if (pressed == Qt::Key_Return || pressed == Qt::Key_Enter) {
+            store_.endEditSession();
+            store_.beginEditSession();
+        }
+    }
     if (event->type() == QEvent::FocusOut) {
+        if (textField) store_.endEditSession();
         // Leaving a field shows what is stored.
         refresh(false);
         return false;

@@ -162,15 +162,9 @@ void DocumentStore::restoreUnsaved(const Document& document, std::optional<std::
            StoreField::Conflict | StoreField::LastSavedModifiedMs);
 }
 
-void DocumentStore::beginEditSession() {
-    editSessionOpen_ = true;
-    editSessionVersion_.reset();
-}
+void DocumentStore::beginEditSession() { editSession_ = ++lastEditSession_; }
 
-void DocumentStore::endEditSession() {
-    editSessionOpen_ = false;
-    editSessionVersion_.reset();
-}
+void DocumentStore::endEditSession() { editSession_ = 0; }
 
 // --- Change queue -----------------------------------------------------------
 
@@ -253,12 +247,14 @@ QFuture<BatchResult> DocumentStore::commitWithOptions(std::vector<Operation> ope
 }
 
 QFuture<void> DocumentStore::commit(std::vector<Operation> operations) {
-    return commitWithOptions(std::move(operations), CommitOptions{std::nullopt, ChangeSource::User, false, {}})
+    return commitWithOptions(std::move(operations),
+                             CommitOptions{std::nullopt, ChangeSource::User, false, {}, editSession_})
         .then([](const BatchResult&) {});
 }
 
 QFuture<void> DocumentStore::commit(Json operations) {
-    return commitWithOptions(std::move(operations), CommitOptions{std::nullopt, ChangeSource::User, false, {}})
+    return commitWithOptions(std::move(operations),
+                             CommitOptions{std::nullopt, ChangeSource::User, false, {}, editSession_})
         .then([](const BatchResult&) {});
 }
 
@@ -299,10 +295,11 @@ void DocumentStore::runCommit(const std::shared_ptr<QPromise<BatchResult>>& prom
                         // Only a persisted change can roll back, so only it keeps the old history.
                         const DocumentHistory previousHistory = options.persist ? history_ : DocumentHistory();
 
-                        const bool personal = options.source == ChangeSource::User && !options.persist;
                         // The session's earlier batch is still the newest change:
                         // this one joins its step.
-                        const bool joinsStep = personal && editSessionOpen_ && editSessionVersion_ == version_;
+                        const bool joinsStep = options.editSession != 0 &&
+                                               landedEditSession_ == options.editSession &&
+                                               landedEditVersion_ == version_;
                         if (!joinsStep) history_.pushPast(document_);
                         history_.clearFuture();
                         document_ = result.document;
@@ -311,7 +308,10 @@ void DocumentStore::runCommit(const std::shared_ptr<QPromise<BatchResult>>& prom
                                       ? "Agent editing\u2026 revision " + revisionText(result.newRevision)
                                       : "Revision " + revisionText(result.newRevision);
                         ++version_;
-                        if (personal && editSessionOpen_) editSessionVersion_ = version_;
+                        if (options.editSession != 0) {
+                            landedEditSession_ = options.editSession;
+                            landedEditVersion_ = version_;
+                        }
                         notify(StoreField::Document | StoreField::History | StoreField::Dirty | StoreField::Status,
                                DocumentChange{false, result.changedNodeIds, result.changedEdgeIds,
                                               result.changedGroupIds, options.source == ChangeSource::Agent});

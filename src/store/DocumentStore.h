@@ -23,11 +23,12 @@
 // createNew or an open the results of earlier writes no longer touch the
 // state at all.
 //
-// A person's typing is one step of the history, not one per keystroke: while
-// an edit session is open (a text field has focus), the person's batches
-// after the first replace the document without adding history entries, as
-// long as nothing else (an agent's batch, undo, redo, a load) changed the
-// document in between. Every batch still lands and is drawn at once.
+// A person's typing is one step of the history, not one per keystroke: the
+// person's batches asked for while an edit session is open (a text field has
+// focus) after the first replace the document without adding history
+// entries, as long as nothing else (an agent's batch, undo, redo, a load)
+// changed the document in between. Every batch still lands and is drawn at
+// once, and a batch still queued when the session ends joins it all the same.
 
 #include <QFuture>
 #include <QObject>
@@ -71,6 +72,9 @@ struct CommitOptions {
     // looked at the open file before queueing use it to make sure the batch
     // lands on that file.
     std::function<std::optional<std::string>(const std::optional<std::string>& filePath)> precondition;
+    // The edit session the batch was asked for in (0: none). commit() fills
+    // it in; a batch joins the step of the session's previous batch.
+    std::uint64_t editSession = 0;
 };
 
 class DocumentStore : public QObject {
@@ -126,11 +130,11 @@ public:
     // it is not a valid document.
     void restoreUnsaved(const Document& document, std::optional<std::string> path);
 
-    // Opens and ends an edit session (see the header comment). Ending one
-    // that is not open does nothing.
+    // Opens and ends an edit session (see the header comment); a new one
+    // replaces an open one. Ending one that is not open does nothing.
     void beginEditSession();
     void endEditSession();
-    bool editSessionOpen() const { return editSessionOpen_; }
+    bool editSessionOpen() const { return editSession_ != 0; }
 
     // --- Queued operations --------------------------------------------------
 
@@ -208,10 +212,12 @@ private:
     // Raised by load, createNew and open: a different document altogether.
     std::uint64_t session_ = 0;
 
-    bool editSessionOpen_ = false;
-    // The version the open edit session's last batch left; none before its
-    // first batch.
-    std::optional<std::uint64_t> editSessionVersion_;
+    // The open edit session (0: none), the last one given out, and the
+    // session and version the last batch of a session left.
+    std::uint64_t editSession_ = 0;
+    std::uint64_t lastEditSession_ = 0;
+    std::uint64_t landedEditSession_ = 0;
+    std::uint64_t landedEditVersion_ = 0;
 
     std::deque<Task> queue_;
     bool taskActive_ = false;

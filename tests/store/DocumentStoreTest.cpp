@@ -427,6 +427,17 @@ TEST_F(DocumentStoreTest, AnEditSessionIsOneStepUntilSomethingElseChangesTheDocu
     type("X");
     type("XY");
     EXPECT_EQ(store.history().pastSize(), 6u);
+
+    // A batch asked for in the session that lands after its end still joins it.
+    store.beginEditSession();
+    auto first = store.commit(batch(updateLabel("a", "Q")));
+    auto second = store.commit(batch(updateLabel("a", "QR")));
+    store.endEditSession();
+    ASSERT_TRUE(finish(second));
+    ASSERT_TRUE(first.isFinished());
+    EXPECT_EQ(store.history().pastSize(), 7u);
+    store.undo();
+    EXPECT_EQ(store.document().nodes[0]->label, "XY");
 }
 
 TEST_F(DocumentStoreTest, RestoredUnsavedChangesAreTheDirtyOpenDocument) {
