@@ -9,6 +9,7 @@
 #include "export/ToolbarExport.h"
 #include "shell/EditorShell.h"
 #include "shell/SystemColorScheme.h"
+#include "shell/UnsavedQuestions.h"
 
 namespace quillory {
 
@@ -60,9 +61,25 @@ void Editor::start() {
         // Without an initial path the editor starts with the untitled document.
     }
 
-    window_.setCloseRequestHandler([this] { return !store_.dirty() || confirmCloseWithoutSaving(&window_); });
+    window_.setCloseRequestHandler([this] { return closeRequested(); });
 }
 
-void Editor::openPath(const std::string& path) { shell_->openFlow(path, true); }
+bool Editor::closeRequested() {
+    std::optional<UnsavedAnswer> answer;
+    if (store_.dirty()) answer = askAboutUnsavedChanges(&window_, kCloseQuestion, QStringLiteral("closeQuestion"));
+    switch (unsavedStep(store_.dirty(), answer)) {
+        case UnsavedStep::CarryOn: return true;
+        case UnsavedStep::Stop: return false;
+        case UnsavedStep::SaveFirst:
+            // The window closes once the save has written the file.
+            shell_->save(SaveCommand::Save, [window = QPointer<MainWindow>(&window_)](bool saved) {
+                if (carriesOnAfterSave(saved) && window) window->close();
+            });
+            return false;
+    }
+    return false;
+}
+
+void Editor::openPath(const std::string& path) { shell_->openFlow(path, false); }
 
 }  // namespace quillory

@@ -42,9 +42,9 @@ public:
     // line and leaves the host not ready.
     void start();
 
-    // Opens `path` through the shell's open flow without asking about
-    // unsaved changes; a failure's message goes to the status line and the
-    // open document stays.
+    // Opens `path` through the shell's open flow, which asks the discard
+    // question first while there are unsaved changes; a failure's message
+    // goes to the status line and the open document stays.
     void openPath(const std::string& path);
 
     DocumentStore& store() { return store_; }
@@ -54,6 +54,9 @@ public:
     ImageExporter& exporter() { return *exporter_; }
 
 private:
+    // The close question: true lets the window close.
+    bool closeRequested();
+
     HostEvents& events_;
     const HostCommands& commands_;
     MainWindow& window_;
