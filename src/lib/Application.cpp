@@ -28,6 +28,7 @@
 #include "lib/WidgetWindowControl.h"
 #include "lib/files/DesktopHostServices.h"
 #include "lib/files/FileHostCommands.h"
+#include "recovery/RecoveryFile.h"
 
 namespace quillory {
 namespace {
@@ -115,7 +116,7 @@ void raiseOpenFileLimit() {
 
 }  // namespace
 
-int runApplication(int argc, char** argv) {
+int runApplication(int argc, char** argv, const std::function<void(Editor&, MainWindow&)>& started) {
     const std::string appIdentifier(kAppIdentifier);
     raiseOpenFileLimit();
 
@@ -167,7 +168,7 @@ int runApplication(int argc, char** argv) {
     QObject::connect(
         &guard, &SingleInstanceGuard::launchForwarded, &window,
         [&windowControl, &events](const ForwardedLaunch& launch) { onLaunchForwarded(launch, windowControl, events); });
-    Editor editor(files, events, commands, window);
+    Editor editor(files, events, commands, window, recoveryFilePath(appIdentifier));
     window.show();
     editor.start();
 
@@ -177,6 +178,7 @@ int runApplication(int argc, char** argv) {
                               }};
     DesktopIpcServer server(std::move(context), ipcState);
     server.start();
+    if (started) started(editor, window);
 
     QTimer terminationPoll;
     quitOnTerminationSignals(terminationPoll);

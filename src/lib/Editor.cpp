@@ -7,13 +7,16 @@
 
 #include "agent/EditorBridge.h"
 #include "export/ToolbarExport.h"
+#include "recovery/CrashRecovery.h"
+#include "recovery/RecoveryOffer.h"
 #include "shell/EditorShell.h"
 #include "shell/SystemColorScheme.h"
 #include "shell/UnsavedQuestions.h"
 
 namespace quillory {
 
-Editor::Editor(HostServices& files, HostEvents& events, const HostCommands& commands, MainWindow& window)
+Editor::Editor(HostServices& files, HostEvents& events, const HostCommands& commands, MainWindow& window,
+               std::optional<std::filesystem::path> recoveryFile)
     : events_(events),
       commands_(commands),
       window_(window),
@@ -38,9 +41,12 @@ Editor::Editor(HostServices& files, HostEvents& events, const HostCommands& comm
             [path](const std::string&, const std::string&) { return std::optional<std::string>(path); },
             format == ExportFormat::Png ? ImageFormat::Png : ImageFormat::Svg);
     });
+    if (recoveryFile) recovery_ = std::make_unique<CrashRecovery>(store_, std::move(*recoveryFile));
 }
 
 Editor::~Editor() {
+    // The offer's buttons call the recovery, which goes with the editor.
+    delete recoveryOffer_.data();
     if (stopListening_) stopListening_();
     handler_.setRenderer(nullptr);
     window_.setCloseRequestHandler(nullptr);
@@ -62,13 +68,19 @@ void Editor::start() {
     }
 
     window_.setCloseRequestHandler([this] { return closeRequested(); });
+    if (recovery_ && recovery_->offer()) {
+        recoveryOffer_ = new RecoveryOffer(*recovery_);
+        shell_->showInStatusBar(recoveryOffer_);
+    }
 }
 
 bool Editor::closeRequested() {
     std::optional<UnsavedAnswer> answer;
     if (store_.dirty()) answer = askAboutUnsavedChanges(&window_, kCloseQuestion, QStringLiteral("closeQuestion"));
     switch (unsavedStep(store_.dirty(), answer)) {
-        case UnsavedStep::CarryOn: return true;
+        case UnsavedStep::CarryOn:
+            if (answer && recovery_) recovery_->changesDiscarded();
+            return true;
         case UnsavedStep::Stop: return false;
         case UnsavedStep::SaveFirst:
             // The window closes once the save has written the file.

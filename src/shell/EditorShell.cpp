@@ -454,6 +454,11 @@ void EditorShell::setWindowControl(WindowControl* window) {
 
 void EditorShell::setImageExport(ImageExport exportImage) { exportImage_ = std::move(exportImage); }
 
+void EditorShell::showInStatusBar(QWidget* widget) {
+    auto* row = static_cast<QHBoxLayout*>(status_->parentWidget()->layout());
+    row->insertWidget(row->indexOf(status_) + 1, widget);
+}
+
 // --- State ----------------------------------------------------------------------
 
 void EditorShell::setConnectMode(bool on) {

@@ -73,6 +73,8 @@ public:
     void setWindowControl(WindowControl* window);
     // The image export behind "Export SVG" and "Export PNG".
     void setImageExport(ImageExport exportImage);
+    // Puts `widget` in the status bar after the status text; the bar takes it.
+    void showInStatusBar(QWidget* widget);
 
     // --- State ----------------------------------------------------------------
 
