@@ -19,7 +19,7 @@ std::string recoveryOfferText(std::int64_t savedAtMs, std::int64_t nowMs) {
     return "Restore unsaved changes from " + time.toStdString();
 }
 
-RecoveryOffer::RecoveryOffer(CrashRecovery& recovery, QWidget* parent) : QWidget(parent) {
+RecoveryOffer::RecoveryOffer(CrashRecovery& recovery, DiscardGuard guard, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("recoveryOffer"));
     auto* text = new QLabel(this);
     text->setObjectName(QStringLiteral("recoveryOfferText"));
@@ -44,11 +44,19 @@ RecoveryOffer::RecoveryOffer(CrashRecovery& recovery, QWidget* parent) : QWidget
             recoveryOfferText(recovery.offer()->savedAtMs, QDateTime::currentMSecsSinceEpoch())));
     }
     setVisible(recovery.offer().has_value());
-    connect(restore, &QPushButton::clicked, this, [&recovery, text] {
-        try {
-            recovery.restore();
-        } catch (const std::exception& error) {
-            text->setText(QString::fromUtf8(error.what()));
+    connect(restore, &QPushButton::clicked, this, [&recovery, text, guard = std::move(guard)] {
+        auto restoreNow = [&recovery, text] {
+            try {
+                recovery.restore();
+            } catch (const std::exception& error) {
+                text->setText(QString::fromUtf8(error.what()));
+            }
+        };
+        // Changes made while the offer was open are not replaced unasked.
+        if (guard) {
+            guard(restoreNow);
+        } else {
+            restoreNow();
         }
     });
     connect(discard, &QPushButton::clicked, this, [&recovery] { recovery.discardOffer(); });

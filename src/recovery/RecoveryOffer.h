@@ -5,6 +5,7 @@
 // call CrashRecovery, and the offer hides itself once answered.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <QWidget>
@@ -21,8 +22,13 @@ class RecoveryOffer : public QWidget {
     Q_OBJECT
 
 public:
+    // Runs its argument once the open document may be replaced (after the
+    // discard question, when there are unsaved changes).
+    using DiscardGuard = std::function<void(std::function<void()> carryOn)>;
+
     // Shown only while `recovery` has an offer; `recovery` must outlive it.
-    RecoveryOffer(CrashRecovery& recovery, QWidget* parent = nullptr);
+    // Restore goes through `guard` when one is given.
+    RecoveryOffer(CrashRecovery& recovery, DiscardGuard guard = {}, QWidget* parent = nullptr);
 };
 
 }  // namespace quillory

@@ -97,6 +97,9 @@ public:
     // to the status line.
     void openFlow(const std::string& path, bool skipQuestion, std::function<void()> onOpened = {});
     void newDocument();
+    // Runs `carryOn` when nothing unsaved is lost: at once when clean,
+    // otherwise as the answer to the discard question says.
+    void whenDiscardable(std::function<void()> carryOn);
     void openFile();
     // While the conflict bar shows, Save asks before writing over the file.
     // `finished` learns whether the file was written.
@@ -150,9 +153,6 @@ private:
     void refreshAppearance();
     void applyNarrowLayout(bool narrow);
     void applyAppTheme(bool force);
-    // Runs `carryOn` when nothing unsaved is lost: at once when clean,
-    // otherwise as the answer to the discard question says.
-    void whenDiscardable(std::function<void()> carryOn);
     void runToolbarAction(ToolbarAction action);
     void finishSave(QFuture<std::string> saved, const std::function<void(bool saved)>& finished);
     void reportFailure(const std::exception_ptr& failure);
