@@ -17,7 +17,8 @@
 //
 // With QUILLORY_PERSON_LOOP set the person instead restores any recovery
 // offer (one line: {"offer":TEXT|null,"restored":DOCUMENT|null}) and then
-// drags nodes and types labels without end, until the process is killed.
+// drags nodes and types labels without end, resting now and then for a
+// second or so, until the process is killed.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -230,7 +231,8 @@ private:
         QTimer::singleShot(0, this, [this] { step(); });
     }
 
-    // One action after the other, each once the one before has landed.
+    // One action after the other, each once the one before has landed, in
+    // bursts with a short rest between them, as a person works.
     void step() {
         const auto& nodes = store().document().nodes;
         if (!nodes.empty()) {
@@ -247,12 +249,17 @@ private:
             }
         }
         settle();
-        QTimer::singleShot(0, this, [this] { step(); });
+        QRandomGenerator& random = *QRandomGenerator::global();
+        const bool rest = ++burst_ >= 3 && random.bounded(4) == 0;
+        if (rest) burst_ = 0;
+        QTimer::singleShot(rest ? 1000 + random.bounded(500) : 0, this, [this] { step(); });
     }
 
     Editor& editor_;
     MainWindow& window_;
     std::string pending_;
+    // Actions since the last rest.
+    int burst_ = 0;
 };
 
 }  // namespace
