@@ -343,8 +343,6 @@ void AgentCommandHandler::createDocument(const Json& command, CommandCallback do
         appearance.theme = parseTheme(command.at("theme").get<std::string>()).value_or(Theme::Light);
         appearance.background = backgroundFromJson(command.at("background"));
         fields.appearance = appearance;
-        // The previous document has no unsaved changes: it is replaced.
-        store_.load(newDocument(fields), path);
 
         Json batch = Json::array();
         const Json nodes = command.value("nodes", Json::array());
@@ -360,12 +358,24 @@ void AgentCommandHandler::createDocument(const Json& command, CommandCallback do
             bringWindowForward(true);
             done(CommandOutcome::success(summaryResult(path, true)));
         };
-        if (batch.empty()) {
-            whenFinished(store_.saveDocument(path), this, done, [finish](const std::string&) { finish(); });
-        } else {
-            whenFinished(store_.commitWithOptions(std::move(batch), agentCommit(std::nullopt, path)), this, done,
-                         [finish](const BatchResult&) { finish(); });
-        }
+        // The previous document has no unsaved changes (the store checks
+        // again in queue order, after a person's change asked for earlier):
+        // it is replaced.
+        store_.loadWhenClean(newDocument(fields), path)
+            .then(this, [this, path, done, finish, batch = std::move(batch)](QFuture<void> loaded) mutable {
+                try {
+                    loaded.waitForFinished();  // rethrows the refusal
+                } catch (...) {
+                    done(CommandOutcome::failure(std::current_exception()));
+                    return;
+                }
+                if (batch.empty()) {
+                    whenFinished(store_.saveDocument(path), this, done, [finish](const std::string&) { finish(); });
+                } else {
+                    whenFinished(store_.commitWithOptions(std::move(batch), agentCommit(std::nullopt, path)), this,
+                                 done, [finish](const BatchResult&) { finish(); });
+                }
+            });
     });
 }
 

@@ -395,6 +395,23 @@ QFuture<Document> DocumentStore::openDocument(std::string path, bool refuseWhenD
     return queueOpen(std::move(path), refuseWhenDirty, false);
 }
 
+QFuture<void> DocumentStore::loadWhenClean(Document document, std::string path) {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+    enqueue([this, promise, document = std::move(document), path = std::move(path)] {
+        try {
+            if (dirty_) throw UnsavedChangesError(filePath_);
+            load(document, path);
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+        finishTask();
+    });
+    return future;
+}
+
 QFuture<Document> DocumentStore::reloadDocument() { return queueOpen(std::nullopt, false, true); }
 
 QFuture<Document> DocumentStore::readDocument(std::string path) {

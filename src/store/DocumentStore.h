@@ -152,6 +152,9 @@ public:
     // anything is read and again before the document is replaced, while the
     // open document has unsaved changes.
     QFuture<Document> openDocument(std::string path, bool refuseWhenDirty = false);
+    // `load` in queue order, refused with UnsavedChangesError (changing
+    // nothing) when the open document has unsaved changes at its turn.
+    QFuture<void> loadWhenClean(Document document, std::string path);
     // Reads the open file again and shows it as one step of the history:
     // undo brings back what was shown before. The document is clean after.
     QFuture<Document> reloadDocument();

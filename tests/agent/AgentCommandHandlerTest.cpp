@@ -372,6 +372,19 @@ TEST_F(AgentCommandHandlerTest, AnOpenQueuedBehindAPersonsChangeIsRefused) {
     EXPECT_TRUE(store_.dirty());
 }
 
+TEST_F(AgentCommandHandlerTest, ACreateQueuedBehindAPersonsChangeIsRefusedAndWritesNothing) {
+    const std::string fresh = path("fresh.quillory.json");
+    QFuture<void> edit = store_.commit(Json::array({addNode("b", "B")}));
+    const MappedError refused = failure({{"type", "createDocument"}, {"path", fresh}, {"title", "New"}});
+    ASSERT_TRUE(edit.isFinished());
+    EXPECT_EQ(refused.code, "UNSAVED_CHANGES");
+    EXPECT_EQ(refused.message, "The open document has unsaved changes: Untitled");
+    EXPECT_FALSE(exists(fresh));
+    EXPECT_FALSE(store_.filePath());
+    EXPECT_EQ(store_.document().nodes.size(), 1u);
+    EXPECT_TRUE(store_.dirty());
+}
+
 TEST_F(AgentCommandHandlerTest, GetDocumentOfAnotherFileWithUnsavedChangesReadsItAndLeavesTheStore) {
     const std::string first = writeDiagram("first.quillory.json", "First");
     const std::string second =
