@@ -38,12 +38,14 @@ std::atomic<bool> terminationRequested{false};
 extern "C" void onTerminationSignal(int) { terminationRequested.store(true); }
 
 // SIGTERM and SIGINT end the event loop normally, so the exit clean-up
-// (the discovery file) runs as after closing the window.
+// (the discovery file) runs as after closing the window. Nobody is there to
+// answer the close question, so none is asked: unsaved changes stay in
+// their recovery copy for the next start.
 void quitOnTerminationSignals(QTimer& poll) {
     std::signal(SIGTERM, onTerminationSignal);
     std::signal(SIGINT, onTerminationSignal);
     QObject::connect(&poll, &QTimer::timeout, [] {
-        if (terminationRequested.load()) QApplication::quit();
+        if (terminationRequested.load()) QCoreApplication::exit(0);
     });
     poll.start(100);
 }

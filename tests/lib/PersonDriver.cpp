@@ -9,6 +9,8 @@
 //   {"do":"type","node":ID,"text":T}          clicks the node, then types T
 //                                               into the inspector's label
 //                                               field and presses Enter
+//   {"do":"nextBackground"}                  the Background drop-down's next
+//                                               choice, by its Down key
 //   {"do":"key","key":"s"|"z","shift":B}     Control+key on the canvas
 //   {"do":"click","object":NAME}             clicks a button by object name
 //   {"do":"state"}                           reports what the window shows
@@ -102,6 +104,14 @@ private:
             drag(command.at("node").get<std::string>(), command.at("dx").get<double>(), command.at("dy").get<double>());
         } else if (what == "type") {
             typeLabel(command.at("node").get<std::string>(), QString::fromStdString(command.at("text")));
+        } else if (what == "nextBackground") {
+            auto* background = window_.findChild<QWidget*>(QStringLiteral("background"));
+            if (background == nullptr) return {{"error", "no background control"}};
+            QTest::mouseClick(background, Qt::LeftButton);
+            // The click opens the list; Escape closes it and Down picks the next choice.
+            if (QWidget* popup = QApplication::activePopupWidget()) QTest::keyClick(popup, Qt::Key_Escape);
+            background->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(background, Qt::Key_Down);
         } else if (what == "key") {
             const std::string key = command.at("key");
             Qt::KeyboardModifiers modifiers = Qt::ControlModifier;

@@ -167,14 +167,15 @@ TEST_F(PersonAtTheWindow, AgentsNeverReplaceTheMovedNode) {
     EXPECT_EQ(result({{"type", "openDocument"}, {"path", other}, {"focus", false}})["title"], "Other");
 }
 
-// Row 2: a second launch names another file while the person has unsaved
-// changes: the window comes forward with the discard question.
+// Row 2: the person changed the background; a second launch names another
+// file: the window comes forward with the discard question.
 TEST_F(PersonAtTheWindow, ASecondLaunchAsksBeforeReplacingUnsavedChanges) {
     const std::string mine = writeDiagram("mine.quillory.json", "Mine", 2);
     const std::string other = writeDiagram("other.quillory.json", "Other", 1);
     startWithPerson(mine);
-    const Json moved = act({{"do", "drag"}, {"node", "Mine1"}, {"dx", -40}, {"dy", 80}});
-    ASSERT_EQ(moved["dirty"], true);
+    const Json moved = act({{"do", "nextBackground"}});
+    ASSERT_EQ(moved["dirty"], true) << moved.dump();
+    ASSERT_EQ(moved["document"]["appearance"]["background"]["type"], "theme");
 
     QProcess& second = launch({QStringLiteral("other.quillory.json")});
     ASSERT_TRUE(second.waitForFinished(kStartMs));
@@ -253,6 +254,36 @@ TEST_F(PersonAtTheWindow, TypingALabelIsOneUndoStep) {
     const Json undone = act({{"do", "key"}, {"key", "z"}});
     EXPECT_EQ(undone["document"]["nodes"][0]["label"], "Mine0");
     EXPECT_EQ(undone["pastSize"], 0);
+}
+
+// Ended by SIGTERM with nobody to answer the close question: the program
+// ends without asking and the next start offers the unsaved changes.
+TEST_F(PersonAtTheWindow, TerminatedWithUnsavedChangesTheNextStartOffersThem) {
+    const std::string mine = writeDiagram("mine.quillory.json", "Mine", 1);
+    startWithPerson(mine);
+    const Json moved = act({{"do", "drag"}, {"node", "Mine0"}, {"dx", 40}, {"dy", 40}});
+    ASSERT_EQ(moved["dirty"], true);
+    person_->terminate();
+    ASSERT_TRUE(person_->waitForFinished(kStartMs));
+    EXPECT_EQ(person_->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(person_->exitCode(), 0);
+    EXPECT_EQ(Json::parse(readFile(mine))["nodes"][0]["position"], (Json{{"x", 0}, {"y", 0}}));
+
+    startWithPerson(mine);
+    const Json offered = state();
+    ASSERT_TRUE(offered["offer"].is_string()) << offered.dump();
+    const Json restored = act({{"do", "click"}, {"object", "restoreRecovery"}});
+    EXPECT_EQ(restored["document"], moved["document"]);
+    EXPECT_EQ(restored["dirty"], true);
+    EXPECT_TRUE(restored["offer"].is_null());
+
+    // Saved, the copy goes with a clean exit and nothing is offered again.
+    act({{"do", "key"}, {"key", "s"}});
+    person_->terminate();
+    ASSERT_TRUE(person_->waitForFinished(kStartMs));
+    startWithPerson(mine);
+    EXPECT_TRUE(state()["offer"].is_null());
+    EXPECT_EQ(state()["document"]["nodes"], moved["document"]["nodes"]);
 }
 
 }  // namespace
