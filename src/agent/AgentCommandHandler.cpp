@@ -261,8 +261,8 @@ void AgentCommandHandler::readWithoutReplacing(const std::string& path,
                                                std::function<void(const Document&, bool persisted)> next,
                                                CommandCallback fail) {
     if (isOpenFile(path) || !store_.dirty()) {
-        openIfNeeded(path, [this, next = std::move(next)] { next(store_.document(), persisted()); },
-                     std::move(fail));
+        openIfNeeded(
+            path, [this, next = std::move(next)] { next(store_.document(), persisted()); }, std::move(fail));
         return;
     }
     // An opened file is clean, so the answer says it is persisted.

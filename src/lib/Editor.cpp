@@ -69,8 +69,8 @@ void Editor::start() {
 
     window_.setCloseRequestHandler([this] { return closeRequested(); });
     if (recovery_ && recovery_->offer()) {
-        recoveryOffer_ = new RecoveryOffer(
-            *recovery_, [shell = QPointer<EditorShell>(shell_)](std::function<void()> carryOn) {
+        recoveryOffer_ =
+            new RecoveryOffer(*recovery_, [shell = QPointer<EditorShell>(shell_)](std::function<void()> carryOn) {
                 if (shell) shell->whenDiscardable(std::move(carryOn));
             });
         shell_->showInStatusBar(recoveryOffer_);

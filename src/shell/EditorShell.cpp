@@ -826,9 +826,7 @@ void EditorShell::checkOpenFile() {
         case WatchAction::Skip: return;
         case WatchAction::Record: break;
         case WatchAction::Conflict: store_.setConflict(true); break;
-        case WatchAction::Reload:
-            reloadFromDisk([this] { store_.setStatus(std::string(kReloadedStatus)); });
-            return;
+        case WatchAction::Reload: reloadFromDisk([this] { store_.setStatus(std::string(kReloadedStatus)); }); return;
     }
     store_.setLastSavedModifiedMs(decision.lastSavedModifiedMs);
 }

@@ -297,8 +297,7 @@ void DocumentStore::runCommit(const std::shared_ptr<QPromise<BatchResult>>& prom
 
                         // The session's earlier batch is still the newest change:
                         // this one joins its step.
-                        const bool joinsStep = options.editSession != 0 &&
-                                               landedEditSession_ == options.editSession &&
+                        const bool joinsStep = options.editSession != 0 && landedEditSession_ == options.editSession &&
                                                landedEditVersion_ == version_;
                         if (!joinsStep) history_.pushPast(document_);
                         history_.clearFuture();
@@ -455,8 +454,8 @@ QFuture<Document> DocumentStore::queueOpen(std::optional<std::string> requested,
                 const FileInfo info = files->fileInfo(path);
                 return std::make_pair(std::move(document), info);
             },
-            [this, promise, path = *target, refuseWhenDirty, keepHistory](
-                Outcome<std::pair<Document, FileInfo>> outcome) {
+            [this, promise, path = *target, refuseWhenDirty,
+             keepHistory](Outcome<std::pair<Document, FileInfo>> outcome) {
                 if (outcome.error) {
                     fail(*promise, outcome.error);
                     finishTask();

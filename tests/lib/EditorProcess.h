@@ -64,7 +64,9 @@ protected:
     std::string descriptorPath() const { return appData_.filePath(QStringLiteral("Quillory/ipc.json")).toStdString(); }
     std::string workPath(const char* name) const { return work_.filePath(QString::fromUtf8(name)).toStdString(); }
 
-    QProcess& launch(const QStringList& arguments = {}) { return launchProgram(QStringLiteral(QUILLORY_EXECUTABLE), arguments); }
+    QProcess& launch(const QStringList& arguments = {}) {
+        return launchProgram(QStringLiteral(QUILLORY_EXECUTABLE), arguments);
+    }
 
     // Any program of the editor's (the editor itself, or a test program that
     // runs it), in this test's folders; `extra` adds to its environment.

@@ -22,7 +22,9 @@ constexpr int kKills = 20;
 
 class RecoveryKill : public EditorProcess {
 protected:
-    std::filesystem::path copyFile() const { return appData_.filePath(QStringLiteral("Quillory/recovery.json")).toStdString(); }
+    std::filesystem::path copyFile() const {
+        return appData_.filePath(QStringLiteral("Quillory/recovery.json")).toStdString();
+    }
 
     // The person's first line: the offer it saw and what restoring gave.
     Json firstReport(QProcess& process) {
@@ -59,7 +61,8 @@ TEST_F(RecoveryKill, EveryRestartRestoresTheLastCopyRecordedBeforeTheKill) {
     QRandomGenerator random(24);
     for (int run = 0; run <= kKills; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        QProcess& person = launchProgram(QStringLiteral(QUILLORY_PERSON_EXECUTABLE), {QString::fromStdString(file)}, loop);
+        QProcess& person =
+            launchProgram(QStringLiteral(QUILLORY_PERSON_EXECUTABLE), {QString::fromStdString(file)}, loop);
         const Json report = firstReport(person);
         if (recorded) {
             // The offer appeared and restoring gave the copy recorded last.

@@ -33,8 +33,8 @@ mode_t modeOf(const std::filesystem::path& path) {
 TEST(RecoveryFileTest, ACopyReadsBackExactlyWithOrWithoutAPath) {
     TempFolder temp;
     const std::filesystem::path file = temp.path() / "Quillory" / "recovery.json";
-    for (const std::optional<std::string>& path : {std::optional<std::string>("/work/plan.quillory.json"),
-                                                  std::optional<std::string>()}) {
+    for (const std::optional<std::string>& path :
+         {std::optional<std::string>("/work/plan.quillory.json"), std::optional<std::string>()}) {
         SCOPED_TRACE(path.value_or("untitled"));
         const RecoveryCopy copy{sample(), path, 1767225600123};
         writeRecoveryFile(file, copy);

@@ -30,8 +30,8 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -824,7 +824,8 @@ TEST_F(FileWatchShellTest, SavingOverAnOutsideChangeAsksFirst) {
         settle();
         answer.stop();
 
-        EXPECT_EQ(asked, std::vector<QString>{QStringLiteral("The file changed on disk. Replace it with your version?")});
+        EXPECT_EQ(asked,
+                  std::vector<QString>{QStringLiteral("The file changed on disk. Replace it with your version?")});
         EXPECT_EQ(readFileText(file_) != outside, c.fileReplaced);
         EXPECT_EQ(std::filesystem::exists(elsewhere), c.savedElsewhere);
         EXPECT_EQ(store_.dirty(), !c.fileReplaced && !c.savedElsewhere);

@@ -405,7 +405,8 @@ TEST_F(DocumentStoreTest, AnEditSessionIsOneStepUntilSomethingElseChangesTheDocu
 
     // An agent's batch in the middle ends the step; the typing after it is a
     // step of its own.
-    auto agent = store.commitWithOptions(batch(addNode("b")), CommitOptions{std::nullopt, ChangeSource::Agent, false, {}});
+    auto agent =
+        store.commitWithOptions(batch(addNode("b")), CommitOptions{std::nullopt, ChangeSource::Agent, false, {}});
     ASSERT_TRUE(finish(agent));
     type("Abcd");
     type("Abcde");
