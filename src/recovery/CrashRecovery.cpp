@@ -31,10 +31,16 @@ CrashRecovery::CrashRecovery(DocumentStore& store, std::filesystem::path file, Q
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { writeNow(); });
 
-    offer_ = readRecoveryFile(file_);
-    if (offer_ && !recoveryIsNewerThanItsFile(*offer_, offer_->path ? modifiedMs(*offer_->path) : std::nullopt)) {
+    offeredFile_ = file_.parent_path() / (file_.stem().string() + "-offered" + file_.extension().string());
+    // The last run's copy is newer than any offer it left unanswered.
+    if (readRecoveryFile(file_)) {
+        std::error_code ignored;
+        std::filesystem::rename(file_, offeredFile_, ignored);
+    }
+    offer_ = readRecoveryFile(offeredFile_);
+    if (!offer_ || !recoveryIsNewerThanItsFile(*offer_, offer_->path ? modifiedMs(*offer_->path) : std::nullopt)) {
         offer_.reset();
-        removeRecoveryFile(file_);
+        removeRecoveryFile(offeredFile_);
     }
     connect(&store_, &DocumentStore::documentChanged, this, [this] { documentChanged(); });
     connect(&store_, &DocumentStore::stateChanged, this, [this](StoreFields fields) { stateChanged(fields); });
@@ -42,12 +48,10 @@ CrashRecovery::CrashRecovery(DocumentStore& store, std::filesystem::path file, Q
 
 CrashRecovery::~CrashRecovery() {
     timer_.stop();
-    if (!offer_) {
-        if (changesDiscarded_ || !store_.dirty()) {
-            removeCopy();
-        } else if (pending_) {
-            writeNow();
-        }
+    if (changesDiscarded_ || !store_.dirty()) {
+        removeCopy();
+    } else if (pending_) {
+        writeNow();
     }
     writer_.waitForDone();
 }
@@ -56,7 +60,8 @@ void CrashRecovery::restore() {
     if (!offer_) return;
     store_.restoreUnsaved(offer_->document, offer_->path);
     offer_.reset();
-    // The restored document is dirty: its copy is written again as usual.
+    writer_.start([file = offeredFile_] { removeRecoveryFile(file); });
+    // The restored document is dirty: its copy is written as usual.
     documentChanged();
     Q_EMIT offerClosed();
 }
@@ -64,19 +69,18 @@ void CrashRecovery::restore() {
 void CrashRecovery::discardOffer() {
     if (!offer_) return;
     offer_.reset();
-    removeCopy();
-    if (store_.dirty()) documentChanged();
+    writer_.start([file = offeredFile_] { removeRecoveryFile(file); });
     Q_EMIT offerClosed();
 }
 
 void CrashRecovery::documentChanged() {
-    if (offer_ || !store_.dirty()) return;
+    if (!store_.dirty()) return;
     pending_ = recoveryChanged(pending_, clock_.elapsed());
     schedule();
 }
 
 void CrashRecovery::stateChanged(StoreFields fields) {
-    if (offer_ || !fields.testFlag(StoreField::Dirty)) return;
+    if (!fields.testFlag(StoreField::Dirty)) return;
     if (store_.dirty()) {
         // Dirty again without a new document (an undo back past a save).
         documentChanged();
@@ -94,7 +98,7 @@ void CrashRecovery::schedule() {
 }
 
 void CrashRecovery::writeNow() {
-    if (offer_ || !store_.dirty()) return;
+    if (!store_.dirty()) return;
     pending_.reset();
     RecoveryCopy copy{store_.document(), store_.filePath(), nowSinceEpochMs()};
     // The writer finishes before this object goes (the destructor waits),

@@ -10,8 +10,9 @@
 // (saved, or another document opened or created) and at the end of a run
 // whose changes were saved or let go; a run that ends any other way leaves
 // it for the next start, which offers it unless its file changed later.
-// While that offer is open nothing is written or removed, so the earlier
-// run's copy stays until the person restores or discards it.
+// The offered copy is first moved aside (beside the copy, with
+// "-offered" in its name), so this run keeps its own work from the start
+// while the earlier run's stays until the person restores or discards it.
 
 #include <cstdint>
 #include <filesystem>
@@ -32,8 +33,9 @@ class CrashRecovery : public QObject {
     Q_OBJECT
 
 public:
-    // Reads the copy an earlier run left at `file`, dropping one whose file
-    // changed after it. `store` must outlive this object.
+    // Takes the copy an earlier run left at `file` (or an offer no run has
+    // answered yet) for the offer, dropping one whose file changed after
+    // it. `store` must outlive this object.
     CrashRecovery(DocumentStore& store, std::filesystem::path file, QObject* parent = nullptr);
     // Writes changes still pending, or removes the copy when there is
     // nothing to keep, and waits for the writer.
@@ -68,6 +70,7 @@ private:
 
     DocumentStore& store_;
     std::filesystem::path file_;
+    std::filesystem::path offeredFile_;
     std::optional<RecoveryCopy> offer_;
     bool changesDiscarded_ = false;
     std::optional<PendingRecovery> pending_;

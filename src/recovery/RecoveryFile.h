@@ -24,7 +24,8 @@ struct RecoveryCopy {
 };
 
 // "recovery.json" beside ipc.json: $LOCALAPPDATA (or the temporary folder),
-// then the app's folder.
+// then the app's folder. An offer waiting for an answer is kept beside it
+// as "recovery-offered.json".
 std::filesystem::path recoveryFilePath(std::string_view appIdentifier);
 
 // The file text: {"format":"quillory-recovery","version":1,"path",

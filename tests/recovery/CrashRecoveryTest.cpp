@@ -30,6 +30,7 @@ Json addNode(const std::string& id) { return Json{{"type", "addNode"}, {"node", 
 class CrashRecoveryTest : public ::testing::Test {
 protected:
     std::filesystem::path copyFile() const { return temp_.path() / "Quillory" / "recovery.json"; }
+    std::filesystem::path offeredFile() const { return temp_.path() / "Quillory" / "recovery-offered.json"; }
 
     void edit(const std::string& id) {
         QFuture<void> done = store_.commit(Json::array({addNode(id)}));
@@ -112,10 +113,12 @@ TEST_F(CrashRecoveryTest, AnEarlierRunsCopyIsOfferedAndRestoredAsTheDirtyDocumen
 
     CrashRecovery recovery(store_, copyFile());
     ASSERT_TRUE(recovery.offer());
-    // Opening the file and working while the offer is open touch nothing.
+    // The offer is set aside; this run keeps its own work from the start.
+    const std::string offeredText = TempFolder::read(offeredFile().string());
+    EXPECT_EQ(parseRecoveryText(offeredText)->savedAtMs, later);
+    EXPECT_FALSE(std::filesystem::exists(copyFile()));
     QFuture<Document> opened = store_.openDocument(file);
     ASSERT_TRUE(QTest::qWaitFor([&] { return opened.isFinished(); }, 10000));
-    const std::string offeredText = TempFolder::read(copyFile().string());
 
     // Restoring over changes made meanwhile asks first; the answer here
     // lets them go.
@@ -129,8 +132,10 @@ TEST_F(CrashRecoveryTest, AnEarlierRunsCopyIsOfferedAndRestoredAsTheDirtyDocumen
     EXPECT_EQ(offer.findChild<QLabel*>(QStringLiteral("recoveryOfferText"))->text().toStdString(),
               recoveryOfferText(later, QDateTime::currentMSecsSinceEpoch()));
     edit("meanwhile");
-    QCoreApplication::processEvents();
-    EXPECT_EQ(TempFolder::read(copyFile().string()), offeredText);
+    const auto meanwhile = nextCopy(recovery);
+    ASSERT_TRUE(meanwhile);
+    EXPECT_EQ(meanwhile->document.nodes.size(), 1u);
+    EXPECT_EQ(TempFolder::read(offeredFile().string()), offeredText);
 
     QTest::mouseClick(offer.findChild<QPushButton*>(QStringLiteral("restoreRecovery")), Qt::LeftButton);
     EXPECT_EQ(asked, 1);
@@ -139,6 +144,7 @@ TEST_F(CrashRecoveryTest, AnEarlierRunsCopyIsOfferedAndRestoredAsTheDirtyDocumen
     EXPECT_EQ(toJson(store_.document()), toJson(recovered));
     EXPECT_EQ(store_.filePath(), file);
     EXPECT_TRUE(store_.dirty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !std::filesystem::exists(offeredFile()); }, 10000));
     // From now on the restored document is kept as any other.
     const auto copy = nextCopy(recovery);
     ASSERT_TRUE(copy);
@@ -153,6 +159,7 @@ TEST_F(CrashRecoveryTest, ACopyOlderThanItsFileOrDiscardedIsGone) {
         EXPECT_FALSE(recovery.offer());
     }
     EXPECT_FALSE(std::filesystem::exists(copyFile()));
+    EXPECT_FALSE(std::filesystem::exists(offeredFile()));
 
     writeRecoveryFile(copyFile(), {newDocument({.title = "Untitled work"}), std::nullopt, 1000});
     CrashRecovery recovery(store_, copyFile());
@@ -162,8 +169,24 @@ TEST_F(CrashRecoveryTest, ACopyOlderThanItsFileOrDiscardedIsGone) {
     QTest::mouseClick(offer.findChild<QPushButton*>(QStringLiteral("discardRecovery")), Qt::LeftButton);
     EXPECT_FALSE(offer.isVisible());
     EXPECT_FALSE(recovery.offer());
-    waitForNoCopy();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !std::filesystem::exists(offeredFile()); }, 10000));
     EXPECT_NE(store_.document().title, "Untitled work");
+}
+
+// A run that ends before the offer is answered leaves it for the next
+// start, unless that run left newer work of its own.
+TEST_F(CrashRecoveryTest, AnUnansweredOfferIsOfferedAgainUnlessNewerWorkWasLeft) {
+    writeRecoveryFile(copyFile(), {newDocument({.title = "First"}), std::nullopt, 1000});
+    { CrashRecovery unanswered(store_, copyFile()); }
+    {
+        CrashRecovery again(store_, copyFile());
+        ASSERT_TRUE(again.offer());
+        EXPECT_EQ(again.offer()->document.title, "First");
+        edit("newer");
+    }
+    CrashRecovery third(store_, copyFile());
+    ASSERT_TRUE(third.offer());
+    EXPECT_EQ(third.offer()->document.nodes.size(), 1u);
 }
 
 TEST(RecoveryOfferTextTest, TodayShowsTheTimeOtherDaysTheDateToo) {
