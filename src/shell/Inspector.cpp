@@ -310,15 +310,16 @@ void Inspector::commit(const FieldCommit& change, InspectorBinding* binding) {
     }
     binding->lastCommitted = binding->value();
     ++binding->inFlight;
-    onFinished(store_.commit(std::vector<Operation>{*change.operation}), this, [this, binding](QFuture<void> done) {
-        --binding->inFlight;
-        try {
-            done.waitForFinished();
-        } catch (const std::exception& error) {
-            store_.setStatus(error.what());
-        }
-        refresh(false);
-    });
+    onFinished(store_.commitTyping(std::vector<Operation>{*change.operation}), this,
+               [this, binding](QFuture<void> done) {
+                   --binding->inFlight;
+                   try {
+                       done.waitForFinished();
+                   } catch (const std::exception& error) {
+                       store_.setStatus(error.what());
+                   }
+                   refresh(false);
+               });
 }
 
 QWidget* Inspector::buildNodePanel() {

@@ -247,12 +247,22 @@ QFuture<BatchResult> DocumentStore::commitWithOptions(std::vector<Operation> ope
 }
 
 QFuture<void> DocumentStore::commit(std::vector<Operation> operations) {
+    return commitWithOptions(std::move(operations), CommitOptions{std::nullopt, ChangeSource::User, false, {}})
+        .then([](const BatchResult&) {});
+}
+
+QFuture<void> DocumentStore::commit(Json operations) {
+    return commitWithOptions(std::move(operations), CommitOptions{std::nullopt, ChangeSource::User, false, {}})
+        .then([](const BatchResult&) {});
+}
+
+QFuture<void> DocumentStore::commitTyping(std::vector<Operation> operations) {
     return commitWithOptions(std::move(operations),
                              CommitOptions{std::nullopt, ChangeSource::User, false, {}, editSession_})
         .then([](const BatchResult&) {});
 }
 
-QFuture<void> DocumentStore::commit(Json operations) {
+QFuture<void> DocumentStore::commitTyping(Json operations) {
     return commitWithOptions(std::move(operations),
                              CommitOptions{std::nullopt, ChangeSource::User, false, {}, editSession_})
         .then([](const BatchResult&) {});

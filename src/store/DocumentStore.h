@@ -24,11 +24,12 @@
 // state at all.
 //
 // A person's typing is one step of the history, not one per keystroke: the
-// person's batches asked for while an edit session is open (a text field has
-// focus) after the first replace the document without adding history
-// entries, as long as nothing else (an agent's batch, undo, redo, a load)
-// changed the document in between. Every batch still lands and is drawn at
-// once, and a batch still queued when the session ends joins it all the same.
+// typed batches (commitTyping) asked for while an edit session is open (a
+// text field has focus) after the first replace the document without adding
+// history entries, as long as nothing else (an agent's batch, another edit,
+// undo, redo, a load) changed the document in between. Every batch still
+// lands and is drawn at once, and a batch still queued when the session
+// ends joins it all the same.
 
 #include <QFuture>
 #include <QObject>
@@ -72,8 +73,8 @@ struct CommitOptions {
     // looked at the open file before queueing use it to make sure the batch
     // lands on that file.
     std::function<std::optional<std::string>(const std::optional<std::string>& filePath)> precondition;
-    // The edit session the batch was asked for in (0: none). commit() fills
-    // it in; a batch joins the step of the session's previous batch.
+    // The edit session the batch was asked for in (0: none); commitTyping
+    // fills it in. A batch joins the step of the session's previous batch.
     std::uint64_t editSession = 0;
 };
 
@@ -147,6 +148,9 @@ public:
     // A person's edit: source User, no persist.
     QFuture<void> commit(std::vector<Operation> operations);
     QFuture<void> commit(Json operations);
+    // A person's typing: as commit, in the open edit session (if any).
+    QFuture<void> commitTyping(std::vector<Operation> operations);
+    QFuture<void> commitTyping(Json operations);
     // Reads, parses and validates `path` and makes it the open document.
     // With `refuseWhenDirty` the open fails with UnsavedChangesError, before
     // anything is read and again before the document is replaced, while the

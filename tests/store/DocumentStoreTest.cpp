@@ -393,7 +393,7 @@ TEST_F(DocumentStoreTest, ReloadIsOneStepOfTheHistory) {
 TEST_F(DocumentStoreTest, AnEditSessionIsOneStepUntilSomethingElseChangesTheDocument) {
     commitOne(addNode("a", "Label"));
     const auto type = [this](const std::string& label) {
-        auto future = store.commit(batch(updateLabel("a", label)));
+        auto future = store.commitTyping(batch(updateLabel("a", label)));
         ASSERT_TRUE(finish(future));
     };
     store.beginEditSession();
@@ -429,16 +429,31 @@ TEST_F(DocumentStoreTest, AnEditSessionIsOneStepUntilSomethingElseChangesTheDocu
     type("XY");
     EXPECT_EQ(store.history().pastSize(), 6u);
 
+    // Another edit of the person's (a shape from the palette) while the field
+    // keeps focus is a step of its own, and so is the typing after it.
+    store.beginEditSession();
+    type("XYZ");
+    auto shape = store.commit(batch(addNode("shape")));
+    ASSERT_TRUE(finish(shape));
+    type("XYZW");
+    store.endEditSession();
+    EXPECT_EQ(store.history().pastSize(), 9u);
+    store.undo();
+    store.undo();
+    store.undo();
+    EXPECT_EQ(store.document().nodes[0]->label, "XY");
+
     // A batch asked for in the session that lands after its end still joins it.
     store.beginEditSession();
-    auto first = store.commit(batch(updateLabel("a", "Q")));
-    auto second = store.commit(batch(updateLabel("a", "QR")));
+    auto first = store.commitTyping(batch(updateLabel("a", "Q")));
+    auto second = store.commitTyping(batch(updateLabel("a", "QR")));
     store.endEditSession();
     ASSERT_TRUE(finish(second));
     ASSERT_TRUE(first.isFinished());
     EXPECT_EQ(store.history().pastSize(), 7u);
     store.undo();
     EXPECT_EQ(store.document().nodes[0]->label, "XY");
+    EXPECT_EQ(store.document().nodes.size(), 2u);
 }
 
 TEST_F(DocumentStoreTest, RestoredUnsavedChangesAreTheDirtyOpenDocument) {
