@@ -20,6 +20,7 @@
 #include "agent/DiagramCommands.h"
 #include "document/DocumentJson.h"
 #include "document/Validation.h"
+#include "store/UnsavedChanges.h"
 
 namespace quillory {
 namespace {
@@ -234,19 +235,48 @@ void AgentCommandHandler::run(const Json& command, CommandCallback done) {
     done(CommandOutcome::failure(std::make_exception_ptr(CommandFailure("Unknown command: " + type))));
 }
 
-void AgentCommandHandler::openIfNeeded(const std::string& path, std::function<void()> next, CommandCallback fail) {
+bool AgentCommandHandler::isOpenFile(const std::string& path) const {
     const auto& current = store_.filePath();
-    if (current && sameFilePath(*current, path)) {
+    return current && sameFilePath(*current, path);
+}
+
+void AgentCommandHandler::refuseForUnsavedChanges(const std::string& path, const CommandCallback& done) {
+    store_.setStatus("An agent asked for " + path + " and is waiting for your changes to be saved or discarded");
+    done(CommandOutcome::failure(std::make_exception_ptr(UnsavedChangesError(store_.filePath()))));
+}
+
+void AgentCommandHandler::openIfNeeded(const std::string& path, std::function<void()> next, CommandCallback fail) {
+    if (isOpenFile(path)) {
         guarded(fail, next);
         return;
     }
-    whenFinished(store_.openDocument(path), this, fail, [next = std::move(next)](const Document&) { next(); });
+    if (store_.dirty()) {
+        refuseForUnsavedChanges(path, fail);
+        return;
+    }
+    // The store checks again when the open's turn comes: a change queued
+    // before it must not be replaced either.
+    whenFinished(store_.openDocument(path, true), this, fail, [next = std::move(next)](const Document&) { next(); });
+}
+
+void AgentCommandHandler::readWithoutReplacing(const std::string& path,
+                                               std::function<void(const Document&, bool persisted)> next,
+                                               CommandCallback fail) {
+    if (isOpenFile(path) || !store_.dirty()) {
+        openIfNeeded(
+            path, [this, next = std::move(next)] { next(store_.document(), persisted()); }, std::move(fail));
+        return;
+    }
+    // An opened file is clean, so the answer says it is persisted.
+    whenFinished(store_.readDocument(path), this, fail,
+                 [next = std::move(next)](const Document& document) { next(document, true); });
 }
 
 void AgentCommandHandler::bringWindowForward(bool focus) { quillory::bringWindowForward(window_, focus); }
 
-Json AgentCommandHandler::documentSummary() const {
-    const Document& document = store_.document();
+Json AgentCommandHandler::documentSummary() const { return documentSummary(store_.document()); }
+
+Json AgentCommandHandler::documentSummary(const Document& document) {
     Json out = Json::object();
     out["id"] = document.id;
     out["title"] = document.title;
@@ -266,9 +296,13 @@ Json AgentCommandHandler::documentSummary() const {
 }
 
 Json AgentCommandHandler::summaryResult(const std::string& path, bool persisted) const {
+    return summaryResult(path, store_.document(), persisted);
+}
+
+Json AgentCommandHandler::summaryResult(const std::string& path, const Document& document, bool persisted) {
     Json out = Json::object();
     out["path"] = path;
-    Json summary = documentSummary();
+    Json summary = documentSummary(document);
     for (auto& [name, value] : summary.items()) out[name] = std::move(value);
     out["persisted"] = persisted;
     return out;
@@ -299,6 +333,10 @@ void AgentCommandHandler::openDocument(const Json& command, CommandCallback done
 
 void AgentCommandHandler::createDocument(const Json& command, CommandCallback done) {
     const std::string path = command.at("path").get<std::string>();
+    if (store_.dirty()) {
+        refuseForUnsavedChanges(path, done);
+        return;
+    }
     guarded(done, [&] {
         NewDocumentFields fields;
         fields.title = command.at("title").get<std::string>();
@@ -307,8 +345,6 @@ void AgentCommandHandler::createDocument(const Json& command, CommandCallback do
         appearance.theme = parseTheme(command.at("theme").get<std::string>()).value_or(Theme::Light);
         appearance.background = backgroundFromJson(command.at("background"));
         fields.appearance = appearance;
-        // The previous document is replaced without asking.
-        store_.load(newDocument(fields), path);
 
         Json batch = Json::array();
         const Json nodes = command.value("nodes", Json::array());
@@ -324,23 +360,35 @@ void AgentCommandHandler::createDocument(const Json& command, CommandCallback do
             bringWindowForward(true);
             done(CommandOutcome::success(summaryResult(path, true)));
         };
-        if (batch.empty()) {
-            whenFinished(store_.saveDocument(path), this, done, [finish](const std::string&) { finish(); });
-        } else {
-            whenFinished(store_.commitWithOptions(std::move(batch), agentCommit(std::nullopt, path)), this, done,
-                         [finish](const BatchResult&) { finish(); });
-        }
+        // The previous document has no unsaved changes (the store checks
+        // again in queue order, after a person's change asked for earlier):
+        // it is replaced.
+        store_.loadWhenClean(newDocument(fields), path)
+            .then(this, [this, path, done, finish, batch = std::move(batch)](QFuture<void> loaded) mutable {
+                try {
+                    loaded.waitForFinished();  // rethrows the refusal
+                } catch (...) {
+                    done(CommandOutcome::failure(std::current_exception()));
+                    return;
+                }
+                if (batch.empty()) {
+                    whenFinished(store_.saveDocument(path), this, done, [finish](const std::string&) { finish(); });
+                } else {
+                    whenFinished(store_.commitWithOptions(std::move(batch), agentCommit(std::nullopt, path)), this,
+                                 done, [finish](const BatchResult&) { finish(); });
+                }
+            });
     });
 }
 
 void AgentCommandHandler::getDocument(const Json& command, CommandCallback done) {
     const std::string path = command.at("path").get<std::string>();
     const bool includeDocument = command.value("includeDocument", false);
-    openIfNeeded(
+    readWithoutReplacing(
         path,
-        [this, path, includeDocument, done] {
-            Json out = summaryResult(path, persisted());
-            if (includeDocument) out["document"] = toJson(store_.document());
+        [path, includeDocument, done](const Document& document, bool persisted) {
+            Json out = summaryResult(path, document, persisted);
+            if (includeDocument) out["document"] = toJson(document);
             done(CommandOutcome::success(std::move(out)));
         },
         done);
@@ -399,6 +447,11 @@ void AgentCommandHandler::autoLayout(const Json& command, CommandCallback done) 
 void AgentCommandHandler::saveDocument(const Json& command, CommandCallback done) {
     std::optional<std::string> path;
     if (command.contains("path")) path = command["path"].get<std::string>();
+    // Saving elsewhere would take the person's document away from its file.
+    if (path && store_.dirty() && !isOpenFile(*path)) {
+        refuseForUnsavedChanges(*path, done);
+        return;
+    }
     whenFinished(store_.saveDocument(path), this, done, [this, done](const std::string& written) {
         Json out = Json::object();
         out["path"] = written;
@@ -426,13 +479,13 @@ void AgentCommandHandler::focusDocument(const Json& command, CommandCallback don
 
 void AgentCommandHandler::renderDocument(const Json& command, CommandCallback done) {
     const std::string path = command.at("path").get<std::string>();
-    openIfNeeded(
+    readWithoutReplacing(
         path,
-        [this, command, path, done] {
-            // The document as it is now; a change that lands while the image
-            // is made goes to the store and its file as usual.
-            const Document rendered = store_.document();
-            const bool wasPersisted = persisted();
+        // The document as it is now; a change that lands while the image is
+        // made goes to the store and its file as usual. Another file read
+        // while the open one is dirty goes up on the canvas only while it is
+        // drawn, as a preview does.
+        [this, command, path, done](const Document& rendered, bool wasPersisted) {
             CanvasRenderRequest request;
             request.document = rendered;
             request.theme = optionalTheme(command);

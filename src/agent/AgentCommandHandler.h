@@ -6,6 +6,12 @@
 // file opens it in the window (replacing the open document); changes are
 // written to disk at once through the store's queue.
 //
+// A person's unsaved work is never replaced: while the open document is
+// dirty, a command that would open another file fails with
+// "UNSAVED_CHANGES" before anything is read and the status line tells the
+// person an agent is waiting; getDocument and renderDocument of another
+// file read it directly and answer as if it had been opened.
+//
 // The handler keeps nothing between commands. Several commands may be in
 // progress at once; they interleave only where they wait for the store.
 
@@ -53,15 +59,27 @@ public:
 
     // The document the store holds for `path`: when the store's file path
     // and `path` differ (compared in lower case, nothing else normalised) or
-    // the store has none, the file is opened first, discarding unsaved
-    // changes; otherwise the document in memory is used as it is.
+    // the store has none, the file is opened first, which fails with
+    // UnsavedChangesError while the open document is dirty; otherwise the
+    // document in memory is used as it is.
     void openIfNeeded(const std::string& path, std::function<void()> next, CommandCallback fail);
+
+    // For commands that only read: `path`'s document and whether it is
+    // persisted. While the open document is dirty another file is read
+    // directly and the store left alone; otherwise as openIfNeeded.
+    void readWithoutReplacing(const std::string& path, std::function<void(const Document&, bool persisted)> next,
+                              CommandCallback fail);
+
+    // Fails `done` with UnsavedChangesError and tells the person an agent
+    // waits for `path`.
+    void refuseForUnsavedChanges(const std::string& path, const CommandCallback& done);
 
     // Show, restore when minimised, and with `focus` give keyboard focus.
     void bringWindowForward(bool focus);
 
     // The document summary of the store's document.
     Json documentSummary() const;
+    static Json documentSummary(const Document& document);
 
 private:
     void getStatus(CommandCallback done);
@@ -77,6 +95,8 @@ private:
 
     // `path`, the document summary and `persisted`, in that order.
     Json summaryResult(const std::string& path, bool persisted) const;
+    static Json summaryResult(const std::string& path, const Document& document, bool persisted);
+    bool isOpenFile(const std::string& path) const;
     bool persisted() const { return !store_.dirty(); }
 
     DocumentStore& store_;

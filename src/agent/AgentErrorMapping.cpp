@@ -8,6 +8,7 @@
 #include "document/JsonReader.h"
 #include "document/Validation.h"
 #include "operations/OperationError.h"
+#include "store/UnsavedChanges.h"
 
 namespace quillory {
 namespace {
@@ -32,6 +33,8 @@ MappedError mapAgentError(const std::exception_ptr& error) {
         return {orDesktopError(failure.name()), failure.message(), std::nullopt};
     } catch (const JsonParseError& failure) {
         return {std::string(kJsonParseErrorName), failure.what(), std::nullopt};
+    } catch (const UnsavedChangesError& failure) {
+        return {std::string(kUnsavedChangesCode), failure.what(), std::nullopt};
     } catch (const HostError& failure) {
         return {std::string(kDesktopErrorCode), failure.what(), std::nullopt};
     } catch (const std::exception& failure) {

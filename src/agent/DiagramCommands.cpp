@@ -72,6 +72,11 @@ Json summaryOf(AgentCommandHandler& handler, const std::string& path, bool persi
 }
 
 void importText(AgentCommandHandler& handler, DocumentStore& store, const Json& command, CommandCallback done) {
+    const std::string path = command.at("path").get<std::string>();
+    if (store.dirty()) {
+        handler.refuseForUnsavedChanges(path, done);
+        return;
+    }
     auto promise = std::make_shared<QPromise<ImportedDiagram>>();
     QFuture<ImportedDiagram> future = promise->future();
     promise->start();
@@ -83,49 +88,61 @@ void importText(AgentCommandHandler& handler, DocumentStore& store, const Json& 
         }
         promise->finish();
     });
-    const std::string path = command.at("path").get<std::string>();
     onFinished(future, &handler, done, [&handler, &store, path, done](const ImportedDiagram& imported) {
-        // The previous document is replaced without asking, as by createDocument.
-        store.load(imported.empty, path);
-        CommitOptions options{std::nullopt, ChangeSource::Agent, true, {}};
-        options.precondition = [path](const std::optional<std::string>& open) -> std::optional<std::string> {
-            if (open && *open == path) return std::nullopt;
-            return "The document at " + path + " is no longer open: another document was opened before it was filled";
-        };
         auto finish = [&handler, path, done] {
             handler.bringWindowForward(true);
             done(CommandOutcome::success(summaryOf(handler, path, true)));
         };
-        if (imported.additions.empty()) {
-            store.saveDocument(path).then(&handler, [finish, done](QFuture<std::string> saved) {
+        auto fill = [&handler, &store, path, done, finish, additions = imported.additions]() mutable {
+            if (additions.empty()) {
+                store.saveDocument(path).then(&handler, [finish, done](QFuture<std::string> saved) {
+                    try {
+                        saved.waitForFinished();
+                        finish();
+                    } catch (...) {
+                        done(CommandOutcome::failure(std::current_exception()));
+                    }
+                });
+                return;
+            }
+            CommitOptions options{std::nullopt, ChangeSource::Agent, true, {}};
+            options.precondition = [path](const std::optional<std::string>& open) -> std::optional<std::string> {
+                if (open && *open == path) return std::nullopt;
+                return "The document at " + path + " is no longer open: another document was opened before it was "
+                       "filled";
+            };
+            QFuture<BatchResult> written = store.commitWithOptions(std::move(additions), std::move(options));
+            written.then(&handler, [finish, done](QFuture<BatchResult> committed) {
                 try {
-                    saved.waitForFinished();
+                    committed.waitForFinished();
                     finish();
                 } catch (...) {
                     done(CommandOutcome::failure(std::current_exception()));
                 }
             });
-            return;
-        }
-        QFuture<BatchResult> written = store.commitWithOptions(imported.additions, std::move(options));
-        written.then(&handler, [finish, done](QFuture<BatchResult> committed) {
-            try {
-                committed.waitForFinished();
-                finish();
-            } catch (...) {
-                done(CommandOutcome::failure(std::current_exception()));
-            }
-        });
+        };
+        // Like createDocument: the previous document is replaced only while
+        // it has no unsaved changes, checked again in queue order so that a
+        // person's change asked for meanwhile is not lost.
+        store.loadWhenClean(imported.empty, path)
+            .then(&handler, [fill = std::move(fill), done](QFuture<void> loaded) mutable {
+                try {
+                    loaded.waitForFinished();
+                } catch (...) {
+                    done(CommandOutcome::failure(std::current_exception()));
+                    return;
+                }
+                fill();
+            });
     });
 }
 
 void exportText(AgentCommandHandler& handler, DocumentStore& store, const Json& command, CommandCallback done) {
     const std::string path = command.at("path").get<std::string>();
     const DiagramFormat format = *parseDiagramFormat(command.at("format").get<std::string>());
-    handler.openIfNeeded(
+    handler.readWithoutReplacing(
         path,
-        [&store, path, format, done] {
-            const Document& document = store.document();
+        [path, format, done](const Document& document, bool) {
             const ExportedText exported = exportDiagram(format, document);
             Json out = Json::object();
             out["path"] = path;

@@ -28,6 +28,7 @@
 #include "lib/WidgetWindowControl.h"
 #include "lib/files/DesktopHostServices.h"
 #include "lib/files/FileHostCommands.h"
+#include "recovery/RecoveryFile.h"
 
 namespace quillory {
 namespace {
@@ -37,12 +38,14 @@ std::atomic<bool> terminationRequested{false};
 extern "C" void onTerminationSignal(int) { terminationRequested.store(true); }
 
 // SIGTERM and SIGINT end the event loop normally, so the exit clean-up
-// (the discovery file) runs as after closing the window.
+// (the discovery file) runs as after closing the window. Nobody is there to
+// answer the close question, so none is asked: unsaved changes stay in
+// their recovery copy for the next start.
 void quitOnTerminationSignals(QTimer& poll) {
     std::signal(SIGTERM, onTerminationSignal);
     std::signal(SIGINT, onTerminationSignal);
     QObject::connect(&poll, &QTimer::timeout, [] {
-        if (terminationRequested.load()) QApplication::quit();
+        if (terminationRequested.load()) QCoreApplication::exit(0);
     });
     poll.start(100);
 }
@@ -115,7 +118,7 @@ void raiseOpenFileLimit() {
 
 }  // namespace
 
-int runApplication(int argc, char** argv) {
+int runApplication(int argc, char** argv, const std::function<void(Editor&, MainWindow&)>& started) {
     const std::string appIdentifier(kAppIdentifier);
     raiseOpenFileLimit();
 
@@ -167,7 +170,7 @@ int runApplication(int argc, char** argv) {
     QObject::connect(
         &guard, &SingleInstanceGuard::launchForwarded, &window,
         [&windowControl, &events](const ForwardedLaunch& launch) { onLaunchForwarded(launch, windowControl, events); });
-    Editor editor(files, events, commands, window);
+    Editor editor(files, events, commands, window, recoveryFilePath(appIdentifier));
     window.show();
     editor.start();
 
@@ -177,6 +180,7 @@ int runApplication(int argc, char** argv) {
                               }};
     DesktopIpcServer server(std::move(context), ipcState);
     server.start();
+    if (started) started(editor, window);
 
     QTimer terminationPoll;
     quitOnTerminationSignals(terminationPoll);

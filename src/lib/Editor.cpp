@@ -7,12 +7,16 @@
 
 #include "agent/EditorBridge.h"
 #include "export/ToolbarExport.h"
+#include "recovery/CrashRecovery.h"
+#include "recovery/RecoveryOffer.h"
 #include "shell/EditorShell.h"
 #include "shell/SystemColorScheme.h"
+#include "shell/UnsavedQuestions.h"
 
 namespace quillory {
 
-Editor::Editor(HostServices& files, HostEvents& events, const HostCommands& commands, MainWindow& window)
+Editor::Editor(HostServices& files, HostEvents& events, const HostCommands& commands, MainWindow& window,
+               std::optional<std::filesystem::path> recoveryFile)
     : events_(events),
       commands_(commands),
       window_(window),
@@ -37,9 +41,12 @@ Editor::Editor(HostServices& files, HostEvents& events, const HostCommands& comm
             [path](const std::string&, const std::string&) { return std::optional<std::string>(path); },
             format == ExportFormat::Png ? ImageFormat::Png : ImageFormat::Svg);
     });
+    if (recoveryFile) recovery_ = std::make_unique<CrashRecovery>(store_, std::move(*recoveryFile));
 }
 
 Editor::~Editor() {
+    // The offer's buttons call the recovery, which goes with the editor.
+    delete recoveryOffer_.data();
     if (stopListening_) stopListening_();
     handler_.setRenderer(nullptr);
     window_.setCloseRequestHandler(nullptr);
@@ -60,9 +67,34 @@ void Editor::start() {
         // Without an initial path the editor starts with the untitled document.
     }
 
-    window_.setCloseRequestHandler([this] { return !store_.dirty() || confirmCloseWithoutSaving(&window_); });
+    window_.setCloseRequestHandler([this] { return closeRequested(); });
+    if (recovery_ && recovery_->offer()) {
+        recoveryOffer_ =
+            new RecoveryOffer(*recovery_, [shell = QPointer<EditorShell>(shell_)](std::function<void()> carryOn) {
+                if (shell) shell->whenDiscardable(std::move(carryOn));
+            });
+        shell_->showInStatusBar(recoveryOffer_);
+    }
 }
 
-void Editor::openPath(const std::string& path) { shell_->openFlow(path, true); }
+bool Editor::closeRequested() {
+    std::optional<UnsavedAnswer> answer;
+    if (store_.dirty()) answer = askAboutUnsavedChanges(&window_, kCloseQuestion, QStringLiteral("closeQuestion"));
+    switch (unsavedStep(store_.dirty(), answer)) {
+        case UnsavedStep::CarryOn:
+            if (answer && recovery_) recovery_->changesDiscarded();
+            return true;
+        case UnsavedStep::Stop: return false;
+        case UnsavedStep::SaveFirst:
+            // The window closes once the save has written the file.
+            shell_->save(SaveCommand::Save, [window = QPointer<MainWindow>(&window_)](bool saved) {
+                if (carriesOnAfterSave(saved) && window) window->close();
+            });
+            return false;
+    }
+    return false;
+}
+
+void Editor::openPath(const std::string& path) { shell_->openFlow(path, false); }
 
 }  // namespace quillory

@@ -5,11 +5,15 @@
 // start-up actions (event listeners then readiness, the initial file, the
 // close question).
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include <QPointer>
 #include <QSettings>
+#include <QWidget>
 
 #include "agent/AgentCommandHandler.h"
 #include "agent/HostCommands.h"
@@ -23,14 +27,18 @@
 
 namespace quillory {
 
+class CrashRecovery;
 class EditorShell;
 class SystemColorScheme;
 
 class Editor {
 public:
     // Builds the store and the shell and puts the shell into `window`. All
-    // arguments must outlive the editor.
-    Editor(HostServices& files, HostEvents& events, const HostCommands& commands, MainWindow& window);
+    // arguments must outlive the editor. With `recoveryFile` the unsaved
+    // changes are kept there against a crash, and a copy an earlier run
+    // left is offered in the status bar.
+    Editor(HostServices& files, HostEvents& events, const HostCommands& commands, MainWindow& window,
+           std::optional<std::filesystem::path> recoveryFile = std::nullopt);
     // Removes the event listeners and the close hook.
     ~Editor();
     Editor(const Editor&) = delete;
@@ -42,9 +50,9 @@ public:
     // line and leaves the host not ready.
     void start();
 
-    // Opens `path` through the shell's open flow without asking about
-    // unsaved changes; a failure's message goes to the status line and the
-    // open document stays.
+    // Opens `path` through the shell's open flow, which asks the discard
+    // question first while there are unsaved changes; a failure's message
+    // goes to the status line and the open document stays.
     void openPath(const std::string& path);
 
     DocumentStore& store() { return store_; }
@@ -52,8 +60,13 @@ public:
     EditorShell& shell() { return *shell_; }
     // Exports from the canvas one at a time, for the toolbar and the agents.
     ImageExporter& exporter() { return *exporter_; }
+    // Null without a recovery file.
+    CrashRecovery* recovery() { return recovery_.get(); }
 
 private:
+    // The close question: true lets the window close.
+    bool closeRequested();
+
     HostEvents& events_;
     const HostCommands& commands_;
     MainWindow& window_;
@@ -68,6 +81,8 @@ private:
     std::unique_ptr<ImageExporter> exporter_;
     std::unique_ptr<CanvasImageRenderer> renderer_;
     std::function<void()> stopListening_;
+    std::unique_ptr<CrashRecovery> recovery_;
+    QPointer<QWidget> recoveryOffer_;
 };
 
 }  // namespace quillory

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include <QCloseEvent>
-#include <QMessageBox>
 
 #include "document/AppIdentity.h"
 
@@ -24,15 +23,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
-}
-
-bool confirmCloseWithoutSaving(QWidget* parent) {
-    QMessageBox box(QMessageBox::Question, QString::fromUtf8(kProductName),
-                    QStringLiteral("Close Quillory without saving your changes?"),
-                    QMessageBox::Ok | QMessageBox::Cancel, parent);
-    box.setObjectName(QStringLiteral("closeQuestion"));
-    box.setDefaultButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok;
 }
 
 }  // namespace quillory

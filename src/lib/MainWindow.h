@@ -32,8 +32,4 @@ private:
     std::function<bool()> closeRequestHandler_;
 };
 
-// Asks "Close Quillory without saving your changes?" with OK and Cancel;
-// true for OK.
-bool confirmCloseWithoutSaving(QWidget* parent);
-
 }  // namespace quillory

@@ -32,6 +32,7 @@
 #include "shell/ShellShortcuts.h"
 #include "shell/ShellWidgets.h"
 #include "shell/SystemColorScheme.h"
+#include "shell/UnsavedQuestions.h"
 #include "store/FutureWatch.h"
 
 namespace quillory {
@@ -384,9 +385,7 @@ QWidget* EditorShell::buildConflictBar() {
     row->addWidget(reload);
     row->addWidget(keep);
     row->addStretch(1);
-    connect(reload, &QAbstractButton::clicked, this, [this] {
-        if (store_.filePath()) openFlow(*store_.filePath(), true);
-    });
+    connect(reload, &QAbstractButton::clicked, this, [this] { reloadFromDisk(); });
     connect(keep, &QAbstractButton::clicked, this, [this] { store_.setConflict(false); });
     bar->hide();
     conflictBar_ = bar;
@@ -454,6 +453,11 @@ void EditorShell::setWindowControl(WindowControl* window) {
 }
 
 void EditorShell::setImageExport(ImageExport exportImage) { exportImage_ = std::move(exportImage); }
+
+void EditorShell::showInStatusBar(QWidget* widget) {
+    auto* row = static_cast<QHBoxLayout*>(status_->parentWidget()->layout());
+    row->insertWidget(row->indexOf(status_) + 1, widget);
+}
 
 // --- State ----------------------------------------------------------------------
 
@@ -584,19 +588,27 @@ bool EditorShell::eventFilter(QObject* watched, QEvent* event) {
 
 // --- Commands -------------------------------------------------------------------
 
-bool EditorShell::confirmDiscard() {
-    if (!store_.dirty()) return true;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Quillory"), QStringLiteral("Discard unsaved changes?"),
-                    QMessageBox::Ok | QMessageBox::Cancel, this);
-    box.setObjectName(QStringLiteral("discardQuestion"));
-    box.setDefaultButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok;
+void EditorShell::whenDiscardable(std::function<void()> carryOn) {
+    std::optional<UnsavedAnswer> answer;
+    if (store_.dirty()) answer = askAboutUnsavedChanges(this, kDiscardQuestion, QStringLiteral("discardQuestion"));
+    switch (unsavedStep(store_.dirty(), answer)) {
+        case UnsavedStep::CarryOn: carryOn(); return;
+        case UnsavedStep::Stop: return;
+        case UnsavedStep::SaveFirst:
+            save(SaveCommand::Save, [carryOn = std::move(carryOn)](bool saved) {
+                if (carriesOnAfterSave(saved)) carryOn();
+            });
+            return;
+    }
 }
 
 void EditorShell::reportFailure(const std::exception_ptr& failure) { store_.setStatus(failureMessage(failure)); }
 
 void EditorShell::openFlow(const std::string& path, bool skipQuestion, std::function<void()> onOpened) {
-    if (!skipQuestion && !confirmDiscard()) return;
+    if (!skipQuestion) {
+        whenDiscardable([this, path, onOpened = std::move(onOpened)] { openFlow(path, true, onOpened); });
+        return;
+    }
     onFinished(store_.openDocument(path), this, [this, onOpened = std::move(onOpened)](QFuture<Document> opened) {
         try {
             opened.waitForFinished();
@@ -611,10 +623,26 @@ void EditorShell::openFlow(const std::string& path, bool skipQuestion, std::func
 }
 
 void EditorShell::newDocument() {
-    if (!confirmDiscard()) return;
-    store_.createNew();
-    setConnectMode(false);
-    selection_->clear();
+    whenDiscardable([this] {
+        store_.createNew();
+        setConnectMode(false);
+        selection_->clear();
+    });
+}
+
+void EditorShell::reloadFromDisk(std::function<void()> after) {
+    if (!store_.filePath()) return;
+    onFinished(store_.reloadDocument(), this, [this, after = std::move(after)](QFuture<Document> reloaded) {
+        try {
+            reloaded.waitForFinished();
+        } catch (...) {
+            reportFailure(std::current_exception());
+            return;
+        }
+        setConnectMode(false);
+        selection_->clear();
+        if (after) after();
+    });
 }
 
 void EditorShell::openFile() {
@@ -628,9 +656,17 @@ void EditorShell::openFile() {
     if (path) openFlow(*path, false);
 }
 
-void EditorShell::save(SaveCommand command) {
+void EditorShell::save(SaveCommand command, std::function<void(bool saved)> finished) {
+    const auto notSaved = [&finished] {
+        if (finished) finished(false);
+    };
+    if (!saving_ && saveAsksAboutConflict(command, store_.conflict())) {
+        const std::optional<SaveCommand> next = saveAfterConflictAnswer(askAboutSavingOverConflict(this));
+        if (!next) return notSaved();
+        command = *next;
+    }
     SavePlan plan = planSave(command, store_.filePath(), saving_);
-    if (plan.step == SavePlan::Step::Ignore) return;
+    if (plan.step == SavePlan::Step::Ignore) return notSaved();
     // Set for the whole command, dialog included, so the watch stands aside
     // and a second save is dropped.
     saving_ = true;
@@ -644,20 +680,25 @@ void EditorShell::save(SaveCommand command) {
         }
         if (!chosen) {
             saving_ = false;
-            return;
+            return notSaved();
         }
         path = withDiagramExtension(*chosen);
     }
-    onFinished(store_.saveDocument(path), this, [this](QFuture<std::string> saved) { finishSave(std::move(saved)); });
+    onFinished(store_.saveDocument(path), this, [this, finished = std::move(finished)](QFuture<std::string> saved) {
+        finishSave(std::move(saved), finished);
+    });
 }
 
-void EditorShell::finishSave(QFuture<std::string> saved) {
+void EditorShell::finishSave(QFuture<std::string> saved, const std::function<void(bool saved)>& finished) {
+    bool written = true;
     try {
         saved.waitForFinished();
     } catch (...) {
+        written = false;
         reportFailure(std::current_exception());
     }
     saving_ = false;
+    if (finished) finished(written);
 }
 
 void EditorShell::deleteSelection() {
@@ -785,9 +826,7 @@ void EditorShell::checkOpenFile() {
         case WatchAction::Skip: return;
         case WatchAction::Record: break;
         case WatchAction::Conflict: store_.setConflict(true); break;
-        case WatchAction::Reload:
-            openFlow(*path, true, [this] { store_.setStatus(std::string(kReloadedStatus)); });
-            return;
+        case WatchAction::Reload: reloadFromDisk([this] { store_.setStatus(std::string(kReloadedStatus)); }); return;
     }
     store_.setLastSavedModifiedMs(decision.lastSavedModifiedMs);
 }

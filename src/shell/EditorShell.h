@@ -73,6 +73,8 @@ public:
     void setWindowControl(WindowControl* window);
     // The image export behind "Export SVG" and "Export PNG".
     void setImageExport(ImageExport exportImage);
+    // Puts `widget` in the status bar after the status text; the bar takes it.
+    void showInStatusBar(QWidget* widget);
 
     // --- State ----------------------------------------------------------------
 
@@ -88,14 +90,23 @@ public:
 
     // --- Commands -------------------------------------------------------------
 
-    // The open flow: unless `skipQuestion`, asks the discard question first;
-    // opens `path` through the store; on success turns connect mode off,
-    // empties the selection and calls `onOpened`; a failure goes to the
-    // status line.
+    // The open flow: unless `skipQuestion`, asks the discard question first
+    // (with Save, the open waits for the save and goes on only when it
+    // succeeded); opens `path` through the store; on success turns connect
+    // mode off, empties the selection and calls `onOpened`; a failure goes
+    // to the status line.
     void openFlow(const std::string& path, bool skipQuestion, std::function<void()> onOpened = {});
     void newDocument();
+    // Runs `carryOn` when nothing unsaved is lost: at once when clean,
+    // otherwise as the answer to the discard question says.
+    void whenDiscardable(std::function<void()> carryOn);
     void openFile();
-    void save(SaveCommand command);
+    // While the conflict bar shows, Save asks before writing over the file.
+    // `finished` learns whether the file was written.
+    void save(SaveCommand command, std::function<void(bool saved)> finished = {});
+    // Reads the open file again as one undoable step; `after` runs once it
+    // is shown.
+    void reloadFromDisk(std::function<void()> after = {});
     void deleteSelection();
     void addShape(const PaletteShape& shape);
     void toggleConnectionTool();
@@ -142,9 +153,8 @@ private:
     void refreshAppearance();
     void applyNarrowLayout(bool narrow);
     void applyAppTheme(bool force);
-    bool confirmDiscard();
     void runToolbarAction(ToolbarAction action);
-    void finishSave(QFuture<std::string> saved);
+    void finishSave(QFuture<std::string> saved, const std::function<void(bool saved)>& finished);
     void reportFailure(const std::exception_ptr& failure);
     void commitAppearance(Operation operation);
 

@@ -310,15 +310,16 @@ void Inspector::commit(const FieldCommit& change, InspectorBinding* binding) {
     }
     binding->lastCommitted = binding->value();
     ++binding->inFlight;
-    onFinished(store_.commit(std::vector<Operation>{*change.operation}), this, [this, binding](QFuture<void> done) {
-        --binding->inFlight;
-        try {
-            done.waitForFinished();
-        } catch (const std::exception& error) {
-            store_.setStatus(error.what());
-        }
-        refresh(false);
-    });
+    onFinished(store_.commitTyping(std::vector<Operation>{*change.operation}), this,
+               [this, binding](QFuture<void> done) {
+                   --binding->inFlight;
+                   try {
+                       done.waitForFinished();
+                   } catch (const std::exception& error) {
+                       store_.setStatus(error.what());
+                   }
+                   refresh(false);
+               });
 }
 
 QWidget* Inspector::buildNodePanel() {
@@ -640,7 +641,20 @@ void Inspector::connectColourPicker(InspectorBinding* binding, ColorSwatch* pick
 }
 
 bool Inspector::eventFilter(QObject* watched, QEvent* event) {
+    // What is typed into one text field, from focus until it leaves or
+    // Enter, is one step of the history.
+    const bool lineField = qobject_cast<QLineEdit*>(watched) != nullptr;
+    const bool textField = lineField || qobject_cast<QPlainTextEdit*>(watched) != nullptr;
+    if (textField && event->type() == QEvent::FocusIn) store_.beginEditSession();
+    if (lineField && event->type() == QEvent::KeyPress) {
+        const int pressed = static_cast<QKeyEvent*>(event)->key();
+        if (pressed == Qt::Key_Return || pressed == Qt::Key_Enter) {
+            store_.endEditSession();
+            store_.beginEditSession();
+        }
+    }
     if (event->type() == QEvent::FocusOut) {
+        if (textField) store_.endEditSession();
         // Leaving a field shows what is stored.
         refresh(false);
         return false;

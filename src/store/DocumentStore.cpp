@@ -13,6 +13,7 @@
 #include "document/DocumentJson.h"
 #include "document/Validation.h"
 #include "store/StoreError.h"
+#include "store/UnsavedChanges.h"
 
 namespace quillory {
 
@@ -146,6 +147,25 @@ void DocumentStore::replaceDocument(Document document) {
     notify(StoreField::Document);
 }
 
+void DocumentStore::restoreUnsaved(const Document& document, std::optional<std::string> path) {
+    Document restored = validateDocument(toJson(document));
+    document_ = std::move(restored);
+    filePath_ = std::move(path);
+    dirty_ = true;
+    history_.clear();
+    conflict_ = false;
+    lastSavedModifiedMs_.reset();
+    status_ = "Restored unsaved changes";
+    ++version_;
+    ++session_;
+    notify(StoreField::Document | StoreField::FilePath | StoreField::Dirty | StoreField::History | StoreField::Status |
+           StoreField::Conflict | StoreField::LastSavedModifiedMs);
+}
+
+void DocumentStore::beginEditSession() { editSession_ = ++lastEditSession_; }
+
+void DocumentStore::endEditSession() { editSession_ = 0; }
+
 // --- Change queue -----------------------------------------------------------
 
 void DocumentStore::enqueue(Task task) {
@@ -236,6 +256,18 @@ QFuture<void> DocumentStore::commit(Json operations) {
         .then([](const BatchResult&) {});
 }
 
+QFuture<void> DocumentStore::commitTyping(std::vector<Operation> operations) {
+    return commitWithOptions(std::move(operations),
+                             CommitOptions{std::nullopt, ChangeSource::User, false, {}, editSession_})
+        .then([](const BatchResult&) {});
+}
+
+QFuture<void> DocumentStore::commitTyping(Json operations) {
+    return commitWithOptions(std::move(operations),
+                             CommitOptions{std::nullopt, ChangeSource::User, false, {}, editSession_})
+        .then([](const BatchResult&) {});
+}
+
 QFuture<BatchResult> DocumentStore::queueCommit(BatchFunction batch, CommitOptions options) {
     auto promise = std::make_shared<QPromise<BatchResult>>();
     promise->start();
@@ -273,7 +305,11 @@ void DocumentStore::runCommit(const std::shared_ptr<QPromise<BatchResult>>& prom
                         // Only a persisted change can roll back, so only it keeps the old history.
                         const DocumentHistory previousHistory = options.persist ? history_ : DocumentHistory();
 
-                        history_.pushPast(document_);
+                        // The session's earlier batch is still the newest change:
+                        // this one joins its step.
+                        const bool joinsStep = options.editSession != 0 && landedEditSession_ == options.editSession &&
+                                               landedEditVersion_ == version_;
+                        if (!joinsStep) history_.pushPast(document_);
                         history_.clearFuture();
                         document_ = result.document;
                         dirty_ = true;
@@ -281,6 +317,10 @@ void DocumentStore::runCommit(const std::shared_ptr<QPromise<BatchResult>>& prom
                                       ? "Agent editing\u2026 revision " + revisionText(result.newRevision)
                                       : "Revision " + revisionText(result.newRevision);
                         ++version_;
+                        if (options.editSession != 0) {
+                            landedEditSession_ = options.editSession;
+                            landedEditVersion_ = version_;
+                        }
                         notify(StoreField::Document | StoreField::History | StoreField::Dirty | StoreField::Status,
                                DocumentChange{false, result.changedNodeIds, result.changedEdgeIds,
                                               result.changedGroupIds, options.source == ChangeSource::Agent});
@@ -360,28 +400,92 @@ void DocumentStore::persistCommit(const std::shared_ptr<QPromise<BatchResult>>& 
 
 // --- Open and save ----------------------------------------------------------
 
-QFuture<Document> DocumentStore::openDocument(std::string path) {
+QFuture<Document> DocumentStore::openDocument(std::string path, bool refuseWhenDirty) {
+    return queueOpen(std::move(path), refuseWhenDirty, false);
+}
+
+QFuture<void> DocumentStore::loadWhenClean(Document document, std::string path) {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+    enqueue([this, promise, document = std::move(document), path = std::move(path)] {
+        try {
+            if (dirty_) throw UnsavedChangesError(filePath_);
+            load(document, path);
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+        finishTask();
+    });
+    return future;
+}
+
+QFuture<Document> DocumentStore::reloadDocument() { return queueOpen(std::nullopt, false, true); }
+
+QFuture<Document> DocumentStore::readDocument(std::string path) {
     auto promise = std::make_shared<QPromise<Document>>();
     promise->start();
     QFuture<Document> future = promise->future();
-    enqueue([this, promise, path = std::move(path)] {
+    DocumentFiles* files = &files_;
+    runInBackground([files, path = std::move(path)] { return readDocumentText(files->readDiagramFile(path)); },
+                    [promise](Outcome<Document> outcome) {
+                        if (outcome.error) {
+                            fail(*promise, outcome.error);
+                        } else {
+                            succeed(*promise, std::move(*outcome.value));
+                        }
+                    });
+    return future;
+}
+
+// `path` absent: the open file again (a reload).
+QFuture<Document> DocumentStore::queueOpen(std::optional<std::string> requested, bool refuseWhenDirty,
+                                           bool keepHistory) {
+    auto promise = std::make_shared<QPromise<Document>>();
+    promise->start();
+    QFuture<Document> future = promise->future();
+    enqueue([this, promise, requested = std::move(requested), refuseWhenDirty, keepHistory] {
+        const std::optional<std::string> target = requested ? requested : filePath_;
+        if (!target) {
+            fail(*promise, std::make_exception_ptr(StoreError("No file is open")));
+            finishTask();
+            return;
+        }
+        if (refuseWhenDirty && dirty_) {
+            fail(*promise, std::make_exception_ptr(UnsavedChangesError(filePath_)));
+            finishTask();
+            return;
+        }
         DocumentFiles* files = &files_;
         runInBackground(
-            [files, path] {
+            [files, path = *target] {
                 Document document = readDocumentText(files->readDiagramFile(path));
                 const FileInfo info = files->fileInfo(path);
                 return std::make_pair(std::move(document), info);
             },
-            [this, promise, path](Outcome<std::pair<Document, FileInfo>> outcome) {
+            [this, promise, path = *target, refuseWhenDirty,
+             keepHistory](Outcome<std::pair<Document, FileInfo>> outcome) {
                 if (outcome.error) {
                     fail(*promise, outcome.error);
                     finishTask();
                     return;
                 }
+                // An undo or redo while the file was read made the document dirty.
+                if (refuseWhenDirty && dirty_) {
+                    fail(*promise, std::make_exception_ptr(UnsavedChangesError(filePath_)));
+                    finishTask();
+                    return;
+                }
+                if (keepHistory) {
+                    history_.pushPast(document_);
+                    history_.clearFuture();
+                } else {
+                    history_.clear();
+                }
                 document_ = outcome.value->first;
                 filePath_ = path;
                 dirty_ = false;
-                history_.clear();
                 conflict_ = false;
                 lastSavedModifiedMs_ = outcome.value->second.modifiedMs;
                 status_ = "Opened " + path;

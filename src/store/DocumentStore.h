@@ -22,6 +22,14 @@
 // rolls back only if nothing moved the document meanwhile. After load,
 // createNew or an open the results of earlier writes no longer touch the
 // state at all.
+//
+// A person's typing is one step of the history, not one per keystroke: the
+// typed batches (commitTyping) asked for while an edit session is open (a
+// text field has focus) after the first replace the document without adding
+// history entries, as long as nothing else (an agent's batch, another edit,
+// undo, redo, a load) changed the document in between. Every batch still
+// lands and is drawn at once, and a batch still queued when the session
+// ends joins it all the same.
 
 #include <QFuture>
 #include <QObject>
@@ -65,6 +73,9 @@ struct CommitOptions {
     // looked at the open file before queueing use it to make sure the batch
     // lands on that file.
     std::function<std::optional<std::string>(const std::optional<std::string>& filePath)> precondition;
+    // The edit session the batch was asked for in (0: none); commitTyping
+    // fills it in. A batch joins the step of the session's previous batch.
+    std::uint64_t editSession = 0;
 };
 
 class DocumentStore : public QObject {
@@ -114,6 +125,17 @@ public:
     // revision checks (image export puts a preview up and the open document
     // back).
     void replaceDocument(Document document);
+    // Makes `document`, recovered after a crash, the open document under
+    // `path` with unsaved changes (status "Restored unsaved changes"),
+    // history reset. Throws DiagramValidationError and changes nothing when
+    // it is not a valid document.
+    void restoreUnsaved(const Document& document, std::optional<std::string> path);
+
+    // Opens and ends an edit session (see the header comment); a new one
+    // replaces an open one. Ending one that is not open does nothing.
+    void beginEditSession();
+    void endEditSession();
+    bool editSessionOpen() const { return editSession_ != 0; }
 
     // --- Queued operations --------------------------------------------------
 
@@ -126,8 +148,23 @@ public:
     // A person's edit: source User, no persist.
     QFuture<void> commit(std::vector<Operation> operations);
     QFuture<void> commit(Json operations);
+    // A person's typing: as commit, in the open edit session (if any).
+    QFuture<void> commitTyping(std::vector<Operation> operations);
+    QFuture<void> commitTyping(Json operations);
     // Reads, parses and validates `path` and makes it the open document.
-    QFuture<Document> openDocument(std::string path);
+    // With `refuseWhenDirty` the open fails with UnsavedChangesError, before
+    // anything is read and again before the document is replaced, while the
+    // open document has unsaved changes.
+    QFuture<Document> openDocument(std::string path, bool refuseWhenDirty = false);
+    // `load` in queue order, refused with UnsavedChangesError (changing
+    // nothing) when the open document has unsaved changes at its turn.
+    QFuture<void> loadWhenClean(Document document, std::string path);
+    // Reads the open file again and shows it as one step of the history:
+    // undo brings back what was shown before. The document is clean after.
+    QFuture<Document> reloadDocument();
+    // Reads, parses and validates `path` on the worker thread without
+    // touching the store's state or queue.
+    QFuture<Document> readDocument(std::string path);
     // Writes the document to `path`, or to filePath when no path is given;
     // completes with the path written, which becomes filePath.
     QFuture<std::string> saveDocument(std::optional<std::string> path = std::nullopt);
@@ -163,6 +200,7 @@ private:
     void runInBackground(Work work, Then then);
 
     void rollBack(Document document, bool dirty, DocumentHistory history);
+    QFuture<Document> queueOpen(std::optional<std::string> path, bool refuseWhenDirty, bool keepHistory);
     void notify(StoreFields fields, const DocumentChange& change = DocumentChange::all());
 
     DocumentFiles& files_;
@@ -180,6 +218,13 @@ private:
     std::uint64_t version_ = 0;
     // Raised by load, createNew and open: a different document altogether.
     std::uint64_t session_ = 0;
+
+    // The open edit session (0: none), the last one given out, and the
+    // session and version the last batch of a session left.
+    std::uint64_t editSession_ = 0;
+    std::uint64_t lastEditSession_ = 0;
+    std::uint64_t landedEditSession_ = 0;
+    std::uint64_t landedEditVersion_ = 0;
 
     std::deque<Task> queue_;
     bool taskActive_ = false;

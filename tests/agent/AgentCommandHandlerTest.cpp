@@ -291,23 +291,140 @@ TEST_F(AgentCommandHandlerTest, PathsThatDifferOnlyInLetterCaseUseTheDocumentInM
     EXPECT_TRUE(store_.dirty());
 }
 
-TEST_F(AgentCommandHandlerTest, OpeningAnotherFileDiscardsUnsavedChangesWithoutAsking) {
+// With the person's changes unsaved, nothing that needs another file in
+// the store runs: the document, its history, its file and the other files
+// stay as they were, and the person is told an agent waits.
+TEST_F(AgentCommandHandlerTest, CommandsNeedingAnotherFileAreRefusedWhileThereAreUnsavedChanges) {
     const std::string first = writeDiagram("first.quillory.json", "First");
     const std::string second = writeDiagram("second.quillory.json", "Second", Json::array({addNode("x", "X")}));
+    const std::string fresh = path("fresh.quillory.json");
+    struct Case {
+        const char* name;
+        Json command;
+        std::string asked;
+    };
+    const std::vector<Case> cases = {
+        {"openDocument", {{"type", "openDocument"}, {"path", "  " + second + "\t "}, {"focus", false}}, second},
+        {"createDocument", {{"type", "createDocument"}, {"path", fresh}, {"title", "New"}}, fresh},
+        {"createDocument over the open file", {{"type", "createDocument"}, {"path", first}, {"title", "New"}}, first},
+        {"applyOperations",
+         {{"type", "applyOperations"}, {"path", second}, {"operations", Json::array({addNode("y", "Y")})}},
+         second},
+        {"autoLayout", {{"type", "autoLayout"}, {"path", second}, {"direction", "DOWN"}}, second},
+        {"saveDocument elsewhere", {{"type", "saveDocument"}, {"path", fresh}}, fresh},
+        {"focusDocument", {{"type", "focusDocument"}, {"path", second}}, second},
+        {"importDiagram",
+         {{"type", "importDiagram"}, {"path", fresh}, {"format", "mermaid"}, {"text", "graph TD\n  a --> b\n"}},
+         fresh},
+    };
     result({{"type", "openDocument"}, {"path", first}, {"focus", false}});
     editAsPerson(Json::array({addNode("b", "B")}));
     const std::string firstOnDisk = readFile(first);
+    const std::string secondOnDisk = readFile(second);
+    const Document before = store_.document();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MappedError refused = failure(c.command);
+        EXPECT_EQ(refused.code, "UNSAVED_CHANGES");
+        EXPECT_EQ(refused.message, "The open document has unsaved changes: " + first);
+        EXPECT_EQ(toJson(store_.document()), toJson(before));
+        EXPECT_EQ(store_.filePath(), first);
+        EXPECT_TRUE(store_.dirty());
+        EXPECT_EQ(store_.history().pastSize(), 1u);
+        EXPECT_EQ(store_.status(),
+                  "An agent asked for " + c.asked + " and is waiting for your changes to be saved or discarded");
+        EXPECT_EQ(readFile(first), firstOnDisk);
+        EXPECT_EQ(readFile(second), secondOnDisk);
+        EXPECT_FALSE(exists(fresh));
+        EXPECT_TRUE(window_.actions.empty());
+    }
 
-    const Json opened = result({{"type", "openDocument"}, {"path", "  " + second + "\t "}, {"focus", false}});
-    EXPECT_EQ(opened["path"], second);  // trimmed
-    EXPECT_EQ(opened["title"], "Second");
-    EXPECT_EQ(opened["persisted"], true);
-    EXPECT_EQ(store_.filePath(), second);
+    // Exporting another file as text only reads it.
+    const Json exported = result({{"type", "exportDiagram"}, {"path", second}, {"format", "mermaid"}});
+    EXPECT_NE(exported["text"].get<std::string>().find("x"), std::string::npos);
+    EXPECT_EQ(toJson(store_.document()), toJson(before));
+    EXPECT_EQ(store_.filePath(), first);
+    EXPECT_TRUE(store_.dirty());
+
+    // The open file itself is no other file: changes and saves go on.
+    result({{"type", "applyOperations"}, {"path", first}, {"operations", Json::array({addNode("c", "C")})}});
+    EXPECT_EQ(Json::parse(readFile(first))["nodes"].size(), 2u);
     EXPECT_FALSE(store_.dirty());
-    EXPECT_EQ(readFile(first), firstOnDisk);
+    // Once saved, another file opens as before.
+    EXPECT_EQ(result({{"type", "openDocument"}, {"path", second}, {"focus", false}})["title"], "Second");
+}
 
-    // Back to the first: read again from disk, without the discarded change.
-    EXPECT_EQ(result({{"type", "getDocument"}, {"path", first}})["nodeCount"], 0);
+TEST_F(AgentCommandHandlerTest, AnUntitledDocumentWithChangesIsNamedUntitled) {
+    const std::string other = writeDiagram("other.quillory.json", "Other");
+    editAsPerson(Json::array({addNode("b", "B")}));
+    const MappedError refused = failure({{"type", "openDocument"}, {"path", other}, {"focus", false}});
+    EXPECT_EQ(refused.code, "UNSAVED_CHANGES");
+    EXPECT_EQ(refused.message, "The open document has unsaved changes: Untitled");
+    EXPECT_FALSE(store_.filePath());
+    EXPECT_EQ(store_.document().nodes.size(), 1u);
+    // Saving to a path of its own takes the document elsewhere too.
+    EXPECT_EQ(failure({{"type", "saveDocument"}, {"path", path("named.quillory.json")}}).code, "UNSAVED_CHANGES");
+    EXPECT_FALSE(exists(path("named.quillory.json")));
+}
+
+// A person's change queued just before an agent's open is not replaced by
+// it: the store checks again when the open's turn comes.
+TEST_F(AgentCommandHandlerTest, AnOpenQueuedBehindAPersonsChangeIsRefused) {
+    const std::string first = writeDiagram("first.quillory.json", "First");
+    const std::string second = writeDiagram("second.quillory.json", "Second");
+    result({{"type", "openDocument"}, {"path", first}, {"focus", false}});
+    QFuture<void> edit = store_.commit(Json::array({addNode("b", "B")}));
+    const MappedError refused = failure({{"type", "openDocument"}, {"path", second}, {"focus", false}});
+    ASSERT_TRUE(edit.isFinished());
+    EXPECT_EQ(refused.code, "UNSAVED_CHANGES");
+    EXPECT_EQ(store_.filePath(), first);
+    EXPECT_EQ(store_.document().nodes.size(), 1u);
+    EXPECT_TRUE(store_.dirty());
+}
+
+TEST_F(AgentCommandHandlerTest, ACreateQueuedBehindAPersonsChangeIsRefusedAndWritesNothing) {
+    const std::string fresh = path("fresh.quillory.json");
+    QFuture<void> edit = store_.commit(Json::array({addNode("b", "B")}));
+    const MappedError refused = failure({{"type", "createDocument"}, {"path", fresh}, {"title", "New"}});
+    ASSERT_TRUE(edit.isFinished());
+    EXPECT_EQ(refused.code, "UNSAVED_CHANGES");
+    EXPECT_EQ(refused.message, "The open document has unsaved changes: Untitled");
+    EXPECT_FALSE(exists(fresh));
+    EXPECT_FALSE(store_.filePath());
+    EXPECT_EQ(store_.document().nodes.size(), 1u);
+    EXPECT_TRUE(store_.dirty());
+}
+
+TEST_F(AgentCommandHandlerTest, GetDocumentOfAnotherFileWithUnsavedChangesReadsItAndLeavesTheStore) {
+    const std::string first = writeDiagram("first.quillory.json", "First");
+    const std::string second =
+        writeDiagram("second.quillory.json", "Second", Json::array({addNode("x", "X"), addNode("y", "Y")}));
+    result({{"type", "openDocument"}, {"path", first}, {"focus", false}});
+    editAsPerson(Json::array({addNode("b", "B")}));
+    const Document before = store_.document();
+    const std::string status = store_.status();
+
+    const Json fetched = result({{"type", "getDocument"}, {"path", second}, {"includeDocument", true}});
+    // Exactly the answer of an open: the other file's summary, persisted.
+    EXPECT_EQ(memberNames(fetched), summaryWith({"path", "persisted", "document"}));
+    EXPECT_EQ(fetched["path"], second);
+    EXPECT_EQ(fetched["title"], "Second");
+    EXPECT_EQ(fetched["nodeCount"], 2);
+    EXPECT_EQ(fetched["revision"], 1);
+    EXPECT_EQ(fetched["persisted"], true);
+    EXPECT_EQ(fetched["document"], Json::parse(readFile(second)));
+
+    EXPECT_EQ(toJson(store_.document()), toJson(before));
+    EXPECT_EQ(store_.filePath(), first);
+    EXPECT_TRUE(store_.dirty());
+    EXPECT_EQ(store_.history().pastSize(), 1u);
+    EXPECT_EQ(store_.status(), status);
+
+    // A file that is not a diagram fails as an open would.
+    writeFile(path("broken.quillory.json"), "{");
+    EXPECT_EQ(failure({{"type", "getDocument"}, {"path", path("broken.quillory.json")}}).code, "JsonParseError");
+    EXPECT_EQ(failure({{"type", "getDocument"}, {"path", path("missing.quillory.json")}}).code, "DESKTOP_ERROR");
+    EXPECT_EQ(toJson(store_.document()), toJson(before));
 }
 
 TEST_F(AgentCommandHandlerTest, FilesThatCannotBeOpenedLeaveTheOpenDocumentInPlace) {
@@ -617,13 +734,12 @@ TEST_F(AgentCommandHandlerTest, SaveDocumentWritesWhereAskedAndMovesTheDocumentT
     EXPECT_EQ(Json::parse(readFile(original))["nodes"].size(), 2u);
     EXPECT_FALSE(store_.dirty());
 
-    // With a new path (trimmed): the document moves there.
+    // With a new path (trimmed): the saved document moves there.
     const std::string moved = path("moved.quillory.json");
-    editAsPerson(Json::array({addNode("c", "C")}));
     saved = result({{"type", "saveDocument"}, {"path", " " + moved + " "}});
-    EXPECT_EQ(saved, (Json{{"path", moved}, {"persisted", true}, {"revision", 3}}));
+    EXPECT_EQ(saved, (Json{{"path", moved}, {"persisted", true}, {"revision", 2}}));
     EXPECT_EQ(store_.filePath(), moved);
-    EXPECT_EQ(Json::parse(readFile(moved))["nodes"].size(), 3u);
+    EXPECT_EQ(Json::parse(readFile(moved))["nodes"].size(), 2u);
     EXPECT_EQ(Json::parse(readFile(original))["nodes"].size(), 2u);
 
     // A later command naming the old path opens the old file again.

@@ -2,6 +2,7 @@
 // real canvas in an offscreen window and written to real files: their
 // result members, what they leave as it was, and their failures.
 
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -191,6 +192,37 @@ TEST_F(RenderCommandsTest, RenderOfUnsavedChangesIsNotPersistedAndShowsThem) {
     EXPECT_EQ(out["revision"], 2);
     EXPECT_EQ(out["metrics"]["nodeCount"], 2);
     EXPECT_TRUE(store_.dirty());
+}
+
+// Another file rendered while the open document has unsaved changes is
+// drawn from its file, as if opened, and the open document stays.
+TEST_F(RenderCommandsTest, RenderOfAnotherFileWithUnsavedChangesLeavesTheOpenDocument) {
+    const std::string open = writeDiagram("open.quillory.json", Json::array({addNode("a", "A")}));
+    const std::string other =
+        writeDiagram("other.quillory.json", Json::array({addNode("x", "X"), addNode("y", "Y"), addNode("z", "Z")}));
+    ASSERT_TRUE(result({{"type", "openDocument"}, {"path", open}, {"focus", false}}).is_object());
+    QFuture<void> edit = store_.commit(Json::array({addNode("b", "B")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit.isFinished(); }, 10000));
+    const Json before = toJson(store_.document());
+
+    const Json out = result({{"type", "renderDocument"},
+                             {"path", other},
+                             {"format", "png"},
+                             {"outputPath", path("other.png")},
+                             {"scale", 1}});
+    EXPECT_EQ(memberNames(out), imageMembersWith({"path", "revision", "persisted"}));
+    EXPECT_EQ(out["path"], other);
+    EXPECT_EQ(out["revision"], 1);
+    EXPECT_EQ(out["persisted"], true);
+    EXPECT_EQ(out["metrics"]["nodeCount"], 3);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(path("other.png"))).isFile());
+
+    EXPECT_EQ(toJson(store_.document()), before);
+    EXPECT_EQ(store_.filePath(), open);
+    EXPECT_TRUE(store_.dirty());
+    EXPECT_EQ(store_.history().pastSize(), 1u);
+    // The canvas shows the open document again.
+    EXPECT_FALSE(view_.pinned());
 }
 
 TEST_F(RenderCommandsTest, PreviewLeavesTheOpenDocumentAsItWas) {

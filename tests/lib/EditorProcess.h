@@ -65,6 +65,13 @@ protected:
     std::string workPath(const char* name) const { return work_.filePath(QString::fromUtf8(name)).toStdString(); }
 
     QProcess& launch(const QStringList& arguments = {}) {
+        return launchProgram(QStringLiteral(QUILLORY_EXECUTABLE), arguments);
+    }
+
+    // Any program of the editor's (the editor itself, or a test program that
+    // runs it), in this test's folders; `extra` adds to its environment.
+    QProcess& launchProgram(const QString& program, const QStringList& arguments,
+                            const QProcessEnvironment& extra = {}) {
         auto* process = new QProcess;
         processes_.push_back(process);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -72,20 +79,24 @@ protected:
         environment.insert(QStringLiteral("LOCALAPPDATA"), appData_.path());
         // The per-user app theme preference stays in the test's folder.
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), appData_.path());
+        environment.insert(extra);
         process->setProcessEnvironment(environment);
         process->setWorkingDirectory(work_.path());
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // An editor never outlives its test, even one that aborts: a stray
         // one would hold the test's output open and stall the test run.
         process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        process->start(QStringLiteral(QUILLORY_EXECUTABLE), arguments);
+        process->start(program, arguments);
         return *process;
     }
 
     // Starts the editor and waits until its own descriptor is on disk and
     // it answers getStatus.
-    void startEditor(const QStringList& arguments = {}) {
-        QProcess& process = launch(arguments);
+    void startEditor(const QStringList& arguments = {}) { waitUntilServing(launch(arguments)); }
+
+    // Waits until `process` has put its own descriptor on disk and answers
+    // getStatus.
+    void waitUntilServing(QProcess& process) {
         ASSERT_TRUE(process.waitForStarted(kStartMs));
         const auto pid = static_cast<std::uint32_t>(process.processId());
         ASSERT_TRUE(waitFor(

@@ -30,6 +30,7 @@
 #include "document/DocumentFactory.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentJson.h"
+#include "document/Validation.h"
 #include "lib/files/DesktopHostServices.h"
 #include "shell/EditorShell.h"
 #include "shell/ShellPalette.h"
@@ -130,7 +131,7 @@ TEST_F(EditorTest, ClosingWithUnsavedChangesAsksAndHonoursTheAnswer) {
         QuestionAnswerer cancel(QMessageBox::Cancel);
         EXPECT_FALSE(window_.close());
         EXPECT_EQ(cancel.asked, std::vector<std::string>{kCloseQuestion});
-        EXPECT_EQ(cancel.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(cancel.buttons, QMessageBox::Save | QMessageBox::Ok | QMessageBox::Cancel);
     }
     EXPECT_TRUE(window_.isVisible());
     EXPECT_TRUE(editor_->store().dirty());
@@ -140,6 +141,33 @@ TEST_F(EditorTest, ClosingWithUnsavedChangesAsksAndHonoursTheAnswer) {
     EXPECT_TRUE(window_.close());
     EXPECT_EQ(ok.asked, std::vector<std::string>{kCloseQuestion});
     EXPECT_FALSE(window_.isVisible());
+}
+
+// Save in the close question saves first and closes only once the file is
+// written; a save that fails keeps the window and the changes.
+TEST_F(EditorTest, SaveInTheCloseQuestionClosesOnlyAfterTheFileIsWritten) {
+    startEditor();
+    // A path under a regular file: the save cannot write it.
+    std::ofstream(folder_.filePath(QStringLiteral("plain")).toStdString()) << "not a folder";
+    const std::string unwritable = folder_.filePath(QStringLiteral("plain/x.quillory.json")).toStdString();
+    editor_->store().restoreUnsaved(newDocument({.title = "Mine"}), unwritable);
+    {
+        QuestionAnswerer save(QMessageBox::Save);
+        EXPECT_FALSE(window_.close());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor_->store().busy() && !editor_->shell().saving(); }, 10000));
+        EXPECT_EQ(save.asked, std::vector<std::string>{kCloseQuestion});
+    }
+    EXPECT_TRUE(window_.isVisible());
+    EXPECT_TRUE(editor_->store().dirty());
+
+    const std::string file = folder_.filePath(QStringLiteral("close.quillory.json")).toStdString();
+    editor_->store().restoreUnsaved(newDocument({.title = "Mine"}), file);
+    QuestionAnswerer save(QMessageBox::Save);
+    EXPECT_FALSE(window_.close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_.isVisible(); }, 10000));
+    EXPECT_EQ(save.asked, std::vector<std::string>{kCloseQuestion});
+    EXPECT_FALSE(editor_->store().dirty());
+    EXPECT_EQ(validateDocument(Json::parse(std::ifstream(file))).title, "Mine");
 }
 
 TEST_F(EditorTest, SavingAgainMakesTheCloseQuestionGoAway) {
@@ -206,25 +234,41 @@ TEST_F(EditorTest, OpensTheInitialFileOrShowsWhyNot) {
     }
 }
 
-TEST_F(EditorTest, TheOpenPathEventReplacesTheDocumentWithoutAsking) {
+// A file handed over by a second launch goes through the discard question
+// while there are unsaved changes; without them it opens at once.
+TEST_F(EditorTest, TheOpenPathEventAsksBeforeReplacingUnsavedChanges) {
     startEditor();
     makeDirty();
+    const Json before = toJson(editor_->store().document());
+    const std::string file = writeDiagram("handed.quillory.json", "Handed");
+    {
+        QuestionAnswerer cancel(QMessageBox::Cancel);
+        ASSERT_FALSE(events_.emitEvent(kOpenPathEvent, file).has_value());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !cancel.asked.empty(); }, 10000));
+        EXPECT_EQ(cancel.asked, std::vector<std::string>{"Discard unsaved changes?"});
+        EXPECT_EQ(cancel.buttons, QMessageBox::Save | QMessageBox::Ok | QMessageBox::Cancel);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toJson(editor_->store().document()), before);
+    EXPECT_TRUE(editor_->store().dirty());
+    EXPECT_TRUE(editor_->store().history().canUndo());
+
     // It takes the shell's open flow: the tool and the selection end with it.
     editor_->shell().setConnectMode(true);
     editor_->shell().selection().setSelection({"n"}, {});
-    const std::string file = writeDiagram("handed.quillory.json", "Handed");
-    QuestionAnswerer answerer(QMessageBox::Cancel);
+    QuestionAnswerer ok(QMessageBox::Ok);
     ASSERT_FALSE(events_.emitEvent(kOpenPathEvent, file).has_value());
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor_->store().filePath() == file; }, 10000));
+    EXPECT_EQ(ok.asked, std::vector<std::string>{"Discard unsaved changes?"});
     EXPECT_EQ(editor_->store().document().title, "Handed");
     EXPECT_FALSE(editor_->store().dirty());
-    EXPECT_TRUE(answerer.asked.empty());
     EXPECT_FALSE(editor_->shell().connectMode());
     EXPECT_TRUE(editor_->shell().selection().empty());
 
-    // A path that cannot be opened leaves the document as it was.
+    // Clean: no question. A path that cannot be opened leaves the document.
     ASSERT_FALSE(events_.emitEvent(kOpenPathEvent, file + ".missing").has_value());
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor_->store().status().rfind("Could not read ", 0) == 0; }, 10000));
+    EXPECT_EQ(ok.asked.size(), 1u);
     EXPECT_EQ(editor_->store().filePath(), file);
 }
 

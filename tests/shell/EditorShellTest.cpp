@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -120,6 +121,11 @@ public:
     std::optional<std::string> nextSave;
     std::function<void()> whileSaveDialogOpen;
 };
+
+std::string readFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 Json addNodeJson(const std::string& id) { return Json{{"type", "addNode"}, {"node", {{"id", id}, {"label", id}}}}; }
 
@@ -711,9 +717,14 @@ TEST_F(FileWatchShellTest, ACleanDocumentReloadsWithinTwoAndAHalfSeconds) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return store_.document().nodes.at(0)->id == "theirs"; }, 2500));
     EXPECT_EQ(store_.document().nodes.size(), 2U);
     EXPECT_EQ(store_.status(), "Reloaded external changes");
-    EXPECT_FALSE(store_.history().canUndo());
     EXPECT_FALSE(store_.history().canRedo());
     EXPECT_FALSE(store_.conflict());
+    // The reload is one step: undo brings back what was shown before it.
+    store_.undo();
+    EXPECT_EQ(store_.document().nodes.size(), 2U);
+    EXPECT_EQ(store_.document().nodes.back()->id, "mine");
+    store_.undo();
+    EXPECT_EQ(store_.document().nodes.size(), 1U);
 }
 
 TEST_F(FileWatchShellTest, ADirtyDocumentRaisesTheConflictBarAndKeepLocalHidesItForGood) {
@@ -757,6 +768,68 @@ TEST_F(FileWatchShellTest, ReloadFromDiskTakesTheOutsideVersion) {
     EXPECT_FALSE(store_.conflict());
     EXPECT_FALSE(store_.dirty());
     EXPECT_EQ(store_.document().nodes.at(0)->id, "theirs");
+    // Control+Z brings the person's version back.
+    press(shell_.canvas(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(store_.document().nodes.back()->id, "mine");
+    EXPECT_TRUE(store_.dirty());
+}
+
+// While the conflict bar shows, Control+S asks before writing over the
+// outside change, and only Replace writes there.
+TEST_F(FileWatchShellTest, SavingOverAnOutsideChangeAsksFirst) {
+    struct Case {
+        const char* name;
+        const char* button;
+        bool fileReplaced;
+        bool savedElsewhere;
+    };
+    const std::vector<Case> cases = {
+        {"cancel", nullptr, false, false},
+        {"save as", "saveAs", false, true},
+        {"replace", "replace", true, false},
+    };
+    const std::string elsewhere = path("elsewhere.quillory.json");
+    host_.nextSave = elsewhere;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell_.openFlow(file_, true);
+        settle();
+        finish(store_.commit(Json::array({addNodeJson("mine")})));
+        changeOutside(makeDocument({makeNode("theirs", 0, 0)}));
+        shell_.checkOpenFile();
+        ASSERT_TRUE(store_.conflict());
+        std::filesystem::remove(elsewhere);
+        const std::string outside = readFileText(file_);
+
+        std::vector<QString> asked;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) return;
+            asked.push_back(box->text());
+            std::vector<QString> buttons;
+            for (QAbstractButton* button : box->buttons()) buttons.push_back(button->text());
+            EXPECT_EQ(buttons.size(), 3U);
+            if (c.button) {
+                box->findChild<QAbstractButton*>(QString::fromUtf8(c.button))->click();
+            } else {
+                box->button(QMessageBox::Cancel)->click();
+            }
+        });
+        answer.start(5);
+        // The question of the case before took the window's activation.
+        shell_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&shell_));
+        press(shell_.canvas(), Qt::Key_S, Qt::ControlModifier);
+        settle();
+        answer.stop();
+
+        EXPECT_EQ(asked,
+                  std::vector<QString>{QStringLiteral("The file changed on disk. Replace it with your version?")});
+        EXPECT_EQ(readFileText(file_) != outside, c.fileReplaced);
+        EXPECT_EQ(std::filesystem::exists(elsewhere), c.savedElsewhere);
+        EXPECT_EQ(store_.dirty(), !c.fileReplaced && !c.savedElsewhere);
+    }
 }
 
 TEST_F(FileWatchShellTest, AnAgentsWritesAreNotTakenForOutsideChanges) {

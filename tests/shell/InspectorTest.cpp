@@ -175,7 +175,49 @@ TEST_F(InspectorTest, TypingANumberCommitsEveryKeystroke) {
     EXPECT_EQ(widths, (std::vector<double>{1, 12, 120}));
     EXPECT_EQ(store_.document().revision, 3);
     EXPECT_EQ(nodeLine("Width")->text(), QStringLiteral("120"));
-    EXPECT_EQ(store_.history().pastSize(), 3U);
+    // Typed into one field: one step.
+    EXPECT_EQ(store_.history().pastSize(), 1U);
+}
+
+// Every keystroke is drawn at once, and the typing is one undo step: one
+// Control+Z brings back the whole previous text.
+TEST_F(InspectorTest, TypingInOneFieldUntilEnterIsOneUndoStep) {
+    store_.load(makeDocument({labelled(makeNode("a", 0, 0), "Service"), labelled(makeNode("b", 300, 0), "B")}));
+    select({"a"});
+    QLineEdit* label = nodeLine("Label");
+    std::vector<std::string> shown;
+    QObject::connect(&store_, &DocumentStore::documentChanged, [&] { shown.push_back(node("a").label); });
+    typeInto(label, QStringLiteral("Payments API"));
+    QTest::keyClick(label, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(shown.size(), 12U);
+    EXPECT_EQ(shown.front(), "P");
+    EXPECT_EQ(shown.back(), "Payments API");
+    EXPECT_EQ(store_.document().revision, 12);
+    EXPECT_EQ(store_.history().pastSize(), 1U);
+
+    // After Enter, typing on in the same field is a step of its own.
+    label->end(false);
+    QTest::keyClicks(label, QStringLiteral(" v2"));
+    settle();
+    EXPECT_EQ(store_.history().pastSize(), 2U);
+
+    // Control+Z on the canvas: first " v2", then the whole label.
+    shell_.canvas()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell_.canvas()->hasFocus(); }, 2000));
+    QTest::keyClick(shell_.canvas(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(node("a").label, "Payments API");
+    QTest::keyClick(shell_.canvas(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(node("a").label, "Service");
+    EXPECT_FALSE(store_.history().canUndo());
+
+    // Another field of the node is another step.
+    select({"b"});
+    typeInto(nodeLine("Label"), QStringLiteral("Queue"));
+    nodeLine("Width")->setFocus();
+    typeInto(nodeLine("Width"), QStringLiteral("200"));
+    settle();
+    EXPECT_EQ(store_.history().pastSize(), 2U);
 }
 
 TEST_F(InspectorTest, FieldsShowAndCommitTheirValues) {

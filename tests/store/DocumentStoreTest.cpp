@@ -15,6 +15,7 @@
 #include "lib/files/FileCommands.h"
 #include "operations/OperationError.h"
 #include "store/StoreError.h"
+#include "store/UnsavedChanges.h"
 #include "support/TempFolder.h"
 
 namespace quillory {
@@ -347,6 +348,123 @@ TEST_F(DocumentStoreTest, OpenMakesTheFileTheOpenDocument) {
     EXPECT_FALSE(store.history().canUndo());
     EXPECT_EQ(store.lastSavedModifiedMs(), files::fileInfo(path).modifiedMs);
     EXPECT_EQ(store.status(), "Opened " + path);
+}
+
+TEST_F(DocumentStoreTest, AnOpenThatRefusesUnsavedChangesReadsNothingAndChangesNothing) {
+    const std::string path = writeDiagram("plan.quillory.json", {"a"});
+    auto clean = store.openDocument(path, true);
+    ASSERT_TRUE(finish(clean));
+    ASSERT_EQ(failureOf(clean), "(no error)");
+    commitOne(addNode("unsaved"));
+    const Snapshot before = snapshot();
+    auto refused = store.openDocument(writeDiagram("other.quillory.json", {"b"}), true);
+    ASSERT_TRUE(finish(refused));
+    EXPECT_EQ(failureOf(refused), "The open document has unsaved changes: " + path);
+    expectUnchanged(before);
+}
+
+TEST_F(DocumentStoreTest, ReloadIsOneStepOfTheHistory) {
+    const std::string path = writeDiagram("plan.quillory.json", {"a"});
+    auto opened = store.openDocument(path);
+    ASSERT_TRUE(finish(opened));
+    commitOne(addNode("mine"));
+    const Json shown = toJson(store.document());
+    writeDiagram("plan.quillory.json", {"a", "b", "c"}, 9);
+    store.setConflict(true);
+
+    auto reloaded = store.reloadDocument();
+    ASSERT_TRUE(finish(reloaded));
+    EXPECT_EQ(store.document().nodes.size(), 3u);
+    EXPECT_EQ(store.document().revision, 9);
+    EXPECT_FALSE(store.dirty());
+    EXPECT_FALSE(store.conflict());
+    EXPECT_EQ(store.lastSavedModifiedMs(), files::fileInfo(path).modifiedMs);
+    EXPECT_EQ(store.history().pastSize(), 2u);
+
+    store.undo();
+    Json back = toJson(store.document());
+    EXPECT_EQ(back["nodes"], shown["nodes"]);
+    EXPECT_TRUE(store.dirty());
+    store.redo();
+    EXPECT_EQ(store.document().nodes.size(), 3u);
+}
+
+// The person types "Abc" in one field: three batches, all drawn, one step.
+TEST_F(DocumentStoreTest, AnEditSessionIsOneStepUntilSomethingElseChangesTheDocument) {
+    commitOne(addNode("a", "Label"));
+    const auto type = [this](const std::string& label) {
+        auto future = store.commitTyping(batch(updateLabel("a", label)));
+        ASSERT_TRUE(finish(future));
+    };
+    store.beginEditSession();
+    for (const char* label : {"A", "Ab", "Abc"}) {
+        type(label);
+        EXPECT_EQ(store.document().nodes[0]->label, label);
+    }
+    EXPECT_EQ(store.history().pastSize(), 2u);
+
+    // An agent's batch in the middle ends the step; the typing after it is a
+    // step of its own.
+    auto agent =
+        store.commitWithOptions(batch(addNode("b")), CommitOptions{std::nullopt, ChangeSource::Agent, false, {}});
+    ASSERT_TRUE(finish(agent));
+    type("Abcd");
+    type("Abcde");
+    store.endEditSession();
+    EXPECT_EQ(store.history().pastSize(), 4u);
+
+    store.undo();
+    EXPECT_EQ(store.document().nodes[0]->label, "Abc");
+    EXPECT_EQ(store.document().nodes.size(), 2u);
+    store.undo();
+    EXPECT_EQ(store.document().nodes.size(), 1u);
+    store.undo();
+    EXPECT_EQ(store.document().nodes[0]->label, "Label");
+
+    // After the session each batch is a step again.
+    store.redo();
+    store.redo();
+    store.redo();
+    type("X");
+    type("XY");
+    EXPECT_EQ(store.history().pastSize(), 6u);
+
+    // Another edit of the person's (a shape from the palette) while the field
+    // keeps focus is a step of its own, and so is the typing after it.
+    store.beginEditSession();
+    type("XYZ");
+    auto shape = store.commit(batch(addNode("shape")));
+    ASSERT_TRUE(finish(shape));
+    type("XYZW");
+    store.endEditSession();
+    EXPECT_EQ(store.history().pastSize(), 9u);
+    store.undo();
+    store.undo();
+    store.undo();
+    EXPECT_EQ(store.document().nodes[0]->label, "XY");
+
+    // A batch asked for in the session that lands after its end still joins it.
+    store.beginEditSession();
+    auto first = store.commitTyping(batch(updateLabel("a", "Q")));
+    auto second = store.commitTyping(batch(updateLabel("a", "QR")));
+    store.endEditSession();
+    ASSERT_TRUE(finish(second));
+    ASSERT_TRUE(first.isFinished());
+    EXPECT_EQ(store.history().pastSize(), 7u);
+    store.undo();
+    EXPECT_EQ(store.document().nodes[0]->label, "XY");
+    EXPECT_EQ(store.document().nodes.size(), 2u);
+}
+
+TEST_F(DocumentStoreTest, RestoredUnsavedChangesAreTheDirtyOpenDocument) {
+    Document recovered = newDocument({"Recovered"});
+    recovered.revision = 12;
+    store.restoreUnsaved(recovered, std::string("/tmp/plan.quillory.json"));
+    EXPECT_EQ(toJson(store.document()), toJson(recovered));
+    EXPECT_EQ(store.filePath(), "/tmp/plan.quillory.json");
+    EXPECT_TRUE(store.dirty());
+    EXPECT_FALSE(store.history().canUndo());
+    EXPECT_EQ(store.status(), "Restored unsaved changes");
 }
 
 TEST_F(DocumentStoreTest, AFileThatIsNotADocumentNeverReplacesTheOpenOne) {

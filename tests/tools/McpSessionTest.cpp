@@ -154,6 +154,11 @@ TEST(McpSession, CommandFailuresAreToolResultsStartingWithTheirCode) {
              return failed("REVISION_CONFLICT", "Expected revision 2, found 3", {{"expectedRevision", 2}});
          },
          "REVISION_CONFLICT: Expected revision 2, found 3\ndetails: {\"expectedRevision\":2}"},
+        {"unsaved changes",
+         [](const Json&) {
+             return failed("UNSAVED_CHANGES", "The open document has unsaved changes: /work/plan.quillory.json");
+         },
+         "UNSAVED_CHANGES: The open document has unsaved changes: /work/plan.quillory.json"},
         {"validation",
          [](const Json&) { return failed("CommandValidationError", "[\n  {\"code\": \"too_small\"}\n]"); },
          "CommandValidationError: [\n  {\"code\": \"too_small\"}\n]"},

@@ -20,35 +20,46 @@ struct ToolText {
 constexpr ToolText kTools[] = {
     {"getStatus",
      "Reports the editor's state: ready, the open document's path (null when it has none), its revision and whether "
-     "it has unsaved changes."},
+     "it has unsaved changes. While dirty is true the person's work is never replaced: commands that would open, "
+     "create or save to another file fail with UNSAVED_CHANGES until the person saves or discards it."},
     {"openDocument",
      "Opens a diagram file (.quillory.json) in the editor window, replacing the open document, and returns its "
-     "summary: title, revision, nodes and edges. Set focus to false to leave the window alone."},
+     "summary: title, revision, nodes and edges. Set focus to false to leave the window alone. Fails with "
+     "UNSAVED_CHANGES, opening nothing, while the open document has unsaved changes."},
     {"createDocument",
      "Creates a diagram file (overwriting any file at the path) with a title and optional nodes and edges, lays it "
-     "out when autoLayout is true, writes it and opens it. Nodes and edges refer to each other by the IDs you give."},
+     "out when autoLayout is true, writes it and opens it. Nodes and edges refer to each other by the IDs you give. "
+     "Fails with UNSAVED_CHANGES, writing nothing, while the open document has unsaved changes."},
     {"getDocument",
      "Returns the summary of a diagram, opening it when it is not the open one; includeDocument adds the whole "
-     "document record (positions, sizes, styles)."},
+     "document record (positions, sizes, styles). While the open document has unsaved changes another file is read "
+     "from disk without being opened."},
     {"applyOperations",
      "Changes a diagram with a batch of operations (add, update, move, delete, arrange, lay out), applied all "
      "together or not at all and saved at once. Pass expectedRevision, the revision you last read, so that a change "
-     "made meanwhile is refused with REVISION_CONFLICT instead of overwritten."},
+     "made meanwhile is refused with REVISION_CONFLICT instead of overwritten. A file that is not the open one fails "
+     "with UNSAVED_CHANGES while the open document has unsaved changes."},
     {"previewOperations",
      "Shows what a batch of operations would do to the document you give, without changing any file: returns the "
      "image, measured layout metrics and a short review."},
     {"renderDocument",
      "Renders a diagram file to a PNG or SVG image and returns it with measured layout metrics and a short review "
-     "of its readability (crossings, overlaps, labels). Render after changing a diagram to see it."},
+     "of its readability (crossings, overlaps, labels). Render after changing a diagram to see it. While the open "
+     "document has unsaved changes another file is drawn from disk without being opened."},
     {"autoLayout",
      "Lays a diagram (or only the nodes named in nodeIds) out automatically, left to right or top to bottom, and "
-     "saves it. Pass expectedRevision to avoid overwriting a change made meanwhile."},
-    {"saveDocument", "Saves the open document to its own path, or to a new path which then becomes its path."},
-    {"focusDocument", "Brings the editor window to the front with focus, opening the named diagram first."},
+     "saves it. Pass expectedRevision to avoid overwriting a change made meanwhile. A file that is not the open one "
+     "fails with UNSAVED_CHANGES while the open document has unsaved changes."},
+    {"saveDocument",
+     "Saves the open document to its own path, or to a new path which then becomes its path. A new path fails with "
+     "UNSAVED_CHANGES while the document has unsaved changes."},
+    {"focusDocument",
+     "Brings the editor window to the front with focus, opening the named diagram first (which fails with "
+     "UNSAVED_CHANGES while the open document has unsaved changes)."},
     {"importDiagram",
      "Creates a diagram file from a Mermaid flowchart or Graphviz DOT text (overwriting any file at the path), laid "
-     "out in the text's own direction or in layoutDirection, writes it and opens it. A syntax error names its line "
-     "and column."},
+     "out in the text's own direction or in layoutDirection, writes it and opens it (failing with "
+     "UNSAVED_CHANGES while the open document has unsaved changes). A syntax error names its line and column."},
     {"exportDiagram",
      "Returns a diagram as a Mermaid flowchart or Graphviz DOT text, keeping node ids, labels, shapes, groups, edge "
      "labels and arrow directions."},
