@@ -1,0 +1,100 @@
+// Routing every connector of a drawing: the 1000-node / 5000-edge sample
+// every subsystem measures, and laid-out forests, flowcharts, state
+// machines and tiered service diagrams. With --report, prints the drawn
+// quality of each laid-out drawing as a table instead.
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/routing/RouteQuality.h"
+#include "bench/routing/RoutingGraphs.h"
+#include "document/testing/SampleDocument.h"
+
+namespace quillory::bench {
+
+namespace {
+
+const routing::DocumentRouting& sampleRouting() {
+    static const routing::DocumentRouting routing = [] {
+        const Document document = testing::makeSampleDocument({.nodeCount = 1000, .edgeCount = 5000, .groupCount = 4});
+        return routingOf(document);
+    }();
+    return routing;
+}
+
+const routing::DocumentRouting& caseRouting(const std::string& family, int size, LayoutDirection direction) {
+    static std::map<std::tuple<std::string, int, LayoutDirection>, routing::DocumentRouting> cache;
+    const auto key = std::tuple{family, size, direction};
+    auto found = cache.find(key);
+    if (found == cache.end()) found = cache.emplace(key, routingOf(layoutCase(family, size, direction).document)).first;
+    return found->second;
+}
+
+void BM_RouteSample(benchmark::State& state) {
+    const auto& routing = sampleRouting();
+    for (auto _ : state) benchmark::DoNotOptimize(routing::routeConnectors(routing.input));
+    state.counters["connectors"] = static_cast<double>(routing.input.connectors.size());
+}
+BENCHMARK(BM_RouteSample)->Unit(benchmark::kMillisecond);
+
+void BM_RouteLaidOut(benchmark::State& state) {
+    const std::string& family = families()[static_cast<std::size_t>(state.range(0))];
+    const auto& routing = caseRouting(family, static_cast<int>(state.range(1)), LayoutDirection::Right);
+    for (auto _ : state) benchmark::DoNotOptimize(routing::routeConnectors(routing.input));
+    state.SetLabel(family);
+}
+BENCHMARK(BM_RouteLaidOut)
+    ->ArgsProduct({{0, 1, 2, 3}, {200, 1000}})
+    ->Unit(benchmark::kMillisecond);
+
+// The quality table: one row per family, size and direction.
+int printReport() {
+    std::printf("| drawing | nodes / edges | dir | routed | through node | shared (unrelated) | shared (all) | "
+                "crossings | detours | length | bends | area Mu² | route ms |\n");
+    std::printf("|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const std::string& family : families())
+        for (const int size : sizes())
+            for (const LayoutDirection direction : {LayoutDirection::Right, LayoutDirection::Down}) {
+                const auto& routing = caseRouting(family, size, direction);
+                const auto start = std::chrono::steady_clock::now();
+                const routing::RoutingResult result = routing::routeConnectors(routing.input);
+                const double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                const RouteQuality q = measureRoutes(routing.input, result);
+                std::printf("| %s%d | %zu / %zu | %s | %lld | %lld | %lld | %lld | %lld | %lld | %.0f | %lld | %.2f | %.1f |\n",
+                            family.c_str(), size, routing.input.nodes.size(), routing.input.connectors.size(),
+                            direction == LayoutDirection::Right ? "RIGHT" : "DOWN", static_cast<long long>(q.routed),
+                            static_cast<long long>(q.throughNode), static_cast<long long>(q.sharedUnrelated),
+                            static_cast<long long>(q.sharedAll), static_cast<long long>(q.crossings),
+                            static_cast<long long>(q.detours), q.length, static_cast<long long>(q.bends), q.area, ms);
+                std::fflush(stdout);
+            }
+    const auto& sample = sampleRouting();
+    const auto start = std::chrono::steady_clock::now();
+    const routing::RoutingResult result = routing::routeConnectors(sample.input);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const RouteQuality q = measureRoutes(sample.input, result);
+    std::printf("| sample1000 (grid, random edges) | %zu / %zu | – | %lld | %lld | %lld | %lld | %lld | %lld | %.0f | %lld | %.2f | %.1f |\n",
+                sample.input.nodes.size(), sample.input.connectors.size(), static_cast<long long>(q.routed),
+                static_cast<long long>(q.throughNode), static_cast<long long>(q.sharedUnrelated),
+                static_cast<long long>(q.sharedAll), static_cast<long long>(q.crossings),
+                static_cast<long long>(q.detours), q.length, static_cast<long long>(q.bends), q.area, ms);
+    return 0;
+}
+
+}  // namespace
+
+}  // namespace quillory::bench
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--report") == 0) return quillory::bench::printReport();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

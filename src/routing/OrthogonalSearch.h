@@ -1,0 +1,55 @@
+#pragma once
+
+// The search for one orthogonal route around node boxes: a shortest path,
+// bends counted as extra length, over the lines of a sparse grid made of the
+// box borders (kept a margin away from every node) and the middles of the
+// channels between them, near the connector's ends.
+
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#include "routing/ObstacleGrid.h"
+#include "routing/RouteGeometry.h"
+
+namespace quillory::routing {
+
+inline constexpr std::size_t kNoNode = std::numeric_limits<std::size_t>::max();
+
+// One way in or out of the route: the route leaves (or enters) `point` along
+// `side`, runs kStubLength straight, and the search starts (or ends) there.
+// `penalty` is added to the cost of routes that use it.
+struct SearchEnd {
+    Point point;
+    Side side = Side::Top;
+    double penalty = 0;
+};
+
+struct SearchRequest {
+    std::vector<SearchEnd> starts;
+    std::vector<SearchEnd> goals;
+    // Nodes the route may touch at its stubs (its own ends); kNoNode for a free end.
+    std::size_t sourceNode = kNoNode;
+    std::size_t targetNode = kNoNode;
+};
+
+struct SearchSettings {
+    double margin = 10;       // least distance between a route and any node box
+    double bendCost = 40;     // a bend costs as much as this much length
+    double firstReach = 120;  // how far beyond its ends' box the first search looks
+};
+
+struct SearchResult {
+    bool found = false;
+    std::size_t start = 0;  // index of the start and goal taken
+    std::size_t goal = 0;
+    std::vector<Point> points;  // from the start's point to the goal's point, corners only
+    double cost = 0;
+};
+
+// The cheapest route from any start to any goal. It looks near the ends
+// first, then further out; nothing is found when no route exists at all.
+SearchResult searchRoute(const ObstacleGrid& obstacles, const SearchRequest& request,
+                         const SearchSettings& settings = {});
+
+}  // namespace quillory::routing
