@@ -89,7 +89,8 @@ void findSharedRuns(std::vector<Run>& runs, double least, Shared shared) {
 
 class Router {
 public:
-    explicit Router(const RoutingInput& input) : input_(input), grid_(boxesOf(input)) {}
+    explicit Router(const RoutingInput& input)
+        : input_(input), grid_(boxesOf(input)), inflated_(boxesOf(input, kNodeMargin)) {}
 
     RoutingResult run() {
         const std::size_t n = input_.connectors.size();
@@ -165,10 +166,10 @@ public:
     }
 
 private:
-    static std::vector<Box> boxesOf(const RoutingInput& input) {
+    static std::vector<Box> boxesOf(const RoutingInput& input, double inflate = 0) {
         std::vector<Box> boxes;
         boxes.reserve(input.nodes.size());
-        for (const RouteNode& node : input.nodes) boxes.push_back(nodeBox(node));
+        for (const RouteNode& node : input.nodes) boxes.push_back(nodeBox(node).inflated(inflate));
         return boxes;
     }
 
@@ -316,7 +317,7 @@ private:
         request.targetNode = nodeOf(connector.target);
         SearchSettings settings;
         settings.margin = kNodeMargin;
-        SearchResult found = searchRoute(grid_, request, settings);
+        SearchResult found = searchRoute(grid_, inflated_, request, settings);
         if (!found.found) return;  // no way round: the plain route stays
         const auto detour = [](const std::vector<Point>& points) {
             const double direct = std::hypot(points.back().x - points.front().x, points.back().y - points.front().y);
@@ -324,7 +325,7 @@ private:
         };
         if (detour(found.points)) {
             settings.bendCost = kShortBendCost;
-            SearchResult shorter = searchRoute(grid_, request, settings);
+            SearchResult shorter = searchRoute(grid_, inflated_, request, settings);
             if (shorter.found && polylineLength(shorter.points) < polylineLength(found.points)) found = std::move(shorter);
         }
         result.kind = RouteKind::Routed;
@@ -358,6 +359,36 @@ private:
         } else {
             points[1].x = to.x;
         }
+        if (!atStart) std::reverse(points.begin(), points.end());
+    }
+
+    // Whether the first (or last) two segments of `points` meet a node other
+    // than the connector's own ends.
+    bool endRunsBlocked(std::size_t c, const std::vector<Point>& points, bool atStart) const {
+        const RouteConnector& connector = input_.connectors[c];
+        const std::size_t source = nodeOf(connector.source);
+        const std::size_t target = nodeOf(connector.target);
+        const std::size_t n = points.size();
+        for (std::size_t k = 0; k < 2 && k + 1 < n; ++k) {
+            const std::size_t i = atStart ? k : n - 2 - k;
+            if (grid_.segmentBlocked(points[i], points[i + 1], source, target, true)) return true;
+        }
+        return false;
+    }
+
+    // Moves the end of `points` to `to` on `side` through a short jog just
+    // outside the node, leaving the rest of the route as it is.
+    static void jogEnd(std::vector<Point>& points, Point to, Side side, bool atStart) {
+        if (points.size() < 2) return;
+        if (!atStart) std::reverse(points.begin(), points.end());
+        const Point o = outward(side);
+        const double reach = kStubLength / 2;
+        const Point from = points[0];
+        const Point out{to.x + o.x * reach, to.y + o.y * reach};
+        const Point back{from.x + o.x * reach, from.y + o.y * reach};
+        points[0] = back;
+        points.insert(points.begin(), {to, out});
+        points = simplifyPolyline(std::move(points));
         if (!atStart) std::reverse(points.begin(), points.end());
     }
 
@@ -421,7 +452,16 @@ private:
                 if (reserve && slot == middle && slots % 2 == 1) ++slot;
                 const double at = low + (high - low) * static_cast<double>(slot + 1) / static_cast<double>(slots + 1);
                 ++slot;
-                moveEnd(routes_[use.connector].points, attachmentPointAt(own, side, at), use.source);
+                auto& points = routes_[use.connector].points;
+                const std::vector<Point> before = points;
+                const Point port = attachmentPointAt(own, side, at);
+                moveEnd(points, port, use.source);
+                if (endRunsBlocked(use.connector, points, use.source)) {
+                    // The whole run out of the port would move into a node:
+                    // the route jogs over to its old line right by the node instead.
+                    points = before;
+                    jogEnd(points, port, side, use.source);
+                }
             }
         }
     }
@@ -467,6 +507,7 @@ private:
 
     const RoutingInput& input_;
     ObstacleGrid grid_;
+    ObstacleGrid inflated_;  // every box grown by the margin
     std::vector<ConnectorRoute> routes_;
     std::vector<bool> routed_;
     std::vector<int> parallel_;

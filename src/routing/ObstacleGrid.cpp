@@ -89,6 +89,19 @@ void ObstacleGrid::query(const Box& region, std::vector<std::size_t>& found) con
     std::sort(found.begin(), found.end());
 }
 
+bool ObstacleGrid::insideAny(Point point) const {
+    if (boxes_.empty()) return false;
+    // Every box is listed in each cell it reaches, so the point's cell holds
+    // all boxes that may contain it.
+    const std::size_t c = cellOf(point.x, left_, columns_);
+    const std::size_t r = cellOf(point.y, top_, rows_);
+    for (std::size_t i : cells_[r * columns_ + c]) {
+        const Box& box = boxes_[i];
+        if (point.x > box.left && point.x < box.right && point.y > box.top && point.y < box.bottom) return true;
+    }
+    return false;
+}
+
 bool ObstacleGrid::segmentBlocked(Point a, Point b, std::size_t skipA, std::size_t skipB, bool open,
                                   double inflate) const {
     thread_local std::vector<std::size_t> near;

@@ -21,6 +21,9 @@ public:
     // box grown by `inflate`; `open` counts only box interiors.
     bool segmentBlocked(Point a, Point b, std::size_t skipA, std::size_t skipB, bool open, double inflate = 0) const;
 
+    // Whether `point` lies strictly inside any box.
+    bool insideAny(Point point) const;
+
     const std::vector<Box>& boxes() const { return boxes_; }
 
 private:

@@ -8,6 +8,9 @@
 namespace quillory::routing {
 
 namespace {
+}
+std::size_t gPops = 0, gRuns = 0, gCells = 0;
+namespace {
 
 // Moves along the grid: right, down, left, up.
 constexpr int kDx[4] = {1, 0, -1, 0};
@@ -16,6 +19,10 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // Searches grow their region this many times before they look everywhere.
 constexpr int kWidenings = 2;
 constexpr double kWidening = 4;
+// The estimate of what is still to come counts this much more than the way
+// so far: routes come out a little longer at times, and are found many
+// times faster among the many equally good ones of a drawing in rows.
+constexpr double kGreed = 1.3;
 
 int directionOf(Point v) {
     if (v.x > 0) return 0;
@@ -47,19 +54,65 @@ void addChannelMiddles(std::vector<double>& lines, std::vector<std::pair<double,
     }
 }
 
+// Lower bound of the bends between moving `d` at `from` and arriving at
+// `to` moving `arrive`.
+int leastBends(int d, Point from, int arrive, Point to) {
+    const double rx = to.x - from.x;
+    const double ry = to.y - from.y;
+    const auto ahead = [&](int dir) { return rx * kDx[dir] + ry * kDy[dir]; };
+    const auto lateral = [&](int dir) { return std::abs(rx * kDy[dir]) + std::abs(ry * kDx[dir]); };
+    if (d == arrive) {
+        if (ahead(d) > 1e-9) return lateral(d) < 1e-9 ? 0 : 2;
+        return 4;
+    }
+    if (d == opposite(arrive)) return 2;
+    // Perpendicular: one bend when the corner lies ahead in both directions.
+    return ahead(d) > -1e-9 && ahead(arrive) > 1e-9 ? 1 : 3;
+}
+
+// Costs and parents of the states a search reached, cleared by a stamp so
+// that a search pays only for what it visits.
+class StateTable {
+public:
+    struct Slot {
+        unsigned stamp = 0;
+        double cost = kInfinity;
+        std::int64_t parent = -1;
+    };
+
+    void clear(std::size_t states) {
+        if (slots_.size() < states) slots_.resize(states);
+        if (++stamp_ == 0) {
+            for (Slot& slot : slots_) slot.stamp = 0;
+            stamp_ = 1;
+        }
+    }
+
+    Slot& at(std::uint64_t key) {
+        Slot& slot = slots_[key];
+        if (slot.stamp != stamp_) slot = {stamp_, kInfinity, -1};
+        return slot;
+    }
+
+private:
+    std::vector<Slot> slots_;
+    unsigned stamp_ = 0;
+};
+
 class GridSearch {
 public:
-    GridSearch(const ObstacleGrid& obstacles, const SearchRequest& request, const SearchSettings& settings)
-        : obstacles_(obstacles), request_(request), settings_(settings) {}
+    GridSearch(const ObstacleGrid& obstacles, const ObstacleGrid& inflated, const SearchRequest& request,
+               const SearchSettings& settings)
+        : obstacles_(obstacles), inflated_(inflated), request_(request), settings_(settings) {}
 
     SearchResult run(const Box& region) {
+        ++gRuns;
         build(region);
+        gCells += nx_ * ny_;
         return search();
     }
 
 private:
-    std::size_t at(std::size_t i, std::size_t j) const { return j * nx_ + i; }
-
     void build(const Box& region) {
         obstacles_.query(region, near_);
         xs_.clear();
@@ -72,100 +125,98 @@ private:
                 xs_.push_back(q.x);
                 ys_.push_back(q.y);
             }
-        boxes_.clear();
-        std::vector<std::pair<double, int>> xBorders;
-        std::vector<std::pair<double, int>> yBorders;
+        xBorders_.clear();
+        yBorders_.clear();
         for (std::size_t i : near_) {
             const Box box = obstacles_.boxes()[i].inflated(settings_.margin);
-            boxes_.push_back(box);
             for (const auto& [value, kind, lines, borders, low, high] :
-                 {std::tuple{box.left, -1, &xs_, &xBorders, region.left, region.right},
-                  std::tuple{box.right, 1, &xs_, &xBorders, region.left, region.right},
-                  std::tuple{box.top, -1, &ys_, &yBorders, region.top, region.bottom},
-                  std::tuple{box.bottom, 1, &ys_, &yBorders, region.top, region.bottom}}) {
+                 {std::tuple{box.left, -1, &xs_, &xBorders_, region.left, region.right},
+                  std::tuple{box.right, 1, &xs_, &xBorders_, region.left, region.right},
+                  std::tuple{box.top, -1, &ys_, &yBorders_, region.top, region.bottom},
+                  std::tuple{box.bottom, 1, &ys_, &yBorders_, region.top, region.bottom}}) {
                 if (value <= low || value >= high) continue;
                 lines->push_back(value);
                 borders->emplace_back(value, kind);
             }
         }
-        addChannelMiddles(xs_, xBorders);
-        addChannelMiddles(ys_, yBorders);
+        addChannelMiddles(xs_, xBorders_);
+        addChannelMiddles(ys_, yBorders_);
         uniqueSorted(xs_);
         uniqueSorted(ys_);
         nx_ = xs_.size();
         ny_ = ys_.size();
-        blockedH_.assign(nx_ * ny_, 0);  // edge from (i, j) to (i + 1, j)
-        blockedV_.assign(nx_ * ny_, 0);  // edge from (i, j) to (i, j + 1)
-        for (const Box& box : boxes_) {
-            const std::size_t i0 = std::lower_bound(xs_.begin(), xs_.end(), box.left) - xs_.begin();
-            const std::size_t i1 = std::upper_bound(xs_.begin(), xs_.end(), box.right) - xs_.begin();
-            const std::size_t j0 = std::lower_bound(ys_.begin(), ys_.end(), box.top) - ys_.begin();
-            const std::size_t j1 = std::upper_bound(ys_.begin(), ys_.end(), box.bottom) - ys_.begin();
-            // Lines strictly inside the box, and edges between lines within its extent.
-            const std::size_t iFirst = (i0 < nx_ && xs_[i0] == box.left) ? i0 : (i0 > 0 ? i0 - 1 : 0);
-            const std::size_t jFirst = (j0 < ny_ && ys_[j0] == box.top) ? j0 : (j0 > 0 ? j0 - 1 : 0);
-            for (std::size_t j = j0; j < j1; ++j) {
-                if (!(ys_[j] > box.top && ys_[j] < box.bottom)) continue;
-                for (std::size_t i = iFirst; i + 1 < nx_ && xs_[i] < box.right; ++i) blockedH_[at(i, j)] = 1;
-            }
-            for (std::size_t i = i0; i < i1; ++i) {
-                if (!(xs_[i] > box.left && xs_[i] < box.right)) continue;
-                for (std::size_t j = jFirst; j + 1 < ny_ && ys_[j] < box.bottom; ++j) blockedV_[at(i, j)] = 1;
-            }
-        }
     }
 
     std::size_t index(const std::vector<double>& lines, double value) const {
-        return std::lower_bound(lines.begin(), lines.end(), value) - lines.begin();
+        return static_cast<std::size_t>(std::lower_bound(lines.begin(), lines.end(), value) - lines.begin());
     }
 
     bool stubClear(const SearchEnd& end, std::size_t own) const {
         return !obstacles_.segmentBlocked(end.point, stubEnd(end), own, own, true);
     }
 
-    bool open(std::size_t i, std::size_t j, int d) const {
+    // Whether the step from line (i, j) one line on in direction d stays
+    // out of every box grown by the margin. All box borders in the region
+    // are lines, so the step's middle tells.
+    bool open(std::size_t i, std::size_t j, int d, std::size_t& ti, std::size_t& tj) const {
+        ti = i;
+        tj = j;
         switch (d) {
-            case 0: return i + 1 < nx_ && !blockedH_[at(i, j)];
-            case 1: return j + 1 < ny_ && !blockedV_[at(i, j)];
-            case 2: return i > 0 && !blockedH_[at(i - 1, j)];
-            default: return j > 0 && !blockedV_[at(i, j - 1)];
+            case 0:
+                if (i + 1 >= nx_) return false;
+                ti = i + 1;
+                break;
+            case 1:
+                if (j + 1 >= ny_) return false;
+                tj = j + 1;
+                break;
+            case 2:
+                if (i == 0) return false;
+                ti = i - 1;
+                break;
+            default:
+                if (j == 0) return false;
+                tj = j - 1;
+                break;
         }
+        return !inflated_.insideAny({(xs_[i] + xs_[ti]) / 2, (ys_[j] + ys_[tj]) / 2});
     }
 
     SearchResult search() {
         SearchResult result;
-        const std::size_t vertices = nx_ * ny_;
-        const std::size_t states = vertices * 4;
-        cost_.assign(states, kInfinity);
-        parent_.assign(states, -1);
+        table_.clear(nx_ * ny_ * 4);
         struct Entry {
             double f;
             double g;
-            std::int64_t state;  // -1 - goal index for a finished route
+            std::int64_t state;  // -1 for a finished route
             bool operator<(const Entry& other) const { return f > other.f || (f == other.f && g < other.g); }
         };
         std::priority_queue<Entry> open;
-        std::vector<Point> goalPoints;
-        for (const SearchEnd& goal : request_.goals) goalPoints.push_back(stubEnd(goal));
-        // Length still to go to the nearest goal, which no route can beat.
-        const auto heuristic = [&](std::size_t i, std::size_t j) {
-            double best = kInfinity;
-            for (std::size_t g = 0; g < goalPoints.size(); ++g)
-                best = std::min(best, std::abs(xs_[i] - goalPoints[g].x) + std::abs(ys_[j] - goalPoints[g].y) +
-                                          request_.goals[g].penalty);
-            return best + kStubLength;
+        struct Goal {
+            std::size_t vertex;
+            Point at;
+            int arrive;
+            double extra;  // the stub and the penalty
+            std::size_t index;
         };
-        std::vector<std::size_t> goalsUsable;
-        for (std::size_t g = 0; g < request_.goals.size(); ++g)
-            if (stubClear(request_.goals[g], request_.targetNode)) goalsUsable.push_back(g);
-        if (goalsUsable.empty())
-            for (std::size_t g = 0; g < request_.goals.size(); ++g) goalsUsable.push_back(g);
-        goalLists_.assign(vertices, {});
-        // Several goals may share a stub end.
-        for (std::size_t g : goalsUsable) {
-            const Point q = goalPoints[g];
-            goalLists_[at(index(xs_, q.x), index(ys_, q.y))].push_back(g);
-        }
+        std::vector<Goal> goals;
+        for (int pass = 0; pass < 2 && goals.empty(); ++pass)
+            for (std::size_t g = 0; g < request_.goals.size(); ++g) {
+                const SearchEnd& goal = request_.goals[g];
+                if (pass == 0 && !stubClear(goal, request_.targetNode)) continue;
+                const Point q = stubEnd(goal);
+                goals.push_back({index(ys_, q.y) * nx_ + index(xs_, q.x), q,
+                                 opposite(directionOf(outward(goal.side))), kStubLength + goal.penalty, g});
+            }
+        // Length and bends still to come to the nearest goal, which no route can beat.
+        const auto heuristic = [&](std::size_t i, std::size_t j, int d) {
+            double best = kInfinity;
+            const Point p{xs_[i], ys_[j]};
+            for (const Goal& goal : goals)
+                best = std::min(best, std::abs(p.x - goal.at.x) + std::abs(p.y - goal.at.y) + goal.extra +
+                                          settings_.bendCost * leastBends(d, p, goal.arrive, goal.at));
+            return best;
+        };
         bool anyStart = false;
         for (int pass = 0; pass < 2 && !anyStart; ++pass) {
             for (std::size_t s = 0; s < request_.starts.size(); ++s) {
@@ -174,12 +225,14 @@ private:
                 const Point q = stubEnd(start);
                 const std::size_t i = index(xs_, q.x);
                 const std::size_t j = index(ys_, q.y);
-                const std::size_t state = at(i, j) * 4 + static_cast<std::size_t>(directionOf(outward(start.side)));
+                const int d = directionOf(outward(start.side));
+                const std::uint64_t state = (j * nx_ + i) * 4 + static_cast<std::uint64_t>(d);
                 const double g = kStubLength + start.penalty;
-                if (g < cost_[state]) {
-                    cost_[state] = g;
-                    parent_[state] = -1 - static_cast<std::int64_t>(s);
-                    open.push({g + heuristic(i, j), g, static_cast<std::int64_t>(state)});
+                auto& slot = table_.at(state);
+                if (g < slot.cost) {
+                    slot.cost = g;
+                    slot.parent = -1 - static_cast<std::int64_t>(s);
+                    open.push({g + kGreed * heuristic(i, j, d), g, static_cast<std::int64_t>(state)});
                     anyStart = true;
                 }
             }
@@ -190,36 +243,37 @@ private:
         while (!open.empty()) {
             const Entry top = open.top();
             open.pop();
+            ++gPops;
             if (top.state < 0) break;  // the cheapest finished route
-            const auto state = static_cast<std::size_t>(top.state);
-            if (top.g > cost_[state]) continue;
+            const auto state = static_cast<std::uint64_t>(top.state);
+            if (top.g > table_.at(state).cost) continue;
             const std::size_t v = state / 4;
             const int d = static_cast<int>(state % 4);
             const std::size_t i = v % nx_;
             const std::size_t j = v / nx_;
-            for (std::size_t g : goalLists_[v]) {
-                const int arrive = opposite(directionOf(outward(request_.goals[g].side)));
-                if (d == opposite(arrive)) continue;
-                const double done =
-                    top.g + (d == arrive ? 0 : settings_.bendCost) + kStubLength + request_.goals[g].penalty;
+            for (const Goal& goal : goals) {
+                if (goal.vertex != v || d == opposite(goal.arrive)) continue;
+                const double done = top.g + (d == goal.arrive ? 0 : settings_.bendCost) + goal.extra;
                 if (done < bestDone) {
                     bestDone = done;
                     bestState = static_cast<std::int64_t>(state);
-                    bestGoal = g;
+                    bestGoal = goal.index;
                     open.push({done, done, -1});
                 }
             }
             for (int nd = 0; nd < 4; ++nd) {
-                if (nd == opposite(d) || !this->open(i, j, nd)) continue;
-                const std::size_t ti = kDx[nd] > 0 ? i + 1 : kDx[nd] < 0 ? i - 1 : i;
-                const std::size_t tj = kDy[nd] > 0 ? j + 1 : kDy[nd] < 0 ? j - 1 : j;
+                std::size_t ti = 0;
+                std::size_t tj = 0;
+                if (nd == opposite(d) || !this->open(i, j, nd, ti, tj)) continue;
                 const double step = std::abs(xs_[ti] - xs_[i]) + std::abs(ys_[tj] - ys_[j]);
                 const double g = top.g + step + (nd == d ? 0 : settings_.bendCost);
-                const std::size_t next = at(ti, tj) * 4 + static_cast<std::size_t>(nd);
-                if (g < cost_[next]) {
-                    cost_[next] = g;
-                    parent_[next] = static_cast<std::int64_t>(state);
-                    open.push({g + heuristic(ti, tj), g, static_cast<std::int64_t>(next)});
+                const std::uint64_t next = (tj * nx_ + ti) * 4 + static_cast<std::uint64_t>(nd);
+                auto& slot = table_.at(next);
+                if (g < slot.cost) {
+                    slot.cost = g;
+                    slot.parent = static_cast<std::int64_t>(state);
+                    const double f = g + kGreed * heuristic(ti, tj, nd);
+                    if (f < bestDone) open.push({f, g, static_cast<std::int64_t>(next)});
                 }
             }
         }
@@ -229,7 +283,7 @@ private:
         while (state >= 0) {
             const auto v = static_cast<std::size_t>(state) / 4;
             reversed.push_back({xs_[v % nx_], ys_[v / nx_]});
-            const std::int64_t up = parent_[static_cast<std::size_t>(state)];
+            const std::int64_t up = table_.at(static_cast<std::uint64_t>(state)).parent;
             if (up < 0) {
                 result.start = static_cast<std::size_t>(-1 - up);
                 break;
@@ -246,21 +300,20 @@ private:
     }
 
     const ObstacleGrid& obstacles_;
+    const ObstacleGrid& inflated_;
     const SearchRequest& request_;
     const SearchSettings& settings_;
     std::vector<std::size_t> near_;
-    std::vector<Box> boxes_;
+    std::vector<std::pair<double, int>> xBorders_, yBorders_;
     std::vector<double> xs_, ys_;
     std::size_t nx_ = 0, ny_ = 0;
-    std::vector<std::uint8_t> blockedH_, blockedV_;
-    std::vector<double> cost_;
-    std::vector<std::int64_t> parent_;
-    std::vector<std::vector<std::size_t>> goalLists_;
+    StateTable table_;
 };
 
 }  // namespace
 
-SearchResult searchRoute(const ObstacleGrid& obstacles, const SearchRequest& request, const SearchSettings& settings) {
+SearchResult searchRoute(const ObstacleGrid& obstacles, const ObstacleGrid& inflated, const SearchRequest& request,
+                         const SearchSettings& settings) {
     if (request.starts.empty() || request.goals.empty()) return {};
     Box ends{kInfinity, kInfinity, -kInfinity, -kInfinity};
     for (const auto* list : {&request.starts, &request.goals})
@@ -270,7 +323,7 @@ SearchResult searchRoute(const ObstacleGrid& obstacles, const SearchRequest& req
                     std::max(ends.bottom, q.y)};
         }
     if (!std::isfinite(ends.left + ends.top + ends.right + ends.bottom)) return {};
-    GridSearch search(obstacles, request, settings);
+    GridSearch search(obstacles, inflated, request, settings);
     double reach = settings.firstReach;
     for (int widening = 0; widening <= kWidenings; ++widening, reach *= kWidening) {
         SearchResult result = search.run(ends.inflated(reach));

@@ -47,9 +47,10 @@ struct SearchResult {
     double cost = 0;
 };
 
-// The cheapest route from any start to any goal. It looks near the ends
-// first, then further out; nothing is found when no route exists at all.
-SearchResult searchRoute(const ObstacleGrid& obstacles, const SearchRequest& request,
+// The cheapest route from any start to any goal. `inflated` holds the same
+// boxes as `obstacles`, each grown by the settings' margin. It looks near
+// the ends first, then further out; nothing is found when no route exists.
+SearchResult searchRoute(const ObstacleGrid& obstacles, const ObstacleGrid& inflated, const SearchRequest& request,
                          const SearchSettings& settings = {});
 
 }  // namespace quillory::routing
