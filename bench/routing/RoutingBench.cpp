@@ -14,7 +14,6 @@
 #include "bench/routing/RoutingGraphs.h"
 #include "document/testing/SampleDocument.h"
 
-namespace quillory::routing { extern std::size_t gPops, gRuns, gCells; }
 namespace quillory::bench {
 
 namespace {
@@ -54,26 +53,6 @@ BENCHMARK(BM_RouteLaidOut)
 
 // The quality table: one row per family, size and direction.
 int printReport() {
-    if (std::getenv("ONLY")) {
-        const auto& routing = caseRouting(std::getenv("ONLY"), std::atoi(std::getenv("SIZE")), std::getenv("DOWN") ? LayoutDirection::Down : LayoutDirection::Right);
-        const auto result = routing::routeConnectors(routing.input);
-        for (std::size_t c = 0; c < result.routes.size(); ++c) {
-            const auto& points = result.routes[c].points;
-            const auto& con = routing.input.connectors[c];
-            for (std::size_t b = 0; b < routing.input.nodes.size(); ++b) {
-                if (con.source.node == b || con.target.node == b) continue;
-                const auto inner = routing::Box::of(routing.input.nodes[b].position, routing.input.nodes[b].size).inflated(-3);
-                bool hit = false;
-                for (std::size_t i = 1; i < points.size(); ++i) hit = hit || routing::segmentMeetsBox(points[i-1], points[i], inner, false);
-                if (!hit) continue;
-                std::printf("c%zu kind %d node %zu box %.1f %.1f %.1f %.1f src %zu tgt %zu:", c, (int)result.routes[c].kind, b, inner.left, inner.top, inner.right, inner.bottom, *con.source.node, *con.target.node);
-                for (auto p : points) std::printf(" (%.1f,%.1f)", p.x, p.y);
-                std::printf("\n");
-            }
-        }
-        std::printf("runs %zu pops %zu cells %zu\n", routing::gRuns, routing::gPops, routing::gCells);
-        return 0;
-    }
     std::printf("| drawing | nodes / edges | dir | routed | through node | shared (unrelated) | shared (all) | "
                 "crossings | detours | length | bends | area Mu² | route ms |\n");
     std::printf("|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");

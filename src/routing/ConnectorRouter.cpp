@@ -362,8 +362,8 @@ private:
         if (!atStart) std::reverse(points.begin(), points.end());
     }
 
-    // Whether the first (or last) two segments of `points` meet a node other
-    // than the connector's own ends.
+    // Whether the first (or last) two segments of `points` come nearer than
+    // the margin to a node other than the connector's own ends.
     bool endRunsBlocked(std::size_t c, const std::vector<Point>& points, bool atStart) const {
         const RouteConnector& connector = input_.connectors[c];
         const std::size_t source = nodeOf(connector.source);
@@ -371,7 +371,7 @@ private:
         const std::size_t n = points.size();
         for (std::size_t k = 0; k < 2 && k + 1 < n; ++k) {
             const std::size_t i = atStart ? k : n - 2 - k;
-            if (grid_.segmentBlocked(points[i], points[i + 1], source, target, true)) return true;
+            if (grid_.segmentBlocked(points[i], points[i + 1], source, target, true, kNodeMargin - kTiny)) return true;
         }
         return false;
     }
@@ -461,6 +461,8 @@ private:
                     // the route jogs over to its old line right by the node instead.
                     points = before;
                     jogEnd(points, port, side, use.source);
+                    // Too near another node even so: this end keeps the middle.
+                    if (endRunsBlocked(use.connector, points, use.source)) points = before;
                 }
             }
         }

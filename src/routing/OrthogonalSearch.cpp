@@ -8,9 +8,6 @@
 namespace quillory::routing {
 
 namespace {
-}
-std::size_t gPops = 0, gRuns = 0, gCells = 0;
-namespace {
 
 // Moves along the grid: right, down, left, up.
 constexpr int kDx[4] = {1, 0, -1, 0};
@@ -106,15 +103,13 @@ public:
         : obstacles_(obstacles), inflated_(inflated), request_(request), settings_(settings) {}
 
     SearchResult run(const Box& region) {
-        ++gRuns;
         build(region);
-        gCells += nx_ * ny_;
         return search();
     }
 
 private:
     void build(const Box& region) {
-        obstacles_.query(region, near_);
+        obstacles_.query(region.inflated(settings_.margin), near_);
         xs_.clear();
         ys_.clear();
         xs_.insert(xs_.end(), {region.left, region.right});
@@ -243,7 +238,6 @@ private:
         while (!open.empty()) {
             const Entry top = open.top();
             open.pop();
-            ++gPops;
             if (top.state < 0) break;  // the cheapest finished route
             const auto state = static_cast<std::uint64_t>(top.state);
             if (top.g > table_.at(state).cost) continue;

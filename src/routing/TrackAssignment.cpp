@@ -77,7 +77,7 @@ std::pair<double, double> corridor(const Piece& piece, bool vertical, const Obst
     double low = piece.line - reach;
     double high = piece.line + reach;
     const Box region = vertical ? Box{low, piece.low, high, piece.high} : Box{piece.low, low, piece.high, high};
-    obstacles.query(region, near);
+    obstacles.query(region.inflated(margin), near);
     for (std::size_t i : near) {
         const Box box = obstacles.boxes()[i].inflated(margin);
         const double boxLow = vertical ? box.top : box.left;
