@@ -29,6 +29,8 @@ constexpr double kCrossAxisPenalty = 20;
 constexpr double kOtherSidePenalty = 0.5;
 // Bend cost of the second search, for a route that came out as a detour.
 constexpr double kShortBendCost = 5;
+// Runs out of a port longer than this may move off the port's line beyond their stub.
+constexpr double kLongPortRun = 3 * kStubLength;
 
 constexpr Side kSides[4] = {Side::Top, Side::Right, Side::Bottom, Side::Left};
 
@@ -468,11 +470,31 @@ private:
         }
     }
 
+    // A long run out of a port is cut a stub's length from the port, so that
+    // its far part can take a track of its own (the cut becomes a jog).
+    static void splitPortRuns(std::vector<Point>& points) {
+        if (points.size() < 2) return;
+        for (const bool atStart : {true, false}) {
+            const std::size_t n = points.size();
+            const Point port = atStart ? points[0] : points[n - 1];
+            const Point next = atStart ? points[1] : points[n - 2];
+            const double length = std::abs(next.x - port.x) + std::abs(next.y - port.y);
+            if (length <= kLongPortRun) continue;
+            const Point cut{port.x + (next.x - port.x) * kStubLength / length,
+                            port.y + (next.y - port.y) * kStubLength / length};
+            if (atStart)
+                points.insert(points.begin() + 1, {cut, cut});
+            else
+                points.insert(points.end() - 1, {cut, cut});
+        }
+    }
+
     void separateTracks() {
         std::vector<TrackedRoute> tracked(routes_.size());
         for (std::size_t c = 0; c < routes_.size(); ++c) {
             tracked[c].points = routes_[c].points;
             tracked[c].pinned = !routed_[c];
+            if (routed_[c]) splitPortRuns(tracked[c].points);
         }
         assignTracks(tracked, grid_, kTrackSpacing, kNodeMargin);
         for (std::size_t c = 0; c < routes_.size(); ++c) {

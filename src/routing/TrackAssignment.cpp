@@ -11,8 +11,8 @@ namespace {
 // Lines closer than this are one line.
 constexpr double kSameLine = 0.5;
 constexpr double kTiny = 1e-6;
-// Tried spacings when a channel is too narrow: the full one, then less.
-constexpr int kNarrowings = 6;
+// Moving pieces apart can bring them near others: a second round separates those.
+constexpr int kRounds = 2;
 
 struct Piece {
     std::size_t route = 0;
@@ -94,68 +94,81 @@ std::pair<double, double> corridor(const Piece& piece, bool vertical, const Obst
     return {low, high};
 }
 
-void spreadCluster(std::vector<TrackedRoute>& routes, std::vector<Piece>& pieces, const std::vector<std::size_t>& cluster,
+// Positions x[i] nearest to `desired` (weighted squares) with
+// x[i + 1] - x[i] >= gap: pool adjacent violators on desired[i] - i * gap.
+std::vector<double> spaceApart(const std::vector<double>& desired, const std::vector<double>& weight, double gap) {
+    struct Block {
+        double weight, sum;
+        std::size_t count;
+        double mean() const { return sum / weight; }
+    };
+    std::vector<Block> blocks;
+    for (std::size_t i = 0; i < desired.size(); ++i) {
+        blocks.push_back({weight[i], weight[i] * (desired[i] - static_cast<double>(i) * gap), 1});
+        while (blocks.size() >= 2 && blocks[blocks.size() - 2].mean() > blocks.back().mean()) {
+            const Block top = blocks.back();
+            blocks.pop_back();
+            blocks.back().weight += top.weight;
+            blocks.back().sum += top.sum;
+            blocks.back().count += top.count;
+        }
+    }
+    std::vector<double> x(desired.size());
+    std::size_t i = 0;
+    for (const Block& block : blocks)
+        for (std::size_t k = 0; k < block.count; ++k, ++i) x[i] = block.mean() + static_cast<double>(i) * gap;
+    return x;
+}
+
+// Pinned pieces stay put: they pull this much harder than the movable ones.
+constexpr double kPinnedWeight = 1e4;
+
+void spreadCluster(std::vector<TrackedRoute>& routes, std::vector<Piece>& pieces, std::vector<std::size_t> cluster,
                    bool vertical, const ObstacleGrid& obstacles, double spacing, double margin,
                    std::vector<std::size_t>& near) {
-    std::vector<std::size_t> movable;
-    bool pinnedHere = false;
+    // Across the channel in the order of their lines; pieces on one line in
+    // the order that crosses least (each counts the others it should lie below).
+    std::sort(cluster.begin(), cluster.end(), [&](std::size_t a, std::size_t b) {
+        return pieces[a].line < pieces[b].line;
+    });
+    for (std::size_t first = 0; first < cluster.size();) {
+        std::size_t last = first + 1;
+        while (last < cluster.size() && pieces[cluster[last]].line - pieces[cluster[first]].line < kSameLine) ++last;
+        if (last - first > 1) {
+            std::vector<int> wins(cluster.size(), 0);
+            for (std::size_t i = first; i < last; ++i)
+                for (std::size_t j = i + 1; j < last; ++j) {
+                    const int preference =
+                        crossingsBelow(pieces[cluster[j]], pieces[cluster[i]]) - crossingsBelow(pieces[cluster[i]], pieces[cluster[j]]);
+                    if (preference > 0) ++wins[i];
+                    if (preference < 0) ++wins[j];
+                }
+            std::vector<std::pair<int, std::size_t>> ranked;
+            for (std::size_t i = first; i < last; ++i) ranked.emplace_back(-wins[i], cluster[i]);
+            std::stable_sort(ranked.begin(), ranked.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (std::size_t i = first; i < last; ++i) cluster[i] = ranked[i - first].second;
+        }
+        first = last;
+    }
+    std::vector<double> desired;
+    std::vector<double> weight;
     for (std::size_t p : cluster) {
-        if (pieces[p].movable)
-            movable.push_back(p);
-        else
-            pinnedHere = true;
+        desired.push_back(pieces[p].line);
+        weight.push_back(pieces[p].movable ? 1 : kPinnedWeight);
     }
-    if (movable.empty() || (movable.size() == 1 && !pinnedHere)) return;
-    const std::size_t m = movable.size();
-    // Order across: each piece counts the others it should lie below.
-    std::vector<int> wins(m, 0);
-    for (std::size_t i = 0; i < m; ++i)
-        for (std::size_t j = i + 1; j < m; ++j) {
-            const Piece& a = pieces[movable[i]];
-            const Piece& b = pieces[movable[j]];
-            const int preference = crossingsBelow(b, a) - crossingsBelow(a, b);
-            if (preference > 0) ++wins[i];
-            if (preference < 0) ++wins[j];
-        }
-    std::vector<std::size_t> order(m);
-    for (std::size_t i = 0; i < m; ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return wins[a] > wins[b]; });
-
-    const double line = pieces[cluster.front()].line;
-    // Offsets in tracks from the line: a pinned piece keeps the line itself.
-    std::vector<double> rank(m);
-    const std::size_t pinnedRank = m / 2;
-    for (std::size_t k = 0; k < m; ++k) {
-        if (pinnedHere)
-            rank[order[k]] = static_cast<double>(k < pinnedRank ? k : k + 1) - static_cast<double>(pinnedRank);
-        else
-            rank[order[k]] = static_cast<double>(k) - static_cast<double>(m - 1) / 2;
-    }
-    const double reach = (static_cast<double>(m) + 2) * spacing + margin;
-    std::vector<std::pair<double, double>> room(m);
-    for (std::size_t i = 0; i < m; ++i)
-        room[i] = corridor(pieces[movable[i]], vertical, obstacles, margin, reach, near);
-
-    double step = spacing;
-    for (int attempt = 0; attempt < kNarrowings; ++attempt, step /= 2) {
-        double lowShift = -std::numeric_limits<double>::infinity();
-        double highShift = std::numeric_limits<double>::infinity();
-        for (std::size_t i = 0; i < m; ++i) {
-            const double at = line + rank[i] * step;
-            lowShift = std::max(lowShift, room[i].first - at);
-            highShift = std::min(highShift, room[i].second - at);
-        }
-        if (lowShift > highShift + kTiny) continue;
-        const double shift = std::clamp(0.0, lowShift, highShift);
-        for (std::size_t i = 0; i < m; ++i) {
-            Piece& piece = pieces[movable[i]];
-            const double to = line + rank[i] * step + shift;
-            auto& points = routes[piece.route].points;
-            acrossOf(points[piece.index], vertical) = to;
-            acrossOf(points[piece.index + 1], vertical) = to;
-            piece.line = to;
-        }
-        return;
+    const double reach = (static_cast<double>(cluster.size()) + 2) * spacing + margin;
+    const std::vector<double> at = spaceApart(desired, weight, spacing);
+    for (std::size_t i = 0; i < cluster.size(); ++i) {
+        Piece& piece = pieces[cluster[i]];
+        if (!piece.movable || std::abs(at[i] - piece.line) < kTiny) continue;
+        // A track beyond the room the nodes leave goes as far as that room.
+        const auto room = corridor(piece, vertical, obstacles, margin, reach, near);
+        const double to = std::clamp(at[i], std::min(room.first, piece.line), std::max(room.second, piece.line));
+        auto& points = routes[piece.route].points;
+        acrossOf(points[piece.index], vertical) = to;
+        acrossOf(points[piece.index + 1], vertical) = to;
+        piece.line = to;
     }
 }
 
@@ -164,43 +177,40 @@ void spreadLines(std::vector<TrackedRoute>& routes, bool vertical, const Obstacl
     std::vector<Piece> pieces = collectPieces(routes, vertical);
     std::vector<std::size_t> order(pieces.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        if (pieces[a].line != pieces[b].line) return pieces[a].line < pieces[b].line;
-        return pieces[a].low < pieces[b].low;
-    });
-    std::vector<std::size_t> near;
-    std::vector<std::size_t> cluster;
-    std::size_t first = 0;
-    while (first < order.size()) {
-        // One line: pieces within kSameLine of its first.
-        std::size_t last = first;
-        while (last < order.size() && pieces[order[last]].line - pieces[order[first]].line < kSameLine) ++last;
-        std::vector<std::size_t> line(order.begin() + static_cast<std::ptrdiff_t>(first),
-                                      order.begin() + static_cast<std::ptrdiff_t>(last));
-        std::sort(line.begin(), line.end(), [&](std::size_t a, std::size_t b) { return pieces[a].low < pieces[b].low; });
-        // Clusters of pieces whose extents overlap.
-        std::size_t k = 0;
-        while (k < line.size()) {
-            cluster.assign({line[k]});
-            double reachHigh = pieces[line[k]].high;
-            std::size_t next = k + 1;
-            while (next < line.size() && pieces[line[next]].low < reachHigh - kTiny) {
-                cluster.push_back(line[next]);
-                reachHigh = std::max(reachHigh, pieces[line[next]].high);
-                ++next;
-            }
-            if (cluster.size() > 1) spreadCluster(routes, pieces, cluster, vertical, obstacles, spacing, margin, near);
-            k = next;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return pieces[a].line < pieces[b].line; });
+    // Pieces nearer than a track's spacing whose extents overlap, joined.
+    std::vector<std::size_t> parent(pieces.size());
+    for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+    const auto root = [&](std::size_t v) {
+        while (parent[v] != v) v = parent[v] = parent[parent[v]];
+        return v;
+    };
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const Piece& a = pieces[order[i]];
+        for (std::size_t j = i + 1; j < order.size() && pieces[order[j]].line - a.line < spacing - kTiny; ++j) {
+            const Piece& b = pieces[order[j]];
+            if (a.route == b.route || (!a.movable && !b.movable)) continue;
+            if (std::min(a.high, b.high) - std::max(a.low, b.low) <= kTiny) continue;
+            parent[root(order[i])] = root(order[j]);
         }
-        first = last;
+    }
+    std::vector<std::vector<std::size_t>> clusters(pieces.size());
+    for (std::size_t i : order) clusters[root(i)].push_back(i);
+    std::vector<std::size_t> near;
+    for (auto& cluster : clusters) {
+        if (cluster.size() < 2) continue;
+        if (std::none_of(cluster.begin(), cluster.end(), [&](std::size_t p) { return pieces[p].movable; })) continue;
+        spreadCluster(routes, pieces, cluster, vertical, obstacles, spacing, margin, near);
     }
 }
 
 }  // namespace
 
 void assignTracks(std::vector<TrackedRoute>& routes, const ObstacleGrid& obstacles, double spacing, double margin) {
-    spreadLines(routes, true, obstacles, spacing, margin);
-    spreadLines(routes, false, obstacles, spacing, margin);
+    for (int round = 0; round < kRounds; ++round) {
+        spreadLines(routes, true, obstacles, spacing, margin);
+        spreadLines(routes, false, obstacles, spacing, margin);
+    }
 }
 
 }  // namespace quillory::routing
