@@ -158,13 +158,26 @@ void spreadCluster(std::vector<TrackedRoute>& routes, std::vector<Piece>& pieces
         weight.push_back(pieces[p].movable ? 1 : kPinnedWeight);
     }
     const double reach = (static_cast<double>(cluster.size()) + 2) * spacing + margin;
-    const std::vector<double> at = spaceApart(desired, weight, spacing);
+    std::vector<double> at = spaceApart(desired, weight, spacing);
+    std::vector<std::pair<double, double>> rooms(cluster.size());
+    // The tracks move together as far as needed to fit the room the nodes
+    // leave; a track that still does not fit goes as far as its room.
+    double lowShift = -std::numeric_limits<double>::infinity();
+    double highShift = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < cluster.size(); ++i) {
+        const Piece& piece = pieces[cluster[i]];
+        if (!piece.movable) continue;
+        rooms[i] = corridor(piece, vertical, obstacles, margin, reach, near);
+        rooms[i] = {std::min(rooms[i].first, piece.line), std::max(rooms[i].second, piece.line)};
+        lowShift = std::max(lowShift, rooms[i].first - at[i]);
+        highShift = std::min(highShift, rooms[i].second - at[i]);
+    }
+    const double shift = lowShift <= highShift ? std::clamp(0.0, lowShift, highShift) : 0;
     for (std::size_t i = 0; i < cluster.size(); ++i) {
         Piece& piece = pieces[cluster[i]];
-        if (!piece.movable || std::abs(at[i] - piece.line) < kTiny) continue;
-        // A track beyond the room the nodes leave goes as far as that room.
-        const auto room = corridor(piece, vertical, obstacles, margin, reach, near);
-        const double to = std::clamp(at[i], std::min(room.first, piece.line), std::max(room.second, piece.line));
+        if (!piece.movable) continue;
+        const double to = std::clamp(at[i] + shift, rooms[i].first, rooms[i].second);
+        if (std::abs(to - piece.line) < kTiny) continue;
         auto& points = routes[piece.route].points;
         acrossOf(points[piece.index], vertical) = to;
         acrossOf(points[piece.index + 1], vertical) = to;
