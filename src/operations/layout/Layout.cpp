@@ -77,6 +77,17 @@ Document layoutDocument(const Document& document, const LayoutOptions& options) 
         moved->position = position;
         pointer = std::move(moved);
     }
+    // Bends kept at their old canvas places would drag a connector between
+    // two moved nodes round where they used to be: the connector is routed
+    // afresh instead.
+    for (auto& pointer : result.edges) {
+        const DiagramEdge& edge = *pointer;
+        if (!edge.controlPoints || edge.controlPoints->empty() || !edge.sourceNodeId || !edge.targetNodeId) continue;
+        if (!layoutIndex.contains(*edge.sourceNodeId) || !layoutIndex.contains(*edge.targetNodeId)) continue;
+        auto cleared = std::make_shared<DiagramEdge>(edge);
+        cleared->controlPoints.reset();
+        pointer = std::move(cleared);
+    }
     return result;
 }
 

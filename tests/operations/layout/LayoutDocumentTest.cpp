@@ -79,7 +79,10 @@ TEST(LayoutDocument, SubsetMovesOnlyItsNodesAndKeepsItsCorner) {
     EXPECT_EQ(nodeById(laidOut, "b")->position, (Point{100 + 180 + 100, 50}));
 }
 
-TEST(LayoutDocument, LeavesEdgesAndEverythingElseUntouched) {
+// Bends between laid-out nodes used to be kept at their canvas places, which
+// dragged the connector back to where its nodes had been; they are cleared
+// now, and every other edge keeps its record.
+TEST(LayoutDocument, ClearsBendsBetweenLaidOutNodesAndLeavesEverythingElse) {
     Document document = chainDocument();
     auto routed = std::make_shared<DiagramEdge>(*document.edges[0]);
     routed->controlPoints = std::vector<Point>{{1, 2}, {3, 4}};
@@ -87,12 +90,18 @@ TEST(LayoutDocument, LeavesEdgesAndEverythingElseUntouched) {
     document.edges.push_back(makeEdge("free", "a", std::nullopt));
     auto freeEnd = std::make_shared<DiagramEdge>(*document.edges.back());
     freeEnd->targetPoint = Point{-7, 9};
+    freeEnd->controlPoints = std::vector<Point>{{5, 5}};
     document.edges.back() = freeEnd;
     document.title = "kept";
 
     const Document laidOut = layoutDocument(document, LayoutOptions{});
     ASSERT_EQ(laidOut.edges.size(), document.edges.size());
-    for (std::size_t i = 0; i < document.edges.size(); ++i) EXPECT_EQ(laidOut.edges[i], document.edges[i]);
+    EXPECT_FALSE(laidOut.edges[0]->controlPoints);
+    EXPECT_EQ(laidOut.edges[0]->id, document.edges[0]->id);
+    for (std::size_t i = 1; i < document.edges.size(); ++i) EXPECT_EQ(laidOut.edges[i], document.edges[i]);
+    // A subset keeps the bends of edges that leave it.
+    const Document subset = layoutDocument(document, optionsWith(LayoutDirection::Right, {{"a"}}));
+    EXPECT_EQ(subset.edges[0], document.edges[0]);
     EXPECT_EQ(laidOut.title, "kept");
     for (std::size_t i = 0; i < document.nodes.size(); ++i) {
         EXPECT_EQ(laidOut.nodes[i]->size, document.nodes[i]->size);
