@@ -173,15 +173,25 @@ void spreadCluster(std::vector<TrackedRoute>& routes, std::vector<Piece>& pieces
         highShift = std::min(highShift, rooms[i].second - at[i]);
     }
     const double shift = lowShift <= highShift ? std::clamp(0.0, lowShift, highShift) : 0;
+    std::vector<double> to(cluster.size());
+    for (std::size_t i = 0; i < cluster.size(); ++i) {
+        const Piece& piece = pieces[cluster[i]];
+        if (!piece.movable) rooms[i] = {piece.line, piece.line};
+        to[i] = std::clamp(at[i] + shift, rooms[i].first, rooms[i].second);
+    }
+    // Tracks held at the edge of their room push their neighbours on,
+    // first upwards, then back down, as far as those neighbours' rooms allow.
+    for (std::size_t i = 1; i < to.size(); ++i)
+        if (to[i] < to[i - 1] + spacing) to[i] = std::max(to[i], std::min(rooms[i].second, to[i - 1] + spacing));
+    for (std::size_t i = to.size() - 1; i-- > 0;)
+        if (to[i] > to[i + 1] - spacing) to[i] = std::min(to[i], std::max(rooms[i].first, to[i + 1] - spacing));
     for (std::size_t i = 0; i < cluster.size(); ++i) {
         Piece& piece = pieces[cluster[i]];
-        if (!piece.movable) continue;
-        const double to = std::clamp(at[i] + shift, rooms[i].first, rooms[i].second);
-        if (std::abs(to - piece.line) < kTiny) continue;
+        if (!piece.movable || std::abs(to[i] - piece.line) < kTiny) continue;
         auto& points = routes[piece.route].points;
-        acrossOf(points[piece.index], vertical) = to;
-        acrossOf(points[piece.index + 1], vertical) = to;
-        piece.line = to;
+        acrossOf(points[piece.index], vertical) = to[i];
+        acrossOf(points[piece.index + 1], vertical) = to[i];
+        piece.line = to[i];
     }
 }
 
