@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "routing/ConnectorRouter.h"
@@ -22,6 +25,45 @@ struct RouteQuality {
     std::int64_t bends = 0;
     double area = 0;  // of the box round nodes and routes, in millions of square units
 };
+
+// Group frames as the canvas draws them: 28 round the members, 48 above.
+struct FrameQuality {
+    std::int64_t overlappingFrames = 0;  // pairs of frames that overlap
+    std::int64_t coveredNodes = 0;       // nodes inside a frame of a group they are not in
+};
+
+inline FrameQuality measureFrames(const Document& document) {
+    FrameQuality quality;
+    std::map<std::string, const DiagramNode*> byId;
+    for (const auto& node : document.nodes) byId.emplace(node->id, node.get());
+    std::vector<routing::Box> frames;
+    std::vector<std::set<std::string>> members;
+    for (const auto& group : document.groups) {
+        routing::Box frame{1e300, 1e300, -1e300, -1e300};
+        std::set<std::string> ids;
+        for (const auto& id : group->nodeIds) {
+            const auto found = byId.find(id);
+            if (found == byId.end()) continue;
+            const DiagramNode& node = *found->second;
+            ids.insert(id);
+            frame = {std::min(frame.left, node.position.x - 28), std::min(frame.top, node.position.y - 48),
+                     std::max(frame.right, node.position.x + node.size.width + 28),
+                     std::max(frame.bottom, node.position.y + node.size.height + 28)};
+        }
+        if (ids.empty()) continue;
+        frames.push_back(frame);
+        members.push_back(std::move(ids));
+    }
+    for (std::size_t a = 0; a < frames.size(); ++a)
+        for (std::size_t b = a + 1; b < frames.size(); ++b)
+            if (routing::boxesOverlap(frames[a], frames[b])) ++quality.overlappingFrames;
+    for (const auto& node : document.nodes) {
+        const auto box = routing::Box::of(node->position, node->size);
+        for (std::size_t f = 0; f < frames.size(); ++f)
+            if (!members[f].contains(node->id) && routing::boxesOverlap(box, frames[f])) ++quality.coveredNodes;
+    }
+    return quality;
+}
 
 inline RouteQuality measureRoutes(const routing::RoutingInput& input, const routing::RoutingResult& result) {
     using routing::Box;

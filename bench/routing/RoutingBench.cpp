@@ -26,12 +26,28 @@ const routing::DocumentRouting& sampleRouting() {
     return routing;
 }
 
-const routing::DocumentRouting& caseRouting(const std::string& family, int size, LayoutDirection direction) {
-    static std::map<std::tuple<std::string, int, LayoutDirection>, routing::DocumentRouting> cache;
+struct LaidOutCase {
+    Document document;
+    routing::DocumentRouting routing;
+    double layoutMs = 0;
+};
+
+const LaidOutCase& laidOutCase(const std::string& family, int size, LayoutDirection direction) {
+    static std::map<std::tuple<std::string, int, LayoutDirection>, LaidOutCase> cache;
     const auto key = std::tuple{family, size, direction};
     auto found = cache.find(key);
-    if (found == cache.end()) found = cache.emplace(key, routingOf(layoutCase(family, size, direction).document)).first;
+    if (found == cache.end()) {
+        const auto start = std::chrono::steady_clock::now();
+        RoutingCase laidOut = layoutCase(family, size, direction);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        routing::DocumentRouting routing = routingOf(laidOut.document);
+        found = cache.emplace(key, LaidOutCase{std::move(laidOut.document), std::move(routing), ms}).first;
+    }
     return found->second;
+}
+
+const routing::DocumentRouting& caseRouting(const std::string& family, int size, LayoutDirection direction) {
+    return laidOutCase(family, size, direction).routing;
 }
 
 void BM_RouteSample(benchmark::State& state) {
@@ -54,23 +70,28 @@ BENCHMARK(BM_RouteLaidOut)
 // The quality table: one row per family, size and direction.
 int printReport() {
     std::printf("| drawing | nodes / edges | dir | routed | through node | shared (unrelated) | shared (all) | "
-                "crossings | detours | length | bends | area Mu² | route ms |\n");
-    std::printf("|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+                "crossings | detours | length | bends | area Mu² | frames overlapping | non-members in frames | "
+                "layout ms | route ms |\n");
+    std::printf("|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const std::string& family : families())
         for (const int size : sizes())
             for (const LayoutDirection direction : {LayoutDirection::Right, LayoutDirection::Down}) {
-                const auto& routing = caseRouting(family, size, direction);
+                const LaidOutCase& laidOut = laidOutCase(family, size, direction);
+                const auto& routing = laidOut.routing;
+                const FrameQuality frames = measureFrames(laidOut.document);
                 const auto start = std::chrono::steady_clock::now();
                 const routing::RoutingResult result = routing::routeConnectors(routing.input);
                 const double ms =
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
                 const RouteQuality q = measureRoutes(routing.input, result);
-                std::printf("| %s%d | %zu / %zu | %s | %lld | %lld | %lld | %lld | %lld | %lld | %.0f | %lld | %.2f | %.1f |\n",
+                std::printf("| %s%d | %zu / %zu | %s | %lld | %lld | %lld | %lld | %lld | %lld | %.0f | %lld | %.2f | %lld | %lld | %.1f | %.1f |\n",
                             family.c_str(), size, routing.input.nodes.size(), routing.input.connectors.size(),
                             direction == LayoutDirection::Right ? "RIGHT" : "DOWN", static_cast<long long>(q.routed),
                             static_cast<long long>(q.throughNode), static_cast<long long>(q.sharedUnrelated),
                             static_cast<long long>(q.sharedAll), static_cast<long long>(q.crossings),
-                            static_cast<long long>(q.detours), q.length, static_cast<long long>(q.bends), q.area, ms);
+                            static_cast<long long>(q.detours), q.length, static_cast<long long>(q.bends), q.area,
+                            static_cast<long long>(frames.overlappingFrames), static_cast<long long>(frames.coveredNodes),
+                            laidOut.layoutMs, ms);
                 std::fflush(stdout);
             }
     const auto& sample = sampleRouting();
@@ -78,7 +99,7 @@ int printReport() {
     const routing::RoutingResult result = routing::routeConnectors(sample.input);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const RouteQuality q = measureRoutes(sample.input, result);
-    std::printf("| sample1000 (grid, random edges) | %zu / %zu | – | %lld | %lld | %lld | %lld | %lld | %lld | %.0f | %lld | %.2f | %.1f |\n",
+    std::printf("| sample1000 (grid, random edges) | %zu / %zu | – | %lld | %lld | %lld | %lld | %lld | %lld | %.0f | %lld | %.2f | – | – | – | %.1f |\n",
                 sample.input.nodes.size(), sample.input.connectors.size(), static_cast<long long>(q.routed),
                 static_cast<long long>(q.throughNode), static_cast<long long>(q.sharedUnrelated),
                 static_cast<long long>(q.sharedAll), static_cast<long long>(q.crossings),
