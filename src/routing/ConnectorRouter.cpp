@@ -29,6 +29,10 @@ constexpr double kCrossAxisPenalty = 20;
 constexpr double kOtherSidePenalty = 0.5;
 // Bend cost of the second search, for a route that came out as a detour.
 constexpr double kShortBendCost = 5;
+// Searches pay for running along earlier routes only in drawings with at
+// most this many connectors to route: the extra cost multiplies the work of
+// each search, and on larger drawings the routes are left to the tracks.
+constexpr std::size_t kCongestionLimit = 600;
 // Runs out of a port longer than this may move off the port's line beyond their stub.
 constexpr double kLongPortRun = 3 * kStubLength;
 
@@ -105,6 +109,7 @@ public:
         for (std::size_t c = 0; c < n; ++c)
             reroute[c] = candidate(c) && (parallel_[c] > 0 || plainTouchesNode(c));
         markSharedLines(reroute);
+        congestion_ = static_cast<std::size_t>(std::count(reroute.begin(), reroute.end(), true)) <= kCongestionLimit;
         // Routed ends get ports of their own along their sides, so a plain
         // route that uses a side a routed one takes is routed too.
         for (bool more = true; more;) {
@@ -319,6 +324,7 @@ private:
         request.targetNode = nodeOf(connector.target);
         SearchSettings settings;
         settings.margin = kNodeMargin;
+        if (congestion_) settings.usage = &usage_;
         SearchResult found = searchRoute(grid_, inflated_, request, settings);
         if (!found.found) return;  // no way round: the plain route stays
         const auto detour = [](const std::vector<Point>& points) {
@@ -334,6 +340,7 @@ private:
         result.sourceSide = request.starts[found.start].side;
         result.targetSide = request.goals[found.goal].side;
         result.points = std::move(found.points);
+        for (std::size_t i = 2; i + 1 < result.points.size(); ++i) usage_.add(result.points[i - 1], result.points[i]);
         routed_[c] = true;
     }
 
@@ -532,6 +539,8 @@ private:
     const RoutingInput& input_;
     ObstacleGrid grid_;
     ObstacleGrid inflated_;  // every box grown by the margin
+    LineUsage usage_;        // the inner runs of the routes found so far
+    bool congestion_ = true;  // whether searches pay for runs along earlier routes
     std::vector<ConnectorRoute> routes_;
     std::vector<bool> routed_;
     std::vector<int> parallel_;

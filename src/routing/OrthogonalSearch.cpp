@@ -259,7 +259,9 @@ private:
                 std::size_t ti = 0;
                 std::size_t tj = 0;
                 if (nd == opposite(d) || !this->open(i, j, nd, ti, tj)) continue;
-                const double step = std::abs(xs_[ti] - xs_[i]) + std::abs(ys_[tj] - ys_[j]);
+                double step = std::abs(xs_[ti] - xs_[i]) + std::abs(ys_[tj] - ys_[j]);
+                if (settings_.usage)
+                    step += settings_.sharedCost * settings_.usage->count({xs_[i], ys_[j]}, {xs_[ti], ys_[tj]});
                 const double g = top.g + step + (nd == d ? 0 : settings_.bendCost);
                 const std::uint64_t next = (tj * nx_ + ti) * 4 + static_cast<std::uint64_t>(nd);
                 auto& slot = table_.at(next);
@@ -305,6 +307,31 @@ private:
 };
 
 }  // namespace
+
+std::int64_t LineUsage::key(double line, bool vertical) {
+    return static_cast<std::int64_t>(std::llround(line * 2)) * 2 + (vertical ? 1 : 0);
+}
+
+void LineUsage::add(Point a, Point b) {
+    const bool vertical = a.x == b.x;
+    if (!vertical && a.y != b.y) return;
+    const double low = vertical ? std::min(a.y, b.y) : std::min(a.x, b.x);
+    const double high = vertical ? std::max(a.y, b.y) : std::max(a.x, b.x);
+    if (high - low < 1e-9) return;
+    runs_[key(vertical ? a.x : a.y, vertical)].emplace_back(low, high);
+}
+
+int LineUsage::count(Point a, Point b) const {
+    const bool vertical = a.x == b.x;
+    const auto found = runs_.find(key(vertical ? a.x : a.y, vertical));
+    if (found == runs_.end()) return 0;
+    const double low = vertical ? std::min(a.y, b.y) : std::min(a.x, b.x);
+    const double high = vertical ? std::max(a.y, b.y) : std::max(a.x, b.x);
+    int total = 0;
+    for (const auto& [from, to] : found->second)
+        if (from < high && to > low) ++total;
+    return total;
+}
 
 SearchResult searchRoute(const ObstacleGrid& obstacles, const ObstacleGrid& inflated, const SearchRequest& request,
                          const SearchSettings& settings) {

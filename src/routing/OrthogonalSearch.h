@@ -6,6 +6,9 @@
 // channels between them, near the connector's ends.
 
 #include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <limits>
 #include <vector>
 
@@ -33,10 +36,25 @@ struct SearchRequest {
     std::size_t targetNode = kNoNode;
 };
 
+// The runs earlier routes took, by line: a search pays for running along
+// them, so that later routes take channels of their own where there are.
+class LineUsage {
+public:
+    void add(Point a, Point b);
+    // How many earlier runs overlap the step from `a` to `b` (on one line).
+    int count(Point a, Point b) const;
+
+private:
+    static std::int64_t key(double line, bool vertical);
+    std::unordered_map<std::int64_t, std::vector<std::pair<double, double>>> runs_;
+};
+
 struct SearchSettings {
     double margin = 10;       // least distance between a route and any node box
     double bendCost = 40;     // a bend costs as much as this much length
     double firstReach = 120;  // how far beyond its ends' box the first search looks
+    const LineUsage* usage = nullptr;
+    double sharedCost = 12;  // what a step pays for each earlier run along it
 };
 
 struct SearchResult {
