@@ -12,6 +12,7 @@
 
 #include "bench/routing/RouteQuality.h"
 #include "bench/routing/RoutingGraphs.h"
+#include "agent/review/LayoutReview.h"
 #include "document/testing/SampleDocument.h"
 
 namespace quillory::bench {
@@ -67,12 +68,48 @@ BENCHMARK(BM_RouteLaidOut)
     ->ArgsProduct({{0, 1, 2, 3}, {200, 1000}})
     ->Unit(benchmark::kMillisecond);
 
+// The routes as the render's geometry would read them: each sampled about
+// every 10 units (at most 401 points), with its label chip.
+RenderedGeometry renderedGeometry(const Document& document, const routing::DocumentRouting& routing,
+                                  const routing::RoutingResult& result) {
+    RenderedGeometry geometry;
+    for (std::size_t c = 0; c < result.routes.size(); ++c) {
+        const DiagramEdge& edge = *document.edges[routing.edgeIndex[c]];
+        RenderedEdge drawn;
+        drawn.id = edge.id;
+        const auto& points = result.routes[c].points;
+        const double length = routing::polylineLength(points);
+        const int samples = std::clamp(static_cast<int>(length / 10), 3, 401);
+        double walked = 0;
+        std::size_t segment = 1;
+        for (int k = 0; k < samples && points.size() >= 2; ++k) {
+            const double at = length * k / (samples - 1);
+            while (segment + 1 < points.size() &&
+                   walked + std::hypot(points[segment].x - points[segment - 1].x, points[segment].y - points[segment - 1].y) < at) {
+                walked += std::hypot(points[segment].x - points[segment - 1].x, points[segment].y - points[segment - 1].y);
+                ++segment;
+            }
+            const Point a = points[segment - 1];
+            const Point b = points[segment];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            const double t = len == 0 ? 0 : std::clamp((at - walked) / len, 0.0, 1.0);
+            drawn.points.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+        }
+        const auto& label = routing.input.connectors[c].labelSize;
+        if (label && result.routes[c].labelCentre)
+            drawn.labelBounds = Box{result.routes[c].labelCentre->x - label->width / 2,
+                                    result.routes[c].labelCentre->y - label->height / 2, label->width, label->height};
+        geometry.edges.push_back(std::move(drawn));
+    }
+    return geometry;
+}
+
 // The quality table: one row per family, size and direction.
 int printReport() {
     std::printf("| drawing | nodes / edges | dir | routed | through node | shared (unrelated) | shared (all) | "
                 "crossings | detours | length | bends | area Mu² | frames overlapping | non-members in frames | "
-                "layout ms | route ms |\n");
-    std::printf("|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+                "layout ms | route ms | review |\n");
+    std::printf("|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
     for (const std::string& family : families())
         for (const int size : sizes())
             for (const LayoutDirection direction : {LayoutDirection::Right, LayoutDirection::Down}) {
@@ -84,14 +121,21 @@ int printReport() {
                 const double ms =
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
                 const RouteQuality q = measureRoutes(routing.input, result);
-                std::printf("| %s%d | %zu / %zu | %s | %lld | %lld | %lld | %lld | %lld | %lld | %.0f | %lld | %.2f | %lld | %lld | %.1f | %.1f |\n",
+                // The review's own figures, on drawings of the sizes agents work with.
+                std::string review = "–";
+                if (size <= 200) {
+                    const LayoutReview verdict =
+                        reviewLayout(laidOut.document, renderedGeometry(laidOut.document, routing, result));
+                    review = std::to_string(verdict.score) + " " + verdict.quality;
+                }
+                std::printf("| %s%d | %zu / %zu | %s | %lld | %lld | %lld | %lld | %lld | %lld | %.0f | %lld | %.2f | %lld | %lld | %.1f | %.1f | %s |\n",
                             family.c_str(), size, routing.input.nodes.size(), routing.input.connectors.size(),
                             direction == LayoutDirection::Right ? "RIGHT" : "DOWN", static_cast<long long>(q.routed),
                             static_cast<long long>(q.throughNode), static_cast<long long>(q.sharedUnrelated),
                             static_cast<long long>(q.sharedAll), static_cast<long long>(q.crossings),
                             static_cast<long long>(q.detours), q.length, static_cast<long long>(q.bends), q.area,
                             static_cast<long long>(frames.overlappingFrames), static_cast<long long>(frames.coveredNodes),
-                            laidOut.layoutMs, ms);
+                            laidOut.layoutMs, ms, review.c_str());
                 std::fflush(stdout);
             }
     const auto& sample = sampleRouting();
@@ -99,7 +143,7 @@ int printReport() {
     const routing::RoutingResult result = routing::routeConnectors(sample.input);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const RouteQuality q = measureRoutes(sample.input, result);
-    std::printf("| sample1000 (grid, random edges) | %zu / %zu | – | %lld | %lld | %lld | %lld | %lld | %lld | %.0f | %lld | %.2f | – | – | – | %.1f |\n",
+    std::printf("| sample1000 (grid, random edges) | %zu / %zu | – | %lld | %lld | %lld | %lld | %lld | %lld | %.0f | %lld | %.2f | – | – | – | %.1f | – |\n",
                 sample.input.nodes.size(), sample.input.connectors.size(), static_cast<long long>(q.routed),
                 static_cast<long long>(q.throughNode), static_cast<long long>(q.sharedUnrelated),
                 static_cast<long long>(q.sharedAll), static_cast<long long>(q.crossings),

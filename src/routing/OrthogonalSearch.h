@@ -54,7 +54,7 @@ struct SearchSettings {
     double bendCost = 40;     // a bend costs as much as this much length
     double firstReach = 120;  // how far beyond its ends' box the first search looks
     const LineUsage* usage = nullptr;
-    double sharedCost = 12;  // what a step pays for each earlier run along it
+    double sharedCost = 4;  // what a step pays for each earlier run along it
 };
 
 struct SearchResult {
