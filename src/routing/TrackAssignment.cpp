@@ -201,7 +201,8 @@ void spreadLines(std::vector<TrackedRoute>& routes, bool vertical, const Obstacl
     std::vector<std::size_t> order(pieces.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return pieces[a].line < pieces[b].line; });
-    // Pieces nearer than a track's spacing whose extents overlap, joined.
+    // Pieces no further apart than a track's spacing whose extents overlap, joined,
+    // so that tracks already spaced stay spaced when a neighbour moves in.
     std::vector<std::size_t> parent(pieces.size());
     for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = i;
     const auto root = [&](std::size_t v) {
@@ -210,7 +211,7 @@ void spreadLines(std::vector<TrackedRoute>& routes, bool vertical, const Obstacl
     };
     for (std::size_t i = 0; i < order.size(); ++i) {
         const Piece& a = pieces[order[i]];
-        for (std::size_t j = i + 1; j < order.size() && pieces[order[j]].line - a.line < spacing - kTiny; ++j) {
+        for (std::size_t j = i + 1; j < order.size() && pieces[order[j]].line - a.line < spacing + kTiny; ++j) {
             const Piece& b = pieces[order[j]];
             if (a.route == b.route || (!a.movable && !b.movable)) continue;
             if (std::min(a.high, b.high) - std::max(a.low, b.low) <= kTiny) continue;
