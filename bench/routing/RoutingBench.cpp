@@ -58,6 +58,27 @@ void BM_RouteSample(benchmark::State& state) {
 }
 BENCHMARK(BM_RouteSample)->Unit(benchmark::kMillisecond);
 
+// One node of the sample moved: the connectors it touches found and rerouted.
+void BM_MoveOneNodeSample(benchmark::State& state) {
+    const auto& routing = sampleRouting();
+    static const routing::RoutingResult before = routing::routeConnectors(routing.input);
+    routing::RoutingInput moved = routing.input;
+    std::size_t node = 0;
+    std::size_t rerouted = 0;
+    for (auto _ : state) {
+        node = (node + 37) % moved.nodes.size();
+        const routing::Box old = routing::Box::of(moved.nodes[node].position, moved.nodes[node].size);
+        moved.nodes[node].position.x += 40;
+        moved.nodes[node].position.y += 30;
+        const auto which = routing::connectorsToReroute(moved, before, node, old);
+        benchmark::DoNotOptimize(routing::rerouteConnectors(moved, before, which));
+        rerouted += which.size();
+        moved.nodes[node] = routing.input.nodes[node];
+    }
+    state.counters["rerouted"] = static_cast<double>(rerouted) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_MoveOneNodeSample)->Unit(benchmark::kMillisecond);
+
 void BM_RouteLaidOut(benchmark::State& state) {
     const std::string& family = families()[static_cast<std::size_t>(state.range(0))];
     const auto& routing = caseRouting(family, static_cast<int>(state.range(1)), LayoutDirection::Right);

@@ -98,13 +98,29 @@ public:
     explicit Router(const RoutingInput& input)
         : input_(input), grid_(boxesOf(input)), inflated_(boxesOf(input, kNodeMargin)) {}
 
-    RoutingResult run() {
+    // Routes every connector, or, with `previous`, only those in `which`:
+    // the others keep their previous routes, ports and labels.
+    RoutingResult run(const RoutingResult* previous = nullptr, const std::vector<std::size_t>* which = nullptr) {
         const std::size_t n = input_.connectors.size();
         routes_.assign(n, {});
         routed_.assign(n, false);
+        frozen_.assign(n, previous != nullptr);
+        if (previous && which)
+            for (std::size_t c : *which)
+                if (c < n) frozen_[c] = false;
         parallel_ = parallelIndices(input_);
         chooseMainAxis();
-        for (std::size_t c = 0; c < n; ++c) drawPlain(c);
+        for (std::size_t c = 0; c < n; ++c) {
+            if (frozen_[c] && c < previous->routes.size()) {
+                routes_[c] = previous->routes[c];
+                const auto& points = routes_[c].points;
+                if (routes_[c].kind == RouteKind::Routed)
+                    for (std::size_t i = 2; i + 1 < points.size(); ++i) usage_.add(points[i - 1], points[i]);
+            } else {
+                frozen_[c] = false;
+                drawPlain(c);
+            }
+        }
         std::vector<bool> reroute(n, false);
         for (std::size_t c = 0; c < n; ++c)
             reroute[c] = candidate(c) && (parallel_[c] > 0 || plainTouchesNode(c));
@@ -201,7 +217,7 @@ private:
     // two different ends.
     bool candidate(std::size_t c) const {
         const RouteConnector& connector = input_.connectors[c];
-        return routable(connector) && !sameNode(connector);
+        return !frozen_[c] && routable(connector) && !sameNode(connector);
     }
 
     // The drawing's main direction: the axis along which most connected
@@ -528,9 +544,10 @@ private:
             LabelRequest& request = requests[c];
             request.route = &route.points;
             request.size = input_.connectors[c].labelSize;
-            request.movable = route.kind != RouteKind::Fixed;
-            request.preferred =
-                route.kind == RouteKind::Routed || !route.labelCentre ? halfLengthPoint(route.points) : *route.labelCentre;
+            request.movable = route.kind != RouteKind::Fixed && !frozen_[c];
+            request.preferred = (route.kind == RouteKind::Routed && !frozen_[c]) || !route.labelCentre
+                                    ? halfLengthPoint(route.points)
+                                    : *route.labelCentre;
         }
         const auto centres = placeLabels(requests, grid_);
         for (std::size_t c = 0; c < routes_.size(); ++c) routes_[c].labelCentre = centres[c];
@@ -543,6 +560,7 @@ private:
     bool congestion_ = true;  // whether searches pay for runs along earlier routes
     std::vector<ConnectorRoute> routes_;
     std::vector<bool> routed_;
+    std::vector<bool> frozen_;  // kept as routed before
     std::vector<int> parallel_;
     int mainAxis_ = 0;  // 0 none, 1 horizontal, 2 vertical
 };
@@ -550,6 +568,11 @@ private:
 }  // namespace
 
 RoutingResult routeConnectors(const RoutingInput& input) { return Router(input).run(); }
+
+RoutingResult rerouteConnectors(const RoutingInput& input, const RoutingResult& previous,
+                                const std::vector<std::size_t>& which) {
+    return Router(input).run(&previous, &which);
+}
 
 std::pair<Side, Side> plainSides(const RoutingInput& input, std::size_t connector, int parallelIndex) {
     return Router(input).sides(connector, parallelIndex);
@@ -581,17 +604,23 @@ std::vector<std::size_t> connectorsToReroute(const RoutingInput& input, const Ro
     for (std::size_t c = 0; c < input.connectors.size() && c < routes.routes.size(); ++c) {
         const RouteConnector& connector = input.connectors[c];
         const bool attached = connector.source.node == node || connector.target.node == node;
-        if (attached || touches(routes.routes[c], connector.labelSize)) chosen[c] = true;
+        // A fixed connector's way depends on its ends alone; only its label may need a new place.
+        const bool fixed = routes.routes[c].kind == RouteKind::Fixed;
+        if (attached || (!fixed && touches(routes.routes[c], connector.labelSize))) chosen[c] = true;
     }
     // Connectors that share a side with a chosen one may get other ports.
     for (std::size_t c = 0; c < input.connectors.size() && c < routes.routes.size(); ++c) {
-        if (!chosen[c]) continue;
+        if (!chosen[c] || routes.routes[c].kind == RouteKind::Fixed) continue;
         const RouteConnector& connector = input.connectors[c];
         if (connector.source.node) sides.insert({*connector.source.node, routes.routes[c].sourceSide});
         if (connector.target.node) sides.insert({*connector.target.node, routes.routes[c].targetSide});
     }
     for (std::size_t c = 0; c < input.connectors.size() && c < routes.routes.size(); ++c) {
         const RouteConnector& connector = input.connectors[c];
+        if (routes.routes[c].kind == RouteKind::Fixed) {
+            if (chosen[c]) result.push_back(c);
+            continue;
+        }
         if ((connector.source.node && sides.contains({*connector.source.node, routes.routes[c].sourceSide})) ||
             (connector.target.node && sides.contains({*connector.target.node, routes.routes[c].targetSide})))
             chosen[c] = true;

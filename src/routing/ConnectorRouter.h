@@ -90,6 +90,13 @@ struct RoutingResult {
 // Routes every connector of the drawing.
 RoutingResult routeConnectors(const RoutingInput& input);
 
+// Routes again only the connectors `which` (indices into the input), after
+// some nodes changed: every other connector keeps its route, sides, ports
+// and label from `previous`, routed for the same connectors before. The
+// connectors to pass are those connectorsToReroute names.
+RoutingResult rerouteConnectors(const RoutingInput& input, const RoutingResult& previous,
+                                const std::vector<std::size_t>& which);
+
 // The sides a connector takes without routing: stored sides win; the rest
 // follow the ends' centres (the horizontal pair when the centres lie further
 // apart across than down, else the vertical pair), and the k-th side-less
@@ -98,10 +105,10 @@ RoutingResult routeConnectors(const RoutingInput& input);
 std::pair<Side, Side> plainSides(const RoutingInput& input, std::size_t connector, int parallelIndex);
 
 // The connectors whose routes may change when node `node` changes from
-// `before` to its box in `input`: those attached to it, those whose route or
-// label comes near either box, and those that share a node side with any of
-// these. Ascending, without repeats. The scene reroutes them, or everything
-// when the list is long.
+// `before` to its box in `input`: those attached to it, the orthogonal ones
+// whose route or label comes near either box, and the orthogonal ones that
+// share a node side with any of these. Ascending, without repeats. The scene reroutes them with
+// rerouteConnectors, or everything when the list is long.
 std::vector<std::size_t> connectorsToReroute(const RoutingInput& input, const RoutingResult& routes, std::size_t node,
                                              const Box& before);
 

@@ -248,5 +248,33 @@ TEST(ConnectorRouter, AMoveReroutesWhatItTouches) {
     }
 }
 
+TEST(ConnectorRouter, RerouteChangesOnlyWhatAMoveTouches) {
+    // A row of three with connectors round and between them, and a pair
+    // far away; the middle node moves down onto the long connector's way.
+    RoutingInput input{{box(0, 0), box(300, 0), box(600, 0), box(0, 300), box(300, 300), box(3000, 0), box(3300, 0)},
+                       {link(0, 2), link(0, 1), link(3, 4), link(1, 4), link(5, 6)}};
+    const RoutingResult before = routeConnectors(input);
+    RoutingInput moved = input;
+    const Box old = Box::of(input.nodes[1].position, input.nodes[1].size);
+    moved.nodes[1].position = {300, 150};
+    const auto which = connectorsToReroute(moved, before, 1, old);
+    EXPECT_EQ(std::find(which.begin(), which.end(), 4u), which.end());
+    const RoutingResult after = rerouteConnectors(moved, before, which);
+    testing::expectSoundRoutes(moved, after);
+    for (std::size_t c = 0; c < input.connectors.size(); ++c) {
+        SCOPED_TRACE(c);
+        if (std::find(which.begin(), which.end(), c) != which.end()) continue;
+        EXPECT_EQ(after.routes[c].points, before.routes[c].points);
+        EXPECT_EQ(after.routes[c].kind, before.routes[c].kind);
+    }
+    for (std::size_t c = 0; c < after.routes.size(); ++c) EXPECT_EQ(testing::nodeTooClose(moved, c, after.routes[c], 3), -1) << c;
+    // Rerouting everything is routing afresh.
+    std::vector<std::size_t> all(input.connectors.size());
+    for (std::size_t c = 0; c < all.size(); ++c) all[c] = c;
+    const RoutingResult fresh = routeConnectors(moved);
+    const RoutingResult everything = rerouteConnectors(moved, before, all);
+    for (std::size_t c = 0; c < all.size(); ++c) EXPECT_EQ(everything.routes[c].points, fresh.routes[c].points);
+}
+
 }  // namespace
 }  // namespace quillory::routing
