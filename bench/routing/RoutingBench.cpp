@@ -1,7 +1,8 @@
 // Routing every connector of a drawing: the 1000-node / 5000-edge sample
 // every subsystem measures, and laid-out forests, flowcharts, state
 // machines and tiered service diagrams. With --report, prints the drawn
-// quality of each laid-out drawing as a table instead.
+// quality of each laid-out drawing as a table instead; with --report --plain,
+// the same for the drawing without routing (plain sides and step paths).
 
 #include <chrono>
 #include <cstdio>
@@ -125,6 +126,46 @@ RenderedGeometry renderedGeometry(const Document& document, const routing::Docum
     return geometry;
 }
 
+// What the canvas drew before routing: every connector on its plain sides
+// (the parallel index included), the orthogonal ones as step paths.
+routing::RoutingResult plainRoutes(const routing::RoutingInput& input) {
+    routing::RoutingResult result;
+    std::map<std::pair<std::size_t, std::size_t>, int> counters;
+    for (std::size_t c = 0; c < input.connectors.size(); ++c) {
+        const auto& connector = input.connectors[c];
+        int k = 0;
+        if (connector.source.node && connector.target.node && !connector.source.storedSide &&
+            !connector.target.storedSide)
+            k = counters[std::minmax(*connector.source.node, *connector.target.node)]++;
+        const auto [sourceSide, targetSide] = routing::plainSides(input, c, k);
+        const auto end = [&](const routing::RouteEnd& e, routing::Side side) {
+            return e.node ? routing::attachmentPoint(
+                                routing::Box::of(input.nodes[*e.node].position, input.nodes[*e.node].size), side)
+                          : e.point;
+        };
+        routing::ConnectorRoute route;
+        route.sourceSide = sourceSide;
+        route.targetSide = targetSide;
+        const Point s = end(connector.source, sourceSide);
+        const Point t = end(connector.target, targetSide);
+        if (!connector.controlPoints.empty()) {
+            route.kind = routing::RouteKind::Fixed;
+            route.points.push_back(s);
+            route.points.insert(route.points.end(), connector.controlPoints.begin(), connector.controlPoints.end());
+            route.points.push_back(t);
+        } else if (connector.lineType == LineType::SmoothStep) {
+            route.points = routing::stepRoute(s, sourceSide, t, targetSide).points;
+        } else {
+            route.kind = routing::RouteKind::Fixed;
+            route.points = {s, t};
+        }
+        result.routes.push_back(std::move(route));
+    }
+    return result;
+}
+
+bool gPlain = false;
+
 // The quality table: one row per family, size and direction.
 int printReport() {
     std::printf("| drawing | nodes / edges | dir | routed | through node | shared (unrelated) | shared (all) | "
@@ -138,7 +179,8 @@ int printReport() {
                 const auto& routing = laidOut.routing;
                 const FrameQuality frames = measureFrames(laidOut.document);
                 const auto start = std::chrono::steady_clock::now();
-                const routing::RoutingResult result = routing::routeConnectors(routing.input);
+                const routing::RoutingResult result =
+                    gPlain ? plainRoutes(routing.input) : routing::routeConnectors(routing.input);
                 const double ms =
                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
                 const RouteQuality q = measureRoutes(routing.input, result);
@@ -177,6 +219,8 @@ int printReport() {
 }  // namespace quillory::bench
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--plain") == 0) quillory::bench::gPlain = true;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--report") == 0) return quillory::bench::printReport();
     benchmark::Initialize(&argc, argv);
