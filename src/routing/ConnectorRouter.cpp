@@ -451,7 +451,6 @@ private:
                 // soonest turning outermost; routes turning high the reverse.
                 const double turn = heading < -kTiny ? reach : heading > kTiny ? -reach : 0;
                 uses[{*end.node, side}].push_back({c, source, alongX ? far.x : far.y, turn});
-                (void)next;
             }
         }
         for (auto& [where, list] : uses) {

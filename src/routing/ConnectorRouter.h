@@ -23,9 +23,10 @@
 //   step path between its ends on `sourceSide` and `targetSide` at the
 //   sides' midpoints; `points` are that path's points.
 // - `kind` Routed: an orthogonal route; `points` run from the source end to
-//   the target end (both on their sides, possibly away from the midpoint)
-//   with a corner at every other point, and are drawn with the step path's
-//   rounded corners.
+//   the target end (each on its side's handle line, possibly away from the
+//   side's midpoint where several connectors share the side), with a corner
+//   at every inner point, and are drawn with the step path's rounded
+//   corners (radius 5).
 // - `kind` Fixed: a straight or bezier connector, or one through control
 //   points, drawn as before on `sourceSide` and `targetSide`; `points` are
 //   its ends and bends (a bezier's curve sampled), for measuring only.
