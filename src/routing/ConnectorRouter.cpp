@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "routing/LabelPlacement.h"
@@ -566,10 +568,30 @@ private:
 
 }  // namespace
 
-RoutingResult routeConnectors(const RoutingInput& input) { return Router(input).run(); }
+namespace {
+
+void checkNodeIndices(const RoutingInput& input) {
+    for (std::size_t c = 0; c < input.connectors.size(); ++c)
+        for (const RouteEnd* end : {&input.connectors[c].source, &input.connectors[c].target})
+            if (end->node && *end->node >= input.nodes.size()) {
+                // Appended, not added: g++ 12 warns falsely (-Wrestrict) about the sum once inlined.
+                std::string message = "Connector ";
+                message.append(std::to_string(c)).append(" names node ").append(std::to_string(*end->node));
+                message.append(", but there are ").append(std::to_string(input.nodes.size())).append(" nodes");
+                throw std::out_of_range(message);
+            }
+}
+
+}  // namespace
+
+RoutingResult routeConnectors(const RoutingInput& input) {
+    checkNodeIndices(input);
+    return Router(input).run();
+}
 
 RoutingResult rerouteConnectors(const RoutingInput& input, const RoutingResult& previous,
                                 const std::vector<std::size_t>& which) {
+    checkNodeIndices(input);
     return Router(input).run(&previous, &which);
 }
 

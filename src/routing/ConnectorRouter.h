@@ -88,7 +88,10 @@ struct RoutingResult {
     std::vector<ConnectorRoute> routes;  // one per connector, input order
 };
 
-// Routes every connector of the drawing.
+// Routes every connector of the drawing. Throws std::out_of_range when a
+// connector names a node index the input does not have; any coordinates,
+// non-finite ones included, are accepted (what cannot be routed keeps its
+// plain path).
 RoutingResult routeConnectors(const RoutingInput& input);
 
 // Routes again only the connectors `which` (indices into the input), after

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <stdexcept>
+
 #include "routing/RoutingTestSupport.h"
 
 namespace quillory::routing {
@@ -246,6 +249,40 @@ TEST(ConnectorRouter, AMoveReroutesWhatItTouches) {
         moved.nodes[c.node].position = c.to;
         EXPECT_EQ(connectorsToReroute(moved, before, c.node, old), c.expected);
     }
+}
+
+TEST(ConnectorRouter, OddInputsRouteWithoutFailing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        RoutingInput input;
+    };
+    RouteConnector bothFree;
+    bothFree.source.point = {0, 0};
+    bothFree.target.point = {500, 300};
+    bothFree.labelSize = Size{40, 23};
+    RouteConnector toNowhere = link(0, 1);
+    toNowhere.target.node.reset();
+    toNowhere.target.point = {nan, 5};
+    const Case cases[] = {
+        {"no nodes and no connectors", {}},
+        {"a node at no number", {{box(nan, 0), box(300, 0), box(600, 0)}, {link(0, 2), link(1, 0)}}},
+        {"an endless node", {{box(0, 0), RouteNode{{300, 0}, {inf, 90}}, box(600, 0)}, {link(0, 2)}}},
+        {"far out", {{box(0, 0), box(1e12, 1e12), box(-1e12, 5)}, {link(0, 1), link(1, 2)}}},
+        {"nodes on top of each other", {{box(0, 0), box(0, 0), box(10, 10)}, {link(0, 1), link(1, 2), link(2, 0)}}},
+        {"zero-sized nodes", {{box(0, 0, 0, 0), box(300, 0, 0, 0)}, {link(0, 1)}}},
+        {"both ends free", {{box(200, 100)}, {bothFree}}},
+        {"a free end at no number", {{box(0, 0), box(300, 0)}, {toNowhere}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RoutingResult result = routeConnectors(c.input);
+        EXPECT_EQ(result.routes.size(), c.input.connectors.size());
+        for (const auto& route : result.routes) EXPECT_FALSE(route.points.empty());
+    }
+    const RoutingInput wrong{{box(0, 0)}, {link(0, 3)}};
+    EXPECT_THROW(routeConnectors(wrong), std::out_of_range);
 }
 
 TEST(ConnectorRouter, RerouteChangesOnlyWhatAMoveTouches) {
