@@ -199,6 +199,10 @@ public:
             auto it = before.find(node->id);
             if (it == before.end() || it->second != node->position) changes_.nodes.add(node->id);
         }
+        // Edges between laid-out nodes lose their bends; only those are new records.
+        for (std::size_t i = 0; i < doc_.edges.size() && i < laidOut.edges.size(); ++i)
+            if (laidOut.edges[i] != doc_.edges[i]) changes_.edges.add(laidOut.edges[i]->id);
+        doc_.edges = std::move(laidOut.edges);
     }
 
     template <typename Arrangement>

@@ -490,6 +490,20 @@ TEST(AutoLayoutOperation, ChainReadsLeftToRight) {
     EXPECT_GE(cx - (bx + 180), 100);
 }
 
+TEST(AutoLayoutOperation, ClearsBendsBetweenLaidOutNodesAndReportsThoseEdges) {
+    Json bent = testsupport::edgeJson("e1", "a", "b");
+    bent["controlPoints"] = Json::array({Json{{"x", 40}, {"y", 900}}});
+    const BatchResult result = applyOperationBatch(
+        testsupport::makeDocument(Json::array({nodeJson("a", 0, 0), nodeJson("b", 0, 250)}),
+                                  Json::array({bent, testsupport::edgeJson("e2", "b", "a")})),
+        ops(R"([{"type": "autoLayout"}])"));
+    const auto edge = std::find_if(result.document.edges.begin(), result.document.edges.end(),
+                                   [](const EdgePtr& e) { return e->id == "e1"; });
+    ASSERT_NE(edge, result.document.edges.end());
+    EXPECT_TRUE(!(*edge)->controlPoints || (*edge)->controlPoints->empty());
+    EXPECT_EQ(result.changedEdgeIds, (std::vector<std::string>{"e1"}));
+}
+
 TEST(AutoLayoutOperation, LayoutFailurePassesThroughUnchanged) {
     const Document document = sampleDocument();
     try {

@@ -14,9 +14,13 @@ namespace {
 constexpr double kIdleWeight = 1e-3;
 // Dummies pull harder so that long edges run straight.
 constexpr double kDummyWeight = 8;
-// Lanes of edges passing between nodes, and the room between edge channels
-// and the boxes of a layer, as in an orthogonal drawing.
+// Lanes of edges passing between nodes, as in an orthogonal drawing.
 constexpr double kEdgeLane = 10;
+// A routed connector runs this far straight out of its node before it
+// turns (its handle and its stub), and keeps this far from its neighbours
+// in a shared channel.
+constexpr double kPortRun = 25;
+constexpr double kTrackSpacing = 8;
 constexpr std::size_t kSweeps = 10;
 // Node visits the sweeps may spend on very large graphs.
 constexpr std::size_t kWorkBudget = 1'000'000;
@@ -69,23 +73,22 @@ double laneGap(const LayeredNode& a, const LayeredNode& b, double nodeSpacing) {
     return nodeSpacing / 2;
 }
 
-// Number of edge channels the gap below `layer` needs: edges that change lane
-// there, merged per upper end, need distinct channels where their spans overlap.
-int channelCount(const LayeredGraph& graph, const std::vector<double>& cross, int layer) {
+// Number of tracks the gap below `layer` needs: every edge that changes lane
+// there runs across the gap on a track of its own (connectors that share a
+// node side leave it from ports of their own), so edges whose spans overlap
+// need distinct tracks.
+int trackCount(const LayeredGraph& graph, const std::vector<double>& cross, int layer) {
     std::vector<std::pair<double, int>> events;  // (position, -1 close / +1 open)
     for (int v : graph.layers[at(layer)]) {
         const double from = cross[at(v)];
-        double low = from;
-        double high = from;
         for (int w : graph.lower(v)) {
-            low = std::min(low, cross[at(w)]);
-            high = std::max(high, cross[at(w)]);
+            const double to = cross[at(w)];
+            if (std::abs(to - from) < 0.5) continue;
+            events.emplace_back(std::min(from, to), 1);
+            events.emplace_back(std::max(from, to), -1);
         }
-        if (high - low < 0.5) continue;
-        events.emplace_back(low, 1);
-        events.emplace_back(high, -1);
     }
-    // Closings sort before openings at the same place: touching spans share a channel.
+    // Closings sort before openings at the same place: touching spans share a track.
     std::sort(events.begin(), events.end());
     int open = 0;
     int most = 0;
@@ -176,8 +179,8 @@ Placement assignCoordinates(const LayeredGraph& graph, double nodeSpacing, doubl
         for (int v : graph.layers[l])
             placement.layerSize[l] = std::max(placement.layerSize[l], graph.nodes[at(v)].mainSize);
     for (std::size_t l = 1; l < layerCount; ++l) {
-        const int channels = channelCount(graph, cross, static_cast<int>(l - 1));
-        const double routingRoom = channels > 0 ? 2 * kEdgeLane + (channels - 1) * kEdgeLane : 0;
+        const int tracks = trackCount(graph, cross, static_cast<int>(l - 1));
+        const double routingRoom = tracks > 0 ? 2 * kPortRun + (tracks - 1) * kTrackSpacing : 0;
         placement.layerStart[l] =
             placement.layerStart[l - 1] + placement.layerSize[l - 1] + std::max(layerSpacing, routingRoom);
     }

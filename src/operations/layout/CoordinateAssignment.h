@@ -18,7 +18,8 @@ struct Placement {
 // two real nodes come closer than `nodeSpacing`); nodes are pulled towards
 // their neighbours in the adjacent layers so that edges run as straight as
 // the spacing allows. Along the direction, layers are at least
-// `layerSpacing` apart, more where many edges change lanes between them.
+// `layerSpacing` apart, more where many edges change lanes between them:
+// enough for each of them to cross on a track of its own.
 // The smallest box edge across and the first layer both start at 0.
 Placement assignCoordinates(const LayeredGraph& graph, double nodeSpacing, double layerSpacing);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "operations/layout/CrossingReduction.h"
 #include "operations/layout/CycleBreaking.h"
 #include "operations/layout/DrawingRefinement.h"
+#include "operations/layout/GroupTiers.h"
 #include "operations/layout/LayeredGraph.h"
 #include "operations/layout/Layering.h"
 
@@ -81,11 +83,20 @@ PartLayout layoutPart(const LayoutGraph& part, const LayoutSettings& settings) {
         if (edge.source == edge.target) continue;
         acyclic.push_back(reversed[e] ? LayoutEdge{edge.target, edge.source} : edge);
     }
-    const auto layerOf = assignLayers(n, acyclic);
+    std::vector<int> tierOf;
+    const bool grouped = std::any_of(part.groupOf.begin(), part.groupOf.end(), [](int g) { return g >= 0; });
+    const auto layerOf = grouped ? tieredLayers(part, acyclic, tierOf) : assignLayers(n, acyclic);
     LayeredGraph layered = splitLongEdges(part, layerOf, reversed, settings.direction);
+    // Groups keep bands of their own across the layers of their tier.
+    const auto banded = [&](PartLayout layout) {
+        if (!grouped) return layout;
+        separateGroups(part, tierOf, settings, layout.corners);
+        fitToOrigin(part, layout);
+        return layout;
+    };
     if (part.edges.size() > kDrawnComparisonLimit) {
         reduceCrossings(layered);
-        return placePart(layered, n, settings);
+        return banded(placePart(layered, n, settings));
     }
     std::vector<int> nodeLayer(static_cast<std::size_t>(n));
     for (int v = 0; v < n; ++v)
@@ -127,13 +138,23 @@ PartLayout layoutPart(const LayoutGraph& part, const LayoutSettings& settings) {
         }
         if (score == DrawingScore{}) break;
     }
-    return std::move(*best);
+    return banded(std::move(*best));
 }
 
 }  // namespace
 
 std::vector<Point> layoutGraph(const LayoutGraph& graph, const LayoutSettings& settings) {
-    const auto parts = connectedComponents(graph);
+    // The members of a group are laid out in one part, even when no edge joins them.
+    LayoutGraph joined;
+    joined.nodeSizes = graph.nodeSizes;
+    joined.edges = graph.edges;
+    std::map<int, int> firstMember;
+    for (std::size_t v = 0; v < graph.groupOf.size(); ++v) {
+        if (graph.groupOf[v] < 0) continue;
+        const auto [first, added] = firstMember.emplace(graph.groupOf[v], static_cast<int>(v));
+        if (!added) joined.edges.push_back({first->second, static_cast<int>(v)});
+    }
+    const auto parts = connectedComponents(joined);
     std::vector<int> localIndex(graph.nodeSizes.size(), 0);
     std::vector<int> partOf(graph.nodeSizes.size(), 0);
     std::vector<LayoutGraph> subgraphs(parts.size());
@@ -142,6 +163,7 @@ std::vector<Point> layoutGraph(const LayoutGraph& graph, const LayoutSettings& s
             localIndex[static_cast<std::size_t>(v)] = static_cast<int>(subgraphs[p].nodeSizes.size());
             partOf[static_cast<std::size_t>(v)] = static_cast<int>(p);
             subgraphs[p].nodeSizes.push_back(graph.nodeSizes[static_cast<std::size_t>(v)]);
+            if (!graph.groupOf.empty()) subgraphs[p].groupOf.push_back(graph.groupOf[static_cast<std::size_t>(v)]);
         }
     }
     for (const auto& edge : graph.edges) {

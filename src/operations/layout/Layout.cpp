@@ -65,6 +65,19 @@ Document layoutDocument(const Document& document, const LayoutOptions& options) 
         graph.edges.push_back({source->second, target->second});
     }
 
+    // A node in several groups follows the first that lists it.
+    std::unordered_map<std::string_view, int> groupOfNode;
+    for (std::size_t g = 0; g < document.groups.size(); ++g)
+        for (const auto& id : document.groups[g]->nodeIds) groupOfNode.emplace(id, static_cast<int>(g));
+    std::vector<int> groupOf;
+    bool grouped = false;
+    for (std::size_t i : selected) {
+        const auto found = groupOfNode.find(document.nodes[i]->id);
+        groupOf.push_back(found == groupOfNode.end() ? -1 : found->second);
+        grouped = grouped || found != groupOfNode.end();
+    }
+    if (grouped) graph.groupOf = std::move(groupOf);
+
     const layered::LayoutSettings settings{options.direction, options.nodeSpacing.value_or(kDefaultNodeSpacing),
                                            options.layerSpacing.value_or(kDefaultLayerSpacing)};
     const auto corners = layered::layoutGraph(graph, settings);
@@ -76,6 +89,17 @@ Document layoutDocument(const Document& document, const LayoutOptions& options) 
         auto moved = std::make_shared<DiagramNode>(*pointer);
         moved->position = position;
         pointer = std::move(moved);
+    }
+    // Bends kept at their old canvas places would drag a connector between
+    // two moved nodes round where they used to be: the connector is routed
+    // afresh instead.
+    for (auto& pointer : result.edges) {
+        const DiagramEdge& edge = *pointer;
+        if (!edge.controlPoints || edge.controlPoints->empty() || !edge.sourceNodeId || !edge.targetNodeId) continue;
+        if (!layoutIndex.contains(*edge.sourceNodeId) || !layoutIndex.contains(*edge.targetNodeId)) continue;
+        auto cleared = std::make_shared<DiagramEdge>(edge);
+        cleared->controlPoints.reset();
+        pointer = std::move(cleared);
     }
     return result;
 }

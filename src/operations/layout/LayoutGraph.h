@@ -20,6 +20,10 @@ struct LayoutEdge {
 struct LayoutGraph {
     std::vector<Size> nodeSizes;    // width and height of each node, document order
     std::vector<LayoutEdge> edges;  // document order; self-loops and parallel edges allowed
+    // The group each node is laid out with (-1 for none), or empty when no
+    // node is in a group. Members of a group lie together, apart from
+    // everything else, in a tier of layers of their own.
+    std::vector<int> groupOf{};
 };
 
 struct LayoutSettings {

@@ -1,0 +1,209 @@
+#include "routing/LabelPlacement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace quillory::routing {
+
+namespace {
+
+constexpr double kCell = 64;
+constexpr std::size_t kMostCells = 1 << 18;
+// Places tried on each side of the preferred one, as shares of the route's length.
+constexpr int kSteps = 5;
+constexpr double kStepShare = 0.08;
+// Weights of what a crowded place covers: nodes first, then labels, then lines.
+constexpr int kNodeWeight = 100;
+// Places tried at most per label; on a crowded drawing none may be free.
+constexpr std::size_t kMostTries = 16;
+constexpr int kLabelWeight = 10;
+
+// Boxes and segments bucketed by cell over the drawing's extent (anything
+// beyond it falls in the border cells), for the few near a chip.
+class Buckets {
+public:
+    struct Line {
+        Point a, b;
+        std::size_t owner;
+    };
+
+    explicit Buckets(const Box& extent) : left_(extent.left), top_(extent.top) {
+        const double width = std::max(0.0, extent.right - extent.left);
+        const double height = std::max(0.0, extent.bottom - extent.top);
+        cell_ = kCell;
+        while ((width / cell_ + 1) * (height / cell_ + 1) > static_cast<double>(kMostCells)) cell_ *= 2;
+        columns_ = static_cast<std::size_t>(width / cell_) + 1;
+        rows_ = static_cast<std::size_t>(height / cell_) + 1;
+        lineCells_.resize(columns_ * rows_);
+        boxCells_.resize(columns_ * rows_);
+    }
+
+    void addLine(Point a, Point b, std::size_t owner) {
+        const std::size_t index = lines_.size();
+        lines_.push_back({a, b, owner});
+        lineSeen_.push_back(0);
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (!std::isfinite(length)) return;
+        const auto add = [&](std::size_t cell) {
+            auto& list = lineCells_[cell];
+            if (list.empty() || list.back() != index) list.push_back(index);
+        };
+        if (a.x == b.x || a.y == b.y) {
+            forCells({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}, add);
+            return;
+        }
+        // A slanted line: the cells along it, walked in steps of half a cell;
+        // the box round each step covers the corners a step may cut.
+        const auto steps = static_cast<std::int64_t>(length / (cell_ / 2)) + 1;
+        for (std::int64_t k = 0; k <= steps; ++k) {
+            const double t = static_cast<double>(k) / static_cast<double>(steps);
+            const Point p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+            forCells({p.x - cell_ / 2, p.y - cell_ / 2, p.x + cell_ / 2, p.y + cell_ / 2}, add);
+        }
+    }
+
+    void addBox(const Box& box) {
+        const std::size_t index = boxes_.size();
+        boxes_.push_back(box);
+        boxSeen_.push_back(0);
+        forCells(box, [&](std::size_t cell) { boxCells_[cell].push_back(index); });
+    }
+
+    // Stops counting once the count reaches `enough`.
+    int crowding(const Box& chip, std::size_t owner, const ObstacleGrid& nodes, std::vector<std::size_t>& near,
+                 int enough) const {
+        int total = 0;
+        nodes.query(chip, near);
+        for (std::size_t i : near)
+            if (boxesOverlap(chip, nodes.boxes()[i])) total += kNodeWeight;
+        ++stamp_;
+        forCells(chip, [&](std::size_t cell) {
+            if (total >= enough) return;
+            for (std::size_t i : boxCells_[cell])
+                if (boxSeen_[i] != stamp_ && boxesOverlap(chip, boxes_[i])) {
+                    boxSeen_[i] = stamp_;
+                    total += kLabelWeight;
+                }
+            for (std::size_t i : lineCells_[cell]) {
+                const Line& line = lines_[i];
+                if (line.owner == owner || lineSeen_[i] == stamp_) continue;
+                lineSeen_[i] = stamp_;
+                if (std::max(line.a.x, line.b.x) <= chip.left || std::min(line.a.x, line.b.x) >= chip.right ||
+                    std::max(line.a.y, line.b.y) <= chip.top || std::min(line.a.y, line.b.y) >= chip.bottom)
+                    continue;
+                if (segmentMeetsBox(line.a, line.b, chip, true)) total += 1;
+            }
+        });
+        return total;
+    }
+
+private:
+    std::size_t index(double value, double origin, std::size_t count) const {
+        const double i = std::floor((value - origin) / cell_);
+        if (!(i > 0)) return 0;
+        return std::min(count - 1, static_cast<std::size_t>(i));
+    }
+
+    template <typename Visit>
+    void forCells(const Box& box, Visit visit) const {
+        if (!std::isfinite(box.left + box.top + box.right + box.bottom)) return;
+        const std::size_t c0 = index(box.left, left_, columns_);
+        const std::size_t c1 = index(box.right, left_, columns_);
+        const std::size_t r0 = index(box.top, top_, rows_);
+        const std::size_t r1 = index(box.bottom, top_, rows_);
+        for (std::size_t r = r0; r <= r1; ++r)
+            for (std::size_t c = c0; c <= c1; ++c) visit(r * columns_ + c);
+    }
+
+    double left_, top_, cell_ = kCell;
+    std::size_t columns_ = 1, rows_ = 1;
+    std::vector<Line> lines_;
+    std::vector<Box> boxes_;
+    std::vector<std::vector<std::size_t>> lineCells_;
+    std::vector<std::vector<std::size_t>> boxCells_;
+    mutable std::vector<unsigned> lineSeen_, boxSeen_;
+    mutable unsigned stamp_ = 0;
+};
+
+Point pointAt(const std::vector<Point>& points, double distance) {
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const Point a = points[i - 1];
+        const Point b = points[i];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        if (distance <= len || i + 1 == points.size()) {
+            const double t = len == 0 ? 0 : std::clamp(distance / len, 0.0, 1.0);
+            return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+        }
+        distance -= len;
+    }
+    return points.empty() ? Point{} : points.back();
+}
+
+Box chipAt(Point centre, Size size) {
+    return {centre.x - size.width / 2, centre.y - size.height / 2, centre.x + size.width / 2,
+            centre.y + size.height / 2};
+}
+
+}  // namespace
+
+std::vector<std::optional<Point>> placeLabels(const std::vector<LabelRequest>& requests, const ObstacleGrid& nodes) {
+    std::vector<std::optional<Point>> centres(requests.size());
+    Box extent{0, 0, 0, 0};
+    bool first = true;
+    for (const LabelRequest& request : requests)
+        for (const Point p : *request.route) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+            extent = first ? Box{p.x, p.y, p.x, p.y}
+                           : Box{std::min(extent.left, p.x), std::min(extent.top, p.y), std::max(extent.right, p.x),
+                                 std::max(extent.bottom, p.y)};
+            first = false;
+        }
+    Buckets buckets(extent);
+    for (std::size_t c = 0; c < requests.size(); ++c) {
+        const auto& points = *requests[c].route;
+        for (std::size_t i = 1; i < points.size(); ++i) buckets.addLine(points[i - 1], points[i], c);
+    }
+    for (std::size_t c = 0; c < requests.size(); ++c) {
+        if (!requests[c].size || requests[c].movable) continue;
+        centres[c] = requests[c].preferred;
+        buckets.addBox(chipAt(requests[c].preferred, *requests[c].size));
+    }
+    std::vector<std::size_t> near;
+    std::vector<Point> places;
+    std::vector<std::pair<double, std::size_t>> segments;
+    for (std::size_t c = 0; c < requests.size(); ++c) {
+        const LabelRequest& request = requests[c];
+        if (!request.size || !request.movable) continue;
+        const auto& points = *request.route;
+        const double length = polylineLength(points);
+        places.assign({request.preferred});
+        for (int k = 1; k <= kSteps; ++k)
+            for (int side : {-1, 1}) places.push_back(pointAt(points, length * (0.5 + side * k * kStepShare)));
+        // And the middles of the longest segments.
+        segments.clear();
+        for (std::size_t i = 1; i < points.size(); ++i)
+            segments.emplace_back(-std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y), i);
+        std::sort(segments.begin(), segments.end());
+        for (const auto& [negativeLength, i] : segments)
+            places.push_back({(points[i - 1].x + points[i].x) / 2, (points[i - 1].y + points[i].y) / 2});
+        Point best = request.preferred;
+        int bestCrowding = -1;
+        if (places.size() > kMostTries) places.resize(kMostTries);
+        for (const Point place : places) {
+            const int enough = bestCrowding < 0 ? std::numeric_limits<int>::max() : bestCrowding;
+            const int crowding = buckets.crowding(chipAt(place, *request.size), c, nodes, near, enough);
+            if (bestCrowding < 0 || crowding < bestCrowding) {
+                best = place;
+                bestCrowding = crowding;
+            }
+            if (crowding == 0) break;
+        }
+        centres[c] = best;
+        buckets.addBox(chipAt(best, *request.size));
+    }
+    return centres;
+}
+
+}  // namespace quillory::routing

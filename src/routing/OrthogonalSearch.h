@@ -1,0 +1,74 @@
+#pragma once
+
+// The search for one orthogonal route around node boxes: a shortest path,
+// bends counted as extra length, over the lines of a sparse grid made of the
+// box borders (kept a margin away from every node) and the middles of the
+// channels between them, near the connector's ends.
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <limits>
+#include <vector>
+
+#include "routing/ObstacleGrid.h"
+#include "routing/RouteGeometry.h"
+
+namespace quillory::routing {
+
+inline constexpr std::size_t kNoNode = std::numeric_limits<std::size_t>::max();
+
+// One way in or out of the route: the route leaves (or enters) `point` along
+// `side`, runs kStubLength straight, and the search starts (or ends) there.
+// `penalty` is added to the cost of routes that use it.
+struct SearchEnd {
+    Point point;
+    Side side = Side::Top;
+    double penalty = 0;
+};
+
+struct SearchRequest {
+    std::vector<SearchEnd> starts;
+    std::vector<SearchEnd> goals;
+    // Nodes the route may touch at its stubs (its own ends); kNoNode for a free end.
+    std::size_t sourceNode = kNoNode;
+    std::size_t targetNode = kNoNode;
+};
+
+// The runs earlier routes took, by line: a search pays for running along
+// them, so that later routes take channels of their own where there are.
+class LineUsage {
+public:
+    void add(Point a, Point b);
+    // How many earlier runs overlap the step from `a` to `b` (on one line).
+    int count(Point a, Point b) const;
+
+private:
+    static std::int64_t key(double line, bool vertical);
+    std::unordered_map<std::int64_t, std::vector<std::pair<double, double>>> runs_;
+};
+
+struct SearchSettings {
+    double margin = 10;       // least distance between a route and any node box
+    double bendCost = 40;     // a bend costs as much as this much length
+    double firstReach = 120;  // how far beyond its ends' box the first search looks
+    const LineUsage* usage = nullptr;
+    double sharedCost = 4;  // what a step pays for each earlier run along it
+};
+
+struct SearchResult {
+    bool found = false;
+    std::size_t start = 0;  // index of the start and goal taken
+    std::size_t goal = 0;
+    std::vector<Point> points;  // from the start's point to the goal's point, corners only
+    double cost = 0;
+};
+
+// The cheapest route from any start to any goal. `inflated` holds the same
+// boxes as `obstacles`, each grown by the settings' margin. It looks near
+// the ends first, then further out; nothing is found when no route exists.
+SearchResult searchRoute(const ObstacleGrid& obstacles, const ObstacleGrid& inflated, const SearchRequest& request,
+                         const SearchSettings& settings = {});
+
+}  // namespace quillory::routing
