@@ -20,12 +20,10 @@
 #include "agent/CanvasRenderer.h"
 #include "agent/WindowControl.h"
 #include "document/Document.h"
+#include "export/RendererIdentifier.h"
 #include "store/DocumentStore.h"
 
 namespace quillory {
-
-// Names the canvas rendering implementation in "getStatus".
-inline constexpr std::string_view kRendererIdentifier = "qt-graphics-scene";
 
 // Message of "previewOperations" and "renderDocument" when the handler has
 // no canvas to render with; raised as a plain failure (code "Error").

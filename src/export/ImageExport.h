@@ -20,6 +20,7 @@
 #include "document/Document.h"
 #include "export/ExportQueue.h"
 #include "export/ReadinessWait.h"
+#include "export/RendererIdentifier.h"
 #include "export/RenderedGeometry.h"
 #include "store/DocumentFiles.h"
 
@@ -33,9 +34,6 @@ std::string_view mimeType(ImageFormat format);
 
 inline constexpr double kDefaultPngScale = 2;
 inline constexpr double kDefaultSvgScale = 1;
-
-// Names the renderer in export results and in "getStatus".
-inline constexpr std::string_view kCanvasRendererIdentifier = "qt-graphics-scene";
 
 struct ExportOptions {
     ImageFormat format = ImageFormat::Png;
@@ -55,7 +53,7 @@ struct ExportResult {
     int width = 0;  // PNG: the pixels written; SVG: the bounds' size
     int height = 0;
     bool capped = false;  // a PNG scaled down to the raster cap
-    std::string implementation{kCanvasRendererIdentifier};
+    std::string implementation{kRendererIdentifier};
     ResolvedTheme theme = ResolvedTheme::Light;
     std::string background;  // the colour used, or "transparent"
     // Shared, not copied, on its way to the caller: it holds the sampled
