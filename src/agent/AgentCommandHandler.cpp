@@ -81,6 +81,11 @@ QFuture<T> inBackground(Work work) {
     return future;
 }
 
+void readImageBounds(const Json& command, CanvasRenderRequest& request) {
+    if (command.contains("maxWidth")) request.maxWidth = command["maxWidth"].get<int>();
+    if (command.contains("maxHeight")) request.maxHeight = command["maxHeight"].get<int>();
+}
+
 // The geometry report of a document and what the canvas drew for it.
 struct GeometryReport {
     Json metrics;
@@ -91,7 +96,7 @@ QFuture<GeometryReport> reportInBackground(Document document, std::shared_ptr<co
     if (!geometry) geometry = std::make_shared<const RenderedGeometry>();
     return inBackground<GeometryReport>([document = std::move(document), geometry = std::move(geometry)] {
         const LayoutMetrics metrics = computeLayoutMetrics(document, *geometry);
-        return GeometryReport{toJson(metrics), toJson(reviewLayout(metrics))};
+        return GeometryReport{toJson(metrics), toJson(reviewLayout(metrics, unknownHandleNotes(document)))};
     });
 }
 
@@ -438,6 +443,7 @@ void AgentCommandHandler::renderDocument(const Json& command, CommandCallback do
             request.format = command.at("format").get<std::string>();
             request.outputPath = command.at("outputPath").get<std::string>();
             if (command.contains("scale")) request.scale = command["scale"].get<double>();
+            readImageBounds(command, request);
             const EarlyReport early(rendered);
             request.geometryMeasured = early.hook();
             whenFinished(renderer_->render(std::move(request)), this, done,
@@ -484,6 +490,7 @@ void AgentCommandHandler::previewOperations(const Json& command, CommandCallback
         request.background = optionalBackground(command);
         request.format = command.value("format", std::string("png"));
         request.outputPath = command.at("outputPath").get<std::string>();
+        readImageBounds(command, request);
         const EarlyReport early(result.document);
         request.geometryMeasured = early.hook();
         whenFinished(renderer_->render(std::move(request)), this, finish,

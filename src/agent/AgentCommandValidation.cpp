@@ -1,6 +1,7 @@
 #include "agent/AgentCommandValidation.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -23,6 +24,9 @@ Schema operationList() { return list(operationSchema()).min(1).max(kMaxCommandOp
 
 Schema expectedRevision() { return integer().min(0); }
 
+// A bound on a PNG's side, in pixels.
+Schema imageSide() { return integer().min(1).max(kMaxRenderSide); }
+
 Schema command(std::string_view type, std::vector<Field> fields) {
     fields.insert(fields.begin(), field("type", literal(std::string(type))));
     return object(std::move(fields));
@@ -42,7 +46,7 @@ Schema buildCommandSchema() {
                      field("title", titleSchema()),
                      optionalField("description", descriptionSchema()),
                      optionalField("nodes", list(object(allOptional(nodeFields(), {"label"}))).max(kMaxCreateNodes)),
-                     optionalField("edges", list(object(allOptional(edgeFields()))).max(kMaxCreateEdges)),
+                     optionalField("edges", list(object(allOptional(edgeInputFields()))).max(kMaxCreateEdges)),
                      optionalField("autoLayout", boolean()),
                      defaulted("layoutDirection", layoutDirection(), "RIGHT"),
                      defaulted("theme", commandTheme(), "light"),
@@ -60,6 +64,8 @@ Schema buildCommandSchema() {
                          field("operations", operationList()),
                          defaulted("format", oneOf({"png", "svg"}), "png"),
                          field("outputPath", pathSchema()),
+                         optionalField("maxWidth", imageSide()),
+                         optionalField("maxHeight", imageSide()),
                          optionalField("theme", commandTheme()),
                          optionalField("background", backgroundSchema()),
                      })},
@@ -70,6 +76,8 @@ Schema buildCommandSchema() {
                          field("format", oneOf({"png", "svg"})),
                          field("outputPath", pathSchema()),
                          optionalField("scale", number().greaterThan(0).max(kMaxRenderScale)),
+                         optionalField("maxWidth", imageSide()),
+                         optionalField("maxHeight", imageSide()),
                          optionalField("includeViewport", boolean()),
                          optionalField("theme", commandTheme()),
                          optionalField("background", backgroundSchema()),
@@ -121,6 +129,17 @@ const Schema& agentCommandSchema() {
 Json validateAgentCommand(const Json& command) {
     SchemaResult result = agentCommandSchema().validate(command);
     if (!result.ok()) throw CommandValidationError(std::move(result.issues));
+    // The editor's working folder means nothing to an agent, so a relative
+    // path is refused rather than resolved against it.
+    std::vector<SchemaIssue> relative;
+    for (const char* member : {"path", "outputPath"}) {
+        const auto it = result.value.find(member);
+        if (it == result.value.end() || !it->is_string()) continue;
+        if (std::filesystem::path(it->get_ref<const std::string&>()).is_absolute()) continue;
+        relative.push_back({"custom", IssuePath{std::string(member)}, std::string(kRelativePathMessage),
+                            Json::object()});
+    }
+    if (!relative.empty()) throw CommandValidationError(std::move(relative));
     // The preview document passed its field rules; its cross-references are
     // checked by the document's own gate, and it is kept in that gate's
     // normalised form.

@@ -25,6 +25,8 @@ struct CanvasRenderRequest {
     std::string format;  // "png" or "svg"
     std::string outputPath;
     std::optional<double> scale;
+    std::optional<int> maxWidth;  // a PNG is drawn smaller when need be to fit these
+    std::optional<int> maxHeight;
     // Called on a worker thread with the drawn geometry as soon as it is
     // measured, before the image is finished; may be left empty.
     std::function<void(const std::shared_ptr<const RenderedGeometry>&)> geometryMeasured;

@@ -44,7 +44,8 @@ ExportResult renderAndWrite(DocumentFiles& files, const Document& document, cons
     std::optional<PngPainting> painting;
     std::optional<RasterSize> size;
     if (options.format == ImageFormat::Png) {
-        size = planRaster(bounds, options.scale.value_or(kDefaultPngScale));
+        size = planRaster(bounds, fitScale(bounds, options.scale.value_or(kDefaultPngScale), options.maxWidth,
+                                           options.maxHeight));
         file = files.startReplacement(options.outputPath);
         painting.emplace(scene.layer, bounds, *size, background,
                          [target = file.get()](std::string_view bytes) { target->append(bytes); });
@@ -57,6 +58,7 @@ ExportResult renderAndWrite(DocumentFiles& files, const Document& document, cons
         result.width = size->width;
         result.height = size->height;
         result.capped = size->capped;
+        result.scale = size->scale;
     } else {
         const std::string svg = writeSvg(scene.layer, bounds, background);
         files.saveTextFile(options.outputPath, svg);
@@ -88,6 +90,7 @@ Json toJson(const ExportResult& result) {
     out["implementation"] = result.implementation;
     out["theme"] = std::string(toString(result.theme));
     out["background"] = result.background;
+    if (result.format == ImageFormat::Png) out["scale"] = result.scale;
     return out;
 }
 

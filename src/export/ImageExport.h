@@ -39,6 +39,9 @@ struct ExportOptions {
     ImageFormat format = ImageFormat::Png;
     std::string outputPath;
     std::optional<double> scale;  // PNG pixels per canvas unit; SVG ignores it
+    // A PNG is drawn at a smaller scale when need be to fit these pixels.
+    std::optional<int> maxWidth;
+    std::optional<int> maxHeight;
     std::optional<Theme> theme;
     std::optional<Background> background;
     // Called on the export's worker thread as soon as the drawn geometry is
@@ -53,6 +56,7 @@ struct ExportResult {
     int width = 0;  // PNG: the pixels written; SVG: the bounds' size
     int height = 0;
     bool capped = false;  // a PNG scaled down to the raster cap
+    double scale = 0;     // PNG: the pixels per canvas unit drawn
     std::string implementation{kRendererIdentifier};
     ResolvedTheme theme = ResolvedTheme::Light;
     std::string background;  // the colour used, or "transparent"
@@ -62,7 +66,7 @@ struct ExportResult {
 };
 
 // {"background", "format", "height", "implementation", "mimeType", "outputPath", "theme", "width"},
-// without the geometry.
+// and for a PNG "scale", without the geometry.
 Json toJson(const ExportResult& result);
 
 // The refusal for an output path that cannot take an image: a folder, or a

@@ -312,6 +312,14 @@ RasterSize planRaster(const ExportBounds& bounds, double scale) {
     return size;
 }
 
+double fitScale(const ExportBounds& bounds, double scale, std::optional<int> maxWidth, std::optional<int> maxHeight) {
+    // A hair under the quotient, so that rounding the side up cannot pass it.
+    const auto within = [](double pixels, double units) { return pixels / units * (1 - 1e-12); };
+    if (maxWidth && bounds.width > 0) scale = std::min(scale, within(*maxWidth, bounds.width));
+    if (maxHeight && bounds.height > 0) scale = std::min(scale, within(*maxHeight, bounds.height));
+    return scale;
+}
+
 ExportPainting::ExportPainting(const ExportLayer& layer, const ExportBounds& bounds, const RasterSize& size,
                                const std::optional<QColor>& background) {
     // Opaque images carry no alpha: less to fill, blend and encode.

@@ -37,6 +37,10 @@ struct RasterSize {
 // Throws ExportError for a scale that is not a finite number above 0.
 RasterSize planRaster(const ExportBounds& bounds, double scale);
 
+// The largest scale, at most `scale`, at which the raster of `bounds` is at
+// most `maxWidth` × `maxHeight` pixels (each bound optional).
+double fitScale(const ExportBounds& bounds, double scale, std::optional<int> maxWidth, std::optional<int> maxHeight);
+
 // Draws `layer` so that canvas point (bounds.x, bounds.y) lands at
 // (margin, margin) × scale, over `background` (none: transparent). Large
 // rasters are painted in bands of rows on several threads. Throws ExportError when

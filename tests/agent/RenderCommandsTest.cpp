@@ -143,12 +143,13 @@ TEST_F(RenderCommandsTest, RenderDocumentAnswersItsMembers) {
         Json viewport;  // expected when the member is there
     };
     const Case cases[] = {
-        {"png without includeViewport", plain, "png", std::nullopt, imageMembersWith({"path", "revision", "persisted"}),
-         nullptr},
+        {"png without includeViewport", plain, "png", std::nullopt,
+         imageMembersWith({"path", "revision", "persisted", "scale"}), nullptr},
         {"svg with includeViewport and no viewport", plain, "svg", true,
          imageMembersWith({"path", "revision", "persisted", "viewport"}), nullptr},
         {"png with a saved viewport", withView, "png", true,
-         imageMembersWith({"path", "revision", "persisted", "viewport"}), Json{{"x", 10}, {"y", 20}, {"zoom", 1.5}}},
+         imageMembersWith({"path", "revision", "persisted", "scale", "viewport"}),
+         Json{{"x", 10}, {"y", 20}, {"zoom", 1.5}}},
         {"includeViewport false", withView, "svg", false, imageMembersWith({"path", "revision", "persisted"}), nullptr},
     };
     for (const Case& c : cases) {
@@ -208,7 +209,7 @@ TEST_F(RenderCommandsTest, PreviewLeavesTheOpenDocumentAsItWas) {
                              {"theme", "dark"},
                              {"background", {{"type", "theme"}}}});
     EXPECT_EQ(memberNames(out), imageMembersWith({"documentId", "originalRevision", "previewRevision", "changedNodeIds",
-                                                  "changedEdgeIds", "changedGroupIds", "persisted"}));
+                                                  "changedEdgeIds", "changedGroupIds", "persisted", "scale"}));
     EXPECT_EQ(out["originalRevision"], given["revision"]);
     EXPECT_EQ(out["previewRevision"], given["revision"].get<int>() + 1);
     EXPECT_EQ(out["documentId"], given["id"]);

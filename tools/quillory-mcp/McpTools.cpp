@@ -36,10 +36,13 @@ constexpr ToolText kTools[] = {
      "made meanwhile is refused with REVISION_CONFLICT instead of overwritten."},
     {"previewOperations",
      "Shows what a batch of operations would do to the document you give, without changing any file: returns the "
-     "image, measured layout metrics and a short review."},
+     "image, measured layout metrics and a short review. A PNG given neither scale nor maxWidth/maxHeight is fitted "
+     "into 1568 x 1568 pixels; give maxWidth and maxHeight for more (the result reports the scale used)."},
     {"renderDocument",
      "Renders a diagram file to a PNG or SVG image and returns it with measured layout metrics and a short review "
-     "of its readability (crossings, overlaps, labels). Render after changing a diagram to see it."},
+     "of its readability (crossings, overlaps, labels). Render after changing a diagram to see it. A PNG given "
+     "neither scale nor maxWidth/maxHeight is fitted into 1568 x 1568 pixels; give a scale (up to 8) or larger "
+     "maxWidth and maxHeight to see more detail (the result reports the scale used)."},
     {"autoLayout",
      "Lays a diagram (or only the nodes named in nodeIds) out automatically, left to right or top to bottom, and "
      "saves it. Pass expectedRevision to avoid overwriting a change made meanwhile."},
@@ -54,6 +57,8 @@ constexpr ToolText kMembers[] = {
      "The document revision your last result showed; if the document has changed since, nothing is applied and the "
      "call fails with REVISION_CONFLICT."},
     {"operations", "Operations applied in order, all together or not at all; each is tagged by its type."},
+    {"maxWidth", "Largest PNG width in pixels: the scale is lowered to fit, never raised."},
+    {"maxHeight", "Largest PNG height in pixels: the scale is lowered to fit, never raised."},
 };
 
 constexpr std::string_view kOutputPathDescription =
