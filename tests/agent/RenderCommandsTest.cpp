@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -320,6 +321,67 @@ TEST_F(RenderCommandsTest, ScalesOutsideTheRangeAreRefusedByValidation) {
                              {"outputPath", path("scaled.png")},
                              {"scale", 8}});
     EXPECT_EQ(out["width"], 324 * 8);
+}
+
+// One node's export bounds are 324 × 234 canvas units: the scale is the
+// largest that fits the pixels asked for, never above the given or default
+// scale, and the result says which it was.
+TEST_F(RenderCommandsTest, RenderFitsThePngIntoTheSizeGivenAndReportsTheScale) {
+    const std::string file = writeDiagram("plan.quillory.json", Json::array({addNode("a", "A")}));
+    struct Case {
+        const char* name;
+        Json options;
+        int width;
+        int height;
+        double scale;
+    };
+    const Case cases[] = {
+        {"no bound: the default scale", Json::object(), 648, 468, 2},
+        {"width bound", {{"maxWidth", 300}}, 300, 217, 300.0 / 324},
+        {"height bound", {{"maxHeight", 117}}, 162, 117, 0.5},
+        {"both bounds, the tighter wins", {{"maxWidth", 162}, {"maxHeight", 400}}, 162, 117, 0.5},
+        {"bounds larger than the image leave the scale", {{"scale", 1}, {"maxWidth", 1000}, {"maxHeight", 1000}}, 324,
+         234, 1},
+        {"a bound below a given scale", {{"scale", 4}, {"maxWidth", 648}}, 648, 468, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json command = {{"type", "renderDocument"}, {"path", file}, {"format", "png"}, {"outputPath", path("fit.png")}};
+        command.update(c.options);
+        const Json out = result(command);
+        EXPECT_EQ(out["width"], c.width);
+        EXPECT_EQ(out["height"], c.height);
+        EXPECT_NEAR(out.value("scale", 0.0), c.scale, 1e-9);
+        const QImage written(QString::fromStdString(path("fit.png")));
+        EXPECT_EQ(written.size(), QSize(c.width, c.height));
+    }
+}
+
+// A file may hold a side that names no handle (written by hand, or by an
+// older build); it renders, the end drawn at its default side, and the
+// review says which end it is.
+TEST_F(RenderCommandsTest, AStoredSideThatNamesNoHandleRendersAndTheReviewNamesIt) {
+    Document document = newDocument({.title = "Plan"});
+    document = applyOperationBatch(
+                   document, Json::array({addNode("a", "A"), addNode("b", "B"),
+                                          {{"type", "addEdge"},
+                                           {"edge", {{"id", "e_bad"}, {"sourceNodeId", "a"}, {"targetNodeId", "b"}}}}}))
+                   .document;
+    DiagramEdge edge = *document.edges[0];
+    edge.targetHandle = "east";
+    document.edges[0] = std::make_shared<DiagramEdge>(edge);
+    const std::string file = path("east.quillory.json");
+    std::ofstream(file, std::ios::binary) << writeDocumentFile(document);
+
+    const Json out = result({{"type", "renderDocument"}, {"path", file}, {"format", "png"}, {"outputPath", path("east.png")}});
+    EXPECT_EQ(out["metrics"]["edgeCount"], 1);
+    const Json suggestions = out["review"]["suggestions"];
+    const bool named = std::any_of(suggestions.begin(), suggestions.end(), [](const Json& text) {
+        const std::string line = text.get<std::string>();
+        return line.find("e_bad") != std::string::npos && line.find("\u201ceast\u201d") != std::string::npos &&
+               line.find("target") != std::string::npos;
+    });
+    EXPECT_TRUE(named) << suggestions.dump();
 }
 
 }  // namespace
