@@ -14,6 +14,7 @@
 #include <QThreadPool>
 
 #include "agent/AgentCommandValidation.h"
+#include "agent/AgentErrorMapping.h"
 #include "agent/review/LayoutMetrics.h"
 #include "agent/review/LayoutReview.h"
 #include "document/DocumentFactory.h"
@@ -84,6 +85,70 @@ QFuture<T> inBackground(Work work) {
 void readImageBounds(const Json& command, CanvasRenderRequest& request) {
     if (command.contains("maxWidth")) request.maxWidth = command["maxWidth"].get<int>();
     if (command.contains("maxHeight")) request.maxHeight = command["maxHeight"].get<int>();
+}
+
+// createDocument's batch adds its nodes, then its edges, then its groups.
+struct CreatedLists {
+    std::size_t nodes = 0;
+    std::size_t edges = 0;
+    std::size_t groups = 0;
+};
+
+// The member of a record that an engine error of the batch is about, when
+// the error says: the reference that was not found, the ID that exists,
+// or the first field validation named.
+std::string failingMember(const OperationError& error) {
+    const std::string& message = error.message();
+    if (message.starts_with("Source node not found")) return "sourceNodeId";
+    if (message.starts_with("Target node not found")) return "targetNodeId";
+    if (error.code() == OperationError::kDuplicateId) return "id";
+    if (error.details() && error.details()->is_array() && !error.details()->empty()) {
+        // The issue's path starts at the operation: ["edge", "label", ...].
+        const Json& issuePath = error.details()->front().value("path", Json::array());
+        std::string member;
+        for (std::size_t i = 1; i < issuePath.size(); ++i) {
+            if (!member.empty()) member += '.';
+            member += issuePath[i].is_string() ? issuePath[i].get<std::string>() : issuePath[i].dump();
+        }
+        return member;
+    }
+    return {};
+}
+
+// A failure of createDocument's batch, located at the record that raised it.
+std::exception_ptr locateCreateFailure(std::exception_ptr raised, const CreatedLists& lists) {
+    try {
+        std::rethrow_exception(raised);
+    } catch (const OperationError& error) {
+        if (!error.operationIndex()) {
+            // The document's own rules name a path in the new document, whose
+            // lists are the command's, record for record.
+            constexpr std::string_view kPrefix = "Batch would produce an invalid document: ";
+            const std::string& message = error.message();
+            const std::size_t end = message.find(": ", kPrefix.size());
+            if (error.code() != OperationError::kBatchFailed || !message.starts_with(kPrefix) ||
+                end == std::string::npos) {
+                return raised;
+            }
+            return std::make_exception_ptr(
+                LocatedOperationError(error, message.substr(kPrefix.size(), end - kPrefix.size())));
+        }
+        std::size_t index = *error.operationIndex();
+        std::string path;
+        if (index < lists.nodes) {
+            path = "nodes." + std::to_string(index);
+        } else if ((index -= lists.nodes) < lists.edges) {
+            path = "edges." + std::to_string(index);
+        } else if ((index -= lists.edges) < lists.groups) {
+            path = "groups." + std::to_string(index);
+        } else {
+            return raised;  // the layout step
+        }
+        if (const std::string member = failingMember(error); !member.empty()) path += "." + member;
+        return std::make_exception_ptr(LocatedOperationError(error, std::move(path)));
+    } catch (...) {
+        return raised;
+    }
 }
 
 // The geometry report of a document and what the canvas drew for it.
@@ -316,8 +381,10 @@ void AgentCommandHandler::createDocument(const Json& command, CommandCallback do
         Json batch = Json::array();
         const Json nodes = command.value("nodes", Json::array());
         const Json edges = command.value("edges", Json::array());
+        const Json groups = command.value("groups", Json::array());
         for (const Json& node : nodes) batch.push_back(Json{{"type", "addNode"}, {"node", node}});
         for (const Json& edge : edges) batch.push_back(Json{{"type", "addEdge"}, {"edge", edge}});
+        for (const Json& group : groups) batch.push_back(Json{{"type", "addGroup"}, {"group", group}});
         if (command.value("autoLayout", false) && !nodes.empty()) {
             batch.push_back(
                 Json{{"type", "autoLayout"}, {"options", Json{{"direction", command.at("layoutDirection")}}}});
@@ -330,7 +397,12 @@ void AgentCommandHandler::createDocument(const Json& command, CommandCallback do
         if (batch.empty()) {
             whenFinished(store_.saveDocument(path), this, done, [finish](const std::string&) { finish(); });
         } else {
-            whenFinished(store_.commitWithOptions(std::move(batch), agentCommit(std::nullopt, path)), this, done,
+            const CreatedLists lists{nodes.size(), edges.size(), groups.size()};
+            const CommandCallback located = [done, lists](CommandOutcome outcome) {
+                if (outcome.error) outcome.error = locateCreateFailure(outcome.error, lists);
+                done(std::move(outcome));
+            };
+            whenFinished(store_.commitWithOptions(std::move(batch), agentCommit(std::nullopt, path)), this, located,
                          [finish](const BatchResult&) { finish(); });
         }
     });

@@ -47,6 +47,8 @@ Schema buildCommandSchema() {
                      optionalField("description", descriptionSchema()),
                      optionalField("nodes", list(object(allOptional(nodeFields(), {"label"}))).max(kMaxCreateNodes)),
                      optionalField("edges", list(object(allOptional(edgeInputFields()))).max(kMaxCreateEdges)),
+                     optionalField("groups", list(object(allOptional(groupFields(), {"label", "nodeIds"})))
+                                                 .max(kMaxCreateGroups)),
                      optionalField("autoLayout", boolean()),
                      defaulted("layoutDirection", layoutDirection(), "RIGHT"),
                      defaulted("theme", commandTheme(), "light"),

@@ -20,6 +20,7 @@ inline constexpr double kMaxCommandPathLength = 32000;
 inline constexpr double kMaxCommandOperations = 1000;
 inline constexpr double kMaxCreateNodes = 1000;
 inline constexpr double kMaxCreateEdges = 5000;
+inline constexpr double kMaxCreateGroups = 1000;
 inline constexpr double kMaxRenderScale = 8;
 inline constexpr double kMaxRenderSide = 16384;
 

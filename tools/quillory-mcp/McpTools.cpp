@@ -25,8 +25,9 @@ constexpr ToolText kTools[] = {
      "Opens a diagram file (.quillory.json) in the editor window, replacing the open document, and returns its "
      "summary: title, revision, nodes and edges. Set focus to false to leave the window alone."},
     {"createDocument",
-     "Creates a diagram file (overwriting any file at the path) with a title and optional nodes and edges, lays it "
-     "out when autoLayout is true, writes it and opens it. Nodes and edges refer to each other by the IDs you give."},
+     "Creates a diagram file (overwriting any file at the path) with a title and optional nodes, edges and groups, "
+     "lays it out when autoLayout is true, writes it and opens it. Nodes, edges and groups refer to each other by "
+     "the IDs you give. A failure names the record that failed in details.path, such as edges.3.targetNodeId."},
     {"getDocument",
      "Returns the summary of a diagram, opening it when it is not the open one; includeDocument adds the whole "
      "document record (positions, sizes, styles)."},
@@ -52,7 +53,7 @@ constexpr ToolText kTools[] = {
 
 // Descriptions of the members that recur across commands.
 constexpr ToolText kMembers[] = {
-    {"path", "Path of the diagram file (.quillory.json)."},
+    {"path", "Absolute path of the diagram file (.quillory.json); a relative path is refused."},
     {"expectedRevision",
      "The document revision your last result showed; if the document has changed since, nothing is applied and the "
      "call fails with REVISION_CONFLICT."},
@@ -62,8 +63,8 @@ constexpr ToolText kMembers[] = {
 };
 
 constexpr std::string_view kOutputPathDescription =
-    "Image file to write. When left out the image goes to a private temporary file that is removed after "
-    "answering; the image itself is returned either way.";
+    "Absolute path of the image file to write. When left out the image goes to a private temporary file that is "
+    "removed after answering; the image itself is returned either way.";
 
 // The option of the command union whose `type` is `name`.
 Json commandOption(const Json& commandUnion, std::string_view name) {
