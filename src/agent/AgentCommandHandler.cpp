@@ -548,10 +548,22 @@ void AgentCommandHandler::previewOperations(const Json& command, CommandCallback
         if (store_.status() == kAgentPreviewStatus) store_.setStatus(previousStatus);
         done(std::move(outcome));
     };
-    // The given document is read and the batch applied to it off the GUI
-    // thread; neither the open document nor its file is involved.
-    auto batch = inBackground<std::pair<std::int64_t, BatchResult>>([command] {
-        const Document given = validateDocument(command.at("document"));
+    // A named file is opened, as every command that names one does, and the
+    // batch applied to the document as it is in memory; otherwise the given
+    // document is read. Either way the batch runs off the GUI thread and
+    // neither the open document nor its file is changed.
+    if (command.contains("path")) {
+        openIfNeeded(
+            command.at("path").get<std::string>(),
+            [this, command, finish] { previewOn(command, store_.document(), finish); }, finish);
+        return;
+    }
+    previewOn(command, std::nullopt, finish);
+}
+
+void AgentCommandHandler::previewOn(const Json& command, std::optional<Document> open, CommandCallback finish) {
+    auto batch = inBackground<std::pair<std::int64_t, BatchResult>>([command, open = std::move(open)] {
+        const Document given = open ? *open : validateDocument(command.at("document"));
         return std::make_pair(given.revision, applyOperationBatch(given, command.at("operations")));
     });
     whenFinished(batch, this, finish, [this, command, finish](const std::pair<std::int64_t, BatchResult>& applied) {

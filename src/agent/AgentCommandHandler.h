@@ -72,6 +72,8 @@ private:
     void focusDocument(const Json& command, CommandCallback done);
     void renderDocument(const Json& command, CommandCallback done);
     void previewOperations(const Json& command, CommandCallback done);
+    // The preview of the command's batch on `open`, or on its `document`.
+    void previewOn(const Json& command, std::optional<Document> open, CommandCallback finish);
 
     // `path`, the document summary and `persisted`, in that order.
     Json summaryResult(const std::string& path, bool persisted) const;

@@ -62,7 +62,8 @@ Schema buildCommandSchema() {
             {"previewOperations",
              command("previewOperations",
                      {
-                         field("document", documentSchema()),
+                         optionalField("document", documentSchema()),
+                         optionalField("path", pathSchema()),
                          field("operations", operationList()),
                          defaulted("format", oneOf({"png", "svg"}), "png"),
                          field("outputPath", pathSchema()),
@@ -131,6 +132,14 @@ const Schema& agentCommandSchema() {
 Json validateAgentCommand(const Json& command) {
     SchemaResult result = agentCommandSchema().validate(command);
     if (!result.ok()) throw CommandValidationError(std::move(result.issues));
+    if (result.value.value("type", "") == "previewOperations") {
+        const bool document = result.value.contains("document");
+        const bool path = result.value.contains("path");
+        if (document == path) {
+            throw CommandValidationError({{"custom", IssuePath{std::string(document ? "path" : "document")},
+                                           std::string(kPreviewSourceMessage), Json::object()}});
+        }
+    }
     // The editor's working folder means nothing to an agent, so a relative
     // path is refused rather than resolved against it.
     std::vector<SchemaIssue> relative;
@@ -145,7 +154,7 @@ Json validateAgentCommand(const Json& command) {
     // The preview document passed its field rules; its cross-references are
     // checked by the document's own gate, and it is kept in that gate's
     // normalised form.
-    if (result.value.value("type", "") == "previewOperations") {
+    if (result.value.value("type", "") == "previewOperations" && result.value.contains("document")) {
         try {
             result.value["document"] = toJson(validateDocument(result.value["document"]));
         } catch (const DiagramValidationError& error) {

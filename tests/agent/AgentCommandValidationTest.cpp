@@ -140,6 +140,16 @@ TEST(AgentCommandValidation, RejectsWithIssuesLocatedFromTheCommandRoot) {
         {"created edge with a side that names no handle",
          parse(R"({"type":"createDocument","path":"/a","title":"T","edges":[{"targetHandle":"center"}]})"),
          "invalid_value", R"(["edges",0,"targetHandle"])"},
+        {"preview of nothing",
+         parse(R"({"type":"previewOperations","outputPath":"/o","operations":[{"type":"deleteNode","nodeId":"n"}]})"),
+         "custom", R"(["document"])"},
+        {"preview of a document and a path",
+         Json{{"type", "previewOperations"},
+              {"document", toJson(newDocument({.title = "T"}))},
+              {"path", "/a"},
+              {"outputPath", "/o"},
+              {"operations", operations(1)}},
+         "custom", R"(["path"])"},
         {"focus path blank", parse(R"({"type":"focusDocument","path":" \t"})"), "too_small", R"(["path"])"},
     };
     for (const RejectedCase& c : cases) {

@@ -235,6 +235,29 @@ TEST_F(RenderCommandsTest, PreviewLeavesTheOpenDocumentAsItWas) {
     EXPECT_EQ(window_.actions, 0);
 }
 
+// Given the file's path instead of the document, the preview works on the
+// document as it is in memory (unsaved changes included), and still leaves
+// it and its file alone.
+TEST_F(RenderCommandsTest, PreviewOfAPathUsesTheDocumentInMemory) {
+    const std::string file = writeDiagram("plan.quillory.json", Json::array({addNode("a", "A")}));
+    ASSERT_TRUE(result({{"type", "openDocument"}, {"path", file}, {"focus", false}}).is_object());
+    const std::string fileBefore = readFile(file);
+    store_.commit(Json::array({addNode("unsaved", "Unsaved")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store_.document().nodes.size() == 2; }));
+
+    const Json out = result({{"type", "previewOperations"},
+                             {"path", file},
+                             {"operations", Json::array({addNode("b", "B")})},
+                             {"outputPath", path("preview.png")}});
+    EXPECT_EQ(out["metrics"]["nodeCount"], 3);
+    EXPECT_EQ(out["changedNodeIds"], Json::array({"b"}));
+    EXPECT_EQ(out["originalRevision"], store_.document().revision);
+    EXPECT_EQ(out["persisted"], false);
+    EXPECT_EQ(readFile(file), fileBefore);
+    EXPECT_EQ(store_.document().nodes.size(), 2u);
+    EXPECT_TRUE(store_.dirty());
+}
+
 // A status written while the preview is on the canvas is newer than the one
 // the preview noted, so it stays.
 TEST_F(RenderCommandsTest, AStatusWrittenDuringThePreviewIsKept) {

@@ -36,8 +36,9 @@ constexpr ToolText kTools[] = {
      "together or not at all and saved at once. Pass expectedRevision, the revision you last read, so that a change "
      "made meanwhile is refused with REVISION_CONFLICT instead of overwritten."},
     {"previewOperations",
-     "Shows what a batch of operations would do to the document you give, without changing any file: returns the "
-     "image, measured layout metrics and a short review. A PNG given neither scale nor maxWidth/maxHeight is fitted "
+     "Shows what a batch of operations would do to the document you give, or to the diagram file at path (opened "
+     "like the other tools do), without changing any file: returns the image, measured layout metrics and a short "
+     "review. A PNG given neither scale nor maxWidth/maxHeight is fitted "
      "into 1568 x 1568 pixels; give maxWidth and maxHeight for more (the result reports the scale used)."},
     {"renderDocument",
      "Renders a diagram file to a PNG or SVG image and returns it with measured layout metrics and a short review "
