@@ -13,6 +13,7 @@
 #include "canvas/paint/ItemDisplayLists.h"
 #include "export/ExportBounds.h"
 #include "export/ExportError.h"
+#include "export/FocusBounds.h"
 #include "export/ExportLayer.h"
 #include "export/GeometryCapture.h"
 #include "export/PngExport.h"
@@ -28,9 +29,14 @@ struct CapturedScene {
     GeometrySource geometry;
 };
 
+ExportBounds boundsFor(const Document& document, const ExportOptions& options) {
+    if (options.focusNodeIds.empty()) return computeExportBounds(document);
+    return computeFocusBounds(document, options.focusNodeIds);
+}
+
 ExportResult renderAndWrite(DocumentFiles& files, const Document& document, const ExportOptions& options,
                             const CapturedScene& scene, ExportResult result) {
-    const ExportBounds bounds = computeExportBounds(document);
+    const ExportBounds bounds = boundsFor(document, options);
     std::optional<QColor> background;
     if (result.background != "transparent") {
         background = readCanvasColor(result.background);
@@ -135,13 +141,12 @@ QFuture<ExportResult> ImageExporter::exportImage(Document document, ExportOption
             fail(std::make_exception_ptr(ExportError(*problem)));
             return;
         }
-        if (options.format == ImageFormat::Png && options.scale) {
-            try {
-                (void)planRaster(computeExportBounds(document), *options.scale);
-            } catch (...) {
-                fail(std::current_exception());
-                return;
-            }
+        try {
+            const ExportBounds bounds = boundsFor(document, options);
+            if (options.format == ImageFormat::Png && options.scale) (void)planRaster(bounds, *options.scale);
+        } catch (...) {
+            fail(std::current_exception());
+            return;
         }
 
         CanvasView* view = canvas_();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QFuture>
 #include <QObject>
@@ -42,6 +43,8 @@ struct ExportOptions {
     // A PNG is drawn at a smaller scale when need be to fit these pixels.
     std::optional<int> maxWidth;
     std::optional<int> maxHeight;
+    // Only the area around these nodes is drawn; empty: the whole document.
+    std::vector<std::string> focusNodeIds;
     std::optional<Theme> theme;
     std::optional<Background> background;
     // Called on the export's worker thread as soon as the drawn geometry is

@@ -380,6 +380,33 @@ TEST_F(RenderCommandsTest, RenderFitsThePngIntoTheSizeGivenAndReportsTheScale) {
     }
 }
 
+// With focusNodeIds the image frames those nodes alone; the metrics and the
+// review still cover the whole diagram.
+TEST_F(RenderCommandsTest, FocusDrawsOnlyTheAreaAroundTheNamedNodes) {
+    const auto placed = [](const char* id, double x, double y) {
+        return Json{{"type", "addNode"}, {"node", {{"id", id}, {"label", id}, {"position", {{"x", x}, {"y", y}}}}}};
+    };
+    const std::string file =
+        writeDiagram("focus.quillory.json", Json::array({placed("a", 0, 0), placed("b", 400, 0), placed("c", 3000, 2000)}));
+    const Json out = result({{"type", "renderDocument"},
+                             {"path", file},
+                             {"format", "png"},
+                             {"outputPath", path("focus.png")},
+                             {"scale", 1},
+                             {"focusNodeIds", {"a", "b"}}});
+    EXPECT_EQ(out["width"], 400 + 180 + 144);
+    EXPECT_EQ(out["height"], 90 + 144);
+    EXPECT_EQ(out["metrics"]["nodeCount"], 3);
+
+    const MappedError error = failure({{"type", "renderDocument"},
+                                       {"path", file},
+                                       {"format", "png"},
+                                       {"outputPath", path("unknown.png")},
+                                       {"focusNodeIds", {"a", "zz"}}});
+    EXPECT_EQ(error.message, "No node to focus on with the ID \"zz\"");
+    EXPECT_FALSE(std::filesystem::exists(path("unknown.png")));
+}
+
 // A file may hold a side that names no handle (written by hand, or by an
 // older build); it renders, the end drawn at its default side, and the
 // review says which end it is.

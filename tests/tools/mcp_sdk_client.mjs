@@ -99,6 +99,22 @@ try {
   assert.ok(Math.max(size.width, size.height) >= 1500, JSON.stringify(size));
   assert.ok(answer.scale < 2, String(answer.scale));
 
+  // Two nodes in focus: an image of about their area, at the scale reported.
+  const { document } = resultJson(await client.callTool({
+    name: "getDocument", arguments: { path: wide, includeDocument: true } }));
+  const pair = document.nodes.filter((node) => node.id === "n0" || node.id === "n1");
+  const left = Math.min(...pair.map((node) => node.position.x));
+  const right = Math.max(...pair.map((node) => node.position.x + node.size.width));
+  const top = Math.min(...pair.map((node) => node.position.y));
+  const bottom = Math.max(...pair.map((node) => node.position.y + node.size.height));
+  const focused = await client.callTool({
+    name: "renderDocument", arguments: { path: wide, format: "png", focusNodeIds: ["n0", "n1"] } });
+  const focus = resultJson(focused);
+  const focusSize = pngSize(focused.content.find((block) => block.type === "image").data);
+  assert.ok(Math.abs(focusSize.width - (right - left + 144) * focus.scale) <= 2, JSON.stringify([focusSize, focus.scale]));
+  assert.ok(Math.abs(focusSize.height - (bottom - top + 144) * focus.scale) <= 2, JSON.stringify([focusSize, focus.scale]));
+  assert.ok(focusSize.width < size.width, JSON.stringify(focusSize));
+
   // A side that names no handle is refused at once, with the sides there are.
   const east = await client.callTool({
     name: "applyOperations",

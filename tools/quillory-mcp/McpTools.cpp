@@ -61,6 +61,9 @@ constexpr ToolText kMembers[] = {
     {"operations", "Operations applied in order, all together or not at all; each is tagged by its type."},
     {"maxWidth", "Largest PNG width in pixels: the scale is lowered to fit, never raised."},
     {"maxHeight", "Largest PNG height in pixels: the scale is lowered to fit, never raised."},
+    {"focusNodeIds",
+     "Draw only the area around these nodes (their boxes and the bends of the connectors between them, plus the "
+     "margin), to look closely at one part of a large diagram."},
 };
 
 constexpr std::string_view kOutputPathDescription =
