@@ -76,10 +76,16 @@ private:
         const std::size_t length = codePoints(text);
         if (schema.contains("minLength") && length < schema.at("minLength").get<std::size_t>()) return false;
         if (schema.contains("maxLength") && length > schema.at("maxLength").get<std::size_t>()) return false;
-        // The one pattern generated: a character that is not white space.
+        // The two patterns generated: a character that is not white space,
+        // and for paths a "/" after any white space.
         if (const auto pattern = schema.find("pattern"); pattern != schema.end()) {
-            EXPECT_EQ(*pattern, "\\S");
-            if (text.find_first_not_of(" \t\r\n\v\f") == std::string::npos) return false;
+            const std::size_t first = text.find_first_not_of(" \t\r\n\v\f");
+            if (*pattern == "\\S") {
+                if (first == std::string::npos) return false;
+            } else {
+                EXPECT_EQ(*pattern, "^\\s*/");
+                if (first == std::string::npos || text[first] != '/') return false;
+            }
         }
         return true;
     }
@@ -224,6 +230,29 @@ TEST(McpToolSchema, GeneratedSchemasAgreeWithTheEditorsValidator) {
         {"autoLayout", R"({"path":"/a","direction":"DOWN","nodeSpacing":1500,"nodeIds":["n"]})", true},
         {"autoLayout", R"({"path":"/a","nodeSpacing":-1})", false},
         {"autoLayout", R"({"path":"/a","nodeIds":[""]})", false},
+        {"renderDocument", R"({"path":"/a","format":"png","maxWidth":1568,"maxHeight":1})", true},
+        {"renderDocument", R"({"path":"/a","format":"png","maxWidth":0})", false},
+        {"renderDocument", R"({"path":"/a","format":"png","maxHeight":16385})", false},
+        {"renderDocument", R"({"path":"/a","format":"png","focusNodeIds":["a","b"]})", true},
+        {"renderDocument", R"({"path":"/a","format":"png","focusNodeIds":[]})", false},
+        {"renderDocument", R"({"path":"a.quillory.json","format":"png"})", false},
+        {"renderDocument", R"({"path":" /a","format":"png","outputPath":"out/x.png"})", false},
+        {"previewOperations", R"({"path":"/a","operations":[{"type":"deleteNode","nodeId":"node_a"}]})", true},
+        {"previewOperations", R"({"operations":[{"type":"deleteNode","nodeId":"node_a"}]})", false},
+        {"previewOperations",
+         withDocument(R"({"path":"/a","document":)", R"(,"operations":[{"type":"deleteNode","nodeId":"node_a"}]})"),
+         false},
+        {"applyOperations",
+         R"({"path":"/a","operations":[{"type":"addEdge","edge":{"sourceNodeId":"a","targetNodeId":"b",)"
+         R"("sourceHandle":"left-source","targetHandle":"top"}}]})",
+         true},
+        {"applyOperations",
+         R"({"path":"/a","operations":[{"type":"updateEdge","edgeId":"e","patch":{"targetHandle":"east"}}]})", false},
+        {"createDocument", R"({"path":"/a","title":"T","edges":[{"sourceHandle":"north"}]})", false},
+        {"createDocument",
+         R"({"path":"/a","title":"T","nodes":[{"id":"n","label":"N"}],"groups":[{"label":"G","nodeIds":["n"]}]})",
+         true},
+        {"createDocument", R"({"path":"/a","title":"T","groups":[{"nodeIds":["n"]}]})", false},
         {"saveDocument", "{}", true},
         {"saveDocument", R"({"path":" "})", false},
         {"focusDocument", "{}", true},
@@ -251,6 +280,8 @@ TEST(McpToolSchema, OneToolPerCommandWithADescriptionAndAnObjectSchema) {
         SCOPED_TRACE(tool.dump().substr(0, 80));
         tools.push_back(tool.at("name").get<std::string>());
         EXPECT_FALSE(tool.at("description").get<std::string>().empty());
+        // Clients cut longer descriptions.
+        EXPECT_LE(tool.at("description").get<std::string>().size(), 2048u);
         EXPECT_EQ(tool.at("inputSchema").at("type"), "object");
         EXPECT_FALSE(tool.at("inputSchema").at("properties").contains("type"));
     }

@@ -70,6 +70,9 @@ constexpr std::string_view kOutputPathDescription =
     "Absolute path of the image file to write. When left out the image goes to a private temporary file that is "
     "removed after answering; the image itself is returned either way.";
 
+// An absolute path after the leading white space the editor trims.
+constexpr std::string_view kAbsolutePathPattern = "^\\s*/";
+
 // The option of the command union whose `type` is `name`.
 Json commandOption(const Json& commandUnion, std::string_view name) {
     for (const Json& option : commandUnion.at("oneOf")) {
@@ -98,6 +101,14 @@ Json inputSchemaFor(const Json& commandUnion, std::string_view name) {
         }
     }
     if (isImageTool(name)) schema["properties"]["outputPath"]["description"] = kOutputPathDescription;
+    // A preview is of the document given or of the file at the path, not both.
+    if (name == "previewOperations") {
+        schema["oneOf"] = Json::array({{{"required", {"document"}}}, {{"required", {"path"}}}});
+    }
+    // The editor refuses relative paths; the pattern says so before a call.
+    for (const char* member : {"path", "outputPath"}) {
+        if (schema["properties"].contains(member)) schema["properties"][member]["pattern"] = kAbsolutePathPattern;
+    }
     return schema;
 }
 
