@@ -85,7 +85,8 @@ QFuture<T> inBackground(Work work) {
 void readImageBounds(const Json& command, CanvasRenderRequest& request) {
     if (command.contains("maxWidth")) request.maxWidth = command["maxWidth"].get<int>();
     if (command.contains("maxHeight")) request.maxHeight = command["maxHeight"].get<int>();
-    if (command.contains("focusNodeIds")) request.focusNodeIds = command["focusNodeIds"].get<std::vector<std::string>>();
+    if (command.contains("focusNodeIds"))
+        request.focusNodeIds = command["focusNodeIds"].get<std::vector<std::string>>();
 }
 
 // createDocument's batch adds its nodes, then its edges, then its groups.

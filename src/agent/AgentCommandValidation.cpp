@@ -149,8 +149,8 @@ Json validateAgentCommand(const Json& command) {
         const auto it = result.value.find(member);
         if (it == result.value.end() || !it->is_string()) continue;
         if (std::filesystem::path(it->get_ref<const std::string&>()).is_absolute()) continue;
-        relative.push_back({"custom", IssuePath{std::string(member)}, std::string(kRelativePathMessage),
-                            Json::object()});
+        relative.push_back(
+            {"custom", IssuePath{std::string(member)}, std::string(kRelativePathMessage), Json::object()});
     }
     if (!relative.empty()) throw CommandValidationError(std::move(relative));
     // The preview document passed its field rules; its cross-references are

@@ -13,8 +13,8 @@
 #include "canvas/paint/ItemDisplayLists.h"
 #include "export/ExportBounds.h"
 #include "export/ExportError.h"
-#include "export/FocusBounds.h"
 #include "export/ExportLayer.h"
+#include "export/FocusBounds.h"
 #include "export/GeometryCapture.h"
 #include "export/PngExport.h"
 #include "export/SvgExport.h"
@@ -50,8 +50,8 @@ ExportResult renderAndWrite(DocumentFiles& files, const Document& document, cons
     std::optional<PngPainting> painting;
     std::optional<RasterSize> size;
     if (options.format == ImageFormat::Png) {
-        size = planRaster(bounds, fitScale(bounds, options.scale.value_or(kDefaultPngScale), options.maxWidth,
-                                           options.maxHeight));
+        size = planRaster(
+            bounds, fitScale(bounds, options.scale.value_or(kDefaultPngScale), options.maxWidth, options.maxHeight));
         file = files.startReplacement(options.outputPath);
         painting.emplace(scene.layer, bounds, *size, background,
                          [target = file.get()](std::string_view bytes) { target->append(bytes); });

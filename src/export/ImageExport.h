@@ -21,8 +21,8 @@
 #include "document/Document.h"
 #include "export/ExportQueue.h"
 #include "export/ReadinessWait.h"
-#include "export/RendererIdentifier.h"
 #include "export/RenderedGeometry.h"
+#include "export/RendererIdentifier.h"
 #include "store/DocumentFiles.h"
 
 namespace quillory {

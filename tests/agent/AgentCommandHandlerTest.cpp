@@ -482,7 +482,8 @@ TEST_F(AgentCommandHandlerTest, CreateDocumentFailuresNameTheFailingRecord) {
                       {{"id", "e"}, {"sourceNodeId", "b"}, {"targetNodeId", "a"}}}),
          Json::array(), "DUPLICATE_ID", "edges.1.id"},
         {"a group ID twice", nodes, Json::array(),
-         Json::array({{{"id", "g"}, {"label", "G"}, {"nodeIds", {"a"}}}, {{"id", "g"}, {"label", "H"}, {"nodeIds", {"b"}}}}),
+         Json::array(
+             {{{"id", "g"}, {"label", "G"}, {"nodeIds", {"a"}}}, {{"id", "g"}, {"label", "H"}, {"nodeIds", {"b"}}}}),
          "DUPLICATE_ID", "groups.1.id"},
         {"a group of an unknown node", nodes, Json::array(),
          Json::array({{{"label", "G"}, {"nodeIds", {"a", "ghost"}}}}), "BATCH_FAILED", "groups.0.nodeIds.1"},
@@ -505,12 +506,13 @@ TEST_F(AgentCommandHandlerTest, CreateDocumentFailuresNameTheFailingRecord) {
 
 TEST_F(AgentCommandHandlerTest, CreateDocumentMakesItsGroupsInOneCall) {
     const std::string file = path("tiers.quillory.json");
-    const Json created = result({{"type", "createDocument"},
-                                 {"path", file},
-                                 {"title", "Tiers"},
-                                 {"nodes", Json::array({{{"id", "a"}, {"label", "A"}}, {{"id", "b"}, {"label", "B"}}})},
-                                 {"groups", Json::array({{{"id", "front"}, {"label", "Front"}, {"nodeIds", {"a", "b"}}}})},
-                                 {"autoLayout", true}});
+    const Json created =
+        result({{"type", "createDocument"},
+                {"path", file},
+                {"title", "Tiers"},
+                {"nodes", Json::array({{{"id", "a"}, {"label", "A"}}, {{"id", "b"}, {"label", "B"}}})},
+                {"groups", Json::array({{{"id", "front"}, {"label", "Front"}, {"nodeIds", {"a", "b"}}}})},
+                {"autoLayout", true}});
     EXPECT_EQ(created["revision"], 1);
     const Document onDisk = validateDocument(Json::parse(readFile(file)));
     ASSERT_EQ(onDisk.groups.size(), 1u);

@@ -363,8 +363,11 @@ TEST_F(RenderCommandsTest, RenderFitsThePngIntoTheSizeGivenAndReportsTheScale) {
         {"width bound", {{"maxWidth", 300}}, 300, 217, 300.0 / 324},
         {"height bound", {{"maxHeight", 117}}, 162, 117, 0.5},
         {"both bounds, the tighter wins", {{"maxWidth", 162}, {"maxHeight", 400}}, 162, 117, 0.5},
-        {"bounds larger than the image leave the scale", {{"scale", 1}, {"maxWidth", 1000}, {"maxHeight", 1000}}, 324,
-         234, 1},
+        {"bounds larger than the image leave the scale",
+         {{"scale", 1}, {"maxWidth", 1000}, {"maxHeight", 1000}},
+         324,
+         234,
+         1},
         {"a bound below a given scale", {{"scale", 4}, {"maxWidth", 648}}, 648, 468, 2},
     };
     for (const Case& c : cases) {
@@ -386,8 +389,8 @@ TEST_F(RenderCommandsTest, FocusDrawsOnlyTheAreaAroundTheNamedNodes) {
     const auto placed = [](const char* id, double x, double y) {
         return Json{{"type", "addNode"}, {"node", {{"id", id}, {"label", id}, {"position", {{"x", x}, {"y", y}}}}}};
     };
-    const std::string file =
-        writeDiagram("focus.quillory.json", Json::array({placed("a", 0, 0), placed("b", 400, 0), placed("c", 3000, 2000)}));
+    const std::string file = writeDiagram(
+        "focus.quillory.json", Json::array({placed("a", 0, 0), placed("b", 400, 0), placed("c", 3000, 2000)}));
     const Json out = result({{"type", "renderDocument"},
                              {"path", file},
                              {"format", "png"},
@@ -413,7 +416,8 @@ TEST_F(RenderCommandsTest, FocusDrawsOnlyTheAreaAroundTheNamedNodes) {
 TEST_F(RenderCommandsTest, AStoredSideThatNamesNoHandleRendersAndTheReviewNamesIt) {
     Document document = newDocument({.title = "Plan"});
     document = applyOperationBatch(
-                   document, Json::array({addNode("a", "A"), addNode("b", "B"),
+                   document, Json::array({addNode("a", "A"),
+                                          addNode("b", "B"),
                                           {{"type", "addEdge"},
                                            {"edge", {{"id", "e_bad"}, {"sourceNodeId", "a"}, {"targetNodeId", "b"}}}}}))
                    .document;
@@ -423,7 +427,8 @@ TEST_F(RenderCommandsTest, AStoredSideThatNamesNoHandleRendersAndTheReviewNamesI
     const std::string file = path("east.quillory.json");
     std::ofstream(file, std::ios::binary) << writeDocumentFile(document);
 
-    const Json out = result({{"type", "renderDocument"}, {"path", file}, {"format", "png"}, {"outputPath", path("east.png")}});
+    const Json out =
+        result({{"type", "renderDocument"}, {"path", file}, {"format", "png"}, {"outputPath", path("east.png")}});
     EXPECT_EQ(out["metrics"]["edgeCount"], 1);
     const Json suggestions = out["review"]["suggestions"];
     const bool named = std::any_of(suggestions.begin(), suggestions.end(), [](const Json& text) {

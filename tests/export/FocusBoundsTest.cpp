@@ -19,10 +19,10 @@ DiagramEdge withControlPoints(DiagramEdge edge, std::vector<Point> points) {
 
 // a and b near the origin, c far off; a → b bends above both, a → c far out.
 Document sample() {
-    return makeDocument({makeNode("a", 0, 0, 100, 50), makeNode("b", 300, 200, 100, 50),
-                         makeNode("c", 5000, 4000, 100, 50)},
-                        {withControlPoints(makeEdge("ab", "a", "b"), {{500, -100}}),
-                         withControlPoints(makeEdge("ac", "a", "c"), {{9000, 9000}})});
+    return makeDocument(
+        {makeNode("a", 0, 0, 100, 50), makeNode("b", 300, 200, 100, 50), makeNode("c", 5000, 4000, 100, 50)},
+        {withControlPoints(makeEdge("ab", "a", "b"), {{500, -100}}),
+         withControlPoints(makeEdge("ac", "a", "c"), {{9000, 9000}})});
 }
 
 TEST(FocusBounds, FramesTheNodesAndTheBendsBetweenThem) {
