@@ -82,7 +82,9 @@ QFuture<T> inBackground(Work work) {
     return future;
 }
 
-void readImageBounds(const Json& command, CanvasRenderRequest& request) {
+// What of the picture a render or preview draws: the PNG's bounds in pixels
+// and the nodes in focus.
+void readImageArea(const Json& command, CanvasRenderRequest& request) {
     if (command.contains("maxWidth")) request.maxWidth = command["maxWidth"].get<int>();
     if (command.contains("maxHeight")) request.maxHeight = command["maxHeight"].get<int>();
     if (command.contains("focusNodeIds"))
@@ -517,7 +519,7 @@ void AgentCommandHandler::renderDocument(const Json& command, CommandCallback do
             request.format = command.at("format").get<std::string>();
             request.outputPath = command.at("outputPath").get<std::string>();
             if (command.contains("scale")) request.scale = command["scale"].get<double>();
-            readImageBounds(command, request);
+            readImageArea(command, request);
             const EarlyReport early(rendered);
             request.geometryMeasured = early.hook();
             whenFinished(renderer_->render(std::move(request)), this, done,
@@ -576,7 +578,7 @@ void AgentCommandHandler::previewOn(const Json& command, std::optional<Document>
         request.background = optionalBackground(command);
         request.format = command.value("format", std::string("png"));
         request.outputPath = command.at("outputPath").get<std::string>();
-        readImageBounds(command, request);
+        readImageArea(command, request);
         const EarlyReport early(result.document);
         request.geometryMeasured = early.hook();
         whenFinished(renderer_->render(std::move(request)), this, finish,
