@@ -192,6 +192,27 @@ BENCHMARK(BM_RenderDocument)
     ->UseRealTime()
     ->MinTime(2);
 
+// Args: nodes, edges, the side of the square the PNG is fitted into (what
+// the MCP server asks for when the agent gives no size).
+void BM_RenderDocumentFitted(benchmark::State& state) {
+    const std::string path =
+        diagramFile(static_cast<std::size_t>(state.range(0)), static_cast<std::size_t>(state.range(1)));
+    const std::string output = (workFolder() / "fitted.png").string();
+    const Json command = {{"type", "renderDocument"},
+                          {"path", path},
+                          {"format", "png"},
+                          {"outputPath", output},
+                          {"maxWidth", state.range(2)},
+                          {"maxHeight", state.range(2)}};
+    send({{"type", "getDocument"}, {"path", path}});
+    Json result = send(command);
+    timed(state, [&] { result = send(command); });
+    state.counters["width"] = result["width"].get<double>();
+    state.counters["height"] = result["height"].get<double>();
+    state.counters["bytes"] = static_cast<double>(fs::file_size(output));
+}
+BENCHMARK(BM_RenderDocumentFitted)->Args({1000, 5000, 1568})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
 void BM_PreviewOneAddNode(benchmark::State& state) {
     const std::string path = diagramFile(200, 300);
     const Json document = send({{"type", "getDocument"}, {"path", path}, {"includeDocument", true}})["document"];

@@ -14,6 +14,7 @@
 #include <QThreadPool>
 
 #include "agent/AgentCommandValidation.h"
+#include "agent/AgentErrorMapping.h"
 #include "agent/review/LayoutMetrics.h"
 #include "agent/review/LayoutReview.h"
 #include "document/DocumentFactory.h"
@@ -83,6 +84,79 @@ QFuture<T> inBackground(Work work) {
     return future;
 }
 
+// What of the picture a render or preview draws: the PNG's bounds in pixels
+// and the nodes in focus.
+void readImageArea(const Json& command, CanvasRenderRequest& request) {
+    if (command.contains("maxWidth")) request.maxWidth = command["maxWidth"].get<int>();
+    if (command.contains("maxHeight")) request.maxHeight = command["maxHeight"].get<int>();
+    if (command.contains("focusNodeIds"))
+        request.focusNodeIds = command["focusNodeIds"].get<std::vector<std::string>>();
+}
+
+// createDocument's batch adds its nodes, then its edges, then its groups.
+struct CreatedLists {
+    std::size_t nodes = 0;
+    std::size_t edges = 0;
+    std::size_t groups = 0;
+};
+
+// The member of a record that an engine error of the batch is about, when
+// the error says: the reference that was not found, the ID that exists,
+// or the first field validation named.
+std::string failingMember(const OperationError& error) {
+    const std::string& message = error.message();
+    if (message.starts_with("Source node not found")) return "sourceNodeId";
+    if (message.starts_with("Target node not found")) return "targetNodeId";
+    if (error.code() == OperationError::kDuplicateId) return "id";
+    if (error.details() && error.details()->is_array() && !error.details()->empty()) {
+        // The issue's path starts at the operation: ["edge", "label", ...].
+        const Json& issuePath = error.details()->front().value("path", Json::array());
+        std::string member;
+        for (std::size_t i = 1; i < issuePath.size(); ++i) {
+            if (!member.empty()) member += '.';
+            member += issuePath[i].is_string() ? issuePath[i].get<std::string>() : issuePath[i].dump();
+        }
+        return member;
+    }
+    return {};
+}
+
+// A failure of createDocument's batch, located at the record that raised it.
+std::exception_ptr locateCreateFailure(std::exception_ptr raised, const CreatedLists& lists) {
+    try {
+        std::rethrow_exception(raised);
+    } catch (const OperationError& error) {
+        if (!error.operationIndex()) {
+            // The document's own rules name a path in the new document, whose
+            // lists are the command's, record for record.
+            constexpr std::string_view kPrefix = "Batch would produce an invalid document: ";
+            const std::string& message = error.message();
+            const std::size_t end = message.find(": ", kPrefix.size());
+            if (error.code() != OperationError::kBatchFailed || !message.starts_with(kPrefix) ||
+                end == std::string::npos) {
+                return raised;
+            }
+            return std::make_exception_ptr(
+                LocatedOperationError(error, message.substr(kPrefix.size(), end - kPrefix.size())));
+        }
+        std::size_t index = *error.operationIndex();
+        std::string path;
+        if (index < lists.nodes) {
+            path = "nodes." + std::to_string(index);
+        } else if ((index -= lists.nodes) < lists.edges) {
+            path = "edges." + std::to_string(index);
+        } else if ((index -= lists.edges) < lists.groups) {
+            path = "groups." + std::to_string(index);
+        } else {
+            return raised;  // the layout step
+        }
+        if (const std::string member = failingMember(error); !member.empty()) path += "." + member;
+        return std::make_exception_ptr(LocatedOperationError(error, std::move(path)));
+    } catch (...) {
+        return raised;
+    }
+}
+
 // The geometry report of a document and what the canvas drew for it.
 struct GeometryReport {
     Json metrics;
@@ -93,7 +167,7 @@ QFuture<GeometryReport> reportInBackground(Document document, std::shared_ptr<co
     if (!geometry) geometry = std::make_shared<const RenderedGeometry>();
     return inBackground<GeometryReport>([document = std::move(document), geometry = std::move(geometry)] {
         const LayoutMetrics metrics = computeLayoutMetrics(document, *geometry);
-        return GeometryReport{toJson(metrics), toJson(reviewLayout(metrics))};
+        return GeometryReport{toJson(metrics), toJson(reviewLayout(metrics, unknownHandleNotes(document)))};
     });
 }
 
@@ -349,8 +423,10 @@ void AgentCommandHandler::createDocument(const Json& command, CommandCallback do
         Json batch = Json::array();
         const Json nodes = command.value("nodes", Json::array());
         const Json edges = command.value("edges", Json::array());
+        const Json groups = command.value("groups", Json::array());
         for (const Json& node : nodes) batch.push_back(Json{{"type", "addNode"}, {"node", node}});
         for (const Json& edge : edges) batch.push_back(Json{{"type", "addEdge"}, {"edge", edge}});
+        for (const Json& group : groups) batch.push_back(Json{{"type", "addGroup"}, {"group", group}});
         if (command.value("autoLayout", false) && !nodes.empty()) {
             batch.push_back(
                 Json{{"type", "autoLayout"}, {"options", Json{{"direction", command.at("layoutDirection")}}}});
@@ -363,8 +439,9 @@ void AgentCommandHandler::createDocument(const Json& command, CommandCallback do
         // The previous document has no unsaved changes (the store checks
         // again in queue order, after a person's change asked for earlier):
         // it is replaced.
+        const CreatedLists lists{nodes.size(), edges.size(), groups.size()};
         store_.loadWhenClean(newDocument(fields), path)
-            .then(this, [this, path, done, finish, batch = std::move(batch)](QFuture<void> loaded) mutable {
+            .then(this, [this, path, done, finish, lists, batch = std::move(batch)](QFuture<void> loaded) mutable {
                 try {
                     loaded.waitForFinished();  // rethrows the refusal
                 } catch (...) {
@@ -374,8 +451,12 @@ void AgentCommandHandler::createDocument(const Json& command, CommandCallback do
                 if (batch.empty()) {
                     whenFinished(store_.saveDocument(path), this, done, [finish](const std::string&) { finish(); });
                 } else {
+                    const CommandCallback located = [done, lists](CommandOutcome outcome) {
+                        if (outcome.error) outcome.error = locateCreateFailure(outcome.error, lists);
+                        done(std::move(outcome));
+                    };
                     whenFinished(store_.commitWithOptions(std::move(batch), agentCommit(std::nullopt, path)), this,
-                                 done, [finish](const BatchResult&) { finish(); });
+                                 located, [finish](const BatchResult&) { finish(); });
                 }
             });
     });
@@ -493,6 +574,7 @@ void AgentCommandHandler::renderDocument(const Json& command, CommandCallback do
             request.format = command.at("format").get<std::string>();
             request.outputPath = command.at("outputPath").get<std::string>();
             if (command.contains("scale")) request.scale = command["scale"].get<double>();
+            readImageArea(command, request);
             const EarlyReport early(rendered);
             request.geometryMeasured = early.hook();
             whenFinished(renderer_->render(std::move(request)), this, done,
@@ -525,10 +607,24 @@ void AgentCommandHandler::previewOperations(const Json& command, CommandCallback
         if (store_.status() == kAgentPreviewStatus) store_.setStatus(previousStatus);
         done(std::move(outcome));
     };
-    // The given document is read and the batch applied to it off the GUI
-    // thread; neither the open document nor its file is involved.
-    auto batch = inBackground<std::pair<std::int64_t, BatchResult>>([command] {
-        const Document given = validateDocument(command.at("document"));
+    // A named file is read as the other reading commands read it (opened
+    // when nothing is unsaved, read from disk otherwise), and the batch
+    // applied to the document as it is in memory; otherwise the given
+    // document is read. Either way the batch runs off the GUI thread and
+    // neither the open document nor its file is changed.
+    if (command.contains("path")) {
+        readWithoutReplacing(
+            command.at("path").get<std::string>(),
+            [this, command, finish](const Document& document, bool) { previewOn(command, document, finish); },
+            finish);
+        return;
+    }
+    previewOn(command, std::nullopt, finish);
+}
+
+void AgentCommandHandler::previewOn(const Json& command, std::optional<Document> open, CommandCallback finish) {
+    auto batch = inBackground<std::pair<std::int64_t, BatchResult>>([command, open = std::move(open)] {
+        const Document given = open ? *open : validateDocument(command.at("document"));
         return std::make_pair(given.revision, applyOperationBatch(given, command.at("operations")));
     });
     whenFinished(batch, this, finish, [this, command, finish](const std::pair<std::int64_t, BatchResult>& applied) {
@@ -539,6 +635,7 @@ void AgentCommandHandler::previewOperations(const Json& command, CommandCallback
         request.background = optionalBackground(command);
         request.format = command.value("format", std::string("png"));
         request.outputPath = command.at("outputPath").get<std::string>();
+        readImageArea(command, request);
         const EarlyReport early(result.document);
         request.geometryMeasured = early.hook();
         whenFinished(renderer_->render(std::move(request)), this, finish,

@@ -26,12 +26,10 @@
 #include "agent/CanvasRenderer.h"
 #include "agent/WindowControl.h"
 #include "document/Document.h"
+#include "export/RendererIdentifier.h"
 #include "store/DocumentStore.h"
 
 namespace quillory {
-
-// Names the canvas rendering implementation in "getStatus".
-inline constexpr std::string_view kRendererIdentifier = "qt-graphics-scene";
 
 // Message of "previewOperations" and "renderDocument" when the handler has
 // no canvas to render with; raised as a plain failure (code "Error").
@@ -92,6 +90,8 @@ private:
     void focusDocument(const Json& command, CommandCallback done);
     void renderDocument(const Json& command, CommandCallback done);
     void previewOperations(const Json& command, CommandCallback done);
+    // The preview of the command's batch on `open`, or on its `document`.
+    void previewOn(const Json& command, std::optional<Document> open, CommandCallback finish);
 
     // `path`, the document summary and `persisted`, in that order.
     Json summaryResult(const std::string& path, bool persisted) const;

@@ -1,6 +1,7 @@
 #include "agent/AgentCommandValidation.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -24,6 +25,9 @@ Schema operationList() { return list(operationSchema()).min(1).max(kMaxCommandOp
 
 Schema expectedRevision() { return integer().min(0); }
 
+// A bound on a PNG's side, in pixels.
+Schema imageSide() { return integer().min(1).max(kMaxRenderSide); }
+
 Schema command(std::string_view type, std::vector<Field> fields) {
     fields.insert(fields.begin(), field("type", literal(std::string(type))));
     return object(std::move(fields));
@@ -43,7 +47,9 @@ Schema buildCommandSchema() {
                      field("title", titleSchema()),
                      optionalField("description", descriptionSchema()),
                      optionalField("nodes", list(object(allOptional(nodeFields(), {"label"}))).max(kMaxCreateNodes)),
-                     optionalField("edges", list(object(allOptional(edgeFields()))).max(kMaxCreateEdges)),
+                     optionalField("edges", list(object(allOptional(edgeInputFields()))).max(kMaxCreateEdges)),
+                     optionalField("groups", list(object(allOptional(groupFields(), {"label", "nodeIds"})))
+                                                 .max(kMaxCreateGroups)),
                      optionalField("autoLayout", boolean()),
                      defaulted("layoutDirection", layoutDirection(), "RIGHT"),
                      defaulted("theme", commandTheme(), "light"),
@@ -57,10 +63,14 @@ Schema buildCommandSchema() {
             {"previewOperations",
              command("previewOperations",
                      {
-                         field("document", documentSchema()),
+                         optionalField("document", documentSchema()),
+                         optionalField("path", pathSchema()),
                          field("operations", operationList()),
                          defaulted("format", oneOf({"png", "svg"}), "png"),
                          field("outputPath", pathSchema()),
+                         optionalField("maxWidth", imageSide()),
+                         optionalField("maxHeight", imageSide()),
+                         optionalField("focusNodeIds", list(trimmedText().min(1)).min(1)),
                          optionalField("theme", commandTheme()),
                          optionalField("background", backgroundSchema()),
                      })},
@@ -71,6 +81,9 @@ Schema buildCommandSchema() {
                          field("format", oneOf({"png", "svg"})),
                          field("outputPath", pathSchema()),
                          optionalField("scale", number().greaterThan(0).max(kMaxRenderScale)),
+                         optionalField("maxWidth", imageSide()),
+                         optionalField("maxHeight", imageSide()),
+                         optionalField("focusNodeIds", list(trimmedText().min(1)).min(1)),
                          optionalField("includeViewport", boolean()),
                          optionalField("theme", commandTheme()),
                          optionalField("background", backgroundSchema()),
@@ -124,10 +137,29 @@ const Schema& agentCommandSchema() {
 Json validateAgentCommand(const Json& command) {
     SchemaResult result = agentCommandSchema().validate(command);
     if (!result.ok()) throw CommandValidationError(std::move(result.issues));
+    if (result.value.value("type", "") == "previewOperations") {
+        const bool document = result.value.contains("document");
+        const bool path = result.value.contains("path");
+        if (document == path) {
+            throw CommandValidationError({{"custom", IssuePath{std::string(document ? "path" : "document")},
+                                           std::string(kPreviewSourceMessage), Json::object()}});
+        }
+    }
+    // The editor's working folder means nothing to an agent, so a relative
+    // path is refused rather than resolved against it.
+    std::vector<SchemaIssue> relative;
+    for (const char* member : {"path", "outputPath"}) {
+        const auto it = result.value.find(member);
+        if (it == result.value.end() || !it->is_string()) continue;
+        if (std::filesystem::path(it->get_ref<const std::string&>()).is_absolute()) continue;
+        relative.push_back(
+            {"custom", IssuePath{std::string(member)}, std::string(kRelativePathMessage), Json::object()});
+    }
+    if (!relative.empty()) throw CommandValidationError(std::move(relative));
     // The preview document passed its field rules; its cross-references are
     // checked by the document's own gate, and it is kept in that gate's
     // normalised form.
-    if (result.value.value("type", "") == "previewOperations") {
+    if (result.value.value("type", "") == "previewOperations" && result.value.contains("document")) {
         try {
             result.value["document"] = toJson(validateDocument(result.value["document"]));
         } catch (const DiagramValidationError& error) {

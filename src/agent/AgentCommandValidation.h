@@ -20,7 +20,17 @@ inline constexpr double kMaxCommandPathLength = 32000;
 inline constexpr double kMaxCommandOperations = 1000;
 inline constexpr double kMaxCreateNodes = 1000;
 inline constexpr double kMaxCreateEdges = 5000;
+inline constexpr double kMaxCreateGroups = 1000;
 inline constexpr double kMaxRenderScale = 8;
+inline constexpr double kMaxRenderSide = 16384;
+
+// Issue message of a preview given both a `document` and a `path`, or neither.
+inline constexpr std::string_view kPreviewSourceMessage =
+    "Give previewOperations either the document itself or the path of its file, not both";
+
+// Issue message of a `path` or `outputPath` that is not absolute.
+inline constexpr std::string_view kRelativePathMessage =
+    "An absolute path is needed (such as /home/me/diagram.quillory.json); relative paths are refused";
 
 // The failure of command validation. Agents receive its name as the
 // response's error `code` ("CommandValidationError") and its message, the

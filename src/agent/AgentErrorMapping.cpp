@@ -26,6 +26,9 @@ MappedError mapAgentError(const std::exception_ptr& error) {
         Json details = Json::object();
         if (failure.operationIndex()) details["operationIndex"] = *failure.operationIndex();
         if (failure.details()) details["details"] = *failure.details();
+        if (const auto* located = dynamic_cast<const LocatedOperationError*>(&failure)) {
+            details["path"] = located->path();
+        }
         return {failure.code(), failure.message(), std::move(details)};
     } catch (const CommandValidationError& failure) {
         return {orDesktopError(failure.name()), failure.message(), std::nullopt};

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QFuture>
 
@@ -25,6 +26,9 @@ struct CanvasRenderRequest {
     std::string format;  // "png" or "svg"
     std::string outputPath;
     std::optional<double> scale;
+    std::optional<int> maxWidth;  // a PNG is drawn smaller when need be to fit these
+    std::optional<int> maxHeight;
+    std::vector<std::string> focusNodeIds;  // only the area around these is drawn
     // Called on a worker thread with the drawn geometry as soon as it is
     // measured, before the image is finished; may be left empty.
     std::function<void(const std::shared_ptr<const RenderedGeometry>&)> geometryMeasured;

@@ -183,6 +183,28 @@ const std::vector<Field>& edgeFields() {
     return fields;
 }
 
+const Schema& handleSchema() {
+    static const Schema schema = [] {
+        std::vector<std::string> values;
+        for (const char* side : {"top", "right", "bottom", "left"}) {
+            for (const char* kind : {"", "-source", "-target"}) values.push_back(std::string(side) + kind);
+        }
+        return oneOf(std::move(values));
+    }();
+    return schema;
+}
+
+const std::vector<Field>& edgeInputFields() {
+    static const std::vector<Field> fields = [] {
+        std::vector<Field> out = edgeFields();
+        for (Field& f : out) {
+            if (f.name == "sourceHandle" || f.name == "targetHandle") f = optionalField(f.name, handleSchema());
+        }
+        return out;
+    }();
+    return fields;
+}
+
 const std::vector<Field>& groupFields() {
     static const std::vector<Field> fields{
         field("id", idTextSchema()),

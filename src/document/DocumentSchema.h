@@ -67,6 +67,14 @@ const std::vector<Field>& edgeFields();
 const std::vector<Field>& groupFields();
 const std::vector<Field>& documentFields();
 
+// The sides a connector end may name when an edge is made or changed:
+// "top", "right", "bottom", "left", each also with "-source" or "-target"
+// after it. A stored file may hold any text there (drawn at the default
+// side), so edgeFields() keeps it open.
+const Schema& handleSchema();
+// edgeFields() with the handles held to handleSchema(): edges as they come in.
+const std::vector<Field>& edgeInputFields();
+
 const Schema& nodeSchema();
 const Schema& edgeSchema();
 const Schema& groupSchema();

@@ -14,6 +14,7 @@
 #include "export/ExportBounds.h"
 #include "export/ExportError.h"
 #include "export/ExportLayer.h"
+#include "export/FocusBounds.h"
 #include "export/GeometryCapture.h"
 #include "export/PngExport.h"
 #include "export/SvgExport.h"
@@ -28,9 +29,14 @@ struct CapturedScene {
     GeometrySource geometry;
 };
 
+ExportBounds boundsFor(const Document& document, const ExportOptions& options) {
+    if (options.focusNodeIds.empty()) return computeExportBounds(document);
+    return computeFocusBounds(document, options.focusNodeIds);
+}
+
 ExportResult renderAndWrite(DocumentFiles& files, const Document& document, const ExportOptions& options,
                             const CapturedScene& scene, ExportResult result) {
-    const ExportBounds bounds = computeExportBounds(document);
+    const ExportBounds bounds = boundsFor(document, options);
     std::optional<QColor> background;
     if (result.background != "transparent") {
         background = readCanvasColor(result.background);
@@ -44,7 +50,8 @@ ExportResult renderAndWrite(DocumentFiles& files, const Document& document, cons
     std::optional<PngPainting> painting;
     std::optional<RasterSize> size;
     if (options.format == ImageFormat::Png) {
-        size = planRaster(bounds, options.scale.value_or(kDefaultPngScale));
+        size = planRaster(
+            bounds, fitScale(bounds, options.scale.value_or(kDefaultPngScale), options.maxWidth, options.maxHeight));
         file = files.startReplacement(options.outputPath);
         painting.emplace(scene.layer, bounds, *size, background,
                          [target = file.get()](std::string_view bytes) { target->append(bytes); });
@@ -57,6 +64,7 @@ ExportResult renderAndWrite(DocumentFiles& files, const Document& document, cons
         result.width = size->width;
         result.height = size->height;
         result.capped = size->capped;
+        result.scale = size->scale;
     } else {
         const std::string svg = writeSvg(scene.layer, bounds, background);
         files.saveTextFile(options.outputPath, svg);
@@ -88,6 +96,7 @@ Json toJson(const ExportResult& result) {
     out["implementation"] = result.implementation;
     out["theme"] = std::string(toString(result.theme));
     out["background"] = result.background;
+    if (result.format == ImageFormat::Png) out["scale"] = result.scale;
     return out;
 }
 
@@ -132,13 +141,12 @@ QFuture<ExportResult> ImageExporter::exportImage(Document document, ExportOption
             fail(std::make_exception_ptr(ExportError(*problem)));
             return;
         }
-        if (options.format == ImageFormat::Png && options.scale) {
-            try {
-                (void)planRaster(computeExportBounds(document), *options.scale);
-            } catch (...) {
-                fail(std::current_exception());
-                return;
-            }
+        try {
+            const ExportBounds bounds = boundsFor(document, options);
+            if (options.format == ImageFormat::Png && options.scale) (void)planRaster(bounds, *options.scale);
+        } catch (...) {
+            fail(std::current_exception());
+            return;
         }
 
         CanvasView* view = canvas_();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QFuture>
 #include <QObject>
@@ -21,6 +22,7 @@
 #include "export/ExportQueue.h"
 #include "export/ReadinessWait.h"
 #include "export/RenderedGeometry.h"
+#include "export/RendererIdentifier.h"
 #include "store/DocumentFiles.h"
 
 namespace quillory {
@@ -34,13 +36,15 @@ std::string_view mimeType(ImageFormat format);
 inline constexpr double kDefaultPngScale = 2;
 inline constexpr double kDefaultSvgScale = 1;
 
-// Names the renderer in export results and in "getStatus".
-inline constexpr std::string_view kCanvasRendererIdentifier = "qt-graphics-scene";
-
 struct ExportOptions {
     ImageFormat format = ImageFormat::Png;
     std::string outputPath;
     std::optional<double> scale;  // PNG pixels per canvas unit; SVG ignores it
+    // A PNG is drawn at a smaller scale when need be to fit these pixels.
+    std::optional<int> maxWidth;
+    std::optional<int> maxHeight;
+    // Only the area around these nodes is drawn; empty: the whole document.
+    std::vector<std::string> focusNodeIds;
     std::optional<Theme> theme;
     std::optional<Background> background;
     // Called on the export's worker thread as soon as the drawn geometry is
@@ -55,7 +59,8 @@ struct ExportResult {
     int width = 0;  // PNG: the pixels written; SVG: the bounds' size
     int height = 0;
     bool capped = false;  // a PNG scaled down to the raster cap
-    std::string implementation{kCanvasRendererIdentifier};
+    double scale = 0;     // PNG: the pixels per canvas unit drawn
+    std::string implementation{kRendererIdentifier};
     ResolvedTheme theme = ResolvedTheme::Light;
     std::string background;  // the colour used, or "transparent"
     // Shared, not copied, on its way to the caller: it holds the sampled
@@ -64,7 +69,7 @@ struct ExportResult {
 };
 
 // {"background", "format", "height", "implementation", "mimeType", "outputPath", "theme", "width"},
-// without the geometry.
+// and for a PNG "scale", without the geometry.
 Json toJson(const ExportResult& result);
 
 // The refusal for an output path that cannot take an image: a folder, or a

@@ -37,6 +37,10 @@ struct RasterSize {
 // Throws ExportError for a scale that is not a finite number above 0.
 RasterSize planRaster(const ExportBounds& bounds, double scale);
 
+// The largest scale, at most `scale`, at which the raster of `bounds` is at
+// most `maxWidth` × `maxHeight` pixels (each bound optional).
+double fitScale(const ExportBounds& bounds, double scale, std::optional<int> maxWidth, std::optional<int> maxHeight);
+
 // Draws `layer` so that canvas point (bounds.x, bounds.y) lands at
 // (margin, margin) × scale, over `background` (none: transparent). Large
 // rasters are painted in bands of rows on several threads. Throws ExportError when
@@ -97,10 +101,10 @@ private:
 };
 
 // PNG bytes of `image`: RGB when the image has no alpha channel, RGBA
-// otherwise, the rows compressed in slices on several threads. With
-// kPngFastCompression (the default) by the run-length encoder made for
-// diagram images, otherwise by zlib at `compressionLevel` (0..9). Throws
-// ExportError when encoding fails.
+// otherwise, the rows compressed by zlib in slices on several threads. With
+// kPngFastCompression (the default) at level 1 with the run-length
+// strategy, otherwise at `compressionLevel` (0..9). Throws ExportError when
+// encoding fails.
 inline constexpr int kPngFastCompression = -1;
 QByteArray encodePng(const QImage& image, int compressionLevel = kPngFastCompression);
 

@@ -14,6 +14,9 @@ QFuture<CanvasRenderResult> CanvasImageRenderer::render(CanvasRenderRequest requ
     options.format = *format;
     options.outputPath = std::move(request.outputPath);
     options.scale = request.scale;
+    options.maxWidth = request.maxWidth;
+    options.maxHeight = request.maxHeight;
+    options.focusNodeIds = std::move(request.focusNodeIds);
     options.theme = request.theme;
     options.background = std::move(request.background);
     options.geometryMeasured = std::move(request.geometryMeasured);

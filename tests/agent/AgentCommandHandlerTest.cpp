@@ -568,12 +568,73 @@ TEST_F(AgentCommandHandlerTest, CreateDocumentWithABadEdgeKeepsTheNewEmptyDocume
                                        {"edges", Json::array({{{"sourceNodeId", "a"}, {"targetNodeId", "ghost"}}})}});
     EXPECT_EQ(error.code, "INVALID_REFERENCE");
     EXPECT_EQ(error.message, "Target node not found: ghost");
-    EXPECT_EQ(error.details, (Json{{"operationIndex", 1}}));
+    EXPECT_EQ(error.details, (Json{{"operationIndex", 1}, {"path", "edges.0.targetNodeId"}}));
     EXPECT_EQ(store_.filePath(), file);
     EXPECT_EQ(store_.document().title, "Bad");
     EXPECT_TRUE(store_.document().nodes.empty());
     EXPECT_FALSE(exists(file));
     EXPECT_TRUE(window_.actions.empty());
+}
+
+// A failure of the records names the record by its list and index, and the
+// member when the engine says which.
+TEST_F(AgentCommandHandlerTest, CreateDocumentFailuresNameTheFailingRecord) {
+    const Json nodes = Json::array({{{"id", "a"}, {"label", "A"}}, {{"id", "b"}, {"label", "B"}}});
+    struct Case {
+        const char* name;
+        Json nodes;
+        Json edges;
+        Json groups;
+        std::string code;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"a node ID twice", Json::array({{{"id", "a"}, {"label", "A"}}, {{"id", "a"}, {"label", "A2"}}}), Json::array(),
+         Json::array(), "DUPLICATE_ID", "nodes.1.id"},
+        {"an unknown source", nodes,
+         Json::array({{{"sourceNodeId", "a"}, {"targetNodeId", "b"}}, {{"sourceNodeId", "x"}, {"targetNodeId", "b"}}}),
+         Json::array(), "INVALID_REFERENCE", "edges.1.sourceNodeId"},
+        {"an edge ID twice", nodes,
+         Json::array({{{"id", "e"}, {"sourceNodeId", "a"}, {"targetNodeId", "b"}},
+                      {{"id", "e"}, {"sourceNodeId", "b"}, {"targetNodeId", "a"}}}),
+         Json::array(), "DUPLICATE_ID", "edges.1.id"},
+        {"a group ID twice", nodes, Json::array(),
+         Json::array(
+             {{{"id", "g"}, {"label", "G"}, {"nodeIds", {"a"}}}, {{"id", "g"}, {"label", "H"}, {"nodeIds", {"b"}}}}),
+         "DUPLICATE_ID", "groups.1.id"},
+        {"a group of an unknown node", nodes, Json::array(),
+         Json::array({{{"label", "G"}, {"nodeIds", {"a", "ghost"}}}}), "BATCH_FAILED", "groups.0.nodeIds.1"},
+        {"a node in an unknown parent", Json::array({{{"label", "A"}}, {{"label", "B"}, {"parentId", "ghost"}}}),
+         Json::array(), Json::array(), "BATCH_FAILED", "nodes.1.parentId"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MappedError error = failure({{"type", "createDocument"},
+                                           {"path", path("records.quillory.json")},
+                                           {"title", "Records"},
+                                           {"nodes", c.nodes},
+                                           {"edges", c.edges},
+                                           {"groups", c.groups}});
+        EXPECT_EQ(error.code, c.code) << error.message;
+        ASSERT_TRUE(error.details);
+        EXPECT_EQ(error.details->value("path", ""), c.path) << error.details->dump();
+    }
+}
+
+TEST_F(AgentCommandHandlerTest, CreateDocumentMakesItsGroupsInOneCall) {
+    const std::string file = path("tiers.quillory.json");
+    const Json created =
+        result({{"type", "createDocument"},
+                {"path", file},
+                {"title", "Tiers"},
+                {"nodes", Json::array({{{"id", "a"}, {"label", "A"}}, {{"id", "b"}, {"label", "B"}}})},
+                {"groups", Json::array({{{"id", "front"}, {"label", "Front"}, {"nodeIds", {"a", "b"}}}})},
+                {"autoLayout", true}});
+    EXPECT_EQ(created["revision"], 1);
+    const Document onDisk = validateDocument(Json::parse(readFile(file)));
+    ASSERT_EQ(onDisk.groups.size(), 1u);
+    EXPECT_EQ(onDisk.groups[0]->id, "front");
+    EXPECT_EQ(onDisk.groups[0]->nodeIds, (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(AgentCommandHandlerTest, ApplyOperationsCommitsAndWritesTheFile) {

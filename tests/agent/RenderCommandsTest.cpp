@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -144,12 +145,13 @@ TEST_F(RenderCommandsTest, RenderDocumentAnswersItsMembers) {
         Json viewport;  // expected when the member is there
     };
     const Case cases[] = {
-        {"png without includeViewport", plain, "png", std::nullopt, imageMembersWith({"path", "revision", "persisted"}),
-         nullptr},
+        {"png without includeViewport", plain, "png", std::nullopt,
+         imageMembersWith({"path", "revision", "persisted", "scale"}), nullptr},
         {"svg with includeViewport and no viewport", plain, "svg", true,
          imageMembersWith({"path", "revision", "persisted", "viewport"}), nullptr},
         {"png with a saved viewport", withView, "png", true,
-         imageMembersWith({"path", "revision", "persisted", "viewport"}), Json{{"x", 10}, {"y", 20}, {"zoom", 1.5}}},
+         imageMembersWith({"path", "revision", "persisted", "scale", "viewport"}),
+         Json{{"x", 10}, {"y", 20}, {"zoom", 1.5}}},
         {"includeViewport false", withView, "svg", false, imageMembersWith({"path", "revision", "persisted"}), nullptr},
     };
     for (const Case& c : cases) {
@@ -210,7 +212,7 @@ TEST_F(RenderCommandsTest, RenderOfAnotherFileWithUnsavedChangesLeavesTheOpenDoc
                              {"format", "png"},
                              {"outputPath", path("other.png")},
                              {"scale", 1}});
-    EXPECT_EQ(memberNames(out), imageMembersWith({"path", "revision", "persisted"}));
+    EXPECT_EQ(memberNames(out), imageMembersWith({"path", "revision", "persisted", "scale"}));
     EXPECT_EQ(out["path"], other);
     EXPECT_EQ(out["revision"], 1);
     EXPECT_EQ(out["persisted"], true);
@@ -223,6 +225,19 @@ TEST_F(RenderCommandsTest, RenderOfAnotherFileWithUnsavedChangesLeavesTheOpenDoc
     EXPECT_EQ(store_.history().pastSize(), 1u);
     // The canvas shows the open document again.
     EXPECT_FALSE(view_.pinned());
+
+    // A preview of the other file by its path reads it from disk too.
+    const Json preview = result({{"type", "previewOperations"},
+                                 {"path", other},
+                                 {"operations", Json::array({addNode("w", "W")})},
+                                 {"outputPath", path("preview.png")},
+                                 {"scale", 1}});
+    EXPECT_EQ(preview["metrics"]["nodeCount"], 4);
+    EXPECT_EQ(preview["changedNodeIds"], Json::array({"w"}));
+    EXPECT_EQ(toJson(store_.document()), before);
+    EXPECT_EQ(store_.filePath(), open);
+    EXPECT_TRUE(store_.dirty());
+    EXPECT_EQ(store_.history().pastSize(), 1u);
 }
 
 TEST_F(RenderCommandsTest, PreviewLeavesTheOpenDocumentAsItWas) {
@@ -240,7 +255,7 @@ TEST_F(RenderCommandsTest, PreviewLeavesTheOpenDocumentAsItWas) {
                              {"theme", "dark"},
                              {"background", {{"type", "theme"}}}});
     EXPECT_EQ(memberNames(out), imageMembersWith({"documentId", "originalRevision", "previewRevision", "changedNodeIds",
-                                                  "changedEdgeIds", "changedGroupIds", "persisted"}));
+                                                  "changedEdgeIds", "changedGroupIds", "persisted", "scale"}));
     EXPECT_EQ(out["originalRevision"], given["revision"]);
     EXPECT_EQ(out["previewRevision"], given["revision"].get<int>() + 1);
     EXPECT_EQ(out["documentId"], given["id"]);
@@ -263,6 +278,29 @@ TEST_F(RenderCommandsTest, PreviewLeavesTheOpenDocumentAsItWas) {
     EXPECT_FALSE(view_.pinned());
     EXPECT_EQ(view_.nodeItem("b"), nullptr);
     EXPECT_EQ(window_.actions, 0);
+}
+
+// Given the file's path instead of the document, the preview works on the
+// document as it is in memory (unsaved changes included), and still leaves
+// it and its file alone.
+TEST_F(RenderCommandsTest, PreviewOfAPathUsesTheDocumentInMemory) {
+    const std::string file = writeDiagram("plan.quillory.json", Json::array({addNode("a", "A")}));
+    ASSERT_TRUE(result({{"type", "openDocument"}, {"path", file}, {"focus", false}}).is_object());
+    const std::string fileBefore = readFile(file);
+    store_.commit(Json::array({addNode("unsaved", "Unsaved")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store_.document().nodes.size() == 2; }));
+
+    const Json out = result({{"type", "previewOperations"},
+                             {"path", file},
+                             {"operations", Json::array({addNode("b", "B")})},
+                             {"outputPath", path("preview.png")}});
+    EXPECT_EQ(out["metrics"]["nodeCount"], 3);
+    EXPECT_EQ(out["changedNodeIds"], Json::array({"b"}));
+    EXPECT_EQ(out["originalRevision"], store_.document().revision);
+    EXPECT_EQ(out["persisted"], false);
+    EXPECT_EQ(readFile(file), fileBefore);
+    EXPECT_EQ(store_.document().nodes.size(), 2u);
+    EXPECT_TRUE(store_.dirty());
 }
 
 // A status written while the preview is on the canvas is newer than the one
@@ -351,6 +389,99 @@ TEST_F(RenderCommandsTest, ScalesOutsideTheRangeAreRefusedByValidation) {
                              {"outputPath", path("scaled.png")},
                              {"scale", 8}});
     EXPECT_EQ(out["width"], 324 * 8);
+}
+
+// One node's export bounds are 324 × 234 canvas units: the scale is the
+// largest that fits the pixels asked for, never above the given or default
+// scale, and the result says which it was.
+TEST_F(RenderCommandsTest, RenderFitsThePngIntoTheSizeGivenAndReportsTheScale) {
+    const std::string file = writeDiagram("plan.quillory.json", Json::array({addNode("a", "A")}));
+    struct Case {
+        const char* name;
+        Json options;
+        int width;
+        int height;
+        double scale;
+    };
+    const Case cases[] = {
+        {"no bound: the default scale", Json::object(), 648, 468, 2},
+        {"width bound", {{"maxWidth", 300}}, 300, 217, 300.0 / 324},
+        {"height bound", {{"maxHeight", 117}}, 162, 117, 0.5},
+        {"both bounds, the tighter wins", {{"maxWidth", 162}, {"maxHeight", 400}}, 162, 117, 0.5},
+        {"bounds larger than the image leave the scale",
+         {{"scale", 1}, {"maxWidth", 1000}, {"maxHeight", 1000}},
+         324,
+         234,
+         1},
+        {"a bound below a given scale", {{"scale", 4}, {"maxWidth", 648}}, 648, 468, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json command = {{"type", "renderDocument"}, {"path", file}, {"format", "png"}, {"outputPath", path("fit.png")}};
+        command.update(c.options);
+        const Json out = result(command);
+        EXPECT_EQ(out["width"], c.width);
+        EXPECT_EQ(out["height"], c.height);
+        EXPECT_NEAR(out.value("scale", 0.0), c.scale, 1e-9);
+        const QImage written(QString::fromStdString(path("fit.png")));
+        EXPECT_EQ(written.size(), QSize(c.width, c.height));
+    }
+}
+
+// With focusNodeIds the image frames those nodes alone; the metrics and the
+// review still cover the whole diagram.
+TEST_F(RenderCommandsTest, FocusDrawsOnlyTheAreaAroundTheNamedNodes) {
+    const auto placed = [](const char* id, double x, double y) {
+        return Json{{"type", "addNode"}, {"node", {{"id", id}, {"label", id}, {"position", {{"x", x}, {"y", y}}}}}};
+    };
+    const std::string file = writeDiagram(
+        "focus.quillory.json", Json::array({placed("a", 0, 0), placed("b", 400, 0), placed("c", 3000, 2000)}));
+    const Json out = result({{"type", "renderDocument"},
+                             {"path", file},
+                             {"format", "png"},
+                             {"outputPath", path("focus.png")},
+                             {"scale", 1},
+                             {"focusNodeIds", {"a", "b"}}});
+    EXPECT_EQ(out["width"], 400 + 180 + 144);
+    EXPECT_EQ(out["height"], 90 + 144);
+    EXPECT_EQ(out["metrics"]["nodeCount"], 3);
+
+    const MappedError error = failure({{"type", "renderDocument"},
+                                       {"path", file},
+                                       {"format", "png"},
+                                       {"outputPath", path("unknown.png")},
+                                       {"focusNodeIds", {"a", "zz"}}});
+    EXPECT_EQ(error.message, "No node to focus on with the ID \"zz\"");
+    EXPECT_FALSE(std::filesystem::exists(path("unknown.png")));
+}
+
+// A file may hold a side that names no handle (written by hand, or by an
+// older build); it renders, the end drawn at its default side, and the
+// review says which end it is.
+TEST_F(RenderCommandsTest, AStoredSideThatNamesNoHandleRendersAndTheReviewNamesIt) {
+    Document document = newDocument({.title = "Plan"});
+    document = applyOperationBatch(
+                   document, Json::array({addNode("a", "A"),
+                                          addNode("b", "B"),
+                                          {{"type", "addEdge"},
+                                           {"edge", {{"id", "e_bad"}, {"sourceNodeId", "a"}, {"targetNodeId", "b"}}}}}))
+                   .document;
+    DiagramEdge edge = *document.edges[0];
+    edge.targetHandle = "east";
+    document.edges[0] = std::make_shared<DiagramEdge>(edge);
+    const std::string file = path("east.quillory.json");
+    std::ofstream(file, std::ios::binary) << writeDocumentFile(document);
+
+    const Json out =
+        result({{"type", "renderDocument"}, {"path", file}, {"format", "png"}, {"outputPath", path("east.png")}});
+    EXPECT_EQ(out["metrics"]["edgeCount"], 1);
+    const Json suggestions = out["review"]["suggestions"];
+    const bool named = std::any_of(suggestions.begin(), suggestions.end(), [](const Json& text) {
+        const std::string line = text.get<std::string>();
+        return line.find("e_bad") != std::string::npos && line.find("\u201ceast\u201d") != std::string::npos &&
+               line.find("target") != std::string::npos;
+    });
+    EXPECT_TRUE(named) << suggestions.dump();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,7 @@ TEST_F(ImageExportTest, PngSizeIsTheBoundsTimesTheScaleRoundedUp) {
         const QImage image(QString::fromStdString(path));
         EXPECT_EQ(image.size(), QSize(c.width, c.height));
         EXPECT_EQ(toJson(result)["mimeType"], "image/png");
-        EXPECT_EQ(toJson(result)["implementation"], std::string(kCanvasRendererIdentifier));
+        EXPECT_EQ(toJson(result)["implementation"], std::string(kRendererIdentifier));
     }
 }
 
@@ -791,9 +792,8 @@ TEST(PngEncoderTest, DecodesToTheSamePixels) {
     EXPECT_THROW(encodePng(QImage()), ExportError);
 }
 
-// Rows of every shape the encoder treats apart: a few pixels (shorter than
-// its four-pixel steps), odd widths, rows longer than deflate's 32 KiB
-// window, in opaque RGB and in RGBA with transparent pixels.
+// Rows of every shape: a few pixels, odd widths, rows longer than deflate's
+// 32 KiB window, in opaque RGB and in RGBA with transparent pixels.
 TEST(PngEncoderTest, DecodesEveryRowShapeToTheSamePixels) {
     enum class Pattern { OneColour, Noise, RepeatedRows, FallingByOne, Transparent };
     const std::pair<Pattern, const char*> patterns[] = {
@@ -870,6 +870,35 @@ TEST(RasterPlanTest, CapsTheLongerSideAndTheArea) {
         EXPECT_EQ(size.capped, c.expected.capped);
     }
     EXPECT_THROW(planRaster(ExportBounds{0, 0, 100, 100, 72}, 0), ExportError);
+}
+
+TEST(RasterPlanTest, FitsTheScaleToTheLargestSidesAsked) {
+    struct Case {
+        const char* name;
+        double scale;
+        std::optional<int> maxWidth;
+        std::optional<int> maxHeight;
+        int width;  // of the raster planned at the fitted scale
+        int height;
+    };
+    // Bounds of 301 × 97 units, awkward quotients on purpose.
+    const Case cases[] = {
+        {"no bounds", 2, std::nullopt, std::nullopt, 602, 194},
+        {"bounds larger than the raster", 2, 1568, 1568, 602, 194},
+        {"width below", 2, 100, std::nullopt, 100, 33},
+        {"height below", 2, std::nullopt, 10, 32, 10},
+        {"one pixel", 8, 1, 1, 1, 1},
+        {"the scale is never raised", 0.5, 16384, 16384, 151, 49},
+    };
+    const ExportBounds bounds{0, 0, 301, 97, 72};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double scale = fitScale(bounds, c.scale, c.maxWidth, c.maxHeight);
+        EXPECT_LE(scale, c.scale);
+        const RasterSize size = planRaster(bounds, scale);
+        EXPECT_EQ(size.width, c.width);
+        EXPECT_EQ(size.height, c.height);
+    }
 }
 
 }  // namespace

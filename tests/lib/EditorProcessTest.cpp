@@ -95,7 +95,8 @@ TEST_F(EditorProcess, RunsEveryCommandAndPersistsAgentChanges) {
     EXPECT_EQ(focused["focused"], true);
 
     // A relative output path is relative to the program's working folder.
-    Json render = result({{"type", "renderDocument"}, {"path", path}, {"format", "png"}, {"outputPath", "x.png"}});
+    Json render =
+        result({{"type", "renderDocument"}, {"path", path}, {"format", "png"}, {"outputPath", workPath("x.png")}});
     EXPECT_EQ(render["revision"], 3);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(workPath("x.png"))).isFile());
 

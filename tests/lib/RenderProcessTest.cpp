@@ -49,6 +49,7 @@ protected:
     }
 };
 
+// A PNG's result also reports the scale it was drawn at.
 const std::set<std::string> kRenderMembers = {"background", "format",     "height", "implementation", "metrics",
                                               "mimeType",   "outputPath", "path",   "persisted",      "review",
                                               "revision",   "theme",      "width"};
@@ -68,7 +69,9 @@ TEST_F(RenderProcess, TheAgentClientWritesAPng) {
     EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
     const Json answer = Json::parse(client.readAllStandardOutput().toStdString());
     const Json out = answer["result"];
-    EXPECT_EQ(memberNames(out), kRenderMembers);
+    std::set<std::string> pngMembers = kRenderMembers;
+    pngMembers.insert("scale");
+    EXPECT_EQ(memberNames(out), pngMembers);
     EXPECT_EQ(out["persisted"], true);
     EXPECT_EQ(out["mimeType"], "image/png");
     EXPECT_EQ(out["implementation"], result({{"type", "getStatus"}})["renderer"]);

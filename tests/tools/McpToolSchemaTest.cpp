@@ -76,10 +76,16 @@ private:
         const std::size_t length = codePoints(text);
         if (schema.contains("minLength") && length < schema.at("minLength").get<std::size_t>()) return false;
         if (schema.contains("maxLength") && length > schema.at("maxLength").get<std::size_t>()) return false;
-        // The one pattern generated: a character that is not white space.
+        // The two patterns generated: a character that is not white space,
+        // and for paths a "/" after any white space.
         if (const auto pattern = schema.find("pattern"); pattern != schema.end()) {
-            EXPECT_EQ(*pattern, "\\S");
-            if (text.find_first_not_of(" \t\r\n\v\f") == std::string::npos) return false;
+            const std::size_t first = text.find_first_not_of(" \t\r\n\v\f");
+            if (*pattern == "\\S") {
+                if (first == std::string::npos) return false;
+            } else {
+                EXPECT_EQ(*pattern, "^\\s*/");
+                if (first == std::string::npos || text[first] != '/') return false;
+            }
         }
         return true;
     }
@@ -154,58 +160,58 @@ TEST(McpToolSchema, GeneratedSchemasAgreeWithTheEditorsValidator) {
         {"openDocument", R"({"path":""})", false},
         {"openDocument", R"({"path":"   "})", false},
         {"openDocument", R"({"path":7})", false},
-        {"openDocument", R"({"path":"a","focus":"no"})", false},
-        {"openDocument", R"({"path":")" + std::string(32000, 'p') + R"("})", true},
-        {"openDocument", R"({"path":")" + std::string(32001, 'p') + R"("})", false},
-        {"createDocument", R"({"path":"a","title":"T"})", true},
-        {"createDocument", R"({"path":"a"})", false},
-        {"createDocument", R"({"path":"a","title":"  "})", false},
-        {"createDocument", R"({"path":"a","title":")" + std::string(1001, 't') + R"("})", false},
-        {"createDocument", R"({"path":"a","title":"T","description":")" + std::string(10001, 'd') + R"("})", false},
-        {"createDocument", R"({"path":"a","title":"T","nodes":[{"label":"A","type":"cloud"}],"autoLayout":true})",
+        {"openDocument", R"({"path":"/a","focus":"no"})", false},
+        {"openDocument", R"({"path":"/)" + std::string(31999, 'p') + R"("})", true},
+        {"openDocument", R"({"path":"/)" + std::string(32000, 'p') + R"("})", false},
+        {"createDocument", R"({"path":"/a","title":"T"})", true},
+        {"createDocument", R"({"path":"/a"})", false},
+        {"createDocument", R"({"path":"/a","title":"  "})", false},
+        {"createDocument", R"({"path":"/a","title":")" + std::string(1001, 't') + R"("})", false},
+        {"createDocument", R"({"path":"/a","title":"T","description":")" + std::string(10001, 'd') + R"("})", false},
+        {"createDocument", R"({"path":"/a","title":"T","nodes":[{"label":"A","type":"cloud"}],"autoLayout":true})",
          true},
-        {"createDocument", R"({"path":"a","title":"T","nodes":[{"type":"cloud"}]})", false},
-        {"createDocument", R"({"path":"a","title":"T","nodes":[{"label":"A","type":"hexagon"}]})", false},
-        {"createDocument", R"({"path":"a","title":"T","nodes":[{"label":"A","size":{"width":0,"height":5}}]})", false},
-        {"createDocument", R"({"path":"a","title":"T","nodes":[{"label":"A","size":{"width":10000,"height":5}}]})",
+        {"createDocument", R"({"path":"/a","title":"T","nodes":[{"type":"cloud"}]})", false},
+        {"createDocument", R"({"path":"/a","title":"T","nodes":[{"label":"A","type":"hexagon"}]})", false},
+        {"createDocument", R"({"path":"/a","title":"T","nodes":[{"label":"A","size":{"width":0,"height":5}}]})", false},
+        {"createDocument", R"({"path":"/a","title":"T","nodes":[{"label":"A","size":{"width":10000,"height":5}}]})",
          true},
-        {"createDocument", R"({"path":"a","title":"T","nodes":[{"label":"A","data":{"stackCount":6}}]})", false},
-        {"createDocument", R"({"path":"a","title":"T","nodes":[{"label":"A","data":{"stackCount":2.5}}]})", false},
-        {"createDocument", R"({"path":"a","title":"T","edges":[{"sourceNodeId":"n1","lineType":"curved"}]})", false},
-        {"createDocument", R"({"path":"a","title":"T","layoutDirection":"UP"})", false},
-        {"createDocument", R"({"path":"a","title":"T","theme":"app","background":{"type":"custom","color":"#fff"}})",
+        {"createDocument", R"({"path":"/a","title":"T","nodes":[{"label":"A","data":{"stackCount":6}}]})", false},
+        {"createDocument", R"({"path":"/a","title":"T","nodes":[{"label":"A","data":{"stackCount":2.5}}]})", false},
+        {"createDocument", R"({"path":"/a","title":"T","edges":[{"sourceNodeId":"n1","lineType":"curved"}]})", false},
+        {"createDocument", R"({"path":"/a","title":"T","layoutDirection":"UP"})", false},
+        {"createDocument", R"({"path":"/a","title":"T","theme":"app","background":{"type":"custom","color":"#fff"}})",
          true},
-        {"createDocument", R"({"path":"a","title":"T","background":{"type":"custom"}})", false},
-        {"createDocument", R"({"path":"a","title":"T","background":{"type":"plaid"}})", false},
-        {"getDocument", R"({"path":"a","includeDocument":true})", true},
+        {"createDocument", R"({"path":"/a","title":"T","background":{"type":"custom"}})", false},
+        {"createDocument", R"({"path":"/a","title":"T","background":{"type":"plaid"}})", false},
+        {"getDocument", R"({"path":"/a","includeDocument":true})", true},
         {"getDocument", R"({"includeDocument":true})", false},
-        {"applyOperations", R"({"path":"a","operations":[{"type":"addNode","node":{"label":"N"}}]})", true},
-        {"applyOperations", R"({"path":"a","operations":[]})", false},
-        {"applyOperations", R"({"path":"a"})", false},
-        {"applyOperations", R"({"path":"a","expectedRevision":-1,"operations":[{"type":"deleteNode","nodeId":"n"}]})",
+        {"applyOperations", R"({"path":"/a","operations":[{"type":"addNode","node":{"label":"N"}}]})", true},
+        {"applyOperations", R"({"path":"/a","operations":[]})", false},
+        {"applyOperations", R"({"path":"/a"})", false},
+        {"applyOperations", R"({"path":"/a","expectedRevision":-1,"operations":[{"type":"deleteNode","nodeId":"n"}]})",
          false},
-        {"applyOperations", R"({"path":"a","expectedRevision":2,"operations":[{"type":"deleteNode","nodeId":"n"}]})",
+        {"applyOperations", R"({"path":"/a","expectedRevision":2,"operations":[{"type":"deleteNode","nodeId":"n"}]})",
          true},
-        {"applyOperations", R"({"path":"a","expectedRevision":1.5,"operations":[{"type":"deleteNode","nodeId":"n"}]})",
+        {"applyOperations", R"({"path":"/a","expectedRevision":1.5,"operations":[{"type":"deleteNode","nodeId":"n"}]})",
          false},
-        {"applyOperations", R"({"path":"a","operations":[{"type":"explode"}]})", false},
-        {"applyOperations", R"({"path":"a","operations":[{"type":"moveNode","nodeId":"n","position":{"x":1}}]})",
+        {"applyOperations", R"({"path":"/a","operations":[{"type":"explode"}]})", false},
+        {"applyOperations", R"({"path":"/a","operations":[{"type":"moveNode","nodeId":"n","position":{"x":1}}]})",
          false},
-        {"applyOperations", R"({"path":"a","operations":[{"type":"alignHorizontal","nodeIds":["a"]}]})", false},
-        {"applyOperations", R"({"path":"a","operations":[{"type":"alignHorizontal","nodeIds":["a","b"]}]})", true},
+        {"applyOperations", R"({"path":"/a","operations":[{"type":"alignHorizontal","nodeIds":["a"]}]})", false},
+        {"applyOperations", R"({"path":"/a","operations":[{"type":"alignHorizontal","nodeIds":["a","b"]}]})", true},
         {"applyOperations",
-         R"({"path":"a","operations":[{"type":"placeRelative","nodeId":"a","relativeTo":"b",)"
+         R"({"path":"/a","operations":[{"type":"placeRelative","nodeId":"a","relativeTo":"b",)"
          R"("position":"behind"}]})",
          false},
-        {"applyOperations", R"({"path":"a","operations":[{"type":"autoLayout","options":{"nodeSpacing":1001}}]})",
+        {"applyOperations", R"({"path":"/a","operations":[{"type":"autoLayout","options":{"nodeSpacing":1001}}]})",
          false},
-        {"applyOperations", R"({"path":"a","operations":[{"type":"updateNode","nodeId":"a","patch":{"label":null}}]})",
+        {"applyOperations", R"({"path":"/a","operations":[{"type":"updateNode","nodeId":"a","patch":{"label":null}}]})",
          false},
         {"applyOperations",
-         R"({"path":"a","operations":[{"type":"setDocumentMetadata","patch":{"description":null,"viewport":null}}]})",
+         R"({"path":"/a","operations":[{"type":"setDocumentMetadata","patch":{"description":null,"viewport":null}}]})",
          true},
         {"applyOperations",
-         R"({"path":"a","operations":[{"type":"setDocumentMetadata","patch":{"viewport":{)"
+         R"({"path":"/a","operations":[{"type":"setDocumentMetadata","patch":{"viewport":{)"
          R"("x":0,"y":0,"zoom":0}}}]})",
          false},
         {"previewOperations",
@@ -215,15 +221,38 @@ TEST(McpToolSchema, GeneratedSchemasAgreeWithTheEditorsValidator) {
          false},
         {"previewOperations", R"({"document":{},"operations":[{"type":"deleteNode","nodeId":"node_a"}]})", false},
         {"previewOperations", withDocument(R"({"document":)", R"(})"), false},
-        {"renderDocument", R"({"path":"a","format":"svg"})", true},
-        {"renderDocument", R"({"path":"a","format":"png","outputPath":"/tmp/x.png","scale":8})", true},
-        {"renderDocument", R"({"path":"a","format":"png","scale":8.5})", false},
-        {"renderDocument", R"({"path":"a","format":"png","scale":0})", false},
-        {"renderDocument", R"({"path":"a"})", false},
-        {"renderDocument", R"({"path":"a","format":"png","theme":"sepia"})", false},
-        {"autoLayout", R"({"path":"a","direction":"DOWN","nodeSpacing":1500,"nodeIds":["n"]})", true},
-        {"autoLayout", R"({"path":"a","nodeSpacing":-1})", false},
-        {"autoLayout", R"({"path":"a","nodeIds":[""]})", false},
+        {"renderDocument", R"({"path":"/a","format":"svg"})", true},
+        {"renderDocument", R"({"path":"/a","format":"png","outputPath":"/tmp/x.png","scale":8})", true},
+        {"renderDocument", R"({"path":"/a","format":"png","scale":8.5})", false},
+        {"renderDocument", R"({"path":"/a","format":"png","scale":0})", false},
+        {"renderDocument", R"({"path":"/a"})", false},
+        {"renderDocument", R"({"path":"/a","format":"png","theme":"sepia"})", false},
+        {"autoLayout", R"({"path":"/a","direction":"DOWN","nodeSpacing":1500,"nodeIds":["n"]})", true},
+        {"autoLayout", R"({"path":"/a","nodeSpacing":-1})", false},
+        {"autoLayout", R"({"path":"/a","nodeIds":[""]})", false},
+        {"renderDocument", R"({"path":"/a","format":"png","maxWidth":1568,"maxHeight":1})", true},
+        {"renderDocument", R"({"path":"/a","format":"png","maxWidth":0})", false},
+        {"renderDocument", R"({"path":"/a","format":"png","maxHeight":16385})", false},
+        {"renderDocument", R"({"path":"/a","format":"png","focusNodeIds":["a","b"]})", true},
+        {"renderDocument", R"({"path":"/a","format":"png","focusNodeIds":[]})", false},
+        {"renderDocument", R"({"path":"a.quillory.json","format":"png"})", false},
+        {"renderDocument", R"({"path":" /a","format":"png","outputPath":"out/x.png"})", false},
+        {"previewOperations", R"({"path":"/a","operations":[{"type":"deleteNode","nodeId":"node_a"}]})", true},
+        {"previewOperations", R"({"operations":[{"type":"deleteNode","nodeId":"node_a"}]})", false},
+        {"previewOperations",
+         withDocument(R"({"path":"/a","document":)", R"(,"operations":[{"type":"deleteNode","nodeId":"node_a"}]})"),
+         false},
+        {"applyOperations",
+         R"({"path":"/a","operations":[{"type":"addEdge","edge":{"sourceNodeId":"a","targetNodeId":"b",)"
+         R"("sourceHandle":"left-source","targetHandle":"top"}}]})",
+         true},
+        {"applyOperations",
+         R"({"path":"/a","operations":[{"type":"updateEdge","edgeId":"e","patch":{"targetHandle":"east"}}]})", false},
+        {"createDocument", R"({"path":"/a","title":"T","edges":[{"sourceHandle":"north"}]})", false},
+        {"createDocument",
+         R"({"path":"/a","title":"T","nodes":[{"id":"n","label":"N"}],"groups":[{"label":"G","nodeIds":["n"]}]})",
+         true},
+        {"createDocument", R"({"path":"/a","title":"T","groups":[{"nodeIds":["n"]}]})", false},
         {"saveDocument", "{}", true},
         {"saveDocument", R"({"path":" "})", false},
         {"focusDocument", "{}", true},
@@ -251,6 +280,8 @@ TEST(McpToolSchema, OneToolPerCommandWithADescriptionAndAnObjectSchema) {
         SCOPED_TRACE(tool.dump().substr(0, 80));
         tools.push_back(tool.at("name").get<std::string>());
         EXPECT_FALSE(tool.at("description").get<std::string>().empty());
+        // Clients cut longer descriptions.
+        EXPECT_LE(tool.at("description").get<std::string>().size(), 2048u);
         EXPECT_EQ(tool.at("inputSchema").at("type"), "object");
         EXPECT_FALSE(tool.at("inputSchema").at("properties").contains("type"));
     }

@@ -1,5 +1,5 @@
 // The MCP reference client (the TypeScript SDK) against quillory-mcp over
-// stdio: connect, list the tools and call three of them. The server starts
+// stdio: connect, list the tools and call them as an agent would. The server starts
 // the editor itself (offscreen) in a private LOCALAPPDATA; the editor is
 // ended by the process ID its discovery file names.
 //
@@ -24,6 +24,13 @@ function editorPid() {
   }
 }
 
+// The pixel size a PNG's header gives.
+function pngSize(base64) {
+  const bytes = Buffer.from(base64, "base64");
+  assert.equal(bytes.subarray(12, 16).toString("latin1"), "IHDR");
+  return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
+}
+
 function resultJson(result) {
   assert.equal(result.isError, false, JSON.stringify(result));
   return JSON.parse(result.content[0].text);
@@ -46,8 +53,11 @@ try {
   assert.deepEqual(
     tools.map((tool) => tool.name),
     ["getStatus", "openDocument", "createDocument", "getDocument", "applyOperations", "previewOperations",
-     "renderDocument", "autoLayout", "saveDocument", "focusDocument", "importDiagram", "exportDiagram"]);
-  for (const tool of tools) assert.equal(tool.inputSchema.type, "object", tool.name);
+      "renderDocument", "autoLayout", "saveDocument", "focusDocument", "importDiagram", "exportDiagram"]);
+  for (const tool of tools) {
+    assert.equal(tool.inputSchema.type, "object", tool.name);
+    assert.ok(tool.description.length <= 2048, tool.name);
+  }
 
   const status = resultJson(await client.callTool({ name: "getStatus", arguments: {} }));
   assert.equal(status.ready, true);
@@ -71,7 +81,60 @@ try {
   });
   assert.equal(conflict.isError, true);
   assert.match(conflict.content[0].text, /^REVISION_CONFLICT: /);
-  console.log("MCP SDK client: initialize, tools/list and three tools passed");
+
+  // A 30-node diagram asked for with no scale or size comes back inline
+  // fitted for a model's viewer.
+  const wide = path.join(appData, "wide.quillory.json");
+  const nodes = Array.from({ length: 30 }, (_, i) => ({ id: `n${i}`, label: `Step ${i}` }));
+  const edges = nodes.slice(1).map((node, i) => ({ sourceNodeId: `n${i}`, targetNodeId: node.id, label: "next" }));
+  resultJson(await client.callTool({
+    name: "createDocument", arguments: { path: wide, title: "Thirty", nodes, edges, autoLayout: true } }));
+  const rendered = await client.callTool({ name: "renderDocument", arguments: { path: wide, format: "png" } });
+  const answer = resultJson(rendered);
+  const image = rendered.content.find((block) => block.type === "image");
+  assert.ok(image, "an inline image");
+  const size = pngSize(image.data);
+  assert.deepEqual(size, { width: answer.width, height: answer.height });
+  assert.ok(Math.max(size.width, size.height) <= 1568, JSON.stringify(size));
+  assert.ok(Math.max(size.width, size.height) >= 1500, JSON.stringify(size));
+  assert.ok(answer.scale < 2, String(answer.scale));
+
+  // Two nodes in focus: an image of about their area, at the scale reported.
+  const { document } = resultJson(await client.callTool({
+    name: "getDocument", arguments: { path: wide, includeDocument: true } }));
+  const pair = document.nodes.filter((node) => node.id === "n0" || node.id === "n1");
+  const left = Math.min(...pair.map((node) => node.position.x));
+  const right = Math.max(...pair.map((node) => node.position.x + node.size.width));
+  const top = Math.min(...pair.map((node) => node.position.y));
+  const bottom = Math.max(...pair.map((node) => node.position.y + node.size.height));
+  const focused = await client.callTool({
+    name: "renderDocument", arguments: { path: wide, format: "png", focusNodeIds: ["n0", "n1"] } });
+  const focus = resultJson(focused);
+  const focusSize = pngSize(focused.content.find((block) => block.type === "image").data);
+  assert.ok(Math.abs(focusSize.width - (right - left + 144) * focus.scale) <= 2, JSON.stringify([focusSize, focus.scale]));
+  assert.ok(Math.abs(focusSize.height - (bottom - top + 144) * focus.scale) <= 2, JSON.stringify([focusSize, focus.scale]));
+  assert.ok(focusSize.width < size.width, JSON.stringify(focusSize));
+
+  // A side that names no handle is refused at once, with the sides there are.
+  const east = await client.callTool({
+    name: "applyOperations",
+    arguments: { path: diagram, operations: [{ type: "addEdge", edge: { sourceNodeId: "a", targetNodeId: "b",
+                                                                          targetHandle: "east" } }] },
+  });
+  assert.equal(east.isError, true);
+  assert.match(east.content[0].text, /^CommandValidationError: /);
+  assert.match(east.content[0].text, /targetHandle/);
+  assert.match(east.content[0].text, /"left-target"/);
+
+  // A file that holds one anyway still renders.
+  const stored = JSON.parse(fs.readFileSync(diagram, "utf8"));
+  stored.edges[0].targetHandle = "east";
+  const eastFile = path.join(appData, "east.quillory.json");
+  fs.writeFileSync(eastFile, JSON.stringify(stored));
+  const eastRender = resultJson(await client.callTool({
+    name: "renderDocument", arguments: { path: eastFile, format: "png" } }));
+  assert.ok(eastRender.review.suggestions.some((line) => line.includes("east")), JSON.stringify(eastRender.review));
+  console.log("MCP SDK client: initialize, tools/list, the tools and fitted images passed");
 } catch (error) {
   failed = true;
   console.error(error);

@@ -19,7 +19,8 @@ constexpr std::string_view kInstructions =
     "renderDocument to see the result: it returns the image, layout metrics and a short review, read the review "
     "and fix what it names. Pass expectedRevision (the revision your last result showed) with every change so that "
     "an edit the person made meanwhile is refused with REVISION_CONFLICT instead of overwritten; then read the "
-    "document again and retry. Failures come back as tool results whose text starts with the error code.";
+    "document again and retry. Paths are absolute. Failures come back as tool results whose text starts with the "
+    "error code.";
 
 // An id is a string or a whole number (JSON-RPC allows null only in errors).
 bool validId(const Json& id) { return id.is_string() || id.is_number_integer() || id.is_number_unsigned(); }

@@ -27,8 +27,9 @@ constexpr ToolText kTools[] = {
      "summary: title, revision, nodes and edges. Set focus to false to leave the window alone. Fails with "
      "UNSAVED_CHANGES, opening nothing, while the open document has unsaved changes."},
     {"createDocument",
-     "Creates a diagram file (overwriting any file at the path) with a title and optional nodes and edges, lays it "
-     "out when autoLayout is true, writes it and opens it. Nodes and edges refer to each other by the IDs you give. "
+     "Creates a diagram file (overwriting any file at the path) with a title and optional nodes, edges and groups, "
+     "lays it out when autoLayout is true, writes it and opens it. Nodes, edges and groups refer to each other by "
+     "the IDs you give. A failure names the record that failed in details.path, such as edges.3.targetNodeId. "
      "Fails with UNSAVED_CHANGES, writing nothing, while the open document has unsaved changes."},
     {"getDocument",
      "Returns the summary of a diagram, opening it when it is not the open one; includeDocument adds the whole "
@@ -40,12 +41,16 @@ constexpr ToolText kTools[] = {
      "made meanwhile is refused with REVISION_CONFLICT instead of overwritten. A file that is not the open one fails "
      "with UNSAVED_CHANGES while the open document has unsaved changes."},
     {"previewOperations",
-     "Shows what a batch of operations would do to the document you give, without changing any file: returns the "
-     "image, measured layout metrics and a short review."},
+     "Shows what a batch of operations would do to the document you give, or to the diagram file at path (read "
+     "as getDocument reads it), without changing any file: returns the image, measured layout metrics and a short "
+     "review. A PNG given neither scale nor maxWidth/maxHeight is fitted "
+     "into 1568 x 1568 pixels; give maxWidth and maxHeight for more (the result reports the scale used)."},
     {"renderDocument",
      "Renders a diagram file to a PNG or SVG image and returns it with measured layout metrics and a short review "
      "of its readability (crossings, overlaps, labels). Render after changing a diagram to see it. While the open "
-     "document has unsaved changes another file is drawn from disk without being opened."},
+     "document has unsaved changes another file is drawn from disk without being opened. A PNG given "
+     "neither scale nor maxWidth/maxHeight is fitted into 1568 x 1568 pixels; give a scale (up to 8) or larger "
+     "maxWidth and maxHeight to see more detail (the result reports the scale used)."},
     {"autoLayout",
      "Lays a diagram (or only the nodes named in nodeIds) out automatically, left to right or top to bottom, and "
      "saves it. Pass expectedRevision to avoid overwriting a change made meanwhile. A file that is not the open one "
@@ -67,16 +72,24 @@ constexpr ToolText kTools[] = {
 
 // Descriptions of the members that recur across commands.
 constexpr ToolText kMembers[] = {
-    {"path", "Path of the diagram file (.quillory.json)."},
+    {"path", "Absolute path of the diagram file (.quillory.json); a relative path is refused."},
     {"expectedRevision",
      "The document revision your last result showed; if the document has changed since, nothing is applied and the "
      "call fails with REVISION_CONFLICT."},
     {"operations", "Operations applied in order, all together or not at all; each is tagged by its type."},
+    {"maxWidth", "Largest PNG width in pixels: the scale is lowered to fit, never raised."},
+    {"maxHeight", "Largest PNG height in pixels: the scale is lowered to fit, never raised."},
+    {"focusNodeIds",
+     "Draw only the area around these nodes (their boxes and the bends of the connectors between them, plus the "
+     "margin), to look closely at one part of a large diagram."},
 };
 
 constexpr std::string_view kOutputPathDescription =
-    "Image file to write. When left out the image goes to a private temporary file that is removed after "
-    "answering; the image itself is returned either way.";
+    "Absolute path of the image file to write. When left out the image goes to a private temporary file that is "
+    "removed after answering; the image itself is returned either way.";
+
+// An absolute path after the leading white space the editor trims.
+constexpr std::string_view kAbsolutePathPattern = "^\\s*/";
 
 // The option of the command union whose `type` is `name`.
 Json commandOption(const Json& commandUnion, std::string_view name) {
@@ -106,6 +119,14 @@ Json inputSchemaFor(const Json& commandUnion, std::string_view name) {
         }
     }
     if (isImageTool(name)) schema["properties"]["outputPath"]["description"] = kOutputPathDescription;
+    // A preview is of the document given or of the file at the path, not both.
+    if (name == "previewOperations") {
+        schema["oneOf"] = Json::array({{{"required", {"document"}}}, {{"required", {"path"}}}});
+    }
+    // The editor refuses relative paths; the pattern says so before a call.
+    for (const char* member : {"path", "outputPath"}) {
+        if (schema["properties"].contains(member)) schema["properties"][member]["pattern"] = kAbsolutePathPattern;
+    }
     return schema;
 }
 

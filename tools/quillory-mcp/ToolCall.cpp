@@ -126,6 +126,13 @@ Json callTool(EditorLink& editor, std::string_view name, const Json& arguments) 
             command["outputPath"] = (folder->path() / (format == "svg" ? "image.svg" : "image.png")).string();
         }
         outputPath = std::string(trimText(stringMember(command, "outputPath")));
+        // A model sees an image at about this size; more pixels only cost it
+        // context. Asking for a scale or a size says otherwise.
+        if (format == "png" && !command.contains("scale") && !command.contains("maxWidth") &&
+            !command.contains("maxHeight")) {
+            command["maxWidth"] = kInlineImageSide;
+            command["maxHeight"] = kInlineImageSide;
+        }
     }
 
     Json response;

@@ -16,6 +16,10 @@ namespace quillory {
 // Images larger than this are written but not returned inline.
 inline constexpr std::size_t kMaxInlineImageBytes = 32 * 1024 * 1024;
 
+// A PNG asked for with neither a scale nor a size is fitted into a square
+// of this side, about the most a model's viewer shows.
+inline constexpr int kInlineImageSide = 1568;
+
 // The text of a tool result when no editor answers.
 inline constexpr std::string_view kEditorNotRunning = "The Quillory editor is not running";
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "canvas/model/HandleSide.h"
 #include "document/JsonText.h"
 
 namespace quillory {
@@ -30,7 +31,7 @@ std::string qualityForScore(int score) {
     return "Needs attention";
 }
 
-LayoutReview reviewLayout(const LayoutMetrics& m) {
+LayoutReview reviewLayout(const LayoutMetrics& m, std::vector<std::string> notes) {
     LayoutReview review;
     int score = 100;
     auto deduct = [&](std::size_t n, int per, int cap, std::string suggestion) {
@@ -88,6 +89,7 @@ LayoutReview reviewLayout(const LayoutMetrics& m) {
         deduct(n, 2, 10, "Check isolated nodes: " + joined(m.isolatedNodeIds, ", ") + ".");
     }
 
+    for (std::string& note : notes) review.suggestions.push_back(std::move(note));
     review.score = std::max(0, score);
     review.quality = qualityForScore(review.score);
 
@@ -116,7 +118,22 @@ LayoutReview reviewLayout(const LayoutMetrics& m) {
 }
 
 LayoutReview reviewLayout(const Document& document, const RenderedGeometry& geometry) {
-    return reviewLayout(computeLayoutMetrics(document, geometry));
+    return reviewLayout(computeLayoutMetrics(document, geometry), unknownHandleNotes(document));
+}
+
+std::vector<std::string> unknownHandleNotes(const Document& document) {
+    std::vector<std::string> notes;
+    const auto note = [&](const DiagramEdge& edge, const std::optional<std::string>& nodeId,
+                          const std::optional<std::string>& handle, std::string_view end) {
+        if (!nodeId || !handle || parseHandleSide(stripHandleSuffix(*handle))) return;
+        notes.push_back("Set the " + std::string(end) + " side of edge \u201c" + edge.id + "\u201d: \u201c" + *handle +
+                        "\u201d names no handle (top, right, bottom or left), so it is drawn at the default side.");
+    };
+    for (const auto& edge : document.edges) {
+        note(*edge, edge->sourceNodeId, edge->sourceHandle, "source");
+        note(*edge, edge->targetNodeId, edge->targetHandle, "target");
+    }
+    return notes;
 }
 
 Json toJson(const LayoutReview& review) {

@@ -24,8 +24,13 @@ struct LayoutReview {
     friend bool operator==(const LayoutReview&, const LayoutReview&) = default;
 };
 
-// Reviews already computed metrics.
-LayoutReview reviewLayout(const LayoutMetrics& metrics);
+// Reviews already computed metrics. `notes` (such as unknownHandleNotes)
+// follow the suggestions the metrics give, and cost no points.
+LayoutReview reviewLayout(const LayoutMetrics& metrics, std::vector<std::string> notes = {});
+
+// One note per connector end whose stored side names no handle: the canvas
+// draws that end at its default side instead.
+std::vector<std::string> unknownHandleNotes(const Document& document);
 
 // Computes the metrics of a (validated) document and its drawn geometry and
 // reviews them.

@@ -34,9 +34,13 @@ const DiagramNode* findNode(const NodeIndex& index, const std::optional<std::str
     return it == index.end() ? nullptr : it->second;
 }
 
+// A stored side that names no handle counts as none stored, so the end is
+// drawn at its default side rather than the connector left out.
 std::optional<std::string> storedSide(const std::optional<std::string>& handle) {
     if (!handle) return std::nullopt;
-    return stripHandleSuffix(*handle);
+    std::string side = stripHandleSuffix(*handle);
+    if (!parseHandleSide(side)) return std::nullopt;
+    return side;
 }
 
 std::optional<Point> referencePoint(const NodeIndex& index, const std::optional<std::string>& nodeId,

@@ -203,6 +203,36 @@ TEST(LayoutReview, DeductionsInOrderAndTheScoreStopsAtZero) {
               "with shape decoration or overflow their nodes: n1, n2, n3. Check isolated nodes: i.");
 }
 
+// Ends whose stored side names no handle are listed, one note each; sides
+// with their kind after them are handles, and free ends have no side.
+TEST(LayoutReview, NotesEveryEndWhoseSideNamesNoHandle) {
+    const auto edge = [](std::string id, std::optional<std::string> source, std::optional<std::string> target) {
+        DiagramEdge e = makeEdge(std::move(id), "a", "b");
+        e.sourceHandle = std::move(source);
+        e.targetHandle = std::move(target);
+        return e;
+    };
+    DiagramEdge free = testing::makeFreeEdge("free", {0, 0}, {10, 10});
+    free.sourceHandle = "east";
+    const Document document = makeDocument({makeNode("a", 0, 0), makeNode("b", 400, 0)},
+                                           {edge("fine", "left-source", "top"), edge("bad", "east", "center"),
+                                            edge("target", std::nullopt, "right-sideways"), free});
+    const std::vector<std::string> want = {
+        "Set the source side of edge \u201cbad\u201d: \u201ceast\u201d names no handle (top, right, bottom or left), "
+        "so it is drawn at the default side.",
+        "Set the target side of edge \u201cbad\u201d: \u201ccenter\u201d names no handle (top, right, bottom or left), "
+        "so it is drawn at the default side.",
+        "Set the target side of edge \u201ctarget\u201d: \u201cright-sideways\u201d names no handle (top, right, "
+        "bottom "
+        "or left), so it is drawn at the default side.",
+    };
+    EXPECT_EQ(unknownHandleNotes(document), want);
+    // The notes follow the metrics' suggestions and cost nothing.
+    const LayoutReview review = reviewLayout(tidy(), unknownHandleNotes(document));
+    EXPECT_EQ(review.score, 100);
+    EXPECT_EQ(review.suggestions, want);
+}
+
 TEST(LayoutReview, QualityWords) {
     struct Case {
         int score;

@@ -254,8 +254,9 @@ TEST(CanvasScene, StoredSidesWinAndLoseTheirSuffix) {
 
     auto both = makeEdge("e", "A", "B");
     both.sourceHandle = "bottom-target";
+    // A side that names no handle gives way to the default.
     both.targetHandle = "sideways";
-    EXPECT_EQ(chooseSides(document, both, 2), (SideChoice{"bottom", "sideways"}));
+    EXPECT_EQ(chooseSides(document, both, 2), (SideChoice{"bottom", "top"}));
 
     // A self-loop computes no default: both ends attach at the first handle.
     EXPECT_EQ(chooseSides(document, makeEdge("loop", "A", "A")), (SideChoice{}));

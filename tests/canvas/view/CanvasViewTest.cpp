@@ -122,10 +122,10 @@ TEST_F(CanvasViewTest, DrawsTheScenesEntriesInOrderAndEveryRoute) {
          makeDocument({child, makeNode("parent", 0, 0), makeNode("other", 600, 0)}),
          {"parent", "other", "child"},
          {}},
-        {"ASideThatNamesNoHandleIsNotDrawn",
+        {"ASideThatNamesNoHandleIsDrawnAtTheDefaultSide",
          makeDocument({makeNode("a", 0, 0), makeNode("b", 400, 100)}, {center, makeEdge("ab", "a", "b")}),
          {"a", "b"},
-         {"ab"}},
+         {"center", "ab"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,13 +143,14 @@ TEST_F(CanvasViewTest, DrawsTheScenesEntriesInOrderAndEveryRoute) {
     }
 }
 
-TEST_F(CanvasViewTest, AConnectorToNoHandleIsReportedMissing) {
+// A stored file with a side that names no handle still renders.
+TEST_F(CanvasViewTest, AConnectorToNoHandleIsDrawnAndReady) {
     DiagramEdge center = makeEdge("center", "a", "b");
     center.targetHandle = "center";
     const Document document = makeDocument({makeNode("a", 0, 0), makeNode("b", 400, 100)}, {center});
     load(document);
     const ReadinessResult result = checkReadiness(store_.document(), {}, view_.renderSnapshot());
-    EXPECT_EQ(result.problems, std::vector<std::string>{"missing edges: center"});
+    EXPECT_EQ(result.problems, std::vector<std::string>{});
 }
 
 TEST_F(CanvasViewTest, StampFollowsCommitsUndoAndThemes) {
