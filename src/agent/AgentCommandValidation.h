@@ -1,6 +1,6 @@
 #pragma once
 
-// The command table of the agent channel: the ten kinds of command an agent
+// The command table of the agent channel: the kinds of command an agent
 // may send, each member with its type, limits and default, checked with the
 // shared validation layer so that an operation inside a command reports the
 // same issue it would report on its own, located from the command's root.
@@ -21,6 +21,8 @@ inline constexpr double kMaxCommandOperations = 1000;
 inline constexpr double kMaxCreateNodes = 1000;
 inline constexpr double kMaxCreateEdges = 5000;
 inline constexpr double kMaxRenderScale = 8;
+inline constexpr double kMaxAgentNameLength = 200;
+inline constexpr double kMaxIntentLength = 2000;
 
 // The failure of command validation. Agents receive its name as the
 // response's error `code` ("CommandValidationError") and its message, the

@@ -42,6 +42,7 @@
 #include "store/DocumentChange.h"
 #include "store/DocumentFiles.h"
 #include "store/DocumentHistory.h"
+#include "store/EditLog.h"
 
 template <typename T>
 class QPromise;
@@ -65,6 +66,11 @@ struct CommitOptions {
     // looked at the open file before queueing use it to make sure the batch
     // lands on that file.
     std::function<std::optional<std::string>(const std::optional<std::string>& filePath)> precondition;
+    // The agent's name, recorded as the step's source and named in the
+    // status line once its change is saved; absent for an unnamed agent.
+    std::optional<std::string> agentName = std::nullopt;
+    // What the batch is for, in the agent's or editor's words; recorded with the step.
+    std::optional<std::string> intent = std::nullopt;
 };
 
 class DocumentStore : public QObject {
@@ -86,6 +92,11 @@ public:
     bool dirty() const { return dirty_; }
     // Undo (past, oldest first) and redo (future, next first) entries.
     const DocumentHistory& history() const { return history_; }
+    // Who made each revision since the document was opened, loaded or created.
+    const EditLog& editLog() const { return editLog_; }
+    // The document as it was at `revision`: the current one, or an entry of
+    // the undo or redo history; nothing when no entry has that revision.
+    std::optional<Document> documentAtRevision(std::int64_t revision) const;
     const std::string& status() const { return status_; }
     bool conflict() const { return conflict_; }
     const std::optional<std::int64_t>& lastSavedModifiedMs() const { return lastSavedModifiedMs_; }
@@ -149,7 +160,8 @@ private:
     void runCommit(const std::shared_ptr<QPromise<BatchResult>>& promise, const BatchFunction& batch,
                    const CommitOptions& options);
     void persistCommit(const std::shared_ptr<QPromise<BatchResult>>& promise, const BatchResult& result,
-                       const Document& previous, bool previousDirty, const DocumentHistory& previousHistory);
+                       const Document& previous, bool previousDirty, const DocumentHistory& previousHistory,
+                       const std::optional<std::string>& agentName);
 
     // The change queue. A started task calls finishTask() exactly once.
     void enqueue(Task task);
@@ -163,6 +175,8 @@ private:
     void runInBackground(Work work, Then then);
 
     void rollBack(Document document, bool dirty, DocumentHistory history);
+    // Records an undo or redo from `before` to the current document.
+    void recordPersonStep(const char* kind, const Document& before);
     void notify(StoreFields fields, const DocumentChange& change = DocumentChange::all());
 
     DocumentFiles& files_;
@@ -170,6 +184,7 @@ private:
     std::optional<std::string> filePath_;
     bool dirty_ = false;
     DocumentHistory history_;
+    EditLog editLog_;
     std::string status_ = "Ready";
     bool conflict_ = false;
     std::optional<std::int64_t> lastSavedModifiedMs_;
