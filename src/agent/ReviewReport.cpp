@@ -61,11 +61,13 @@ ReviewReport reviewDocument(const Document& document, const RenderedGeometry& ge
     if (!measurer.measure) return report;
 
     const int score = report.review.score;
+    const std::size_t elements = std::max<std::size_t>(1, document.nodes.size() + document.edges.size());
+    const int mostTries = static_cast<int>(std::min<std::size_t>(kMostRepairTries, kRepairElementBudget / elements));
     int tries = 0;
     std::vector<LayoutFinding*> repaired;
     for (LayoutFinding& finding : report.findings) {
         for (const Json& candidate : finding.candidates) {
-            if (tries == kMostRepairTries) break;
+            if (tries >= mostTries) break;
             ++tries;
             const auto result = measureRepaired(document, candidate, measurer);
             if (result && result->score >= score && !stillThere(finding, result->findings)) {

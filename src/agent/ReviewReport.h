@@ -6,6 +6,7 @@
 // and the repairs of one report together never lower it either. A change
 // is reported as the difference of the reports before and after it.
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -33,8 +34,10 @@ struct ReviewReport {
 };
 
 // Candidate repairs tried per report at most; findings beyond are reported
-// with their message alone. Each try measures the whole document once.
+// with their message alone. Each try measures the whole document once, so a
+// large document gets fewer: this many nodes and edges measured in all.
 inline constexpr int kMostRepairTries = 24;
+inline constexpr std::size_t kRepairElementBudget = 12000;
 
 // The report of `document` (validated) drawn as `geometry`.
 ReviewReport reviewDocument(const Document& document, const RenderedGeometry& geometry,

@@ -126,20 +126,16 @@ private:
         }
     }
 
-    // Ways to draw a connector anew: without its bends, without its chosen
-    // sides, then on each pair of facing or parallel sides.
+    // Ways to draw a connector anew: without its bends, then on each pair of
+    // facing or parallel sides (a stored side cannot be cleared, only chosen).
     std::vector<Json> rerouteCandidates(const DiagramEdge& edge) const {
         std::vector<Json> candidates;
         const auto patch = [&edge](Json changes) {
             return Json::array({Json{{"type", "updateEdge"}, {"edgeId", edge.id}, {"patch", std::move(changes)}}});
         };
-        if (edge.controlPoints && !edge.controlPoints->empty()) candidates.push_back(patch({{"controlPoints", nullptr}}));
+        const bool bent = edge.controlPoints && !edge.controlPoints->empty();
+        if (bent) candidates.push_back(patch({{"controlPoints", Json::array()}}));
         if (!edge.sourceNodeId || !edge.targetNodeId) return candidates;
-        if (edge.sourceHandle || edge.targetHandle) {
-            Json changes = {{"sourceHandle", nullptr}, {"targetHandle", nullptr}};
-            if (edge.controlPoints && !edge.controlPoints->empty()) changes["controlPoints"] = nullptr;
-            candidates.push_back(patch(std::move(changes)));
-        }
         const SideChoice current = chooseSides(document_, edge);
         static constexpr std::pair<const char*, const char*> kSides[] = {
             {"bottom", "top"}, {"top", "bottom"}, {"right", "left"},  {"left", "right"},
@@ -148,7 +144,7 @@ private:
         for (const auto& [source, target] : kSides) {
             if (current.sourceHandle == source && current.targetHandle == target) continue;
             Json changes = {{"sourceHandle", source}, {"targetHandle", target}};
-            if (edge.controlPoints && !edge.controlPoints->empty()) changes["controlPoints"] = nullptr;
+            if (bent) changes["controlPoints"] = Json::array();
             candidates.push_back(patch(std::move(changes)));
         }
         return candidates;
