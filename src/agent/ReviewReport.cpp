@@ -10,26 +10,29 @@ namespace quillory {
 namespace {
 
 struct Measured {
+    Document document;
     LayoutMetrics metrics;
     int score = 0;
-    std::vector<LayoutFinding> findings;
 };
 
 // Applies `operations` to a copy of `document` and measures the result;
 // nothing when the batch is refused.
-std::optional<Measured> measureRepaired(const Document& document, const Json& operations,
-                                        const GeometryMeasurer& measurer) {
-    Document repaired;
+std::optional<Measured> measureRepaired(const Document& document, const RenderedGeometry& before,
+                                        const Json& operations, const GeometryMeasurer& measurer) {
+    BatchResult batch;
     try {
-        repaired = applyOperationBatch(document, operations).document;
+        batch = applyOperationBatch(document, operations);
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    const RenderedGeometry geometry = measurer.measure(repaired);
     Measured out;
-    out.metrics = computeLayoutMetrics(repaired, geometry);
+    out.document = std::move(batch.document);
+    const RenderedGeometry geometry =
+        measurer.measureChanged
+            ? measurer.measureChanged(out.document, before, batch.changedNodeIds, batch.changedEdgeIds)
+            : measurer.measure(out.document);
+    out.metrics = computeLayoutMetrics(out.document, geometry);
     out.score = reviewLayout(out.metrics).score;
-    out.findings = findLayoutProblems(repaired, geometry, out.metrics);
     return out;
 }
 
@@ -66,11 +69,13 @@ ReviewReport reviewDocument(const Document& document, const RenderedGeometry& ge
     int tries = 0;
     std::vector<LayoutFinding*> repaired;
     for (LayoutFinding& finding : report.findings) {
+        if (tries >= mostTries) break;
+        if (finding.candidates.empty() && finding.propose) finding.candidates = finding.propose();
         for (const Json& candidate : finding.candidates) {
             if (tries >= mostTries) break;
             ++tries;
-            const auto result = measureRepaired(document, candidate, measurer);
-            if (result && result->score >= score && !stillThere(finding, result->findings)) {
+            const auto result = measureRepaired(document, geometry, candidate, measurer);
+            if (result && result->score >= score && !stillFound(result->document, result->metrics, finding)) {
                 finding.repair = candidate;
                 repaired.push_back(&finding);
                 break;
@@ -80,7 +85,7 @@ ReviewReport reviewDocument(const Document& document, const RenderedGeometry& ge
     // Repairs that each help may still get in each other's way: the last
     // ones go until all that are left together keep the score.
     while (repaired.size() > 1) {
-        const auto together = measureRepaired(document, allRepairs(report.findings), measurer);
+        const auto together = measureRepaired(document, geometry, allRepairs(report.findings), measurer);
         if (together && together->score >= score) break;
         repaired.back()->repair.reset();
         repaired.pop_back();

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "agent/review/LayoutFindings.h"
@@ -25,6 +26,12 @@ namespace quillory {
 struct GeometryMeasurer {
     std::function<RenderedGeometry(const Document&)> measure;
     LabelFit fitLabel;
+    // The geometry of a document that differs from the one `before` was
+    // measured for only in the nodes and edges named; when empty, repairs
+    // are measured in full.
+    std::function<RenderedGeometry(const Document&, const RenderedGeometry& before,
+                                   const std::vector<std::string>& nodeIds, const std::vector<std::string>& edgeIds)>
+        measureChanged;
 };
 
 struct ReviewReport {
@@ -37,7 +44,7 @@ struct ReviewReport {
 // with their message alone. Each try measures the whole document once, so a
 // large document gets fewer: this many nodes and edges measured in all.
 inline constexpr int kMostRepairTries = 24;
-inline constexpr std::size_t kRepairElementBudget = 12000;
+inline constexpr std::size_t kRepairElementBudget = 500;
 
 // The report of `document` (validated) drawn as `geometry`.
 ReviewReport reviewDocument(const Document& document, const RenderedGeometry& geometry,

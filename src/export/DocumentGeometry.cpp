@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 
 #include "canvas/model/CanvasScene.h"
@@ -75,6 +76,75 @@ GeometrySource documentGeometrySource(const Document& document) {
 
 RenderedGeometry measureDocumentGeometry(const Document& document) {
     return measureGeometry(documentGeometrySource(document));
+}
+
+RenderedGeometry measureChangedGeometry(const Document& document, const RenderedGeometry& before,
+                                        const std::vector<std::string>& nodeIds,
+                                        const std::vector<std::string>& edgeIds) {
+    const std::unordered_set<std::string_view> nodes(nodeIds.begin(), nodeIds.end());
+    std::unordered_set<std::string_view> edges(edgeIds.begin(), edgeIds.end());
+    // Connectors between the same two nodes spread around each other, so a
+    // change to one may move the others.
+    std::unordered_set<std::string> pairs;
+    for (const EdgePtr& edge : document.edges) {
+        if (edges.count(edge->id) > 0) pairs.insert(pairKey(*edge));
+    }
+    for (const EdgePtr& edge : document.edges) {
+        const bool atChangedNode = (edge->sourceNodeId && nodes.count(*edge->sourceNodeId) > 0) ||
+                                   (edge->targetNodeId && nodes.count(*edge->targetNodeId) > 0);
+        if (atChangedNode || (!pairs.empty() && pairs.count(pairKey(*edge)) > 0)) edges.insert(edge->id);
+    }
+    std::unordered_map<std::string_view, const RenderedEdge*> drawnBefore;
+    drawnBefore.reserve(before.edges.size());
+    for (const RenderedEdge& drawn : before.edges) drawnBefore.emplace(drawn.id, &drawn);
+    const std::unordered_set<std::string_view> issuesBefore(before.nodeContentIssueIds.begin(),
+                                                            before.nodeContentIssueIds.end());
+
+    const CanvasScene scene = buildCanvasScene(document, CanvasSceneOptions{});
+    std::unordered_map<std::string_view, const CanvasNodeEntry*> ends;
+    ends.reserve(scene.nodes.size());
+    for (const CanvasNodeEntry& entry : scene.nodes) ends.emplace(entry.id, &entry);
+    const auto end = [&ends](const std::string& id) -> const CanvasNodeEntry* {
+        const auto found = ends.find(id);
+        return found == ends.end() ? nullptr : found->second;
+    };
+
+    GeometrySource redrawn;
+    RenderedGeometry geometry;
+    geometry.edges.reserve(scene.connectors.size());
+    // Kept connectors are copied in place; redrawn ones are measured
+    // together afterwards and put into the places left for them.
+    std::vector<std::size_t> places;
+    for (const ConnectorEntry& entry : scene.connectors) {
+        const auto kept = drawnBefore.find(entry.id);
+        if (edges.count(entry.id) == 0 && kept != drawnBefore.end()) {
+            geometry.edges.push_back(*kept->second);
+            continue;
+        }
+        ConnectorDrawing drawing = connectorDrawing(entry, end(entry.source), end(entry.target), ResolvedTheme::Light);
+        if (!drawing.drawn) continue;
+        places.push_back(geometry.edges.size());
+        geometry.edges.emplace_back();
+        redrawn.connectors.push_back({entry.id, std::move(drawing.path), drawing.labelBounds});
+    }
+    for (const CanvasNodeEntry& entry : scene.nodes) {
+        if (entry.type != kDiagramNodeEntryType) continue;
+        if (nodes.count(entry.id) == 0) {
+            if (issuesBefore.count(entry.id) > 0) geometry.nodeContentIssueIds.push_back(entry.id);
+            continue;
+        }
+        const auto* data = std::get_if<DiagramNodeEntryData>(&entry.data);
+        if (!data || data->label.empty()) continue;
+        const auto label = labelBox(nodeDisplayList(entry, ResolvedTheme::Light));
+        if (!label) continue;
+        if (hasNodeContentIssue(data->nodeType, toBox(*label),
+                                Box{entry.position.x, entry.position.y, entry.width, entry.height})) {
+            geometry.nodeContentIssueIds.push_back(entry.id);
+        }
+    }
+    RenderedGeometry measured = measureGeometry(redrawn);
+    for (std::size_t i = 0; i < places.size(); ++i) geometry.edges[places[i]] = std::move(measured.edges[i]);
+    return geometry;
 }
 
 std::optional<Size> fittingNodeSize(const DiagramNode& node) {

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "document/Document.h"
 #include "export/GeometryCapture.h"
@@ -22,6 +23,16 @@ GeometrySource documentGeometrySource(const Document& document);
 
 // measureGeometry of documentGeometrySource.
 RenderedGeometry measureDocumentGeometry(const Document& document);
+
+// The geometry of `document` when it differs from the one `before` was
+// measured for only in the nodes and edges named: connectors at those nodes,
+// those connectors and the others between the same two nodes are drawn
+// again, the named nodes' labels measured again, and everything else is
+// taken from `before`. Equal to measureDocumentGeometry(document) as long as
+// the ids name every node and edge that changed.
+RenderedGeometry measureChangedGeometry(const Document& document, const RenderedGeometry& before,
+                                        const std::vector<std::string>& nodeIds,
+                                        const std::vector<std::string>& edgeIds);
 
 // The smallest size, no smaller than the node's own on either side, at
 // which the node's label, laid out with the canvas's own text layout, stays

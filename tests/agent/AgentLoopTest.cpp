@@ -61,7 +61,7 @@ protected:
         view_.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
         handler_.setRenderer(&renderer_);
-        handler_.setGeometryMeasurer({measureDocumentGeometry, fittingNodeSize});
+        handler_.setGeometryMeasurer({measureDocumentGeometry, fittingNodeSize, measureChangedGeometry});
     }
 
     std::string path(const char* name) const { return folder_.filePath(QString::fromUtf8(name)).toStdString(); }

@@ -15,7 +15,7 @@
 namespace quillory {
 namespace {
 
-const GeometryMeasurer kMeasurer{measureDocumentGeometry, fittingNodeSize};
+const GeometryMeasurer kMeasurer{measureDocumentGeometry, fittingNodeSize, measureChangedGeometry};
 
 Json node(const std::string& id, const std::string& label, double x, double y, double width = 160,
           double height = 70) {
@@ -203,6 +203,36 @@ TEST(ReviewReportTest, AllRepairsTogetherNeverLowerTheScore) {
         EXPECT_GE(after.review.score, before.review.score);
     }
     EXPECT_GT(repaired, 0);
+}
+
+// Measuring again only what a batch touched gives what measuring the whole
+// document gives, for moves, resizes and connector changes.
+TEST(ReviewReportTest, MeasuringWhatChangedEqualsMeasuringEverything) {
+    const Document document = testing::makeSampleDocument({.nodeCount = 40, .edgeCount = 70, .groupCount = 3, .seed = 5});
+    const RenderedGeometry before = measureDocumentGeometry(document);
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<std::size_t> nodeIndex(0, document.nodes.size() - 1);
+    std::uniform_int_distribution<std::size_t> edgeIndex(0, document.edges.size() - 1);
+    std::uniform_real_distribution<double> place(-200, 1500);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const DiagramNode& moved = *document.nodes[nodeIndex(random)];
+        const DiagramEdge& rerouted = *document.edges[edgeIndex(random)];
+        const Json operations = Json::array({
+            {{"type", "moveNode"}, {"nodeId", moved.id}, {"position", {{"x", place(random)}, {"y", place(random)}}}},
+            {{"type", "resizeNode"},
+             {"nodeId", document.nodes[nodeIndex(random)]->id},
+             {"size", {{"width", 40 + place(random) / 10}, {"height", 30}}}},
+            {{"type", "updateEdge"},
+             {"edgeId", rerouted.id},
+             {"patch", {{"sourceHandle", "bottom"}, {"targetHandle", "top"}, {"controlPoints", Json::array()}}}},
+        });
+        const BatchResult batch = applyOperationBatch(document, operations);
+        const RenderedGeometry changed =
+            measureChangedGeometry(batch.document, before, batch.changedNodeIds, batch.changedEdgeIds);
+        const RenderedGeometry full = measureDocumentGeometry(batch.document);
+        EXPECT_EQ(toJson(changed), toJson(full));
+    }
 }
 
 TEST(ReviewReportTest, TheDeltaPairsEveryMetricAndListsFindingsThatCameAndWent) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -65,6 +66,11 @@ public:
         for (const RenderedEdge& drawn : geometry.edges) drawn_.emplace(drawn.id, &drawn);
     }
 
+    std::vector<LayoutFinding> buildGroupFindings() {
+        groupFrames();
+        return std::move(findings_);
+    }
+
     std::vector<LayoutFinding> build() {
         overlappingNodes();
         connectorsThroughNodes();
@@ -104,7 +110,7 @@ private:
 
     LayoutFinding& add(const char* kind, std::vector<std::string> ids, std::vector<std::string> labels,
                        std::string message) {
-        findings_.push_back({kind, std::move(ids), std::move(labels), std::move(message), {}, std::nullopt});
+        findings_.push_back({kind, std::move(ids), std::move(labels), std::move(message), {}, {}, std::nullopt});
         return findings_.back();
     }
 
@@ -128,7 +134,7 @@ private:
 
     // Ways to draw a connector anew: without its bends, then on each pair of
     // facing or parallel sides (a stored side cannot be cleared, only chosen).
-    std::vector<Json> rerouteCandidates(const DiagramEdge& edge) const {
+    static std::vector<Json> rerouteCandidates(const DiagramEdge& edge) {
         std::vector<Json> candidates;
         const auto patch = [&edge](Json changes) {
             return Json::array({Json{{"type", "updateEdge"}, {"edgeId", edge.id}, {"patch", std::move(changes)}}});
@@ -136,13 +142,12 @@ private:
         const bool bent = edge.controlPoints && !edge.controlPoints->empty();
         if (bent) candidates.push_back(patch({{"controlPoints", Json::array()}}));
         if (!edge.sourceNodeId || !edge.targetNodeId) return candidates;
-        const SideChoice current = chooseSides(document_, edge);
         static constexpr std::pair<const char*, const char*> kSides[] = {
             {"bottom", "top"}, {"top", "bottom"}, {"right", "left"},  {"left", "right"},
             {"bottom", "bottom"}, {"top", "top"}, {"right", "right"}, {"left", "left"},
         };
         for (const auto& [source, target] : kSides) {
-            if (current.sourceHandle == source && current.targetHandle == target) continue;
+            if (edge.sourceHandle == source && edge.targetHandle == target) continue;
             Json changes = {{"sourceHandle", source}, {"targetHandle", target}};
             if (bent) changes["controlPoints"] = Json::array();
             candidates.push_back(patch(std::move(changes)));
@@ -156,15 +161,53 @@ private:
             if (!found) continue;
             std::vector<std::string> crossed;
             if (const auto drawn = drawn_.find(id); drawn != drawn_.end()) {
+                // The tested points by grid cell, so that each node reads
+                // only the points near it.
                 const std::vector<Point>& points = drawn->second->points;
+                constexpr double kCell = 64;
+                const auto cellOf = [](double v) { return static_cast<std::int64_t>(std::floor(v / kCell)); };
+                const auto key = [](std::int64_t cx, std::int64_t cy) { return cx * 1000003 + cy; };
+                std::unordered_map<std::int64_t, std::vector<Point>> cells;
+                double left = 0, top = 0, right = -1, bottom = -1;
+                for (std::size_t i = 2; i + 2 < points.size(); ++i) {
+                    const Point p = points[i];
+                    if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+                    cells[key(cellOf(p.x), cellOf(p.y))].push_back(p);
+                    if (right < left) {
+                        left = right = p.x;
+                        top = bottom = p.y;
+                    }
+                    left = std::min(left, p.x);
+                    right = std::max(right, p.x);
+                    top = std::min(top, p.y);
+                    bottom = std::max(bottom, p.y);
+                }
                 for (const NodePtr& other : document_.nodes) {
+                    const Box box = nodeBox(*other);
+                    if (!(box.x <= right && box.x + box.width >= left && box.y <= bottom && box.y + box.height >= top))
+                        continue;
                     if (other->id == found->sourceNodeId || other->id == found->targetNodeId) continue;
-                    for (std::size_t i = 2; i + 2 < points.size(); ++i) {
-                        if (isInsideShrunkNode(points[i], *other)) {
-                            crossed.push_back(nodeLabel(other->id));
-                            break;
+                    bool inside = false;
+                    const double cellCount = (box.width / kCell + 2) * (box.height / kCell + 2);
+                    if (!(cellCount <= static_cast<double>(points.size()))) {
+                        // A node larger than the route reads its points directly.
+                        for (std::size_t i = 2; !inside && i + 2 < points.size(); ++i) {
+                            inside = isInsideShrunkNode(points[i], *other);
                         }
                     }
+                    for (std::int64_t cx = cellOf(box.x); !inside && cellCount <= static_cast<double>(points.size()) && cx <= cellOf(box.x + box.width); ++cx) {
+                        for (std::int64_t cy = cellOf(box.y); !inside && cy <= cellOf(box.y + box.height); ++cy) {
+                            const auto cell = cells.find(key(cx, cy));
+                            if (cell == cells.end()) continue;
+                            for (const Point p : cell->second) {
+                                if (isInsideShrunkNode(p, *other)) {
+                                    inside = true;
+                                    break;
+                                }
+                            }
+                        }
+                    }
+                    if (inside) crossed.push_back(nodeLabel(other->id));
                 }
             }
             std::string through;
@@ -172,7 +215,7 @@ private:
             LayoutFinding& finding =
                 add(kConnectorThroughNodeFinding, {id}, {edgeLabel(id)},
                     edgeLabel(id) + " passes through " + (through.empty() ? "an unrelated node" : through) + ".");
-            finding.candidates = rerouteCandidates(*found);
+            finding.propose = [connector = *found] { return rerouteCandidates(connector); };
         }
     }
 
@@ -182,11 +225,17 @@ private:
             const std::string b = edgeLabel(pair[1]);
             LayoutFinding& finding =
                 add(kOverlappingConnectorsFinding, {pair[0], pair[1]}, {a, b}, a + " runs along " + b + ".");
+            std::vector<DiagramEdge> both;
             for (const std::string& id : pair) {
-                if (const DiagramEdge* found = edge(id)) {
-                    for (Json& candidate : rerouteCandidates(*found)) finding.candidates.push_back(std::move(candidate));
-                }
+                if (const DiagramEdge* found = edge(id)) both.push_back(*found);
             }
+            finding.propose = [both = std::move(both)] {
+                std::vector<Json> candidates;
+                for (const DiagramEdge& one : both) {
+                    for (Json& candidate : rerouteCandidates(one)) candidates.push_back(std::move(candidate));
+                }
+                return candidates;
+            };
         }
     }
 
@@ -194,7 +243,7 @@ private:
         for (const std::string& id : metrics_.excessiveDetourEdgeIds) {
             LayoutFinding& finding = add(kDetourFinding, {id}, {edgeLabel(id)},
                                          edgeLabel(id) + " takes a long way round between its ends.");
-            if (const DiagramEdge* found = edge(id)) finding.candidates = rerouteCandidates(*found);
+            if (const DiagramEdge* found = edge(id)) finding.propose = [connector = *found] { return rerouteCandidates(connector); };
         }
     }
 
@@ -206,11 +255,13 @@ private:
                 add(kLabelOverflowFinding, {id}, {nodeLabel(id)},
                     "The label of " + nodeLabel(id) + " overflows its node or collides with its shape's lines.");
             if (!fit_) continue;
-            const std::optional<Size> size = fit_(*found);
-            if (!size || *size == found->size) continue;
-            finding.candidates.push_back(Json::array({Json{{"type", "resizeNode"},
-                                                           {"nodeId", id},
-                                                           {"size", {{"width", size->width}, {"height", size->height}}}}}));
+            finding.propose = [fit = fit_, node = *found]() -> std::vector<Json> {
+                const std::optional<Size> size = fit(node);
+                if (!size || *size == node.size) return {};
+                return {Json::array({Json{{"type", "resizeNode"},
+                                          {"nodeId", node.id},
+                                          {"size", {{"width", size->width}, {"height", size->height}}}}})};
+            };
         }
     }
 
@@ -302,6 +353,34 @@ private:
 std::vector<LayoutFinding> findLayoutProblems(const Document& document, const RenderedGeometry& geometry,
                                               const LayoutMetrics& metrics, const LabelFit& fit) {
     return FindingBuilder(document, geometry, metrics, fit).build();
+}
+
+bool stillFound(const Document& document, const LayoutMetrics& metrics, const LayoutFinding& finding) {
+    const auto listed = [&finding](const std::vector<std::string>& ids) {
+        return !finding.ids.empty() && std::find(ids.begin(), ids.end(), finding.ids.front()) != ids.end();
+    };
+    const std::string& kind = finding.kind;
+    if (kind == kOverlappingNodesFinding) {
+        return std::any_of(metrics.overlappingNodes.begin(), metrics.overlappingNodes.end(),
+                           [&](const OverlappingNodePair& pair) {
+                               return std::vector<std::string>(pair.nodeIds.begin(), pair.nodeIds.end()) == finding.ids;
+                           });
+    }
+    if (kind == kOverlappingConnectorsFinding) {
+        return std::any_of(metrics.overlappingEdgePairs.begin(), metrics.overlappingEdgePairs.end(),
+                           [&](const std::array<std::string, 2>& pair) {
+                               return std::vector<std::string>(pair.begin(), pair.end()) == finding.ids;
+                           });
+    }
+    if (kind == kConnectorThroughNodeFinding) return listed(metrics.edgeNodeIntersectionIds);
+    if (kind == kDetourFinding) return listed(metrics.excessiveDetourEdgeIds);
+    if (kind == kLabelOverflowFinding) return listed(metrics.nodeContentIssueIds);
+    if (kind == kCrowdedLabelFinding) return listed(metrics.crowdedEdgeLabelIds);
+    if (kind == kIsolatedNodeFinding) return metrics.nodeCount > 1 && listed(metrics.isolatedNodeIds);
+    const RenderedGeometry none;
+    const std::vector<LayoutFinding> groups = FindingBuilder(document, none, metrics, {}).buildGroupFindings();
+    return std::any_of(groups.begin(), groups.end(),
+                       [&](const LayoutFinding& other) { return other.sameProblem(finding); });
 }
 
 Json toJson(const LayoutFinding& finding) {

@@ -36,6 +36,9 @@ struct LayoutFinding {
     // Operation lists that may fix the problem, the least change first;
     // empty where no deterministic fix exists.
     std::vector<Json> candidates;
+    // Where proposing costs (fitting a label measures text), the proposals
+    // are made only when asked for; empty otherwise.
+    std::function<std::vector<Json>()> propose;
     // The candidate that was tried and found to fix it, when one was.
     std::optional<Json> repair;
 
@@ -52,6 +55,11 @@ using LabelFit = std::function<std::optional<Size>(const DiagramNode&)>;
 // group frames. With `fit` empty, label overflows get no candidates.
 std::vector<LayoutFinding> findLayoutProblems(const Document& document, const RenderedGeometry& geometry,
                                               const LayoutMetrics& metrics, const LabelFit& fit = {});
+
+// Whether `finding` is still a problem of `document` as measured by
+// `metrics`: read from the metrics' lists, or for group frames from the
+// frames drawn for the document.
+bool stillFound(const Document& document, const LayoutMetrics& metrics, const LayoutFinding& finding);
 
 // {"kind", "ids", "labels", "message", "repair"?}
 Json toJson(const LayoutFinding& finding);
