@@ -251,6 +251,7 @@ TEST(McpToolSchema, OneToolPerCommandWithADescriptionAndAnObjectSchema) {
         SCOPED_TRACE(tool.dump().substr(0, 80));
         tools.push_back(tool.at("name").get<std::string>());
         EXPECT_FALSE(tool.at("description").get<std::string>().empty());
+        EXPECT_LE(tool.at("description").get<std::string>().size(), 2048u);
         EXPECT_EQ(tool.at("inputSchema").at("type"), "object");
         EXPECT_FALSE(tool.at("inputSchema").at("properties").contains("type"));
     }

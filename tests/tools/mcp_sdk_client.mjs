@@ -1,5 +1,5 @@
 // The MCP reference client (the TypeScript SDK) against quillory-mcp over
-// stdio: connect, list the tools and call three of them. The server starts
+// stdio: connect, list the tools and call four of them. The server starts
 // the editor itself (offscreen) in a private LOCALAPPDATA; the editor is
 // ended by the process ID its discovery file names.
 //
@@ -46,7 +46,7 @@ try {
   assert.deepEqual(
     tools.map((tool) => tool.name),
     ["getStatus", "openDocument", "createDocument", "getDocument", "applyOperations", "previewOperations",
-     "renderDocument", "autoLayout", "saveDocument", "focusDocument"]);
+     "renderDocument", "autoLayout", "saveDocument", "focusDocument", "getHistory", "getChanges"]);
   for (const tool of tools) assert.equal(tool.inputSchema.type, "object", tool.name);
 
   const status = resultJson(await client.callTool({ name: "getStatus", arguments: {} }));
@@ -71,7 +71,11 @@ try {
   });
   assert.equal(conflict.isError, true);
   assert.match(conflict.content[0].text, /^REVISION_CONFLICT: /);
-  console.log("MCP SDK client: initialize, tools/list and three tools passed");
+
+  // The steps name this client, by the name it gave when it connected.
+  const history = resultJson(await client.callTool({ name: "getHistory", arguments: { path: diagram } }));
+  assert.deepEqual(history.steps.map((step) => step.source), ["quillory-sdk-check", "quillory-sdk-check"]);
+  console.log("MCP SDK client: initialize, tools/list and four tools passed");
 } catch (error) {
   failed = true;
   console.error(error);

@@ -26,25 +26,40 @@ constexpr ToolText kTools[] = {
      "summary: title, revision, nodes and edges. Set focus to false to leave the window alone."},
     {"createDocument",
      "Creates a diagram file (overwriting any file at the path) with a title and optional nodes and edges, lays it "
-     "out when autoLayout is true, writes it and opens it. Nodes and edges refer to each other by the IDs you give."},
+     "out when autoLayout is true, writes it and opens it. Nodes and edges refer to each other by the IDs you give. "
+     "review: true adds the review of the new diagram."},
     {"getDocument",
      "Returns the summary of a diagram, opening it when it is not the open one; includeDocument adds the whole "
      "document record (positions, sizes, styles)."},
     {"applyOperations",
      "Changes a diagram with a batch of operations (add, update, move, delete, arrange, lay out), applied all "
      "together or not at all and saved at once. Pass expectedRevision, the revision you last read, so that a change "
-     "made meanwhile is refused with REVISION_CONFLICT instead of overwritten."},
+     "made meanwhile is refused with REVISION_CONFLICT instead of overwritten; its details list what changed since "
+     "and who changed it. Add review: true to get the metrics, review and findings of the result and reviewDelta "
+     "(each metric before and after, findings that appeared and disappeared), measured as the canvas draws it, "
+     "without an image."},
     {"previewOperations",
      "Shows what a batch of operations would do to the document you give, without changing any file: returns the "
-     "image, measured layout metrics and a short review."},
+     "image, measured layout metrics, a short review and findings."},
     {"renderDocument",
      "Renders a diagram file to a PNG or SVG image and returns it with measured layout metrics and a short review "
-     "of its readability (crossings, overlaps, labels). Render after changing a diagram to see it."},
+     "of its readability (crossings, overlaps, labels), and findings: one per problem, naming the elements by ID and "
+     "label, with a repair (operations for applyOperations) where a safe fix exists. Render after changing a "
+     "diagram to see it."},
     {"autoLayout",
      "Lays a diagram (or only the nodes named in nodeIds) out automatically, left to right or top to bottom, and "
-     "saves it. Pass expectedRevision to avoid overwriting a change made meanwhile."},
+     "saves it. Pass expectedRevision to avoid overwriting a change made meanwhile; review: true adds the review of "
+     "the result and what the layout changed in it."},
     {"saveDocument", "Saves the open document to its own path, or to a new path which then becomes its path."},
     {"focusDocument", "Brings the editor window to the front with focus, opening the named diagram first."},
+    {"getHistory",
+     "Lists the steps that made each revision of the open diagram since it was opened: revision, kind (change, undo "
+     "or redo), source (\"person\" or the agent's name), the intent given with the batch, the time and the changed "
+     "node, edge and group IDs."},
+    {"getChanges",
+     "Answers what changed in a diagram since sinceRevision (a revision still in its undo history): the nodes, edges "
+     "and groups added, removed or changed, a changed one field by field (before and after), with the steps that "
+     "made the changes and who made them. Use it after REVISION_CONFLICT, or to see what the person did."},
 };
 
 // Descriptions of the members that recur across commands.
@@ -54,6 +69,14 @@ constexpr ToolText kMembers[] = {
      "The document revision your last result showed; if the document has changed since, nothing is applied and the "
      "call fails with REVISION_CONFLICT."},
     {"operations", "Operations applied in order, all together or not at all; each is tagged by its type."},
+    {"review",
+     "true: answer also with metrics, review and findings of the result and reviewDelta against the document "
+     "before the batch."},
+    {"agentName",
+     "Your name, recorded as the source of the change and shown in the editor's status line; defaults to the MCP "
+     "client's name."},
+    {"intent", "What the change is for, in a few words; recorded with the step (see getHistory)."},
+    {"sinceRevision", "A revision of the diagram still in its undo history, such as the one your last result showed."},
 };
 
 constexpr std::string_view kOutputPathDescription =
