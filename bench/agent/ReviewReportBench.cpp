@@ -40,7 +40,7 @@ void BM_ComputeLayoutMetrics(benchmark::State& state) {
     const RenderedGeometry geometry = measureDocumentGeometry(document);
     for (auto _ : state) benchmark::DoNotOptimize(computeLayoutMetrics(document, geometry));
 }
-BENCHMARK(BM_ComputeLayoutMetrics)->Args({200, 300})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeLayoutMetrics)->Args({200, 300})->Args({1000, 5000})->Unit(benchmark::kMillisecond);
 
 void BM_FindLayoutProblems(benchmark::State& state) {
     const Document& document = sample(state);
@@ -48,7 +48,7 @@ void BM_FindLayoutProblems(benchmark::State& state) {
     const LayoutMetrics metrics = computeLayoutMetrics(document, geometry);
     for (auto _ : state) benchmark::DoNotOptimize(findLayoutProblems(document, geometry, metrics, fittingNodeSize));
 }
-BENCHMARK(BM_FindLayoutProblems)->Args({200, 300})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindLayoutProblems)->Args({200, 300})->Args({1000, 5000})->Unit(benchmark::kMillisecond);
 
 void BM_ReviewDocument(benchmark::State& state) {
     const Document& document = sample(state);
@@ -57,7 +57,7 @@ void BM_ReviewDocument(benchmark::State& state) {
         benchmark::DoNotOptimize(reviewDocument(document, measureDocumentGeometry(document), measurer));
     }
 }
-BENCHMARK(BM_ReviewDocument)->Args({200, 300})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReviewDocument)->Args({200, 300})->Args({1000, 5000})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillory

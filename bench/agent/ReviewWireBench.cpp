@@ -168,11 +168,11 @@ void BM_ApplyOperations(benchmark::State& state) {
     timed(state, [&] {
         // Back and forth, so that every batch changes the document.
         const double dx = (step++ % 2 == 0) ? 37 : 0;
-        Json command = {{"type", "applyOperations"},
-                        {"path", path},
-                        {"operations", Json::array({{{"type", "moveNode"},
-                                                     {"nodeId", moved["id"]},
-                                                     {"position", {{"x", x + dx}, {"y", y}}}}})}};
+        Json command = {
+            {"type", "applyOperations"},
+            {"path", path},
+            {"operations",
+             Json::array({{{"type", "moveNode"}, {"nodeId", moved["id"]}, {"position", {{"x", x + dx}, {"y", y}}}}})}};
         if (review) command["review"] = true;
         result = send(command);
     });

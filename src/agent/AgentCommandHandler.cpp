@@ -684,8 +684,8 @@ void AgentCommandHandler::getChanges(const Json& command, CommandCallback done) 
         [this, path, since, done] {
             if (!store_.documentAtRevision(since)) {
                 throw CommandFailure("Revision " + std::to_string(since) + " of " + path +
-                                     " is not in the history; revision " +
-                                     std::to_string(store_.document().revision) + " is open");
+                                     " is not in the history; revision " + std::to_string(store_.document().revision) +
+                                     " is open");
             }
             const Json found = changesSince(store_, since);
             Json out = Json::object();

@@ -26,7 +26,8 @@ Schema expectedRevision() { return integer().min(0); }
 // Who sends a batch and why, and whether its answer carries the review of
 // the result: members every batch command may carry.
 std::vector<Field> batchExtras() {
-    return {optionalField("review", boolean()), optionalField("agentName", trimmedText().min(1).max(kMaxAgentNameLength)),
+    return {optionalField("review", boolean()),
+            optionalField("agentName", trimmedText().min(1).max(kMaxAgentNameLength)),
             optionalField("intent", text().max(kMaxIntentLength))};
 }
 
@@ -62,9 +63,10 @@ Schema buildCommandSchema() {
                  }))},
             {"getDocument",
              command("getDocument", {field("path", pathSchema()), optionalField("includeDocument", boolean())})},
-            {"applyOperations", command("applyOperations", withBatchExtras({field("path", pathSchema()),
-                                                                            optionalField("expectedRevision", expectedRevision()),
-                                                                            field("operations", operationList())}))},
+            {"applyOperations",
+             command("applyOperations", withBatchExtras({field("path", pathSchema()),
+                                                         optionalField("expectedRevision", expectedRevision()),
+                                                         field("operations", operationList())}))},
             {"previewOperations",
              command("previewOperations",
                      {
@@ -86,16 +88,14 @@ Schema buildCommandSchema() {
                          optionalField("theme", commandTheme()),
                          optionalField("background", backgroundSchema()),
                      })},
-            {"autoLayout",
-             command("autoLayout",
-                     withBatchExtras({
-                         field("path", pathSchema()),
-                         optionalField("expectedRevision", expectedRevision()),
-                         defaulted("direction", layoutDirection(), "RIGHT"),
-                         optionalField("nodeSpacing", number().min(0)),
-                         optionalField("layerSpacing", number().min(0)),
-                         optionalField("nodeIds", list(text().min(1))),
-                     }))},
+            {"autoLayout", command("autoLayout", withBatchExtras({
+                                                     field("path", pathSchema()),
+                                                     optionalField("expectedRevision", expectedRevision()),
+                                                     defaulted("direction", layoutDirection(), "RIGHT"),
+                                                     optionalField("nodeSpacing", number().min(0)),
+                                                     optionalField("layerSpacing", number().min(0)),
+                                                     optionalField("nodeIds", list(text().min(1))),
+                                                 }))},
             {"saveDocument", command("saveDocument", {optionalField("path", pathSchema())})},
             {"focusDocument", command("focusDocument", {optionalField("path", pathSchema())})},
             {"getHistory", command("getHistory", {field("path", pathSchema())})},

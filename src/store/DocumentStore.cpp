@@ -325,8 +325,7 @@ void DocumentStore::runCommit(const std::shared_ptr<QPromise<BatchResult>>& prom
 }
 
 void DocumentStore::persistCommit(const std::shared_ptr<QPromise<BatchResult>>& promise, const BatchResult& result,
-                                  const Document& previous, bool previousDirty,
-                                  const DocumentHistory& previousHistory,
+                                  const Document& previous, bool previousDirty, const DocumentHistory& previousHistory,
                                   const std::optional<std::string>& agentName) {
     if (!filePath_) {
         rollBack(previous, previousDirty, previousHistory);

@@ -187,7 +187,8 @@ TEST_F(AgentLoopTest, ABatchWithoutReviewAnswersAsBefore) {
 
     const Json plain =
         result({{"type", "applyOperations"}, {"path", file}, {"operations", created["findings"][0]["repair"]}});
-    for (const char* name : {"metrics", "review", "findings", "reviewDelta"}) EXPECT_FALSE(plain.contains(name)) << name;
+    for (const char* name : {"metrics", "review", "findings", "reviewDelta"})
+        EXPECT_FALSE(plain.contains(name)) << name;
     const Json laidOut = result({{"type", "autoLayout"}, {"path", file}, {"review", true}});
     EXPECT_EQ(laidOut["reviewDelta"]["metrics"]["overlappingNodes"]["before"], Json::array());
     EXPECT_TRUE(laidOut.contains("findings"));
@@ -210,14 +211,13 @@ TEST_F(AgentLoopTest, StepsNameThePersonAndEachAgent) {
 
     drag(QPointF(80, 40), QPointF(80, 240));
     waitForRevision(2);
-    const Json renamed = result({{"type", "applyOperations"},
-                                 {"path", file},
-                                 {"agentName", "beta"},
-                                 {"intent", "rename"},
-                                 {"expectedRevision", 2},
-                                 {"operations", Json::array({{{"type", "updateNode"},
-                                                              {"nodeId", "b"},
-                                                              {"patch", {{"label", "Billing"}}}}})}});
+    const Json renamed = result(
+        {{"type", "applyOperations"},
+         {"path", file},
+         {"agentName", "beta"},
+         {"intent", "rename"},
+         {"expectedRevision", 2},
+         {"operations", Json::array({{{"type", "updateNode"}, {"nodeId", "b"}, {"patch", {{"label", "Billing"}}}}})}});
     EXPECT_EQ(renamed["newRevision"], 3);
     EXPECT_EQ(store_.status(), "beta saved revision 3");
     drag(QPointF(480, 40), QPointF(480, 340));
@@ -236,10 +236,10 @@ TEST_F(AgentLoopTest, StepsNameThePersonAndEachAgent) {
 
     // alpha still holds revision 1.
     const MappedError conflict = failure({{"type", "applyOperations"},
-                                         {"path", file},
-                                         {"agentName", "alpha"},
-                                         {"expectedRevision", 1},
-                                         {"operations", Json::array({moveNode("a", 0, 0)})}});
+                                          {"path", file},
+                                          {"agentName", "alpha"},
+                                          {"expectedRevision", 1},
+                                          {"operations", Json::array({moveNode("a", 0, 0)})}});
     EXPECT_EQ(conflict.code, "REVISION_CONFLICT");
     ASSERT_TRUE(conflict.details);
     const Json& details = (*conflict.details)["details"];
@@ -260,7 +260,8 @@ TEST_F(AgentLoopTest, StepsNameThePersonAndEachAgent) {
     ASSERT_EQ(changes["changes"]["nodes"]["changed"].size(), 1u);
     EXPECT_EQ(changes["changes"]["nodes"]["changed"][0]["id"], "b");
     EXPECT_EQ(changes["changes"]["nodes"]["changed"][0]["fields"].size(), 1u);
-    EXPECT_EQ(changes["changes"]["edges"], (Json{{"added", Json::array()}, {"removed", Json::array()}, {"changed", Json::array()}}));
+    EXPECT_EQ(changes["changes"]["edges"],
+              (Json{{"added", Json::array()}, {"removed", Json::array()}, {"changed", Json::array()}}));
 
     // The new, empty document is still in the history; a revision never made is not.
     const Json all = result({{"type", "getChanges"}, {"path", file}, {"sinceRevision", 0}});

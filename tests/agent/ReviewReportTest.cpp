@@ -17,8 +17,7 @@ namespace {
 
 const GeometryMeasurer kMeasurer{measureDocumentGeometry, fittingNodeSize, measureChangedGeometry};
 
-Json node(const std::string& id, const std::string& label, double x, double y, double width = 160,
-          double height = 70) {
+Json node(const std::string& id, const std::string& label, double x, double y, double width = 160, double height = 70) {
     return Json{{"type", "addNode"},
                 {"node",
                  {{"id", id},
@@ -115,8 +114,8 @@ const KindCase kKindCases[] = {
      }},
     {kIsolatedNodeFinding, false,
      [](double offset) {
-         return Json::array({node("a", "A", 0, 0), node("b", "B", 400, 0), node("lonely", "Lonely", 200, 300 + 50 * offset),
-                             edge("e", "a", "b")});
+         return Json::array({node("a", "A", 0, 0), node("b", "B", 400, 0),
+                             node("lonely", "Lonely", 200, 300 + 50 * offset), edge("e", "a", "b")});
      }},
 };
 
@@ -184,15 +183,18 @@ TEST(ReviewReportTest, AllRepairsTogetherNeverLowerTheScore) {
     int repaired = 0;
     for (std::uint64_t seed = 1; seed <= 8; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
-        Document document = testing::makeSampleDocument({.nodeCount = 24, .edgeCount = 30, .groupCount = 3, .seed = seed});
+        Document document =
+            testing::makeSampleDocument({.nodeCount = 24, .edgeCount = 30, .groupCount = 3, .seed = seed});
         // Pull the grid together so that boxes and routes run into each other.
         std::mt19937_64 random(seed);
         std::uniform_real_distribution<double> jitter(-60, 60);
         Json moves = Json::array();
         for (const NodePtr& n : document.nodes) {
-            moves.push_back({{"type", "moveNode"},
-                             {"nodeId", n->id},
-                             {"position", {{"x", n->position.x * 0.6 + jitter(random)}, {"y", n->position.y * 0.6 + jitter(random)}}}});
+            moves.push_back(
+                {{"type", "moveNode"},
+                 {"nodeId", n->id},
+                 {"position",
+                  {{"x", n->position.x * 0.6 + jitter(random)}, {"y", n->position.y * 0.6 + jitter(random)}}}});
         }
         document = applyOperationBatch(document, moves).document;
         const ReviewReport before = report(document);
@@ -208,7 +210,8 @@ TEST(ReviewReportTest, AllRepairsTogetherNeverLowerTheScore) {
 // Measuring again only what a batch touched gives what measuring the whole
 // document gives, for moves, resizes and connector changes.
 TEST(ReviewReportTest, MeasuringWhatChangedEqualsMeasuringEverything) {
-    const Document document = testing::makeSampleDocument({.nodeCount = 40, .edgeCount = 70, .groupCount = 3, .seed = 5});
+    const Document document =
+        testing::makeSampleDocument({.nodeCount = 40, .edgeCount = 70, .groupCount = 3, .seed = 5});
     const RenderedGeometry before = measureDocumentGeometry(document);
     std::mt19937_64 random(7);
     std::uniform_int_distribution<std::size_t> nodeIndex(0, document.nodes.size() - 1);

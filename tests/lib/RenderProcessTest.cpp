@@ -49,9 +49,9 @@ protected:
     }
 };
 
-const std::set<std::string> kRenderMembers = {"background", "format",     "height", "implementation", "metrics",
-                                              "mimeType",   "outputPath", "path",   "persisted",      "review",
-                                              "revision",   "theme",      "width"};
+const std::set<std::string> kRenderMembers = {"background", "findings", "format",     "height", "implementation",
+                                              "metrics",    "mimeType", "outputPath", "path",   "persisted",
+                                              "review",     "revision", "theme",      "width"};
 
 TEST_F(RenderProcess, TheAgentClientWritesAPng) {
     startEditor();

@@ -211,7 +211,8 @@ TEST(McpSession, TheClientsNameIsTheAgentNameOfItsBatches) {
     EXPECT_FALSE(editor.commands[2].contains("agentName"));
 
     McpSession nameless(editor, "0.1.0");
-    nameless.handle(request("initialize", {{"protocolVersion", "2025-06-18"}, {"capabilities", Json::object()}}).dump());
+    nameless.handle(
+        request("initialize", {{"protocolVersion", "2025-06-18"}, {"capabilities", Json::object()}}).dump());
     callTool(nameless, "applyOperations", {{"path", "/d/a.quillory.json"}, {"operations", operations}});
     EXPECT_FALSE(editor.commands.back().contains("agentName"));
 }

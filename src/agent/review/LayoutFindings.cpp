@@ -56,13 +56,57 @@ Json shiftNodes(const std::vector<const DiagramNode*>& nodes, const Shift& shift
     return operations;
 }
 
+// Node boxes by grid cell, for finding the nodes a point lies in. A box
+// too large for its cells is kept apart and read for every point.
+class NodeGrid {
+public:
+    explicit NodeGrid(const Document& document) {
+        for (std::size_t i = 0; i < document.nodes.size(); ++i) {
+            const DiagramNode& node = *document.nodes[i];
+            const double right = node.position.x + node.size.width;
+            const double bottom = node.position.y + node.size.height;
+            const bool finite = std::isfinite(node.position.x) && std::isfinite(node.position.y) &&
+                                std::isfinite(right) && std::isfinite(bottom);
+            if (!finite) continue;
+            const double cells = (node.size.width / kCell + 2) * (node.size.height / kCell + 2);
+            if (cells > kMostCellsPerNode) {
+                large_.push_back(i);
+                continue;
+            }
+            for (std::int64_t cx = cellOf(node.position.x); cx <= cellOf(right); ++cx) {
+                for (std::int64_t cy = cellOf(node.position.y); cy <= cellOf(bottom); ++cy) {
+                    cells_[key(cx, cy)].push_back(i);
+                }
+            }
+        }
+    }
+
+    // Calls `visit` with the index of each node whose cells hold `p`, and of each large one.
+    template <typename Visit>
+    void forEachNear(Point p, Visit visit) const {
+        for (const std::size_t index : large_) visit(index);
+        const auto cell = cells_.find(key(cellOf(p.x), cellOf(p.y)));
+        if (cell == cells_.end()) return;
+        for (const std::size_t index : cell->second) visit(index);
+    }
+
+private:
+    static constexpr double kCell = 128;
+    static constexpr double kMostCellsPerNode = 256;
+    static std::int64_t cellOf(double v) { return static_cast<std::int64_t>(std::floor(v / kCell)); }
+    static std::int64_t key(std::int64_t cx, std::int64_t cy) { return cx * 1000003 + cy; }
+
+    std::unordered_map<std::int64_t, std::vector<std::size_t>> cells_;
+    std::vector<std::size_t> large_;
+};
+
 class FindingBuilder {
 public:
     FindingBuilder(const Document& document, const RenderedGeometry& geometry, const LayoutMetrics& metrics,
                    const LabelFit& fit)
         : document_(document), metrics_(metrics), fit_(fit) {
         for (const NodePtr& node : document.nodes) nodes_.emplace(node->id, node.get());
-        for (const EdgePtr& edge : document.edges) edges_.emplace(edge->id, edge.get());
+        for (const EdgePtr& edge : document.edges) edges_.emplace(edge->id, &edge);
         for (const RenderedEdge& drawn : geometry.edges) drawn_.emplace(drawn.id, &drawn);
     }
 
@@ -90,7 +134,12 @@ private:
     }
     const DiagramEdge* edge(const std::string& id) const {
         const auto found = edges_.find(id);
-        return found == edges_.end() ? nullptr : found->second;
+        return found == edges_.end() ? nullptr : found->second->get();
+    }
+    // The shared record, for proposals made later.
+    EdgePtr sharedEdge(const std::string& id) const {
+        const auto found = edges_.find(id);
+        return found == edges_.end() ? nullptr : *found->second;
     }
 
     std::string nodeLabel(const std::string& id) const {
@@ -121,8 +170,8 @@ private:
             if (!first || !second) continue;
             const std::string a = nodeLabel(first->id);
             const std::string b = nodeLabel(second->id);
-            LayoutFinding& finding = add(kOverlappingNodesFinding, {first->id, second->id}, {a, b},
-                                         a + " and " + b + " overlap.");
+            LayoutFinding& finding =
+                add(kOverlappingNodesFinding, {first->id, second->id}, {a, b}, a + " and " + b + " overlap.");
             // The later node moves, then the earlier one, each the shortest way out.
             for (const auto& [fixed, moved] : {std::pair{first, second}, std::pair{second, first}}) {
                 for (const Shift& shift : clearingShifts(nodeBox(*fixed), nodeBox(*moved))) {
@@ -143,8 +192,8 @@ private:
         if (bent) candidates.push_back(patch({{"controlPoints", Json::array()}}));
         if (!edge.sourceNodeId || !edge.targetNodeId) return candidates;
         static constexpr std::pair<const char*, const char*> kSides[] = {
-            {"bottom", "top"}, {"top", "bottom"}, {"right", "left"},  {"left", "right"},
-            {"bottom", "bottom"}, {"top", "top"}, {"right", "right"}, {"left", "left"},
+            {"bottom", "top"},    {"top", "bottom"}, {"right", "left"},  {"left", "right"},
+            {"bottom", "bottom"}, {"top", "top"},    {"right", "right"}, {"left", "left"},
         };
         for (const auto& [source, target] : kSides) {
             if (edge.sourceHandle == source && edge.targetHandle == target) continue;
@@ -161,61 +210,30 @@ private:
             if (!found) continue;
             std::vector<std::string> crossed;
             if (const auto drawn = drawn_.find(id); drawn != drawn_.end()) {
-                // The tested points by grid cell, so that each node reads
-                // only the points near it.
                 const std::vector<Point>& points = drawn->second->points;
-                constexpr double kCell = 64;
-                const auto cellOf = [](double v) { return static_cast<std::int64_t>(std::floor(v / kCell)); };
-                const auto key = [](std::int64_t cx, std::int64_t cy) { return cx * 1000003 + cy; };
-                std::unordered_map<std::int64_t, std::vector<Point>> cells;
-                double left = 0, top = 0, right = -1, bottom = -1;
+                const DiagramNode* source = found->sourceNodeId ? node(*found->sourceNodeId) : nullptr;
+                const DiagramNode* target = found->targetNodeId ? node(*found->targetNodeId) : nullptr;
+                std::vector<std::size_t> inside;
                 for (std::size_t i = 2; i + 2 < points.size(); ++i) {
                     const Point p = points[i];
                     if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-                    cells[key(cellOf(p.x), cellOf(p.y))].push_back(p);
-                    if (right < left) {
-                        left = right = p.x;
-                        top = bottom = p.y;
-                    }
-                    left = std::min(left, p.x);
-                    right = std::max(right, p.x);
-                    top = std::min(top, p.y);
-                    bottom = std::max(bottom, p.y);
+                    nodeGrid().forEachNear(p, [&](std::size_t index) {
+                        const DiagramNode& other = *document_.nodes[index];
+                        if (&other == source || &other == target) return;
+                        if (std::find(inside.begin(), inside.end(), index) != inside.end()) return;
+                        if (isInsideShrunkNode(p, other)) inside.push_back(index);
+                    });
                 }
-                for (const NodePtr& other : document_.nodes) {
-                    const Box box = nodeBox(*other);
-                    if (!(box.x <= right && box.x + box.width >= left && box.y <= bottom && box.y + box.height >= top))
-                        continue;
-                    if (other->id == found->sourceNodeId || other->id == found->targetNodeId) continue;
-                    bool inside = false;
-                    const double cellCount = (box.width / kCell + 2) * (box.height / kCell + 2);
-                    if (!(cellCount <= static_cast<double>(points.size()))) {
-                        // A node larger than the route reads its points directly.
-                        for (std::size_t i = 2; !inside && i + 2 < points.size(); ++i) {
-                            inside = isInsideShrunkNode(points[i], *other);
-                        }
-                    }
-                    for (std::int64_t cx = cellOf(box.x); !inside && cellCount <= static_cast<double>(points.size()) && cx <= cellOf(box.x + box.width); ++cx) {
-                        for (std::int64_t cy = cellOf(box.y); !inside && cy <= cellOf(box.y + box.height); ++cy) {
-                            const auto cell = cells.find(key(cx, cy));
-                            if (cell == cells.end()) continue;
-                            for (const Point p : cell->second) {
-                                if (isInsideShrunkNode(p, *other)) {
-                                    inside = true;
-                                    break;
-                                }
-                            }
-                        }
-                    }
-                    if (inside) crossed.push_back(nodeLabel(other->id));
-                }
+                // Named in document order.
+                std::sort(inside.begin(), inside.end());
+                for (const std::size_t index : inside) crossed.push_back(nodeLabel(document_.nodes[index]->id));
             }
             std::string through;
             for (std::size_t i = 0; i < crossed.size(); ++i) through += (i == 0 ? "" : ", ") + crossed[i];
             LayoutFinding& finding =
                 add(kConnectorThroughNodeFinding, {id}, {edgeLabel(id)},
                     edgeLabel(id) + " passes through " + (through.empty() ? "an unrelated node" : through) + ".");
-            finding.propose = [connector = *found] { return rerouteCandidates(connector); };
+            finding.propose = [connector = sharedEdge(id)] { return rerouteCandidates(*connector); };
         }
     }
 
@@ -225,14 +243,14 @@ private:
             const std::string b = edgeLabel(pair[1]);
             LayoutFinding& finding =
                 add(kOverlappingConnectorsFinding, {pair[0], pair[1]}, {a, b}, a + " runs along " + b + ".");
-            std::vector<DiagramEdge> both;
+            std::vector<EdgePtr> both;
             for (const std::string& id : pair) {
-                if (const DiagramEdge* found = edge(id)) both.push_back(*found);
+                if (EdgePtr found = sharedEdge(id)) both.push_back(std::move(found));
             }
             finding.propose = [both = std::move(both)] {
                 std::vector<Json> candidates;
-                for (const DiagramEdge& one : both) {
-                    for (Json& candidate : rerouteCandidates(one)) candidates.push_back(std::move(candidate));
+                for (const EdgePtr& one : both) {
+                    for (Json& candidate : rerouteCandidates(*one)) candidates.push_back(std::move(candidate));
                 }
                 return candidates;
             };
@@ -241,9 +259,11 @@ private:
 
     void detours() {
         for (const std::string& id : metrics_.excessiveDetourEdgeIds) {
-            LayoutFinding& finding = add(kDetourFinding, {id}, {edgeLabel(id)},
-                                         edgeLabel(id) + " takes a long way round between its ends.");
-            if (const DiagramEdge* found = edge(id)) finding.propose = [connector = *found] { return rerouteCandidates(connector); };
+            LayoutFinding& finding =
+                add(kDetourFinding, {id}, {edgeLabel(id)}, edgeLabel(id) + " takes a long way round between its ends.");
+            if (EdgePtr found = sharedEdge(id)) {
+                finding.propose = [connector = std::move(found)] { return rerouteCandidates(*connector); };
+            }
         }
     }
 
@@ -339,11 +359,17 @@ private:
         }
     }
 
+    const NodeGrid& nodeGrid() {
+        if (!nodeGrid_) nodeGrid_.emplace(document_);
+        return *nodeGrid_;
+    }
+
     const Document& document_;
+    std::optional<NodeGrid> nodeGrid_;
     const LayoutMetrics& metrics_;
     const LabelFit& fit_;
     std::unordered_map<std::string_view, const DiagramNode*> nodes_;
-    std::unordered_map<std::string_view, const DiagramEdge*> edges_;
+    std::unordered_map<std::string_view, const EdgePtr*> edges_;
     std::unordered_map<std::string_view, const RenderedEdge*> drawn_;
     std::vector<LayoutFinding> findings_;
 };
