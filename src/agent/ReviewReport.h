@@ -44,7 +44,7 @@ struct ReviewReport {
 // with their message alone. Each try measures the whole document once, so a
 // large document gets fewer: this many nodes and edges measured in all.
 inline constexpr int kMostRepairTries = 24;
-inline constexpr std::size_t kRepairElementBudget = 500;
+inline constexpr std::size_t kRepairElementBudget = 400;
 
 // The report of `document` (validated) drawn as `geometry`.
 ReviewReport reviewDocument(const Document& document, const RenderedGeometry& geometry,
