@@ -117,11 +117,11 @@ public:
 
     std::vector<LayoutFinding> build() {
         overlappingNodes();
+        crowdedLabels();
         connectorsThroughNodes();
         overlappingConnectors();
         detours();
         labelOverflows();
-        crowdedLabels();
         isolatedNodes();
         groupFrames();
         return std::move(findings_);
