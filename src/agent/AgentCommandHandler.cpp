@@ -1,5 +1,6 @@
 #include "agent/AgentCommandHandler.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -17,11 +18,13 @@
 #include "agent/AgentErrorMapping.h"
 #include "agent/review/LayoutMetrics.h"
 #include "agent/review/LayoutReview.h"
+#include "document/DocumentDiff.h"
 #include "document/DocumentFactory.h"
 #include "agent/DiagramCommands.h"
 #include "document/DocumentJson.h"
 #include "document/Validation.h"
 #include "store/UnsavedChanges.h"
+#include "operations/OperationError.h"
 
 namespace quillory {
 namespace {
@@ -161,14 +164,17 @@ std::exception_ptr locateCreateFailure(std::exception_ptr raised, const CreatedL
 struct GeometryReport {
     Json metrics;
     Json review;
+    Json findings;
 };
 
-QFuture<GeometryReport> reportInBackground(Document document, std::shared_ptr<const RenderedGeometry> geometry) {
+QFuture<GeometryReport> reportInBackground(Document document, std::shared_ptr<const RenderedGeometry> geometry,
+                                           GeometryMeasurer measurer) {
     if (!geometry) geometry = std::make_shared<const RenderedGeometry>();
-    return inBackground<GeometryReport>([document = std::move(document), geometry = std::move(geometry)] {
-        const LayoutMetrics metrics = computeLayoutMetrics(document, *geometry);
-        return GeometryReport{toJson(metrics), toJson(reviewLayout(metrics, unknownHandleNotes(document)))};
-    });
+    return inBackground<GeometryReport>(
+        [document = std::move(document), geometry = std::move(geometry), measurer = std::move(measurer)] {
+            const ReviewReport report = reviewDocument(document, *geometry, measurer);
+            return GeometryReport{toJson(report.metrics), toJson(report.review), toJson(report.findings)};
+        });
 }
 
 // The geometry report of a render, started as soon as the export has
@@ -176,14 +182,15 @@ QFuture<GeometryReport> reportInBackground(Document document, std::shared_ptr<co
 // still being painted.
 class EarlyReport {
 public:
-    explicit EarlyReport(Document document) : state_(std::make_shared<State>()) {
+    EarlyReport(Document document, GeometryMeasurer measurer) : state_(std::make_shared<State>()) {
         state_->document = std::move(document);
+        state_->measurer = std::move(measurer);
     }
     // For the render request; called on the export's worker thread.
     std::function<void(const std::shared_ptr<const RenderedGeometry>&)> hook() const {
         return [state = state_](const std::shared_ptr<const RenderedGeometry>& geometry) {
             const std::lock_guard lock(state->mutex);
-            state->report = reportInBackground(state->document, geometry);
+            state->report = reportInBackground(state->document, geometry, state->measurer);
         };
     }
     // The report started early, or, when the renderer never measured
@@ -191,13 +198,14 @@ public:
     QFuture<GeometryReport> report(const std::shared_ptr<const RenderedGeometry>& geometry) const {
         const std::lock_guard lock(state_->mutex);
         if (state_->report) return *state_->report;
-        return reportInBackground(state_->document, geometry);
+        return reportInBackground(state_->document, geometry, state_->measurer);
     }
 
 private:
     struct State {
         std::mutex mutex;
         Document document;
+        GeometryMeasurer measurer;
         std::optional<QFuture<GeometryReport>> report;
     };
     std::shared_ptr<State> state_;
@@ -245,7 +253,10 @@ CommitOptions agentCommit(std::optional<std::int64_t> expectedRevision, const st
 }
 
 CommitOptions agentCommit(const Json& command, const std::string& path) {
-    return agentCommit(optionalInteger(command, "expectedRevision"), path);
+    CommitOptions options = agentCommit(optionalInteger(command, "expectedRevision"), path);
+    if (command.contains("agentName")) options.agentName = command["agentName"].get<std::string>();
+    if (command.contains("intent")) options.intent = command["intent"].get<std::string>();
+    return options;
 }
 
 Json nodeSummary(const DiagramNode& node) {
@@ -272,7 +283,7 @@ Json edgeSummary(const DiagramEdge& edge) {
 }  // namespace
 
 AgentCommandHandler::AgentCommandHandler(DocumentStore& store, WindowControl& window, QObject* parent)
-    : QObject(parent), store_(store), window_(window) {}
+    : QObject(parent), store_(store), window_(window), reports_(std::make_shared<ReportCache>()) {}
 
 void AgentCommandHandler::execute(const Json& command, CommandCallback done) {
     Json validated;
@@ -295,6 +306,8 @@ void AgentCommandHandler::run(const Json& command, CommandCallback done) {
     if (type == "autoLayout") return autoLayout(command, std::move(done));
     if (type == "saveDocument") return saveDocument(command, std::move(done));
     if (type == "focusDocument") return focusDocument(command, std::move(done));
+    if (type == "getHistory") return getHistory(command, std::move(done));
+    if (type == "getChanges") return getChanges(command, std::move(done));
     if (type == "previewOperations" || type == "renderDocument") {
         if (!renderer_) {
             // Validated in full and refused: there is no canvas to draw on.
@@ -419,6 +432,9 @@ void AgentCommandHandler::createDocument(const Json& command, CommandCallback do
         appearance.theme = parseTheme(command.at("theme").get<std::string>()).value_or(Theme::Light);
         appearance.background = backgroundFromJson(command.at("background"));
         fields.appearance = appearance;
+        // Replaces the open document only while it has no unsaved changes
+        // (the store checks again in queue order, see below).
+        const Document empty = newDocument(fields);
 
         Json batch = Json::array();
         const Json nodes = command.value("nodes", Json::array());
@@ -432,16 +448,16 @@ void AgentCommandHandler::createDocument(const Json& command, CommandCallback do
                 Json{{"type", "autoLayout"}, {"options", Json{{"direction", command.at("layoutDirection")}}}});
         }
 
-        auto finish = [this, path, done] {
+        auto finish = [this, command, path, empty, done] {
             bringWindowForward(true);
-            done(CommandOutcome::success(summaryResult(path, true)));
+            finishBatch(command, empty.revision, store_.document(), summaryResult(path, true), done);
         };
         // The previous document has no unsaved changes (the store checks
         // again in queue order, after a person's change asked for earlier):
         // it is replaced.
         const CreatedLists lists{nodes.size(), edges.size(), groups.size()};
-        store_.loadWhenClean(newDocument(fields), path)
-            .then(this, [this, path, done, finish, lists, batch = std::move(batch)](QFuture<void> loaded) mutable {
+        store_.loadWhenClean(empty, path)
+            .then(this, [this, command, path, done, finish, lists, batch = std::move(batch)](QFuture<void> loaded) mutable {
                 try {
                     loaded.waitForFinished();  // rethrows the refusal
                 } catch (...) {
@@ -455,7 +471,7 @@ void AgentCommandHandler::createDocument(const Json& command, CommandCallback do
                         if (outcome.error) outcome.error = locateCreateFailure(outcome.error, lists);
                         done(std::move(outcome));
                     };
-                    whenFinished(store_.commitWithOptions(std::move(batch), agentCommit(std::nullopt, path)), this,
+                    whenFinished(store_.commitWithOptions(std::move(batch), agentCommit(command, path)), this,
                                  located, [finish](const BatchResult&) { finish(); });
                 }
             });
@@ -481,8 +497,9 @@ void AgentCommandHandler::applyOperations(const Json& command, CommandCallback d
         path,
         [this, command, path, done] {
             bringWindowForward(false);
-            whenFinished(store_.commitWithOptions(command.at("operations"), agentCommit(command, path)), this, done,
-                         [path, done](const BatchResult& result) {
+            const CommandCallback fail = withConflictDetails(command, done);
+            whenFinished(store_.commitWithOptions(command.at("operations"), agentCommit(command, path)), this, fail,
+                         [this, command, path, done](const BatchResult& result) {
                              Json out = Json::object();
                              out["path"] = path;
                              out["documentId"] = result.document.id;
@@ -493,7 +510,7 @@ void AgentCommandHandler::applyOperations(const Json& command, CommandCallback d
                              out["changedGroupIds"] = idList(result.changedGroupIds);
                              out["warnings"] = idList(result.warnings);
                              out["persisted"] = true;
-                             done(CommandOutcome::success(std::move(out)));
+                             finishBatch(command, result.previousRevision, result.document, std::move(out), done);
                          });
         },
         done);
@@ -510,8 +527,8 @@ void AgentCommandHandler::autoLayout(const Json& command, CommandCallback done) 
     openIfNeeded(
         path,
         [this, command, batch, path, done] {
-            whenFinished(store_.commitWithOptions(batch, agentCommit(command, path)), this, done,
-                         [this, path, done](const BatchResult& result) {
+            whenFinished(store_.commitWithOptions(batch, agentCommit(command, path)), this,
+                         withConflictDetails(command, done), [this, command, path, done](const BatchResult& result) {
                              bringWindowForward(false);
                              Json out = Json::object();
                              out["path"] = path;
@@ -519,7 +536,7 @@ void AgentCommandHandler::autoLayout(const Json& command, CommandCallback done) 
                              out["newRevision"] = result.newRevision;
                              out["changedNodeIds"] = idList(result.changedNodeIds);
                              out["persisted"] = true;
-                             done(CommandOutcome::success(std::move(out)));
+                             finishBatch(command, result.previousRevision, result.document, std::move(out), done);
                          });
         },
         done);
@@ -575,7 +592,7 @@ void AgentCommandHandler::renderDocument(const Json& command, CommandCallback do
             request.outputPath = command.at("outputPath").get<std::string>();
             if (command.contains("scale")) request.scale = command["scale"].get<double>();
             readImageArea(command, request);
-            const EarlyReport early(rendered);
+            const EarlyReport early(rendered, measurer_);
             request.geometryMeasured = early.hook();
             whenFinished(renderer_->render(std::move(request)), this, done,
                          [this, command, path, rendered, wasPersisted, done, early](const CanvasRenderResult& image) {
@@ -588,6 +605,7 @@ void AgentCommandHandler::renderDocument(const Json& command, CommandCallback do
                                               out["persisted"] = wasPersisted;
                                               out["metrics"] = report.metrics;
                                               out["review"] = report.review;
+                                              out["findings"] = report.findings;
                                               if (command.value("includeViewport", false)) {
                                                   out["viewport"] =
                                                       rendered.viewport ? toJson(*rendered.viewport) : Json();
@@ -636,7 +654,7 @@ void AgentCommandHandler::previewOn(const Json& command, std::optional<Document>
         request.format = command.value("format", std::string("png"));
         request.outputPath = command.at("outputPath").get<std::string>();
         readImageArea(command, request);
-        const EarlyReport early(result.document);
+        const EarlyReport early(result.document, measurer_);
         request.geometryMeasured = early.hook();
         whenFinished(renderer_->render(std::move(request)), this, finish,
                      [this, originalRevision, result, finish, early](const CanvasRenderResult& image) {
@@ -652,11 +670,188 @@ void AgentCommandHandler::previewOn(const Json& command, std::optional<Document>
                                  out["changedGroupIds"] = idList(result.changedGroupIds);
                                  out["metrics"] = report.metrics;
                                  out["review"] = report.review;
+                                 out["findings"] = report.findings;
                                  out["persisted"] = false;
                                  finish(CommandOutcome::success(std::move(out)));
                              });
                      });
     });
+}
+
+// --- Review after a batch, history -------------------------------------------
+
+// The report of the document last reviewed. A batch's document before is,
+// as a rule, the one the previous batch reviewed after, so most batches
+// measure one document, not two.
+struct AgentCommandHandler::ReportCache {
+    std::mutex mutex;
+    std::optional<Document> document;
+    std::shared_ptr<const ReviewReport> report;
+
+    // Same revision of the same document with the very same records.
+    static bool same(const Document& a, const Document& b) {
+        return a.id == b.id && a.revision == b.revision && a.nodes == b.nodes && a.edges == b.edges &&
+               a.groups == b.groups;
+    }
+    std::shared_ptr<const ReviewReport> find(const Document& wanted) {
+        const std::lock_guard lock(mutex);
+        return document && same(*document, wanted) ? report : nullptr;
+    }
+    void put(const Document& reviewed, std::shared_ptr<const ReviewReport> made) {
+        const std::lock_guard lock(mutex);
+        document = reviewed;
+        report = std::move(made);
+    }
+};
+
+QFuture<std::shared_ptr<const ReviewReport>> AgentCommandHandler::reviewInBackground(const Document& document) {
+    using Report = std::shared_ptr<const ReviewReport>;
+    if (Report cached = reports_->find(document)) {
+        QPromise<Report> ready;
+        ready.start();
+        ready.addResult(std::move(cached));
+        ready.finish();
+        return ready.future();
+    }
+    return inBackground<Report>([document, measurer = measurer_, cache = reports_] {
+        const RenderedGeometry geometry = measurer.measure(document);
+        auto report = std::make_shared<const ReviewReport>(reviewDocument(document, geometry, measurer));
+        cache->put(document, report);
+        return Report(report);
+    });
+}
+
+void AgentCommandHandler::finishBatch(const Json& command, std::int64_t previousRevision, const Document& after,
+                                      Json out, CommandCallback done) {
+    if (!command.value("review", false)) {
+        done(CommandOutcome::success(std::move(out)));
+        return;
+    }
+    if (!measurer_.measure) {
+        done(CommandOutcome::failure(
+            std::make_exception_ptr(CommandFailure(std::string(kRenderingUnavailableMessage)))));
+        return;
+    }
+    // Read now: the history still holds the document the batch started from.
+    const std::optional<Document> before = store_.documentAtRevision(previousRevision);
+    auto afterReport = reviewInBackground(after);
+    auto beforeReport = before ? std::optional(reviewInBackground(*before)) : std::nullopt;
+    whenFinished(afterReport, this, done,
+                 [this, beforeReport, out = std::move(out), done](const std::shared_ptr<const ReviewReport>& report) {
+                     Json result = out;
+                     result["metrics"] = toJson(report->metrics);
+                     result["review"] = toJson(report->review);
+                     result["findings"] = toJson(report->findings);
+                     if (!beforeReport) {
+                         done(CommandOutcome::success(std::move(result)));
+                         return;
+                     }
+                     whenFinished(*beforeReport, this, done,
+                                  [report, result = std::move(result),
+                                   done](const std::shared_ptr<const ReviewReport>& previous) mutable {
+                                      result["reviewDelta"] = reviewDelta(*previous, *report);
+                                      done(CommandOutcome::success(std::move(result)));
+                                  });
+                 });
+}
+
+namespace {
+
+// The steps since `revision` with the changes they made, as a conflict's
+// details or a getChanges answer carry them.
+Json changesSince(const DocumentStore& store, std::int64_t revision) {
+    Json out = Json::object();
+    const std::optional<Document> then = store.documentAtRevision(revision);
+    out["changes"] = then ? toJson(diffDocuments(*then, store.document())) : Json();
+    Json steps = Json::array();
+    Json sources = Json::array();
+    for (const EditStep& step : store.editLog().since(revision)) {
+        steps.push_back(toJson(step));
+        if (std::find(sources.begin(), sources.end(), step.source) == sources.end()) sources.push_back(step.source);
+    }
+    out["steps"] = std::move(steps);
+    out["sources"] = std::move(sources);
+    return out;
+}
+
+// The revision a batch command expected: its own, or that of the
+// operation the conflict names.
+std::optional<std::int64_t> expectedRevisionOf(const Json& command, const OperationError& error) {
+    if (error.operationIndex()) {
+        const Json& operations = command.value("operations", Json::array());
+        if (*error.operationIndex() < operations.size()) {
+            const Json& operation = operations[*error.operationIndex()];
+            if (operation.contains("expectedRevision")) return operation["expectedRevision"].get<std::int64_t>();
+        }
+    }
+    return optionalInteger(command, "expectedRevision");
+}
+
+}  // namespace
+
+CommandCallback AgentCommandHandler::withConflictDetails(const Json& command, CommandCallback done) {
+    return [this, command, done](CommandOutcome outcome) {
+        if (outcome.error) {
+            try {
+                std::rethrow_exception(outcome.error);
+            } catch (const OperationError& error) {
+                const auto expected = expectedRevisionOf(command, error);
+                if (error.code() == OperationError::kRevisionConflict && expected) {
+                    const Json since = changesSince(store_, *expected);
+                    Json details = Json::object();
+                    details["changes"] = since.at("changes");
+                    details["currentRevision"] = store_.document().revision;
+                    details["expectedRevision"] = *expected;
+                    details["sources"] = since.at("sources");
+                    details["steps"] = since.at("steps");
+                    outcome.error = std::make_exception_ptr(
+                        OperationError(error.code(), error.message(), error.operationIndex(), std::move(details)));
+                }
+            } catch (...) {
+            }
+        }
+        done(std::move(outcome));
+    };
+}
+
+void AgentCommandHandler::getHistory(const Json& command, CommandCallback done) {
+    const std::string path = command.at("path").get<std::string>();
+    openIfNeeded(
+        path,
+        [this, path, done] {
+            Json steps = Json::array();
+            for (const EditStep& step : store_.editLog().steps()) steps.push_back(toJson(step));
+            Json out = Json::object();
+            out["path"] = path;
+            out["revision"] = store_.document().revision;
+            out["steps"] = std::move(steps);
+            done(CommandOutcome::success(std::move(out)));
+        },
+        done);
+}
+
+void AgentCommandHandler::getChanges(const Json& command, CommandCallback done) {
+    const std::string path = command.at("path").get<std::string>();
+    const std::int64_t since = command.at("sinceRevision").get<std::int64_t>();
+    openIfNeeded(
+        path,
+        [this, path, since, done] {
+            if (!store_.documentAtRevision(since)) {
+                throw CommandFailure("Revision " + std::to_string(since) + " of " + path +
+                                     " is not in the history; revision " + std::to_string(store_.document().revision) +
+                                     " is open");
+            }
+            const Json found = changesSince(store_, since);
+            Json out = Json::object();
+            out["changes"] = found.at("changes");
+            out["path"] = path;
+            out["revision"] = store_.document().revision;
+            out["sinceRevision"] = since;
+            out["sources"] = found.at("sources");
+            out["steps"] = found.at("steps");
+            done(CommandOutcome::success(std::move(out)));
+        },
+        done);
 }
 
 }  // namespace quillory

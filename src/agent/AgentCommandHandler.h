@@ -15,15 +15,19 @@
 // The handler keeps nothing between commands. Several commands may be in
 // progress at once; they interleave only where they wait for the store.
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include <QFuture>
 #include <QObject>
 
 #include "agent/AgentCommandRunner.h"
 #include "agent/CanvasRenderer.h"
+#include "agent/ReviewReport.h"
 #include "agent/WindowControl.h"
 #include "document/Document.h"
 #include "export/RendererIdentifier.h"
@@ -51,6 +55,11 @@ public:
     // The canvas that "renderDocument" and "previewOperations" draw on; must
     // outlive the handler. Without one both are refused.
     void setRenderer(CanvasRenderer* renderer) { renderer_ = renderer; }
+
+    // How documents are measured for the review after a batch and for
+    // trying the findings' repairs. Without a measure, `review` is refused
+    // and findings carry no repair.
+    void setGeometryMeasurer(GeometryMeasurer measurer) { measurer_ = std::move(measurer); }
 
     // Runs a command that validateAgentCommand has already normalised.
     void run(const Json& command, CommandCallback done);
@@ -92,6 +101,20 @@ private:
     void previewOperations(const Json& command, CommandCallback done);
     // The preview of the command's batch on `open`, or on its `document`.
     void previewOn(const Json& command, std::optional<Document> open, CommandCallback finish);
+    void getHistory(const Json& command, CommandCallback done);
+    void getChanges(const Json& command, CommandCallback done);
+
+    // The answer of a batch command: `out` as it is, or with the review of
+    // the result and its difference from the document at the batch's
+    // previous revision when the command asks for `review`.
+    void finishBatch(const Json& command, std::int64_t previousRevision, const Document& after, Json out,
+                     CommandCallback done);
+    // A batch command's callback that adds to a "REVISION_CONFLICT" the
+    // changes made since the expected revision and who made them.
+    CommandCallback withConflictDetails(const Json& command, CommandCallback done);
+    // The report of `document` measured as the canvas draws it, reused when
+    // the same revision was reported last.
+    QFuture<std::shared_ptr<const ReviewReport>> reviewInBackground(const Document& document);
 
     // `path`, the document summary and `persisted`, in that order.
     Json summaryResult(const std::string& path, bool persisted) const;
@@ -102,6 +125,9 @@ private:
     DocumentStore& store_;
     WindowControl& window_;
     CanvasRenderer* renderer_ = nullptr;
+    GeometryMeasurer measurer_;
+    struct ReportCache;
+    std::shared_ptr<ReportCache> reports_;
 };
 
 }  // namespace quillory

@@ -28,6 +28,19 @@ Schema expectedRevision() { return integer().min(0); }
 // A bound on a PNG's side, in pixels.
 Schema imageSide() { return integer().min(1).max(kMaxRenderSide); }
 
+// Who sends a batch and why, and whether its answer carries the review of
+// the result: members every batch command may carry.
+std::vector<Field> batchExtras() {
+    return {optionalField("review", boolean()),
+            optionalField("agentName", trimmedText().min(1).max(kMaxAgentNameLength)),
+            optionalField("intent", text().max(kMaxIntentLength))};
+}
+
+std::vector<Field> withBatchExtras(std::vector<Field> fields) {
+    for (Field& extra : batchExtras()) fields.push_back(std::move(extra));
+    return fields;
+}
+
 Schema command(std::string_view type, std::vector<Field> fields) {
     fields.insert(fields.begin(), field("type", literal(std::string(type))));
     return object(std::move(fields));
@@ -42,7 +55,7 @@ Schema buildCommandSchema() {
             {"createDocument",
              command(
                  "createDocument",
-                 {
+                 withBatchExtras({
                      field("path", pathSchema()),
                      field("title", titleSchema()),
                      optionalField("description", descriptionSchema()),
@@ -54,12 +67,13 @@ Schema buildCommandSchema() {
                      defaulted("layoutDirection", layoutDirection(), "RIGHT"),
                      defaulted("theme", commandTheme(), "light"),
                      defaulted("background", backgroundSchema(), Json{{"type", "transparent"}}),
-                 })},
+                 }))},
             {"getDocument",
              command("getDocument", {field("path", pathSchema()), optionalField("includeDocument", boolean())})},
-            {"applyOperations", command("applyOperations", {field("path", pathSchema()),
-                                                            optionalField("expectedRevision", expectedRevision()),
-                                                            field("operations", operationList())})},
+            {"applyOperations",
+             command("applyOperations", withBatchExtras({field("path", pathSchema()),
+                                                         optionalField("expectedRevision", expectedRevision()),
+                                                         field("operations", operationList())}))},
             {"previewOperations",
              command("previewOperations",
                      {
@@ -88,20 +102,21 @@ Schema buildCommandSchema() {
                          optionalField("theme", commandTheme()),
                          optionalField("background", backgroundSchema()),
                      })},
-            {"autoLayout",
-             command("autoLayout",
-                     {
-                         field("path", pathSchema()),
-                         optionalField("expectedRevision", expectedRevision()),
-                         defaulted("direction", layoutDirection(), "RIGHT"),
-                         optionalField("nodeSpacing", number().min(0)),
-                         optionalField("layerSpacing", number().min(0)),
-                         optionalField("nodeIds", list(text().min(1))),
-                     })},
+            {"autoLayout", command("autoLayout", withBatchExtras({
+                                                     field("path", pathSchema()),
+                                                     optionalField("expectedRevision", expectedRevision()),
+                                                     defaulted("direction", layoutDirection(), "RIGHT"),
+                                                     optionalField("nodeSpacing", number().min(0)),
+                                                     optionalField("layerSpacing", number().min(0)),
+                                                     optionalField("nodeIds", list(text().min(1))),
+                                                 }))},
             {"saveDocument", command("saveDocument", {optionalField("path", pathSchema())})},
             {"focusDocument", command("focusDocument", {optionalField("path", pathSchema())})},
             {"importDiagram", importDiagramCommandSchema(pathSchema())},
             {"exportDiagram", exportDiagramCommandSchema(pathSchema())},
+            {"getHistory", command("getHistory", {field("path", pathSchema())})},
+            {"getChanges",
+             command("getChanges", {field("path", pathSchema()), field("sinceRevision", expectedRevision())})},
         });
 }
 

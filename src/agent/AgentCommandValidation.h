@@ -1,6 +1,6 @@
 #pragma once
 
-// The command table of the agent channel: the twelve kinds of command an agent
+// The command table of the agent channel: the kinds of command an agent
 // may send, each member with its type, limits and default, checked with the
 // shared validation layer so that an operation inside a command reports the
 // same issue it would report on its own, located from the command's root.
@@ -31,6 +31,8 @@ inline constexpr std::string_view kPreviewSourceMessage =
 // Issue message of a `path` or `outputPath` that is not absolute.
 inline constexpr std::string_view kRelativePathMessage =
     "An absolute path is needed (such as /home/me/diagram.quillory.json); relative paths are refused";
+inline constexpr double kMaxAgentNameLength = 200;
+inline constexpr double kMaxIntentLength = 2000;
 
 // The failure of command validation. Agents receive its name as the
 // response's error `code` ("CommandValidationError") and its message, the

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "agent/EditorBridge.h"
+#include "export/DocumentGeometry.h"
 #include "export/ToolbarExport.h"
 #include "recovery/CrashRecovery.h"
 #include "recovery/RecoveryOffer.h"
@@ -33,6 +34,7 @@ Editor::Editor(HostServices& files, HostEvents& events, const HostCommands& comm
         std::make_unique<ImageExporter>(files, [shell]() -> CanvasView* { return shell ? shell->canvas() : nullptr; });
     renderer_ = std::make_unique<CanvasImageRenderer>(*exporter_);
     handler_.setRenderer(renderer_.get());
+    handler_.setGeometryMeasurer({measureDocumentGeometry, fittingNodeSize, measureChangedGeometry});
     shell_->setImageExport([this](ExportFormat format, const std::string& path) {
         // The shell has asked where to save; the toolbar export reports the
         // outcome in the status line.

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "document/DocumentDiff.h"
 #include "document/DocumentFactory.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentJson.h"
@@ -72,6 +73,7 @@ void DocumentStore::load(const Json& value, std::optional<std::string> path) {
     filePath_ = std::move(path);
     dirty_ = false;
     history_.clear();
+    editLog_.clear();
     conflict_ = false;
     lastSavedModifiedMs_.reset();
     ++version_;
@@ -89,6 +91,7 @@ void DocumentStore::createNew() {
     filePath_.reset();
     dirty_ = false;
     history_.clear();
+    editLog_.clear();
     conflict_ = false;
     status_ = "New diagram";
     lastSavedModifiedMs_.reset();
@@ -104,7 +107,8 @@ void DocumentStore::undo() {
     previous.revision = document_.revision + 1;
     previous.updatedAt = currentTimestamp();
     history_.pushFuture(document_);
-    document_ = std::move(previous);
+    const Document before = std::exchange(document_, std::move(previous));
+    recordPersonStep("undo", before);
     dirty_ = true;
     status_ = "Undo";
     ++version_;
@@ -117,7 +121,8 @@ void DocumentStore::redo() {
     next.revision = document_.revision + 1;
     next.updatedAt = currentTimestamp();
     history_.pushPast(document_);
-    document_ = std::move(next);
+    const Document before = std::exchange(document_, std::move(next));
+    recordPersonStep("redo", before);
     dirty_ = true;
     status_ = "Redo";
     ++version_;
@@ -153,6 +158,7 @@ void DocumentStore::restoreUnsaved(const Document& document, std::optional<std::
     filePath_ = std::move(path);
     dirty_ = true;
     history_.clear();
+    editLog_.clear();
     conflict_ = false;
     lastSavedModifiedMs_.reset();
     status_ = "Restored unsaved changes";
@@ -165,6 +171,25 @@ void DocumentStore::restoreUnsaved(const Document& document, std::optional<std::
 void DocumentStore::beginEditSession() { editSession_ = ++lastEditSession_; }
 
 void DocumentStore::endEditSession() { editSession_ = 0; }
+
+std::optional<Document> DocumentStore::documentAtRevision(std::int64_t revision) const {
+    if (document_.revision == revision) return document_;
+    for (std::size_t i = history_.pastSize(); i-- > 0;) {
+        Document entry = history_.past(i);
+        if (entry.revision == revision) return entry;
+    }
+    for (std::size_t i = 0; i < history_.futureSize(); ++i) {
+        Document entry = history_.future(i);
+        if (entry.revision == revision) return entry;
+    }
+    return std::nullopt;
+}
+
+void DocumentStore::recordPersonStep(const char* kind, const Document& before) {
+    const DocumentDiff diff = diffDocuments(before, document_);
+    editLog_.record(EditStep{document_.revision, kind, kPersonSource, std::nullopt, currentTimestamp(),
+                             diff.nodes.ids(), diff.edges.ids(), diff.groups.ids()});
+}
 
 // --- Change queue -----------------------------------------------------------
 
@@ -312,6 +337,12 @@ void DocumentStore::runCommit(const std::shared_ptr<QPromise<BatchResult>>& prom
                         if (!joinsStep) history_.pushPast(document_);
                         history_.clearFuture();
                         document_ = result.document;
+                        editLog_.record(EditStep{result.newRevision, "change",
+                                                 options.source == ChangeSource::Agent
+                                                     ? options.agentName.value_or(kUnnamedAgentSource)
+                                                     : std::string(kPersonSource),
+                                                 options.intent, currentTimestamp(), result.changedNodeIds,
+                                                 result.changedEdgeIds, result.changedGroupIds});
                         dirty_ = true;
                         status_ = options.source == ChangeSource::Agent
                                       ? "Agent editing\u2026 revision " + revisionText(result.newRevision)
@@ -329,16 +360,17 @@ void DocumentStore::runCommit(const std::shared_ptr<QPromise<BatchResult>>& prom
                             finishTask();
                             return;
                         }
-                        persistCommit(promise, result, previous, previousDirty, previousHistory);
+                        persistCommit(promise, result, previous, previousDirty, previousHistory, options.agentName);
                     });
     Q_EMIT taskStarted();
 }
 
 void DocumentStore::persistCommit(const std::shared_ptr<QPromise<BatchResult>>& promise, const BatchResult& result,
-                                  const Document& previous, bool previousDirty,
-                                  const DocumentHistory& previousHistory) {
+                                  const Document& previous, bool previousDirty, const DocumentHistory& previousHistory,
+                                  const std::optional<std::string>& agentName) {
     if (!filePath_) {
         rollBack(previous, previousDirty, previousHistory);
+        editLog_.forget(result.newRevision);
         status_ = "Agent save failed";
         notify(StoreField::Document | StoreField::History | StoreField::Dirty | StoreField::Status);
         fail(*promise,
@@ -355,8 +387,8 @@ void DocumentStore::persistCommit(const std::shared_ptr<QPromise<BatchResult>>& 
             files->saveTextFile(path, writeDocumentFile(document));
             return files->fileInfo(path);
         },
-        [this, promise, result, previous, previousDirty, previousHistory, path, writtenVersion,
-         session](Outcome<FileInfo> outcome) {
+        [this, promise, result, previous, previousDirty, previousHistory, path, writtenVersion, session,
+         agentName](Outcome<FileInfo> outcome) {
             if (session_ != session) {
                 // Another document was loaded meanwhile; the write concerns a
                 // file the store no longer shows.
@@ -375,6 +407,7 @@ void DocumentStore::persistCommit(const std::shared_ptr<QPromise<BatchResult>>& 
                 // the person's step being thrown away by the roll-back.
                 if (version_ == writtenVersion) {
                     rollBack(previous, previousDirty, previousHistory);
+                    editLog_.forget(result.newRevision);
                     fields |= StoreField::Document | StoreField::History | StoreField::Dirty;
                 }
                 status_ = "Agent save failed: " + failureMessage(outcome.error);
@@ -389,7 +422,8 @@ void DocumentStore::persistCommit(const std::shared_ptr<QPromise<BatchResult>>& 
             // The file holds the change; the document is clean only if it is
             // still that change.
             if (version_ == writtenVersion) dirty_ = false;
-            status_ = "Agent saved revision " + revisionText(result.newRevision);
+            status_ = agentName ? *agentName + " saved revision " + revisionText(result.newRevision)
+                                : "Agent saved revision " + revisionText(result.newRevision);
             notify(StoreField::FilePath | StoreField::Conflict | StoreField::LastSavedModifiedMs | StoreField::Dirty |
                    StoreField::Status);
             succeed(*promise, result);
@@ -482,6 +516,7 @@ QFuture<Document> DocumentStore::queueOpen(std::optional<std::string> requested,
                     history_.clearFuture();
                 } else {
                     history_.clear();
+                    editLog_.clear();
                 }
                 document_ = outcome.value->first;
                 filePath_ = path;

@@ -50,6 +50,7 @@
 #include "store/DocumentChange.h"
 #include "store/DocumentFiles.h"
 #include "store/DocumentHistory.h"
+#include "store/EditLog.h"
 
 template <typename T>
 class QPromise;
@@ -76,6 +77,11 @@ struct CommitOptions {
     // The edit session the batch was asked for in (0: none); commitTyping
     // fills it in. A batch joins the step of the session's previous batch.
     std::uint64_t editSession = 0;
+    // The agent's name, recorded as the step's source and named in the
+    // status line once its change is saved; absent for an unnamed agent.
+    std::optional<std::string> agentName = std::nullopt;
+    // What the batch is for, in the agent's or editor's words; recorded with the step.
+    std::optional<std::string> intent = std::nullopt;
 };
 
 class DocumentStore : public QObject {
@@ -97,6 +103,11 @@ public:
     bool dirty() const { return dirty_; }
     // Undo (past, oldest first) and redo (future, next first) entries.
     const DocumentHistory& history() const { return history_; }
+    // Who made each revision since the document was opened, loaded or created.
+    const EditLog& editLog() const { return editLog_; }
+    // The document as it was at `revision`: the current one, or an entry of
+    // the undo or redo history; nothing when no entry has that revision.
+    std::optional<Document> documentAtRevision(std::int64_t revision) const;
     const std::string& status() const { return status_; }
     bool conflict() const { return conflict_; }
     const std::optional<std::int64_t>& lastSavedModifiedMs() const { return lastSavedModifiedMs_; }
@@ -186,7 +197,8 @@ private:
     void runCommit(const std::shared_ptr<QPromise<BatchResult>>& promise, const BatchFunction& batch,
                    const CommitOptions& options);
     void persistCommit(const std::shared_ptr<QPromise<BatchResult>>& promise, const BatchResult& result,
-                       const Document& previous, bool previousDirty, const DocumentHistory& previousHistory);
+                       const Document& previous, bool previousDirty, const DocumentHistory& previousHistory,
+                       const std::optional<std::string>& agentName);
 
     // The change queue. A started task calls finishTask() exactly once.
     void enqueue(Task task);
@@ -201,6 +213,8 @@ private:
 
     void rollBack(Document document, bool dirty, DocumentHistory history);
     QFuture<Document> queueOpen(std::optional<std::string> path, bool refuseWhenDirty, bool keepHistory);
+    // Records an undo or redo from `before` to the current document.
+    void recordPersonStep(const char* kind, const Document& before);
     void notify(StoreFields fields, const DocumentChange& change = DocumentChange::all());
 
     DocumentFiles& files_;
@@ -208,6 +222,7 @@ private:
     std::optional<std::string> filePath_;
     bool dirty_ = false;
     DocumentHistory history_;
+    EditLog editLog_;
     std::string status_ = "Ready";
     bool conflict_ = false;
     std::optional<std::int64_t> lastSavedModifiedMs_;

@@ -281,5 +281,55 @@ TEST(AgentCommandValidation, PreviewDocumentCrossReferencesAreCommandIssues) {
     EXPECT_EQ(normalised["document"]["nodes"][0]["size"], parse(R"({"width":180,"height":90})"));
 }
 
+// Who sends a batch, why, and whether it wants the review: on the three
+// batch commands only; and the two history commands.
+TEST(AgentCommandValidation, BatchAuthorsAndTheHistoryCommands) {
+    const std::vector<RejectedCase> rejected = {
+        {"review not boolean", parse(R"({"type":"autoLayout","path":"/a","review":"yes"})"), "invalid_type",
+         R"(["review"])"},
+        {"agent name blank", parse(R"({"type":"autoLayout","path":"/a","agentName":"  "})"), "too_small",
+         R"(["agentName"])"},
+        {"agent name too long", Json{{"type", "autoLayout"}, {"path", "/a"}, {"agentName", longText(201)}}, "too_big",
+         R"(["agentName"])"},
+        {"intent too long",
+         Json{{"type", "applyOperations"}, {"path", "/a"}, {"operations", operations(1)}, {"intent", longText(2001)}},
+         "too_big", R"(["intent"])"},
+        {"history without path", parse(R"({"type":"getHistory"})"), "invalid_type", R"(["path"])"},
+        {"changes without revision", parse(R"({"type":"getChanges","path":"/a"})"), "invalid_type",
+         R"(["sinceRevision"])"},
+        {"changes since a negative revision", parse(R"({"type":"getChanges","path":"/a","sinceRevision":-1})"),
+         "too_small", R"(["sinceRevision"])"},
+    };
+    for (const RejectedCase& c : rejected) {
+        SCOPED_TRACE(c.name);
+        try {
+            validateAgentCommand(c.command);
+            ADD_FAILURE() << "accepted";
+        } catch (const CommandValidationError& error) {
+            bool found = false;
+            for (const SchemaIssue& issue : error.issues()) {
+                if (pathText(issue.path) == c.path && issue.code == c.code) found = true;
+            }
+            EXPECT_TRUE(found) << error.message();
+        }
+    }
+    const std::vector<AcceptedCase> accepted = {
+        {"name trimmed, intent kept as written",
+         parse(R"({"type":"createDocument","path":"/a","title":"T","agentName":" planner ","intent":" draft ",
+                   "review":true})"),
+         parse(R"({"type":"createDocument","path":"/a","title":"T","layoutDirection":"RIGHT","theme":"light",
+                   "background":{"type":"transparent"},"review":true,"agentName":"planner","intent":" draft "})")},
+        {"not on other commands", parse(R"({"type":"getDocument","path":"/a","agentName":"planner","review":true})"),
+         parse(R"({"type":"getDocument","path":"/a"})")},
+        {"history", parse(R"({"type":"getHistory","path":" /a "})"), parse(R"({"type":"getHistory","path":"/a"})")},
+        {"changes", parse(R"({"type":"getChanges","path":"/a","sinceRevision":0})"),
+         parse(R"({"type":"getChanges","path":"/a","sinceRevision":0})")},
+    };
+    for (const AcceptedCase& c : accepted) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(validateAgentCommand(c.command), c.expected);
+    }
+}
+
 }  // namespace
 }  // namespace quillory

@@ -67,7 +67,8 @@ struct Answer {
 };
 
 const std::set<std::string> kImageMembers = {"outputPath",     "format", "mimeType",   "width",   "height",
-                                             "implementation", "theme",  "background", "metrics", "review"};
+                                             "implementation", "theme",  "background", "metrics", "review",
+                                             "findings"};
 
 std::set<std::string> imageMembersWith(std::initializer_list<const char*> extra) {
     std::set<std::string> names = kImageMembers;

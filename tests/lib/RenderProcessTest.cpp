@@ -50,9 +50,9 @@ protected:
 };
 
 // A PNG's result also reports the scale it was drawn at.
-const std::set<std::string> kRenderMembers = {"background", "format",     "height", "implementation", "metrics",
-                                              "mimeType",   "outputPath", "path",   "persisted",      "review",
-                                              "revision",   "theme",      "width"};
+const std::set<std::string> kRenderMembers = {"background", "findings", "format",   "height",   "implementation",
+                                              "metrics",    "mimeType", "outputPath", "path",   "persisted",
+                                              "review",     "revision", "scale",    "theme",    "width"};
 
 TEST_F(RenderProcess, TheAgentClientWritesAPng) {
     startEditor();
@@ -93,6 +93,7 @@ TEST_F(RenderProcess, RendersSvgWithTheViewportWhenAskedFor) {
                              {"includeViewport", true}});
     std::set<std::string> members = kRenderMembers;
     members.insert("viewport");
+    members.erase("scale");  // an SVG is written in canvas units
     EXPECT_EQ(memberNames(out), members);
     EXPECT_TRUE(out["viewport"].is_null());
     EXPECT_EQ(out["mimeType"], "image/svg+xml");

@@ -133,7 +133,8 @@ TEST_F(McpProcess, ServesEveryToolAgainstTheRealEditor) {
     for (const Json& tool : tools) names.push_back(tool.at("name"));
     EXPECT_EQ(names, (std::vector<std::string>{"getStatus", "openDocument", "createDocument", "getDocument",
                                                "applyOperations", "previewOperations", "renderDocument", "autoLayout",
-                                               "saveDocument", "focusDocument", "importDiagram", "exportDiagram"}));
+                                               "saveDocument", "focusDocument", "importDiagram", "exportDiagram",
+                                               "getHistory", "getChanges"}));
 
     const std::string a = workPath("a.quillory.json");
     const std::string b = workPath("b.quillory.json");

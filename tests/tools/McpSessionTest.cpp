@@ -197,6 +197,31 @@ TEST(McpSession, SendsTheArgumentsAsTheCommandOfTheToolsName) {
               (Json{{"path", "/d/a.quillory.json"}, {"revision", 4}}));
 }
 
+// The client's clientInfo.name names the agent on every batch that names
+// none of its own; other commands are sent as they are.
+TEST(McpSession, TheClientsNameIsTheAgentNameOfItsBatches) {
+    ScriptedEditor editor([](const Json&) { return succeeded(Json::object()); });
+    McpSession session(editor, "0.1.0");
+    session.handle(request("initialize", {{"protocolVersion", "2025-06-18"},
+                                          {"capabilities", Json::object()},
+                                          {"clientInfo", {{"name", "  planner  "}, {"version", "1"}}}})
+                       .dump());
+    const Json operations = Json::array({{{"type", "deleteNode"}, {"nodeId", "a"}}});
+    callTool(session, "applyOperations", {{"path", "/d/a.quillory.json"}, {"operations", operations}});
+    callTool(session, "autoLayout", {{"path", "/d/a.quillory.json"}, {"agentName", "layouter"}});
+    callTool(session, "getHistory", {{"path", "/d/a.quillory.json"}});
+    ASSERT_EQ(editor.commands.size(), 3u);
+    EXPECT_EQ(editor.commands[0].value("agentName", ""), "planner");
+    EXPECT_EQ(editor.commands[1].value("agentName", ""), "layouter");
+    EXPECT_FALSE(editor.commands[2].contains("agentName"));
+
+    McpSession nameless(editor, "0.1.0");
+    nameless.handle(
+        request("initialize", {{"protocolVersion", "2025-06-18"}, {"capabilities", Json::object()}}).dump());
+    callTool(nameless, "applyOperations", {{"path", "/d/a.quillory.json"}, {"operations", operations}});
+    EXPECT_FALSE(editor.commands.back().contains("agentName"));
+}
+
 // The editor's answer to a render: it writes `bytes` where it was told.
 std::function<Json(const Json&)> writesImage(std::string bytes, std::vector<std::string>* folderModes = nullptr) {
     return [bytes, folderModes](const Json& command) {

@@ -53,7 +53,8 @@ try {
   assert.deepEqual(
     tools.map((tool) => tool.name),
     ["getStatus", "openDocument", "createDocument", "getDocument", "applyOperations", "previewOperations",
-      "renderDocument", "autoLayout", "saveDocument", "focusDocument", "importDiagram", "exportDiagram"]);
+      "renderDocument", "autoLayout", "saveDocument", "focusDocument", "importDiagram", "exportDiagram",
+      "getHistory", "getChanges"]);
   for (const tool of tools) {
     assert.equal(tool.inputSchema.type, "object", tool.name);
     assert.ok(tool.description.length <= 2048, tool.name);
@@ -81,6 +82,10 @@ try {
   });
   assert.equal(conflict.isError, true);
   assert.match(conflict.content[0].text, /^REVISION_CONFLICT: /);
+
+  // The steps name this client, by the name it gave when it connected.
+  const history = resultJson(await client.callTool({ name: "getHistory", arguments: { path: diagram } }));
+  assert.deepEqual(history.steps.map((step) => step.source), ["quillory-sdk-check", "quillory-sdk-check"]);
 
   // A 30-node diagram asked for with no scale or size comes back inline
   // fitted for a model's viewer.
@@ -134,7 +139,7 @@ try {
   const eastRender = resultJson(await client.callTool({
     name: "renderDocument", arguments: { path: eastFile, format: "png" } }));
   assert.ok(eastRender.review.suggestions.some((line) => line.includes("east")), JSON.stringify(eastRender.review));
-  console.log("MCP SDK client: initialize, tools/list, the tools and fitted images passed");
+  console.log("MCP SDK client: initialize, tools/list, the tools, fitted images and history passed");
 } catch (error) {
   failed = true;
   console.error(error);

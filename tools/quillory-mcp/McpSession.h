@@ -45,6 +45,9 @@ private:
 
     EditorLink& editor_;
     std::string version_;
+    // The client's clientInfo.name from initialize: the agent's name on the
+    // batches it sends without one of its own.
+    std::optional<std::string> clientName_;
 };
 
 // The error response for `id` (null when it could not be read).

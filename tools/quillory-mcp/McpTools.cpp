@@ -30,7 +30,8 @@ constexpr ToolText kTools[] = {
      "Creates a diagram file (overwriting any file at the path) with a title and optional nodes, edges and groups, "
      "lays it out when autoLayout is true, writes it and opens it. Nodes, edges and groups refer to each other by "
      "the IDs you give. A failure names the record that failed in details.path, such as edges.3.targetNodeId. "
-     "Fails with UNSAVED_CHANGES, writing nothing, while the open document has unsaved changes."},
+     "Fails with UNSAVED_CHANGES, writing nothing, while the open document has unsaved changes. review: true adds "
+     "the review of the new diagram."},
     {"getDocument",
      "Returns the summary of a diagram, opening it when it is not the open one; includeDocument adds the whole "
      "document record (positions, sizes, styles). While the open document has unsaved changes another file is read "
@@ -38,23 +39,28 @@ constexpr ToolText kTools[] = {
     {"applyOperations",
      "Changes a diagram with a batch of operations (add, update, move, delete, arrange, lay out), applied all "
      "together or not at all and saved at once. Pass expectedRevision, the revision you last read, so that a change "
-     "made meanwhile is refused with REVISION_CONFLICT instead of overwritten. A file that is not the open one fails "
-     "with UNSAVED_CHANGES while the open document has unsaved changes."},
+     "made meanwhile is refused with REVISION_CONFLICT instead of overwritten; its details list what changed since "
+     "and who changed it. Add review: true to get the metrics, review and findings of the result and reviewDelta "
+     "(each metric before and after, findings that appeared and disappeared), measured as the canvas draws it, "
+     "without an image. A file that is not the open one fails with UNSAVED_CHANGES while the open document has "
+     "unsaved changes."},
     {"previewOperations",
      "Shows what a batch of operations would do to the document you give, or to the diagram file at path (read "
-     "as getDocument reads it), without changing any file: returns the image, measured layout metrics and a short "
-     "review. A PNG given neither scale nor maxWidth/maxHeight is fitted "
-     "into 1568 x 1568 pixels; give maxWidth and maxHeight for more (the result reports the scale used)."},
+     "as getDocument reads it), without changing any file: returns the image, measured layout metrics, a short "
+     "review and findings. A PNG given neither scale nor maxWidth/maxHeight is fitted into 1568 x 1568 pixels; give "
+     "maxWidth and maxHeight for more (the result reports the scale used)."},
     {"renderDocument",
      "Renders a diagram file to a PNG or SVG image and returns it with measured layout metrics and a short review "
-     "of its readability (crossings, overlaps, labels). Render after changing a diagram to see it. While the open "
-     "document has unsaved changes another file is drawn from disk without being opened. A PNG given "
-     "neither scale nor maxWidth/maxHeight is fitted into 1568 x 1568 pixels; give a scale (up to 8) or larger "
-     "maxWidth and maxHeight to see more detail (the result reports the scale used)."},
+     "of its readability (crossings, overlaps, labels), and findings: one per problem, naming the elements by ID and "
+     "label, with a repair (operations for applyOperations) where a safe fix exists. Render after changing a "
+     "diagram to see it. While the open document has unsaved changes another file is drawn from disk without being "
+     "opened. A PNG given neither scale nor maxWidth/maxHeight is fitted into 1568 x 1568 pixels; give a scale (up "
+     "to 8) or larger maxWidth and maxHeight to see more detail (the result reports the scale used)."},
     {"autoLayout",
      "Lays a diagram (or only the nodes named in nodeIds) out automatically, left to right or top to bottom, and "
-     "saves it. Pass expectedRevision to avoid overwriting a change made meanwhile. A file that is not the open one "
-     "fails with UNSAVED_CHANGES while the open document has unsaved changes."},
+     "saves it. Pass expectedRevision to avoid overwriting a change made meanwhile; review: true adds the review of "
+     "the result and what the layout changed in it. A file that is not the open one fails with UNSAVED_CHANGES "
+     "while the open document has unsaved changes."},
     {"saveDocument",
      "Saves the open document to its own path, or to a new path which then becomes its path. A new path fails with "
      "UNSAVED_CHANGES while the document has unsaved changes."},
@@ -68,6 +74,14 @@ constexpr ToolText kTools[] = {
     {"exportDiagram",
      "Returns a diagram as a Mermaid flowchart or Graphviz DOT text, keeping node ids, labels, shapes, groups, edge "
      "labels and arrow directions."},
+    {"getHistory",
+     "Lists the steps that made each revision of the open diagram since it was opened: revision, kind (change, undo "
+     "or redo), source (\"person\" or the agent's name), the intent given with the batch, the time and the changed "
+     "node, edge and group IDs."},
+    {"getChanges",
+     "Answers what changed in a diagram since sinceRevision (a revision still in its undo history): the nodes, edges "
+     "and groups added, removed or changed, a changed one field by field (before and after), with the steps that "
+     "made the changes and who made them. Use it after REVISION_CONFLICT, or to see what the person did."},
 };
 
 // Descriptions of the members that recur across commands.
@@ -82,6 +96,14 @@ constexpr ToolText kMembers[] = {
     {"focusNodeIds",
      "Draw only the area around these nodes (their boxes and the bends of the connectors between them, plus the "
      "margin), to look closely at one part of a large diagram."},
+    {"review",
+     "true: answer also with metrics, review and findings of the result and reviewDelta against the document "
+     "before the batch."},
+    {"agentName",
+     "Your name, recorded as the source of the change and shown in the editor's status line; defaults to the MCP "
+     "client's name."},
+    {"intent", "What the change is for, in a few words; recorded with the step (see getHistory)."},
+    {"sinceRevision", "A revision of the diagram still in its undo history, such as the one your last result showed."},
 };
 
 constexpr std::string_view kOutputPathDescription =
