@@ -320,6 +320,32 @@ TEST_F(ImageExportTest, SvgOfNodesFarApartReportsTheWholeBoundsSize) {
     }
 }
 
+TEST_F(ImageExportTest, StoredBackgroundThatIsNoColourIsDrawnAsTheThemes) {
+    struct Case {
+        const char* name;
+        Theme theme;
+        ImageFormat format;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"light PNG", Theme::Light, ImageFormat::Png, "#ffffff"},
+        {"dark PNG", Theme::Dark, ImageFormat::Png, "#0f172a"},
+        {"light SVG", Theme::Light, ImageFormat::Svg, "#ffffff"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Document document = withAppearance(makeDocument({makeNode("a", 0, 0)}), c.theme, custom("#12node"));
+        const std::string path = folder_.file(c.format == ImageFormat::Png ? "unreadable.png" : "unreadable.svg");
+        const ExportResult result = exported(document, c.format == ImageFormat::Png ? png(path, 1) : svg(path));
+        EXPECT_EQ(result.background, c.expected);
+        if (c.format == ImageFormat::Png) {
+            EXPECT_EQ(pixel(QImage(QString::fromStdString(path)), 2, 2).name().toStdString(), c.expected);
+        } else {
+            EXPECT_NE(TempFolder::read(path).find(std::string("fill=\"") + c.expected + '"'), std::string::npos);
+        }
+    }
+}
+
 TEST_F(ImageExportTest, SvgEscapesTextAndNormalisesColours) {
     DiagramNode node = makeNode("a", 0, 0, 900);
     node.label = "\"/><script>alert('x') & co</script>";
