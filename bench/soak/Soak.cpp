@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cinttypes>
@@ -27,6 +28,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <set>
@@ -34,10 +36,13 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "desktop_ipc/DesktopDescriptor.h"
 #include "desktop_ipc/DesktopIpcClient.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentJson.h"
+#include "document/Validation.h"
 #include "document/testing/SampleDocument.h"
 
 extern char** environ;
@@ -55,12 +60,15 @@ struct Options {
     double maxRssMb = 600;
     double maxGrowthPercent = 15;
     std::string editor = QUILLORY_EXECUTABLE;
+    // Shares of edits, reads, PNG renders, SVG renders and layouts.
+    std::array<int, 5> mix{45, 15, 15, 15, 10};
 };
 
 int usage() {
     std::fprintf(stderr,
                  "Usage: quillory_soak [--seconds N] [--agents N] [--sample-seconds N] [--max-rss-mb MB]\n"
-                 "                     [--max-growth-percent P] [--editor PATH]\n");
+                 "                     [--max-growth-percent P] [--editor PATH]\n"
+                 "                     [--mix EDITS,READS,PNG,SVG,LAYOUTS]  (shares, default 45,15,15,15,10)\n");
     return 2;
 }
 
@@ -82,11 +90,20 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             options.maxGrowthPercent = std::stod(value);
         } else if (name == "--editor") {
             options.editor = value;
+        } else if (name == "--mix") {
+            if (std::sscanf(value.c_str(), "%d,%d,%d,%d,%d", &options.mix[0], &options.mix[1], &options.mix[2],
+                            &options.mix[3], &options.mix[4]) != 5) {
+                return std::nullopt;
+            }
         } else {
             return std::nullopt;
         }
     }
     if (options.seconds < 1 || options.agents < 1 || options.sampleSeconds < 1) return std::nullopt;
+    if (std::any_of(options.mix.begin(), options.mix.end(), [](int share) { return share < 0; }) ||
+        std::accumulate(options.mix.begin(), options.mix.end(), 0) < 1) {
+        return std::nullopt;
+    }
     return options;
 }
 
@@ -216,6 +233,7 @@ struct Shared {
     std::vector<std::string> nodeIds;
     Tally& tally;
     Clock::time_point end;
+    std::array<int, 5> mix;
 };
 
 void runAgent(const Shared& shared, int index) {
@@ -247,8 +265,10 @@ void runAgent(const Shared& shared, int index) {
     const std::string png = (shared.work / ("agent" + std::to_string(index) + ".png")).string();
     const std::string svg = (shared.work / ("agent" + std::to_string(index) + ".svg")).string();
     while (Clock::now() < shared.end) {
-        const std::size_t roll = pick(100);
-        if (roll < 45) {
+        const auto& mix = shared.mix;
+        const std::size_t roll = pick(static_cast<std::size_t>(std::accumulate(mix.begin(), mix.end(), 0)));
+        const auto below = [&](int shares) { return roll < static_cast<std::size_t>(std::accumulate(mix.begin(), mix.begin() + shares, 0)); };
+        if (below(1)) {
             Json operations = Json::array();
             const std::size_t count = 1 + pick(3);
             for (std::size_t k = 0; k < count; ++k) {
@@ -267,12 +287,12 @@ void runAgent(const Shared& shared, int index) {
                                                  {"path", shared.path},
                                                  {"expectedRevision", known},
                                                  {"operations", std::move(operations)}}));
-        } else if (roll < 60) {
+        } else if (below(2)) {
             const auto response = timed("getDocument", {{"type", "getDocument"}, {"path", shared.path}, {"includeDocument", pick(2) == 0}});
             if (response && response->value("ok", false)) known = (*response)["result"].value("revision", known);
-        } else if (roll < 75) {
+        } else if (below(3)) {
             timed("renderPng", {{"type", "renderDocument"}, {"path", shared.path}, {"format", "png"}, {"outputPath", png}});
-        } else if (roll < 90) {
+        } else if (below(4)) {
             timed("renderSvg", {{"type", "renderDocument"}, {"path", shared.path}, {"format", "svg"}, {"outputPath", svg}});
         } else {
             committed(timed("autoLayout", {{"type", "autoLayout"},
@@ -322,7 +342,7 @@ int runSoak(const Options& options) {
 
         Tally tally;
         const auto start = Clock::now();
-        Shared shared{editor, file.string(), work, nodeIds, tally, start + std::chrono::seconds(options.seconds)};
+        Shared shared{editor, file.string(), work, nodeIds, tally, start + std::chrono::seconds(options.seconds), options.mix};
         std::atomic<bool> done{false};
         std::mutex sampleMutex;
         std::condition_variable sampleWake;
@@ -356,7 +376,11 @@ int runSoak(const Options& options) {
 
         // The file the agents' edits were saved to holds the editor's document.
         const Json got = editor.send({{"type", "getDocument"}, {"path", file.string()}, {"includeDocument", true}});
-        const bool same = got.value("ok", false) && toJson(readDocumentText(readText(file))) == got["result"]["document"];
+        // Compared as values whose members have no order: the wire sorts
+        // the members of every object, free-form maps included.
+        const bool same = got.value("ok", false) &&
+                          nlohmann::json::parse(writeDocumentFile(readDocumentText(readText(file)))) ==
+                              nlohmann::json::parse(writeDocumentFile(validateDocument(got["result"]["document"])));
         std::printf("file equals the editor's document: %s (revision %" PRId64 ")\n", same ? "yes" : "NO",
                     got["result"].value("revision", std::int64_t{-1}));
         clean = clean && same;
