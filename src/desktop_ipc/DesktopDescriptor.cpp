@@ -184,7 +184,12 @@ std::optional<std::string> writeDesktopDescriptor(const fs::path& path, const De
     const fs::path folder = path.parent_path();
     if (auto failure = prepareFolder(folder)) return failure;
     const fs::path temporary = folder / kTemporaryFileName;
-    if (auto failure = writeTemporary(temporary, descriptorText(descriptor))) return failure;
+    if (auto failure = writeTemporary(temporary, descriptorText(descriptor))) {
+        // A full disk leaves a part-written file: it names no editor.
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return failure;
+    }
     if (::rename(temporary.c_str(), path.c_str()) == 0) return std::nullopt;
 
     std::error_code error;

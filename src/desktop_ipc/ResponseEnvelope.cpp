@@ -1,6 +1,7 @@
 #include "desktop_ipc/ResponseEnvelope.h"
 
 #include "document/JsonText.h"
+#include "document/Utf8.h"
 
 namespace quillory {
 
@@ -29,6 +30,8 @@ Json successEnvelope(std::string_view id, Json result) {
 
 std::string encodeResponseLine(const Json& response) {
     std::string line = writeCompactSorted(response);
+    // Whatever a text echoed from a request held, the line stays UTF-8.
+    if (!isValidUtf8(line)) line = toValidUtf8(line);
     line += '\n';
     return line;
 }

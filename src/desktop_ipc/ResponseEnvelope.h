@@ -48,7 +48,8 @@ inline Json hostFailure(std::string_view id, std::string_view code, std::string_
 Json successEnvelope(std::string_view id, Json result);
 
 // The response line: compact JSON with the members of every object sorted
-// by name, then a line feed.
+// by name, then a line feed. Always UTF-8: a byte of a text that belongs to
+// no character becomes U+FFFD.
 std::string encodeResponseLine(const Json& response);
 
 }  // namespace quillory

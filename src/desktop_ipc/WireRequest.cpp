@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "document/Utf8.h"
+
 namespace quillory {
 
 namespace {
@@ -105,7 +107,9 @@ public:
         if (const auto end = what.find("] "); what.starts_with('[') && end != std::string_view::npos) {
             what.remove_prefix(end + 2);
         }
-        error_ = std::string(what);
+        // The reader quotes the bytes it last read, which may stop inside a
+        // character: the message must stay UTF-8 for the response line.
+        error_ = toValidUtf8(what);
         // Syntax errors name their line and column; range errors (a number
         // beyond a double) do not, so the place is added here.
         if (error_.find(" line ") == std::string::npos) error_ += " at " + location();

@@ -141,6 +141,10 @@ using NodePtr = std::shared_ptr<const DiagramNode>;
 using EdgePtr = std::shared_ptr<const DiagramEdge>;
 using GroupPtr = std::shared_ptr<const DiagramGroup>;
 
+// The largest revision a document can have: every integer up to it has
+// an exact double, so agents reading the revision as a number see it whole.
+inline constexpr std::int64_t kMaxRevision = 9007199254740991;  // 2^53 - 1
+
 struct Document {
     static constexpr int kSchemaVersion = 1;
 
@@ -149,7 +153,7 @@ struct Document {
     std::optional<std::string> description;
     std::string createdAt;
     std::string updatedAt;
-    std::int64_t revision = 0;
+    std::int64_t revision = 0;  // 0 to kMaxRevision
     Appearance appearance;
     std::optional<Viewport> viewport;
     std::vector<NodePtr> nodes;

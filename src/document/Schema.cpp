@@ -48,6 +48,7 @@ namespace {
 
 constexpr double kMaxSafeInteger = 9007199254740991.0;
 constexpr std::string_view kInvalidInput = "Invalid input";
+constexpr std::string_view kNumbersMustBeFinite = "Numbers must be finite";
 
 // A path step held during the walk without owning its key: keys point into
 // the schema's field names or the validated value, both alive for the walk.
@@ -198,6 +199,38 @@ bool run(const SchemaNode& node, const Json* in, Json* out, Walk& walk);
     walk.pop();
 }
 
+// Free-form values are kept as read, but a number beyond a double's range
+// (read as an infinity) has no JSON form: written back it would turn into
+// null without a word. Each one is an issue at its own path.
+void checkFiniteNumbers(const SchemaNode& node, const Json& value, Walk& walk) {
+    switch (value.type()) {
+        case Json::value_t::number_float:
+            if (!std::isfinite(value.get<double>())) {
+                Json params = Json::object();
+                params["expected"] = "number";
+                walk.report(node, "invalid_type", kNumbersMustBeFinite, std::move(params));
+            }
+            break;
+        case Json::value_t::object:
+            for (const auto& [key, member] : value.get_ref<const Json::object_t&>()) {
+                walk.pushKey(key);
+                checkFiniteNumbers(node, member, walk);
+                walk.pop();
+            }
+            break;
+        case Json::value_t::array: {
+            const auto& elements = value.get_ref<const Json::array_t&>();
+            for (std::size_t i = 0; i < elements.size(); ++i) {
+                walk.pushIndex(i);
+                checkFiniteNumbers(node, elements[i], walk);
+                walk.pop();
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
 void runObjectFields(const SchemaNode& node, const Json& in, Json* out, Walk& walk) {
     const std::size_t count = node.fields.size();
     std::array<const Json*, 24> local;
@@ -236,11 +269,15 @@ void runObjectFields(const SchemaNode& node, const Json& in, Json* out, Walk& wa
         }
         walk.pop();
     }
-    if (out && node.keepUnknown) {
+    if (node.keepUnknown) {
         for (const auto& entry : in.get_ref<const Json::object_t&>()) {
             const bool declared = std::any_of(found, found + count, [&](const Json* v) { return v == &entry.second; });
+            if (declared) continue;
+            walk.pushKey(entry.first);
+            checkFiniteNumbers(node, entry.second, walk);
+            walk.pop();
             // Input keys are unique already; appending keeps this linear.
-            if (!declared) out->get_ref<Json::object_t&>().emplace_back(entry.first, entry.second);
+            if (out) out->get_ref<Json::object_t&>().emplace_back(entry.first, entry.second);
         }
     }
 }
@@ -367,9 +404,11 @@ bool run(const SchemaNode& node, const Json* in, Json* out, Walk& walk) {
                 reportType(node, walk);
                 return false;
             }
+            checkFiniteNumbers(node, *in, walk);
             if (out) *out = *in;
             break;
         case Kind::Any:
+            checkFiniteNumbers(node, *in, walk);
             if (out) *out = *in;
             break;
         case Kind::Union: {

@@ -1,5 +1,7 @@
 #include "export/ImageExport.h"
 
+#include <cmath>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -68,10 +70,18 @@ ExportResult renderAndWrite(DocumentFiles& files, const Document& document, cons
     } else {
         const std::string svg = writeSvg(scene.layer, bounds, background);
         files.saveTextFile(options.outputPath, svg);
-        result.width = static_cast<int>(bounds.width);
-        result.height = static_cast<int>(bounds.height);
+        result.width = bounds.width;
+        result.height = bounds.height;
     }
     return result;
+}
+
+// Sizes are whole: written as integers while a double holds every integer
+// up to them, as plain numbers beyond.
+Json sizeJson(double size) {
+    constexpr double kMaxSafeInteger = 9007199254740991.0;
+    if (std::abs(size) <= kMaxSafeInteger) return Json(static_cast<std::int64_t>(size));
+    return Json(size);
 }
 
 }  // namespace
@@ -91,8 +101,8 @@ Json toJson(const ExportResult& result) {
     out["outputPath"] = result.outputPath;
     out["format"] = std::string(toString(result.format));
     out["mimeType"] = std::string(mimeType(result.format));
-    out["width"] = result.width;
-    out["height"] = result.height;
+    out["width"] = sizeJson(result.width);
+    out["height"] = sizeJson(result.height);
     out["implementation"] = result.implementation;
     out["theme"] = std::string(toString(result.theme));
     out["background"] = result.background;

@@ -56,8 +56,10 @@ struct ExportOptions {
 struct ExportResult {
     std::string outputPath;
     ImageFormat format = ImageFormat::Png;
-    int width = 0;  // PNG: the pixels written; SVG: the bounds' size
-    int height = 0;
+    // PNG: the pixels written; SVG: the bounds' size, a whole number that
+    // may be far beyond any integer type for nodes far apart.
+    double width = 0;
+    double height = 0;
     bool capped = false;  // a PNG scaled down to the raster cap
     double scale = 0;     // PNG: the pixels per canvas unit drawn
     std::string implementation{kRendererIdentifier};

@@ -149,11 +149,16 @@ int runApplication(int argc, char** argv, const std::function<void(Editor&, Main
     // 2. The single-instance guard, scoped like the discovery file.
     const QString scopeFolder = QString::fromStdString(desktopDescriptorPath(appIdentifier).parent_path().string());
     SingleInstanceGuard guard(QString::fromStdString(appIdentifier), scopeFolder);
+    bool unguarded = false;
     switch (guard.claim({arguments, QDir::currentPath()})) {
         case SingleInstanceGuard::Outcome::HandedOver: return 0;
         case SingleInstanceGuard::Outcome::Failed:
             std::fprintf(stderr, "error while building Quillory: %s\n", guard.errorString().toLocal8Bit().constData());
             return 1;
+        case SingleInstanceGuard::Outcome::Unguarded:
+            unguarded = true;
+            std::fprintf(stderr, "warning: %s; Quillory runs without it\n", guard.errorString().toLocal8Bit().constData());
+            break;
         case SingleInstanceGuard::Outcome::Primary: break;
     }
 
@@ -173,6 +178,7 @@ int runApplication(int argc, char** argv, const std::function<void(Editor&, Main
     Editor editor(files, events, commands, window, recoveryFilePath(appIdentifier));
     window.show();
     editor.start();
+    if (unguarded) editor.store().setStatus(std::string(kUnguardedStatus));
 
     // 7. The agent server runs on its own threads; a failure only disables it.
     DesktopIpcContext context{appIdentifier, [&events](std::string_view name, const Json& payload) {

@@ -77,18 +77,18 @@ SingleInstanceGuard::Outcome SingleInstanceGuard::claim(const ForwardedLaunch& l
     while (true) {
         if (handOver(line)) return Outcome::HandedOver;
         if (tryLock()) {
-            // A socket file left by a crashed copy would make listen() fail.
-            QLocalServer::removeServer(serverName_);
-            server_.setSocketOptions(QLocalServer::UserAccessOption);
-            if (!server_.listen(serverName_)) {
+            if (!listen()) {
                 error_ = QStringLiteral("could not listen for later launches: ") + server_.errorString();
                 return Outcome::Failed;
             }
             return Outcome::Primary;
         }
         if (lock_->error() != QLockFile::LockFailedError) {
+            // No copy answered above, so this one runs: an editor that cannot
+            // start because its data folder is full helps nobody.
             error_ = QStringLiteral("could not create the instance lock ") + lockPath_;
-            return Outcome::Failed;
+            if (!listen()) error_ += QStringLiteral(" nor listen for later launches: ") + server_.errorString();
+            return Outcome::Unguarded;
         }
         if (deadline.hasExpired()) {
             error_ = QStringLiteral("another copy of Quillory is starting and did not take this launch in time");
@@ -97,6 +97,13 @@ SingleInstanceGuard::Outcome SingleInstanceGuard::claim(const ForwardedLaunch& l
         // The owner of the lock is starting and will listen shortly.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+bool SingleInstanceGuard::listen() {
+    // A socket file left by a crashed copy would make listen() fail.
+    QLocalServer::removeServer(serverName_);
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    return server_.listen(serverName_);
 }
 
 bool SingleInstanceGuard::handOver(const QByteArray& line) {

@@ -20,6 +20,9 @@ class QLocalSocket;
 
 namespace quillory {
 
+// The status line of a copy that runs without the lock.
+inline constexpr char kUnguardedStatus[] = "Running without the instance lock: the data folder cannot be written";
+
 class SingleInstanceGuard : public QObject {
     Q_OBJECT
 
@@ -28,6 +31,10 @@ public:
         Primary,     // this process is the running copy and receives launches
         HandedOver,  // another copy took this launch; end with status 0
         Failed,      // neither; errorString() says why
+        // The lock file could not be made (the folder cannot be written, a
+        // full disk): this process runs anyway and listens for later
+        // launches if it can. errorString() says why.
+        Unguarded,
     };
 
     // `appIdentifier` keys the guard; `scopeFolder` is the per-user folder
@@ -50,6 +57,7 @@ Q_SIGNALS:
 
 private:
     bool tryLock();
+    bool listen();
     bool handOver(const QByteArray& line);
     void onNewConnection();
     void serve(QLocalSocket* socket);

@@ -33,6 +33,9 @@ BatchResult runValidatedBatch(const Document& document, const std::vector<Operat
         }
     }
 
+    // Where the final validation would find the revision out of range, but
+    // with a message that names the limit.
+    if (document.revision >= kMaxRevision) throw OperationError::revisionLimitReached();
     working.revision = document.revision + 1;
     working.updatedAt = currentTimestamp();
 

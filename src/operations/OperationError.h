@@ -57,6 +57,8 @@ public:
     static OperationError sourceNotFound(std::string_view id);
     static OperationError targetNotFound(std::string_view id);
     static OperationError batchFailed(std::string_view validationMessage);
+    // A batch on a document at kMaxRevision, which cannot take another.
+    static OperationError revisionLimitReached();
 
 private:
     std::string code_;
@@ -64,5 +66,9 @@ private:
     std::optional<std::size_t> operationIndex_;
     std::optional<Json> details_;
 };
+
+// "Revision 9007199254740991 is the largest a document can have": why a
+// document at kMaxRevision takes no batch, undo or redo.
+std::string revisionLimitMessage();
 
 }  // namespace quillory

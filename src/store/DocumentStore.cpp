@@ -13,6 +13,7 @@
 #include "document/DocumentFile.h"
 #include "document/DocumentJson.h"
 #include "document/Validation.h"
+#include "operations/OperationError.h"
 #include "store/StoreError.h"
 #include "store/UnsavedChanges.h"
 
@@ -103,6 +104,10 @@ void DocumentStore::createNew() {
 
 void DocumentStore::undo() {
     if (!history_.canUndo()) return;
+    if (document_.revision >= kMaxRevision) {
+        setStatus("Cannot undo: " + revisionLimitMessage());
+        return;
+    }
     Document previous = history_.popPast();
     previous.revision = document_.revision + 1;
     previous.updatedAt = currentTimestamp();
@@ -117,6 +122,10 @@ void DocumentStore::undo() {
 
 void DocumentStore::redo() {
     if (!history_.canRedo()) return;
+    if (document_.revision >= kMaxRevision) {
+        setStatus("Cannot redo: " + revisionLimitMessage());
+        return;
+    }
     Document next = history_.popFuture();
     next.revision = document_.revision + 1;
     next.updatedAt = currentTimestamp();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop_ipc/ResponseEnvelope.h"
+
 namespace quillory {
 namespace {
 
@@ -139,6 +141,56 @@ TEST(WireRequestTest, ChecksUtf8Strictly) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(isValidUtf8(c.text), c.valid);
     }
+}
+
+TEST(WireRequestTest, ReplacesEachByteOutsideACharacter) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;
+    };
+    const std::string bad = "\xEF\xBF\xBD";
+    const std::vector<Case> cases = {
+        {"valid text is kept", "a \xC3\xA9 \xF0\x9F\x98\x80", "a \xC3\xA9 \xF0\x9F\x98\x80"},
+        {"half a character at the end", "'\xE6'", "'" + bad + "'"},
+        {"two bytes of three", "x\xE6\x97", "x" + bad + bad},
+        {"lone continuation", "\x80" "a", bad + "a"},
+        {"surrogate half", "\xED\xA0\x80", bad + bad + bad},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(toValidUtf8(c.text), c.expected);
+    }
+}
+
+// The reader's message quotes the bytes it last read, which may be the
+// first byte of a character; the failure must still be a UTF-8 line.
+TEST(WireRequestTest, FailuresStayUtf8WhateverTheLineHolds) {
+    const std::vector<std::string> lines = {
+        "\xE6\x97\xA5",
+        "{\"protocolVersion\":\xE6\x97\xA5}",
+        "{\"protocolVersion\":1,\"id\":\xF0\x9F\x98\x80}",
+        "[\xC3\xA9",
+        request("1", "\xE2\x82\xAC"),
+    };
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        const WireRequestParse parsed = parseWireRequest(line);
+        ASSERT_FALSE(parsed.request);
+        EXPECT_TRUE(isValidUtf8(parsed.error)) << parsed.error;
+        const std::string response =
+            encodeResponseLine(hostFailure(kUnknownRequestId, hostError::kMalformedRequest, parsed.error));
+        EXPECT_TRUE(isValidUtf8(response));
+        EXPECT_TRUE(Json::accept(response));
+    }
+}
+
+TEST(WireRequestTest, ResponseLinesAreUtf8EvenForBrokenTexts) {
+    const std::string line = encodeResponseLine(hostFailure("r\xE6", hostError::kMalformedRequest, "near '\xE6'"));
+    EXPECT_TRUE(isValidUtf8(line));
+    const Json response = Json::parse(line);
+    EXPECT_EQ(response["id"], "r\xEF\xBF\xBD");
+    EXPECT_EQ(response["error"]["message"], "near '\xEF\xBF\xBD'");
 }
 
 }  // namespace

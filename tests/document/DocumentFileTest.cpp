@@ -156,6 +156,24 @@ TEST(ReadDocumentText, NumbersBeyondDoubleRangeAreNotFinite) {
     }
 }
 
+TEST(ReadDocumentText, NumbersBeyondDoubleRangeInFreeFormMembersAreRefusedAtTheirPath) {
+    // Read as infinities, they would be saved back as null.
+    Json document = testsupport::validDocumentJson();
+    document["metadata"] = "@";
+    const std::string valid = document.dump();
+    for (const char* number : {"1e999", "-1e400"}) {
+        SCOPED_TRACE(number);
+        std::string text = valid;
+        text.replace(text.find("\"@\""), 3, std::string("{\"weight\": ") + number + "}");
+        try {
+            readDocumentText(text);
+            FAIL() << "accepted";
+        } catch (const DiagramValidationError& error) {
+            EXPECT_EQ(error.message(), "metadata.weight: Numbers must be finite");
+        }
+    }
+}
+
 TEST(ParseJson, ReadsNumbersAsAScriptWould) {
     struct Case {
         const char* text;

@@ -221,6 +221,18 @@ const DocumentCase kDocumentCases[] = {
     {"non-finite number",
      [](Json& d) { d["nodes"][0]["position"]["x"] = std::numeric_limits<double>::infinity(); },
      {{"nodes.0.position.x", "invalid_type", "Invalid input"}}},
+    // Free-form members keep what they hold, so an infinity there would be
+    // written back as null.
+    {"non-finite numbers in free-form members",
+     [](Json& d) {
+         const double inf = std::numeric_limits<double>::infinity();
+         d["metadata"]["weight"] = inf;
+         d["metadata"]["deep"] = Json{{"list", Json::array({1, -inf})}};
+         d["nodes"][0]["data"]["extra"] = -inf;
+     },
+     {{"nodes.0.data.extra", "invalid_type", "Numbers must be finite"},
+      {"metadata.weight", "invalid_type", "Numbers must be finite"},
+      {"metadata.deep.list.1", "invalid_type", "Numbers must be finite"}}},
     {"viewport zoom 0",
      [](Json& d) {
          d["viewport"] = Json{{"x", 0}, {"y", 0}, {"zoom", 0}};

@@ -27,7 +27,9 @@
 
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasView.h"
+#include "document/DocumentFile.h"
 #include "document/HostError.h"
+#include "export/ExportBounds.h"
 #include "export/ExportError.h"
 #include "export/ExportLayer.h"
 #include "export/GeometryCapture.h"
@@ -289,6 +291,60 @@ TEST_F(ImageExportTest, SvgKeepsTheBoundsSizeAtAnyScale) {
     // Shadows are blur filters, never embedded bitmaps.
     EXPECT_TRUE(text.contains(QStringLiteral("feGaussianBlur")));
     EXPECT_FALSE(text.contains(QStringLiteral("<image")));
+}
+
+TEST_F(ImageExportTest, SvgOfNodesFarApartReportsTheWholeBoundsSize) {
+    struct Case {
+        const char* name;
+        Document document;
+    };
+    const std::filesystem::path files = std::filesystem::path(QUILLORY_SOURCE_DIR) / "tests/document/files";
+    const Case cases[] = {
+        // A node at y = 1e21.
+        {"the hand-written sample", readDocumentText(TempFolder::read((files / "handwritten.quillory.json").string()))},
+        {"9e16 apart", makeDocument({makeNode("a", 0, 0), makeNode("b", 9e16, 0)})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExportBounds bounds = computeExportBounds(c.document);
+        const std::string path = folder_.file("far.svg");
+        const ExportResult result = exported(c.document, svg(path));
+        EXPECT_EQ(result.width, bounds.width);
+        EXPECT_EQ(result.height, bounds.height);
+        const Json reported = toJson(result);
+        EXPECT_EQ(reported["width"].get<double>(), bounds.width);
+        EXPECT_EQ(reported["height"].get<double>(), bounds.height);
+        QXmlStreamReader xml(QString::fromStdString(TempFolder::read(path)));
+        ASSERT_TRUE(xml.readNextStartElement());
+        EXPECT_EQ(xml.attributes().value(QStringLiteral("width")).toDouble(), bounds.width);
+        EXPECT_EQ(xml.attributes().value(QStringLiteral("height")).toDouble(), bounds.height);
+    }
+}
+
+TEST_F(ImageExportTest, StoredBackgroundThatIsNoColourIsDrawnAsTheThemes) {
+    struct Case {
+        const char* name;
+        Theme theme;
+        ImageFormat format;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"light PNG", Theme::Light, ImageFormat::Png, "#ffffff"},
+        {"dark PNG", Theme::Dark, ImageFormat::Png, "#0f172a"},
+        {"light SVG", Theme::Light, ImageFormat::Svg, "#ffffff"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Document document = withAppearance(makeDocument({makeNode("a", 0, 0)}), c.theme, custom("#12node"));
+        const std::string path = folder_.file(c.format == ImageFormat::Png ? "unreadable.png" : "unreadable.svg");
+        const ExportResult result = exported(document, c.format == ImageFormat::Png ? png(path, 1) : svg(path));
+        EXPECT_EQ(result.background, c.expected);
+        if (c.format == ImageFormat::Png) {
+            EXPECT_EQ(pixel(QImage(QString::fromStdString(path)), 2, 2).name().toStdString(), c.expected);
+        } else {
+            EXPECT_NE(TempFolder::read(path).find(std::string("fill=\"") + c.expected + '"'), std::string::npos);
+        }
+    }
 }
 
 TEST_F(ImageExportTest, SvgEscapesTextAndNormalisesColours) {

@@ -139,8 +139,19 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"GroupWithMissingMember", 0, std::nullopt,
                     ops(R"([{"type": "addGroup", "group": {"label": "G2", "nodeIds": ["a", "zz"]}}])"), "BATCH_FAILED",
                     "Batch would produce an invalid document: groups.1.nodeIds.1: Grouped node does not exist: zz",
+                    std::nullopt},
+        FailureCase{"RevisionLimit", kMaxRevision, kMaxRevision,
+                    ops(R"([{"type": "deleteNode", "nodeId": "b"}])"), "BATCH_FAILED",
+                    "Batch would produce an invalid document: revision: Revision 9007199254740991 is the largest a "
+                    "document can have",
                     std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BatchRunner, TheLastRevisionBelowTheLimitTakesABatch) {
+    const BatchResult result =
+        applyOperationBatch(sampleDocument(kMaxRevision - 1), ops(R"([{"type": "deleteNode", "nodeId": "b"}])"));
+    EXPECT_EQ(result.newRevision, kMaxRevision);
+}
 
 TEST(BatchRunner, FailedBatchLeavesTheInputRecordsUntouched) {
     const Document document = sampleDocument(7);

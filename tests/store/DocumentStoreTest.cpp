@@ -293,6 +293,34 @@ TEST_F(DocumentStoreTest, UndoAndRedoMoveTheRevisionForward) {
               "Expected revision 7, current revision is 9");
 }
 
+TEST_F(DocumentStoreTest, AtTheLargestRevisionChangesAreRefusedAndTheDocumentCanStillBeSaved) {
+    Json value = toJson(newDocument({"Old diagram"}));
+    value["revision"] = kMaxRevision - 1;
+    store.load(value);
+    commitOne(addNode("a"));
+    ASSERT_EQ(store.document().revision, kMaxRevision);
+
+    const std::string limit = "Revision 9007199254740991 is the largest a document can have";
+    const Snapshot before = snapshot();
+    EXPECT_EQ(failureOf(store.commitWithOptions(batch(addNode("b")))),
+              "Batch would produce an invalid document: revision: " + limit);
+    expectUnchanged(before);
+    store.undo();
+    EXPECT_EQ(store.status(), "Cannot undo: " + limit);
+    EXPECT_EQ(store.document().revision, kMaxRevision);
+    EXPECT_EQ(store.document().nodes.size(), 1u);
+    EXPECT_TRUE(store.history().canUndo());
+
+    // Saved under a new name, the file reads back as the same document.
+    const std::string path = temp.file("limit.quillory.json");
+    auto saved = store.saveDocument(path);
+    ASSERT_TRUE(finish(saved));
+    ASSERT_EQ(failureOf(saved), "(no error)");
+    const Document reread = readDocumentText(TempFolder::read(path));
+    EXPECT_EQ(reread.revision, kMaxRevision);
+    EXPECT_EQ(toJson(reread), toJson(store.document()));
+}
+
 TEST_F(DocumentStoreTest, UndoOrRedoWithoutAStepChangesNothing) {
     store.setStatus("Keep me");
     QSignalSpy states(&store, &DocumentStore::stateChanged);

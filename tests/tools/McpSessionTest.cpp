@@ -222,6 +222,25 @@ TEST(McpSession, TheClientsNameIsTheAgentNameOfItsBatches) {
     EXPECT_FALSE(editor.commands.back().contains("agentName"));
 }
 
+TEST(McpSession, NumbersBeyondADoubleAreRefusedAtTheirPathNotSentAsNull) {
+    ScriptedEditor editor([](const Json&) { return succeeded({{"revision", 4}}); });
+    McpSession session(editor, "0.1.0");
+    const std::string line =
+        R"({"jsonrpc": "2.0", "id": 1, "method": "tools/call", "params": {"name": "applyOperations", "arguments":
+           {"path": "/d/a.quillory.json", "operations": [{"type": "setDocumentMetadata",
+            "patch": {"metadata": {"weight": 1e999}}}]}}})";
+    const auto answer = session.handle(line);
+    ASSERT_TRUE(answer.has_value());
+    const Json result = answer->value("result", Json());
+    EXPECT_TRUE(editor.commands.empty());
+    EXPECT_EQ(result.at("isError"), true);
+    const std::string text = result.at("content").at(0).at("text").get<std::string>();
+    EXPECT_EQ(text.rfind("CommandValidationError: ", 0), 0u) << text;
+    EXPECT_NE(text.find("Numbers must be finite"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("metadata")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("weight")"), std::string::npos) << text;
+}
+
 // The editor's answer to a render: it writes `bytes` where it was told.
 std::function<Json(const Json&)> writesImage(std::string bytes, std::vector<std::string>* folderModes = nullptr) {
     return [bytes, folderModes](const Json& command) {

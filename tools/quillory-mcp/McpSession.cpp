@@ -67,6 +67,12 @@ Json jsonRpcError(const Json& id, int code, std::string message, const Json& dat
     return Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", std::move(error)}};
 }
 
+std::string encodeMcpLine(const Json& message) {
+    std::string line = message.dump(-1, ' ', false, Json::error_handler_t::replace);
+    line += '\n';
+    return line;
+}
+
 Json McpSession::tooLarge() {
     return jsonRpcError(nullptr, kInvalidRequest, "Invalid Request",
                         "Message is larger than " + std::to_string(kMaxMessageBytes) + " bytes");

@@ -50,6 +50,10 @@ private:
     std::optional<std::string> clientName_;
 };
 
+// The line written for `message`: compact JSON, broken UTF-8 in a text
+// replaced, then a line feed.
+std::string encodeMcpLine(const Json& message);
+
 // The error response for `id` (null when it could not be read).
 Json jsonRpcError(const Json& id, int code, std::string message, const Json& data = Json());
 

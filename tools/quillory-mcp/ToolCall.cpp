@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,7 +11,9 @@
 #include <system_error>
 
 #include "McpTools.h"
+#include "agent/AgentCommandValidation.h"
 #include "client/AgentClient.h"
+#include "desktop_ipc/ResponseEnvelope.h"
 #include "document/JsonText.h"
 #include "document/Schema.h"
 
@@ -108,6 +112,16 @@ std::string base64(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+bool holdsNonFiniteNumber(const Json& value) {
+    if (value.is_number_float()) return !std::isfinite(value.get<double>());
+    if (!value.is_structured()) return false;
+    return std::any_of(value.begin(), value.end(), [](const Json& member) { return holdsNonFiniteNumber(member); });
+}
+
+}  // namespace
+
 Json callTool(EditorLink& editor, std::string_view name, const Json& arguments) {
     Json command = arguments;
     command["type"] = std::string(name);
@@ -132,6 +146,17 @@ Json callTool(EditorLink& editor, std::string_view name, const Json& arguments) 
             !command.contains("maxHeight")) {
             command["maxWidth"] = kInlineImageSide;
             command["maxHeight"] = kInlineImageSide;
+        }
+    }
+
+    // The arguments were read as a script reads JSON, so a number beyond a
+    // double's range is an infinity here, and the wire has no form for it:
+    // sent on, it would arrive as null. Refused as the editor would refuse it.
+    if (holdsNonFiniteNumber(command)) {
+        try {
+            (void)validateAgentCommand(command);
+        } catch (const CommandValidationError& error) {
+            return errorResult(failureText(failureEnvelope("", error.name(), error.message())));
         }
     }
 

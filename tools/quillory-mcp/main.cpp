@@ -40,8 +40,7 @@ int usageError(const std::string& message) {
 }
 
 bool writeMessage(const quillory::Json& message) {
-    std::string line = message.dump(-1, ' ', false, quillory::Json::error_handler_t::replace);
-    line += '\n';
+    const std::string line = quillory::encodeMcpLine(message);
     std::size_t written = 0;
     while (written < line.size()) {
         const ssize_t n = ::write(STDOUT_FILENO, line.data() + written, line.size() - written);

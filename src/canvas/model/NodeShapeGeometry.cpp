@@ -13,8 +13,8 @@ using Kind = PathCommand::Kind;
 constexpr double kQuarterArc = 0.5522847498307936;
 
 constexpr std::string_view kShadowColor = "#0f172a17";
-constexpr ShapeShadow kBoxShadowGeometry{0, 5, 14, {}};
-constexpr ShapeShadow kVectorShadowGeometry{0, 5, 7, {}};
+const ShapeShadow kBoxShadowGeometry{0, 5, 14, {}};
+const ShapeShadow kVectorShadowGeometry{0, 5, 7, {}};
 
 // Client: the screen covers the top of the node; the stand hangs below it.
 constexpr double kClientScreenShare = 0.82;

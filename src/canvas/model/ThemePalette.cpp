@@ -1,5 +1,7 @@
 #include "canvas/model/ThemePalette.h"
 
+#include "canvas/model/CssColor.h"
+
 namespace quillory {
 
 namespace {
@@ -59,7 +61,11 @@ std::optional<std::string> resolveBackgroundColor(const Appearance& appearance, 
     const Background& background = backgroundOverride ? *backgroundOverride : appearance.background;
     switch (background.type) {
         case BackgroundType::Transparent: return std::nullopt;
-        case BackgroundType::Custom: return background.color;
+        case BackgroundType::Custom:
+            // A stored colour nobody can read must not stop every render: the
+            // theme's is drawn instead. An override is the caller's to get right.
+            if (backgroundOverride || parseCssColor(background.color)) return background.color;
+            [[fallthrough]];
         case BackgroundType::Theme: {
             const Theme theme = themeOverride ? *themeOverride : appearance.theme;
             return std::string(themePalette(resolveTheme(theme, appTheme)).canvas);

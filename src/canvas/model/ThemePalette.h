@@ -41,7 +41,8 @@ ResolvedTheme resolveTheme(Theme documentTheme, ResolvedTheme appTheme);
 
 // The background colour to draw, or nothing for a transparent background.
 // Overrides (from an export or render request) take the place of the
-// document's own background and theme.
+// document's own background and theme. A stored custom colour that is not a
+// readable colour gives the theme's background.
 std::optional<std::string> resolveBackgroundColor(const Appearance& appearance, ResolvedTheme appTheme,
                                                   const std::optional<Background>& backgroundOverride = std::nullopt,
                                                   const std::optional<Theme>& themeOverride = std::nullopt);

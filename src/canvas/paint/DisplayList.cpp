@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -26,13 +27,36 @@ struct ShapedLine {
 namespace {
 
 // Shadow images are kept per outline, size, blur, colour and resolution;
-// identical nodes share one. Each thread keeps its own, since image export
-// paints display lists off the GUI thread while the canvas paints on it.
+// identical nodes share one. One store serves every thread that paints (the
+// canvas on the GUI thread, the bands of an export on the pool's threads),
+// so its bound holds for the whole program: kept per thread, an export
+// whose scale follows the moving bounds of a document being edited filled
+// one store per painting thread. Images are shared, not copied: a copy
+// taken out under the lock may be drawn on any thread.
 constexpr int kShadowCacheBytes = 64 * 1024 * 1024;
 
-QCache<QString, QImage>& shadowCache() {
-    thread_local QCache<QString, QImage> cache(kShadowCacheBytes);
-    return cache;
+class ShadowImages {
+public:
+    std::optional<QImage> find(const QString& key) {
+        const std::lock_guard lock(mutex_);
+        if (const QImage* found = images_.object(key)) return *found;
+        return std::nullopt;
+    }
+
+    void keep(const QString& key, const QImage& image) {
+        const int cost = static_cast<int>(std::min<qsizetype>(image.sizeInBytes(), kShadowCacheBytes));
+        const std::lock_guard lock(mutex_);
+        images_.insert(key, new QImage(image), cost);
+    }
+
+private:
+    std::mutex mutex_;
+    QCache<QString, QImage> images_{kShadowCacheBytes};
+};
+
+ShadowImages& shadowImages() {
+    static ShadowImages images;
+    return images;
 }
 
 thread_local ShapedTextCache* currentTextCache = nullptr;
@@ -128,19 +152,15 @@ void paintShadow(QPainter& painter, const ShadowPrimitive& shadow) {
                         QString::number(box.height()) + QLatin1Char('|') + QString::number(shadow.blurSigma) +
                         QLatin1Char('|') + QString::number(scale) + QLatin1Char('|') +
                         shadow.color.name(QColor::HexArgb);
-    QCache<QString, QImage>& cache = shadowCache();
+    ShadowImages& images = shadowImages();
     const double margin = std::ceil(3 * shadow.blurSigma) + 1;
     const QPointF maskTopLeft = box.topLeft() - QPointF(margin, margin);
-    QImage* mask = cache.object(key);
+    std::optional<QImage> mask = images.find(key);
     if (!mask) {
         // Made relative to the outline's box, so any outline with this key
         // and box size can reuse it.
-        auto* image =
-            new QImage(shadowImage(shadow.outline.translated(-box.topLeft()), shadow.blurSigma, scale, shadow.color));
-        const int cost = static_cast<int>(std::min<qsizetype>(image->sizeInBytes(), kShadowCacheBytes));
-        if (!cache.insert(key, image, cost)) return;
-        mask = cache.object(key);
-        if (!mask) return;
+        mask = shadowImage(shadow.outline.translated(-box.topLeft()), shadow.blurSigma, scale, shadow.color);
+        images.keep(key, *mask);
     }
     const QRectF target(maskTopLeft + shadow.offset, QSizeF(mask->width() / scale, mask->height() / scale));
     const QTransform transform = painter.worldTransform();
@@ -154,18 +174,14 @@ void paintShadow(QPainter& painter, const ShadowPrimitive& shadow) {
         // frame at this zoom) copies it rather than sampling it again.
         const QString exactKey = key + QLatin1Char('@') + QString::number(transform.m11(), 'g', 12) + QLatin1Char('x') +
                                  QString::number(transform.m22(), 'g', 12);
-        QImage* exact = cache.object(exactKey);
+        std::optional<QImage> exact = images.find(exactKey);
         if (!exact) {
             const QSize size(std::max(1, qRound(mask->width() * transform.m11() / scale)),
                              std::max(1, qRound(mask->height() * transform.m22() / scale)));
-            // Inserting may drop `mask` from the cache: it is not used after.
-            auto* image = new QImage(mask->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-            const int cost = static_cast<int>(std::min<qsizetype>(image->sizeInBytes(), kShadowCacheBytes));
-            if (!cache.insert(exactKey, image, cost)) return;
-            exact = cache.object(exactKey);
-            if (!exact) return;
+            exact = mask->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            images.keep(exactKey, *exact);
         }
-        mask = exact;
+        mask = std::move(exact);
     }
     // Copied pixel for pixel, at most half a pixel from its place, which a
     // blur hides; without smoothing, which such a copy does not need, Qt

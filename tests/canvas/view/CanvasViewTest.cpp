@@ -166,19 +166,20 @@ TEST_F(CanvasViewTest, StampFollowsCommitsUndoAndThemes) {
         std::string background;
     };
     const std::vector<Step> steps = {
-        {"Loaded", [] {}, "0", "light", "not a colour"},
+        // A stored colour that is none is drawn as the theme's background.
+        {"Loaded", [] {}, "0", "light", "#ffffff"},
         {"Committed",
          [&] { finish(store_.commit(ops(R"([{"type":"moveNode","nodeId":"a","position":{"x":50,"y":0}}])"))); }, "1",
-         "light", "not a colour"},
-        {"AppThemeDark", [&] { view_.setAppTheme(ResolvedTheme::Dark); }, "1", "dark", "not a colour"},
+         "light", "#ffffff"},
+        {"AppThemeDark", [&] { view_.setAppTheme(ResolvedTheme::Dark); }, "1", "dark", "#0f172a"},
         {"ThemeBackground",
          [&] {
              finish(store_.commit(ops(
                  R"([{"type":"setDocumentMetadata","patch":{"appearance":{"theme":"app","background":{"type":"theme"}}}}])")));
          },
          "2", "dark", "#0f172a"},
-        {"Undone", [&] { store_.undo(); }, "3", "dark", "not a colour"},
-        {"AppThemeLight", [&] { view_.setAppTheme(ResolvedTheme::Light); }, "3", "light", "not a colour"},
+        {"Undone", [&] { store_.undo(); }, "3", "dark", "#0f172a"},
+        {"AppThemeLight", [&] { view_.setAppTheme(ResolvedTheme::Light); }, "3", "light", "#ffffff"},
         {"Redone", [&] { store_.redo(); }, "4", "light", "#ffffff"},
     };
     std::uint64_t generation = view_.renderStamp().displayGeneration;
@@ -515,7 +516,7 @@ TEST_F(CanvasViewTest, BadDocumentsAreDrawnWithoutCrashing) {
     // Pinned: a preview reaches the canvas without the store's validation.
     view_.pinDocument(document);
     const ReadinessResult result =
-        checkReadiness(document, {ResolvedTheme::Light, "hsl(0 0% 0%"}, view_.renderSnapshot());
+        checkReadiness(document, {ResolvedTheme::Light, "#ffffff"}, view_.renderSnapshot());
     EXPECT_TRUE(result.ready) << (result.problems.empty() ? "" : result.problems.front());
     // The unreadable colours fall back to the roles' defaults.
     const auto& primitives = view_.nodeItem("colours")->displayList().primitives;
