@@ -18,8 +18,8 @@
 
 #include "agent/AgentCommandRunner.h"
 #include "agent/CanvasRenderer.h"
-#include "agent/WindowControl.h"
 #include "document/Document.h"
+#include "host_seams/WindowControl.h"
 #include "store/DocumentStore.h"
 
 namespace quillory {

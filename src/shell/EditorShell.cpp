@@ -20,10 +20,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "agent/WindowControl.h"
 #include "canvas/view/CanvasView.h"
 #include "document/FileNames.h"
-#include "lib/files/HostServices.h"
+#include "host_seams/HostServices.h"
+#include "host_seams/WindowControl.h"
 #include "shell/AppearanceControls.h"
 #include "shell/ControlStyle.h"
 #include "shell/Inspector.h"

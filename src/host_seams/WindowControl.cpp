@@ -1,4 +1,4 @@
-#include "agent/WindowControl.h"
+#include "host_seams/WindowControl.h"
 
 namespace quillory {
 
