@@ -29,7 +29,7 @@ Editor::Editor(HostServices& files, HostEvents& events, const HostCommands& comm
         std::make_unique<ImageExporter>(files, [shell]() -> CanvasView* { return shell ? shell->canvas() : nullptr; });
     renderer_ = std::make_unique<CanvasImageRenderer>(*exporter_);
     handler_.setRenderer(renderer_.get());
-    shell_->setImageExport([this](ExportFormat format, const std::string& path) {
+    shell_->fileCommands().setImageExport([this](ExportFormat format, const std::string& path) {
         // The shell has asked where to save; the toolbar export reports the
         // outcome in the status line.
         return runToolbarExport(
@@ -63,6 +63,6 @@ void Editor::start() {
     window_.setCloseRequestHandler([this] { return !store_.dirty() || confirmCloseWithoutSaving(&window_); });
 }
 
-void Editor::openPath(const std::string& path) { shell_->openFlow(path, true); }
+void Editor::openPath(const std::string& path) { shell_->fileCommands().openFlow(path, true); }
 
 }  // namespace quillory

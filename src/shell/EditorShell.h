@@ -1,11 +1,11 @@
 #pragma once
 
-// The editor shell: the whole content of the main window. The top bar
-// (brand, the open file's name with its unsaved mark, the toolbar and the
-// appearance controls), the conflict bar, the shape palette, the canvas, the
-// inspector's place and the status bar; the window-wide shortcuts; the
-// person's file and editing commands; the app theme; and the watch on the
-// open file.
+// The editor shell: the whole content of the main window, laid out and
+// wired here. The top bar, the conflict bar, the shape palette, the canvas,
+// the inspector's place and the status bar are widgets of their own; the
+// file commands and the file watch live in ShellFileCommands; the shell
+// keeps the window-wide shortcuts, the editing commands, the app theme, the
+// narrow layout and the one selection the canvas and inspector share.
 //
 // The decisions live in pure rules (ShellShortcuts, SaveCommands, FileWatch,
 // AppTheme, AppearanceControls, Toolbar, ShellCommands); the widgets only
@@ -13,49 +13,40 @@
 // document goes through the store's queue, and no command waits on it: the
 // results come back as continuations on the GUI thread.
 
-#include <functional>
 #include <optional>
 #include <string>
 
-#include <QFuture>
 #include <QWidget>
 
 #include "shell/AppTheme.h"
-#include "shell/FileWatch.h"
 #include "shell/SaveCommands.h"
 #include "shell/ShellCommands.h"
+#include "shell/ShellFileCommands.h"
 #include "shell/Toolbar.h"
 #include "store/DocumentStore.h"
 
 class QAbstractButton;
-class QComboBox;
-class QLabel;
 class QSettings;
-class QTimer;
 
 namespace quillory {
 
 class CanvasView;
-class ColorSwatch;
+class ConflictBar;
 class HostServices;
 class Inspector;
+class ShapePalette;
 class ShellSelection;
-class ShellToolButton;
+class StatusBar;
 class SystemColorScheme;
+class TopBar;
 class WindowControl;
 
 // The file name the top bar shows: displayFileName of the path, followed by
 // " •" while the document has unsaved changes.
 std::string shellFileName(const std::optional<std::string>& filePath, bool dirty);
 
-// Writes the canvas as an image of `format` to `path`; the future fails with
-// the export's message.
-using ImageExport = std::function<QFuture<void>(ExportFormat format, const std::string& path)>;
-
 // The window width at and below which the narrow layout applies.
 inline constexpr int kNarrowWindowWidth = 1150;
-// How often the open file is checked for outside changes.
-inline constexpr int kFileWatchIntervalMs = 2000;
 
 class EditorShell : public QWidget {
     Q_OBJECT
@@ -71,48 +62,36 @@ public:
 
     // The native window, for its theme; null leaves the window alone.
     void setWindowControl(WindowControl* window);
-    // The image export behind "Export SVG" and "Export PNG".
-    void setImageExport(ImageExport exportImage);
 
     // --- State ----------------------------------------------------------------
 
     CanvasView* canvas() const { return canvas_; }
     ShellSelection& selection() const { return *selection_; }
+    // New, open, save, export and the file watch.
+    ShellFileCommands& fileCommands() const { return *fileCommands_; }
     bool connectMode() const { return connectMode_; }
     void setConnectMode(bool on);
-    bool saving() const { return saving_; }
     AppThemePreference appThemePreference() const { return preference_; }
     void setAppThemePreference(AppThemePreference preference);
     ResolvedTheme effectiveAppTheme() const { return effectiveTheme_; }
     bool narrowLayout() const { return narrow_; }
 
-    // --- Commands -------------------------------------------------------------
+    // --- Editing commands -----------------------------------------------------
 
-    // The open flow: unless `skipQuestion`, asks the discard question first;
-    // opens `path` through the store; on success turns connect mode off,
-    // empties the selection and calls `onOpened`; a failure goes to the
-    // status line.
-    void openFlow(const std::string& path, bool skipQuestion, std::function<void()> onOpened = {});
-    void newDocument();
-    void openFile();
-    void save(SaveCommand command);
     void deleteSelection();
     void addShape(const PaletteShape& shape);
     void toggleConnectionTool();
     void autoLayout();
     void fitView();
-    void exportImage(ExportFormat format);
     void undo();
     void redo();
-    // One check of the file watch (the timer calls it every two seconds).
-    void checkOpenFile();
 
     // --- For tests and screenshots -------------------------------------------
 
     QAbstractButton* toolbarButton(ToolbarAction action) const;
     QAbstractButton* connectionButton() const;
     QAbstractButton* paletteButton(NodeType type) const;
-    QWidget* conflictBar() const { return conflictBar_; }
+    QWidget* conflictBar() const;
     Inspector* inspector() const { return inspectorPanel_; }
     QString fileNameText() const;
     QString statusText() const;
@@ -130,61 +109,37 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* buildTopBar();
-    QWidget* buildToolbar(QWidget* parent);
-    QWidget* buildAppearanceControls(QWidget* parent);
-    QWidget* buildConflictBar();
-    QWidget* buildPalette();
-    QWidget* buildStatusBar();
-
+    // The one place where the canvas's, the shell's and the inspector's
+    // copies of the selection are kept in step.
+    void connectSelection();
     void refresh();
     void refreshToolbar();
-    void refreshAppearance();
     void applyNarrowLayout(bool narrow);
     void applyAppTheme(bool force);
-    bool confirmDiscard();
     void runToolbarAction(ToolbarAction action);
-    void finishSave(QFuture<std::string> saved);
-    void reportFailure(const std::exception_ptr& failure);
-    void commitAppearance(Operation operation);
+    void commitAppearance(const Operation& operation);
 
     DocumentStore& store_;
-    HostServices& host_;
     QSettings& settings_;
     SystemColorScheme& systemScheme_;
     WindowControl* windowControl_ = nullptr;
-    ImageExport exportImage_;
 
     ShellSelection* selection_ = nullptr;
+    ShellFileCommands* fileCommands_ = nullptr;
     bool connectMode_ = false;
-    bool saving_ = false;
     AppThemePreference preference_ = AppThemePreference::System;
     ResolvedTheme effectiveTheme_ = ResolvedTheme::Light;
     std::optional<AppThemePreference> appliedPreference_;
     bool narrow_ = false;
-    FileWatchState watch_;
-    QTimer* watchTimer_ = nullptr;
 
-    QWidget* brand_ = nullptr;
-    QLabel* fileName_ = nullptr;
-    std::vector<std::pair<ToolbarAction, ShellToolButton*>> toolButtons_;
-    std::vector<std::pair<NodeType, ShellToolButton*>> paletteButtons_;
-    ShellToolButton* connectionButton_ = nullptr;
-    std::vector<QLabel*> appearanceCaptions_;
-    QComboBox* appTheme_ = nullptr;
-    QComboBox* diagramTheme_ = nullptr;
-    QComboBox* background_ = nullptr;
-    ColorSwatch* backgroundColor_ = nullptr;
-    QWidget* conflictBar_ = nullptr;
-    QWidget* topBarShadow_ = nullptr;
-    QWidget* appearanceControls_ = nullptr;
+    TopBar* topBar_ = nullptr;
+    ConflictBar* conflictBar_ = nullptr;
+    ShapePalette* palette_ = nullptr;
+    CanvasView* canvas_ = nullptr;
     QWidget* inspector_ = nullptr;
     Inspector* inspectorPanel_ = nullptr;
-    QLabel* status_ = nullptr;
-    QLabel* revision_ = nullptr;
-    QLabel* nodeCount_ = nullptr;
-    QLabel* edgeCount_ = nullptr;
-    CanvasView* canvas_ = nullptr;
+    StatusBar* statusBar_ = nullptr;
+    QWidget* topBarShadow_ = nullptr;
 };
 
 }  // namespace quillory

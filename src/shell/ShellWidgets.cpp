@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QEnterEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -43,6 +44,16 @@ constexpr double kPlusArm = 7.0;
 constexpr double kPlusStroke = 2.25;
 
 }  // namespace
+
+QString shellText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QLabel* shellLabel(const QString& objectName, QWidget* parent, int pixelSize, bool muted) {
+    auto* widget = new QLabel(parent);
+    widget->setObjectName(objectName);
+    widget->setFont(shellFont(pixelSize));
+    if (muted) widget->setForegroundRole(QPalette::PlaceholderText);
+    return widget;
+}
 
 void drawToolbarGlyph(QPainter& painter, const QRect& box, const QString& glyph, const QColor& ink) {
     if (glyph == QString(kFullWidthPlus)) {

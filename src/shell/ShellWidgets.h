@@ -4,14 +4,23 @@
 // colours of the palette it inherits, so the theme switch reaches them with
 // the shell's palette.
 
+#include <string_view>
+
 #include <QAbstractButton>
 #include <QWidget>
 
 #include "shell/ShellPalette.h"
 
+class QLabel;
 class QPainter;
 
 namespace quillory {
+
+// A UTF-8 text of the shell's rules as Qt text.
+QString shellText(std::string_view text);
+
+// A label in the shell's font at `pixelSize`, in the muted colour if asked.
+QLabel* shellLabel(const QString& objectName, QWidget* parent, int pixelSize, bool muted = false);
 
 // Draws a toolbar button's icon, centred in `box`, in `ink`.
 void drawToolbarGlyph(QPainter& painter, const QRect& box, const QString& glyph, const QColor& ink);

@@ -273,7 +273,7 @@ TEST_F(EditorShellTest, ToolbarButtonsFollowTheDocumentHistoryAndSelection) {
         {"a new document",
          [&] {
              answerQuestions(QMessageBox::Ok);
-             shell_.newDocument();
+             shell_.fileCommands().newDocument();
          },
          false, false, false, false},
     };
@@ -421,9 +421,9 @@ TEST_F(EditorShellTest, SaveAsksWhereNeededAndAddsTheExtension) {
         host_.saveDialogs.clear();
         host_.nextSave = c.chosen;
 
-        shell_.save(c.command);
+        shell_.fileCommands().save(c.command);
         settle();
-        EXPECT_FALSE(shell_.saving());
+        EXPECT_FALSE(shell_.fileCommands().saving());
         EXPECT_EQ(host_.saveDialogs, c.dialogs);
         EXPECT_EQ(store_.filePath(), c.written ? c.written : c.openPath);
         EXPECT_EQ(store_.dirty(), !c.written.has_value());
@@ -446,7 +446,7 @@ TEST_F(EditorShellTest, ModSPressedAgainWhileSavingOpensOneDialog) {
     settle();
     EXPECT_EQ(host_.saveDialogs.size(), 1U);
     EXPECT_EQ(store_.filePath(), path("once.quillory.json"));
-    EXPECT_FALSE(shell_.saving());
+    EXPECT_FALSE(shell_.fileCommands().saving());
 }
 
 TEST_F(EditorShellTest, OpenWhileDirtyAsksAfterTheDialogAndCancelKeepsEverything) {
@@ -458,7 +458,7 @@ TEST_F(EditorShellTest, OpenWhileDirtyAsksAfterTheDialogAndCancelKeepsEverything
     host_.nextOpen = other;
 
     answerQuestions(QMessageBox::Cancel);
-    shell_.openFile();
+    shell_.fileCommands().openFile();
     settle();
     EXPECT_EQ(host_.openDialogs, 1);
     EXPECT_EQ(asked_, std::vector<QString>{QStringLiteral("Discard unsaved changes?")});
@@ -473,7 +473,7 @@ TEST_F(EditorShellTest, OpenWhileDirtyAsksAfterTheDialogAndCancelKeepsEverything
         if (timer->interval() == 5) timer->stop();
     }
     answerQuestions(QMessageBox::Ok);
-    shell_.openFile();
+    shell_.fileCommands().openFile();
     settle();
     EXPECT_EQ(store_.filePath(), other);
     EXPECT_EQ(store_.document().nodes.at(0)->id, "x");
@@ -483,7 +483,7 @@ TEST_F(EditorShellTest, OpenWhileDirtyAsksAfterTheDialogAndCancelKeepsEverything
     // A clean document opens without a question; a failed open keeps it.
     asked_.clear();
     host_.nextOpen = path("missing.quillory.json");
-    shell_.openFile();
+    shell_.fileCommands().openFile();
     settle();
     EXPECT_TRUE(asked_.empty());
     EXPECT_EQ(store_.filePath(), other);
@@ -630,7 +630,7 @@ TEST_F(EditorShellTest, AutoLayoutLaysOutFromLeftToRight) {
 
 TEST_F(EditorShellTest, ExportAsksForThePathAndHandsItOn) {
     std::vector<std::pair<ExportFormat, std::string>> exported;
-    shell_.setImageExport([&](ExportFormat format, const std::string& target) {
+    shell_.fileCommands().setImageExport([&](ExportFormat format, const std::string& target) {
         exported.emplace_back(format, target);
         return QtFuture::makeReadyFuture();
     });
@@ -647,11 +647,11 @@ TEST_F(EditorShellTest, ExportAsksForThePathAndHandsItOn) {
     EXPECT_EQ(exported[0].second, path("plan.svg"));
 
     // The export's failure goes to the status line.
-    shell_.setImageExport([](ExportFormat, const std::string&) {
+    shell_.fileCommands().setImageExport([](ExportFormat, const std::string&) {
         return QtFuture::makeExceptionalFuture(std::make_exception_ptr(std::runtime_error("Export failed: disk")));
     });
     host_.nextSave = path("plan.png");
-    shell_.exportImage(ExportFormat::Png);
+    shell_.fileCommands().exportImage(ExportFormat::Png);
     ASSERT_TRUE(QTest::qWaitFor([&] { return store_.status() == "Export failed: disk"; }, 5000));
 }
 
@@ -686,7 +686,7 @@ protected:
         EditorShellTest::SetUp();
         file_ = path("watched.quillory.json");
         writeFile(file_, makeDocument({makeNode("a", 0, 0)}));
-        shell_.openFlow(file_, true);
+        shell_.fileCommands().openFlow(file_, true);
         settle();
         ASSERT_EQ(store_.filePath(), file_);
     }
@@ -719,7 +719,7 @@ TEST_F(FileWatchShellTest, ACleanDocumentReloadsWithinTwoAndAHalfSeconds) {
 TEST_F(FileWatchShellTest, ADirtyDocumentRaisesTheConflictBarAndKeepLocalHidesItForGood) {
     finish(store_.commit(Json::array({addNodeJson("mine")})));
     changeOutside(makeDocument({makeNode("theirs", 0, 0)}));
-    shell_.checkOpenFile();
+    shell_.fileCommands().checkOpenFile();
     EXPECT_TRUE(store_.conflict());
     EXPECT_TRUE(shell_.conflictBar()->isVisible());
     const auto texts = [&] {
@@ -737,7 +737,7 @@ TEST_F(FileWatchShellTest, ADirtyDocumentRaisesTheConflictBarAndKeepLocalHidesIt
     QTest::mouseClick(shell_.conflictBar()->findChild<QAbstractButton*>(QStringLiteral("keepLocal")), Qt::LeftButton);
     EXPECT_FALSE(store_.conflict());
     EXPECT_FALSE(shell_.conflictBar()->isVisible());
-    for (int check = 0; check < 3; ++check) shell_.checkOpenFile();
+    for (int check = 0; check < 3; ++check) shell_.fileCommands().checkOpenFile();
     EXPECT_FALSE(store_.conflict());
     EXPECT_EQ(store_.document().nodes.back()->id, "mine");
 
@@ -749,7 +749,7 @@ TEST_F(FileWatchShellTest, ADirtyDocumentRaisesTheConflictBarAndKeepLocalHidesIt
 TEST_F(FileWatchShellTest, ReloadFromDiskTakesTheOutsideVersion) {
     finish(store_.commit(Json::array({addNodeJson("mine")})));
     changeOutside(makeDocument({makeNode("theirs", 0, 0)}));
-    shell_.checkOpenFile();
+    shell_.fileCommands().checkOpenFile();
     ASSERT_TRUE(store_.conflict());
     QTest::mouseClick(shell_.conflictBar()->findChild<QAbstractButton*>(QStringLiteral("reloadFromDisk")),
                       Qt::LeftButton);
@@ -769,13 +769,13 @@ TEST_F(FileWatchShellTest, AnAgentsWritesAreNotTakenForOutsideChanges) {
             store_.commitWithOptions(Json::array({addNodeJson("agent" + std::to_string(write))}),
                                      CommitOptions{std::nullopt, ChangeSource::Agent, true, {}});
         ASSERT_TRUE(QTest::qWaitFor([&] { return host_.hasWritten(); }, 10000));
-        shell_.checkOpenFile();
+        shell_.fileCommands().checkOpenFile();
         EXPECT_FALSE(store_.conflict());
         EXPECT_FALSE(shell_.conflictBar()->isVisible());
         host_.release();
         finish(committed);
         // And once more after the store recorded it.
-        shell_.checkOpenFile();
+        shell_.fileCommands().checkOpenFile();
         settle();
     }
     host_.gated = false;
@@ -788,7 +788,7 @@ TEST_F(FileWatchShellTest, AnAgentsWritesAreNotTakenForOutsideChanges) {
 TEST_F(FileWatchShellTest, ADeletedFileIsIgnored) {
     std::filesystem::remove(file_);
     const std::string status = store_.status();
-    shell_.checkOpenFile();
+    shell_.fileCommands().checkOpenFile();
     EXPECT_EQ(store_.status(), status);
     EXPECT_FALSE(store_.conflict());
     EXPECT_EQ(store_.filePath(), file_);
@@ -986,7 +986,7 @@ TEST_F(EditorShellTest, ANewUsersSessionSurvivesSaveAndReopen) {
     shell.resize(1440, 900);
     shell.show();
     host.nextOpen = saved;
-    shell.openFile();
+    shell.fileCommands().openFile();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !store.busy() && store.filePath() == saved; }, 10000));
     EXPECT_EQ(toJson(store.document()), toJson(expected));
     EXPECT_EQ(readDocumentText(host.readDiagramFile(saved)).nodes.at(1)->label, "Orders");
