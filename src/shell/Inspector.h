@@ -13,7 +13,6 @@
 // without touching the one being typed in. Leaving a field, or another
 // selection, shows the stored values afresh.
 
-#include <memory>
 #include <vector>
 
 #include <QScrollArea>
@@ -23,13 +22,16 @@
 #include "shell/InspectorPanels.h"
 #include "store/DocumentStore.h"
 
-class QLabel;
 class QStackedWidget;
 
 namespace quillory {
 
 class ColorSwatch;
+class ConnectorPanel;
+class DocumentPanel;
 class InspectorBinding;
+class InspectorPanelWidget;
+class NodePanel;
 
 class Inspector : public QScrollArea {
     Q_OBJECT
@@ -52,9 +54,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QWidget* buildNodePanel();
-    QWidget* buildConnectorPanel();
-    QWidget* buildDocumentPanel();
+    // Puts `panel` on the stack and wires its fields.
+    void addPanel(InspectorPanelWidget* panel);
     void refresh(bool force);
     // The panels' palette: the inherited one with the fields on surface-2.
     void applyFieldPalette();
@@ -70,13 +71,10 @@ private:
     InspectorPanel panel_ = InspectorPanel::Document;
     QStackedWidget* panels_ = nullptr;
 
-    // Per panel, the bindings of its fields and the labels it prints.
-    struct NodeFields;
-    struct ConnectorFields;
-    struct DocumentFields;
-    std::unique_ptr<NodeFields> node_;
-    std::unique_ptr<ConnectorFields> connector_;
-    std::unique_ptr<DocumentFields> document_;
+    NodePanel* node_ = nullptr;
+    ConnectorPanel* connector_ = nullptr;
+    DocumentPanel* document_ = nullptr;
+    // Every panel's bindings.
     std::vector<InspectorBinding*> bindings_;
 };
 
