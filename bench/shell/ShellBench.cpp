@@ -26,10 +26,10 @@
 #include "document/DocumentFile.h"
 #include "document/testing/SampleDocument.h"
 #include "lib/files/DesktopHostServices.h"
-#include "shell/EditorShell.h"
-#include "shell/Inspector.h"
-#include "shell/ShellSelection.h"
-#include "shell/SystemColorScheme.h"
+#include "shell/inspector/Inspector.h"
+#include "shell/look/SystemColorScheme.h"
+#include "shell/window/EditorShell.h"
+#include "shell/window/ShellSelection.h"
 #include "store/DocumentStore.h"
 
 namespace quillory {

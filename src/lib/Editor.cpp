@@ -7,8 +7,8 @@
 
 #include "agent/EditorBridge.h"
 #include "export/ToolbarExport.h"
-#include "shell/EditorShell.h"
-#include "shell/SystemColorScheme.h"
+#include "shell/look/SystemColorScheme.h"
+#include "shell/window/EditorShell.h"
 
 namespace quillory {
 

@@ -31,9 +31,9 @@
 #include "document/DocumentFile.h"
 #include "document/DocumentJson.h"
 #include "lib/files/DesktopHostServices.h"
-#include "shell/EditorShell.h"
-#include "shell/ShellPalette.h"
-#include "shell/ShellSelection.h"
+#include "shell/look/ShellPalette.h"
+#include "shell/window/EditorShell.h"
+#include "shell/window/ShellSelection.h"
 
 namespace quillory {
 namespace {
