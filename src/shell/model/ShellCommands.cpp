@@ -44,10 +44,4 @@ Operation autoLayoutOperation() {
     return Operation(op::AutoLayout{std::move(options)});
 }
 
-InspectorTarget inspectorTarget(const std::vector<std::string>& nodeIds, const std::vector<std::string>& edgeIds) {
-    if (nodeIds.size() == 1) return InspectorTarget{nodeIds.front(), std::nullopt};
-    if (nodeIds.empty() && edgeIds.size() == 1) return InspectorTarget{std::nullopt, edgeIds.front()};
-    return InspectorTarget{};
-}
-
 }  // namespace quillory

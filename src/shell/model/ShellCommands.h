@@ -1,7 +1,8 @@
 #pragma once
 
-// The operations behind the shell's editing commands (add a shape, delete
-// the selection, auto layout) and which element the inspector edits.
+// The operations behind the shell's editing commands: add a shape, delete
+// the selection, auto layout. Which element the inspector edits is the
+// inspector's own rule, inspectorSelection.
 
 #include <array>
 #include <optional>
@@ -40,15 +41,5 @@ std::vector<Operation> deleteSelectionBatch(const std::vector<std::string>& node
 
 // "Auto layout" lays the whole diagram out from left to right.
 Operation autoLayoutOperation();
-
-// The element the inspector edits: the node when exactly one node is
-// selected, the connector when no node and exactly one connector are.
-struct InspectorTarget {
-    std::optional<std::string> nodeId;
-    std::optional<std::string> edgeId;
-    friend bool operator==(const InspectorTarget&, const InspectorTarget&) = default;
-};
-
-InspectorTarget inspectorTarget(const std::vector<std::string>& nodeIds, const std::vector<std::string>& edgeIds);
 
 }  // namespace quillory

@@ -97,27 +97,5 @@ TEST(ShellCommandsTest, DeletingANodeWithItsConnectorsSelectedPassesTheEngine) {
     EXPECT_EQ(result.document.nodes.front()->id, "b");
 }
 
-TEST(ShellCommandsTest, ChoosesWhatTheInspectorEdits) {
-    using Ids = std::vector<std::string>;
-    const struct {
-        const char* name;
-        Ids nodeIds;
-        Ids edgeIds;
-        InspectorTarget expected;
-    } cases[] = {
-        {"NothingSelected", {}, {}, {}},
-        {"OneNode", {"a"}, {}, {"a", std::nullopt}},
-        {"OneNodeAndConnectors", {"a"}, {"e1", "e2"}, {"a", std::nullopt}},
-        {"OneConnector", {}, {"e1"}, {std::nullopt, "e1"}},
-        {"TwoNodes", {"a", "b"}, {}, {}},
-        {"TwoNodesAndOneConnector", {"a", "b"}, {"e1"}, {}},
-        {"TwoConnectors", {}, {"e1", "e2"}, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(inspectorTarget(c.nodeIds, c.edgeIds), c.expected);
-    }
-}
-
 }  // namespace
 }  // namespace quillory

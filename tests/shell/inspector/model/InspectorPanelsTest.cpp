@@ -41,6 +41,28 @@ TEST(InspectorPanels, SelectionPicksTheOneNodeThenTheOneConnectorThenTheDocument
     }
 }
 
+TEST(InspectorPanels, SelectionNamesOneNodeOrElseOneConnector) {
+    using Ids = std::vector<std::string>;
+    const struct {
+        const char* name;
+        Ids nodeIds;
+        Ids edgeIds;
+        InspectorSelection expected;
+    } cases[] = {
+        {"NothingSelected", {}, {}, {}},
+        {"OneNode", {"a"}, {}, {"a", std::nullopt}},
+        {"OneNodeAndConnectors", {"a"}, {"e1", "e2"}, {"a", std::nullopt}},
+        {"OneConnector", {}, {"e1"}, {std::nullopt, "e1"}},
+        {"TwoNodes", {"a", "b"}, {}, {}},
+        {"TwoNodesAndOneConnector", {"a", "b"}, {"e1"}, {}},
+        {"TwoConnectors", {}, {"e1", "e2"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(inspectorSelection(c.nodeIds, c.edgeIds), c.expected);
+    }
+}
+
 TEST(InspectorPanels, SelectionNamesTheConnectorOnlyWhenNoNodeIsSelected) {
     EXPECT_EQ(inspectorSelection({"a"}, {"e"}), (InspectorSelection{"a", std::nullopt}));
     EXPECT_EQ(inspectorSelection({}, {"e"}), (InspectorSelection{std::nullopt, "e"}));
