@@ -26,10 +26,10 @@
 #include "document/DocumentFile.h"
 #include "document/testing/SampleDocument.h"
 #include "lib/files/DesktopHostServices.h"
-#include "shell/EditorShell.h"
-#include "shell/Inspector.h"
-#include "shell/ShellSelection.h"
-#include "shell/SystemColorScheme.h"
+#include "shell/inspector/Inspector.h"
+#include "shell/look/SystemColorScheme.h"
+#include "shell/window/EditorShell.h"
+#include "shell/window/ShellSelection.h"
 #include "store/DocumentStore.h"
 
 namespace quillory {
@@ -317,12 +317,12 @@ void BM_FileWatchCheck(benchmark::State& state) {
     Window window;
     const std::string path = window.folder.filePath(QStringLiteral("watched.quillory.json")).toStdString();
     std::ofstream(path) << writeDocumentFile(sampleDocument());
-    window.shell.openFlow(path, true);
+    window.shell.fileCommands().openFlow(path, true);
     while (window.store.filePath() != path || window.store.busy()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     if (!window.store.lastSavedModifiedMs()) state.SkipWithError("the file was not opened");
-    for (auto _ : state) window.shell.checkOpenFile();
+    for (auto _ : state) window.shell.fileCommands().checkOpenFile();
     if (window.store.conflict()) state.SkipWithError("the unchanged file was taken for an outside change");
 }
 BENCHMARK(BM_FileWatchCheck)->Unit(benchmark::kMicrosecond);
@@ -334,7 +334,7 @@ void BM_IdleWithWatchedFile(benchmark::State& state) {
     const std::string path = window.folder.filePath(QStringLiteral("idle.quillory.json")).toStdString();
     std::ofstream(path) << writeDocumentFile(sampleDocument());
     window.shell.show();
-    window.shell.openFlow(path, true);
+    window.shell.fileCommands().openFlow(path, true);
     while (window.store.filePath() != path || window.store.busy()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }

@@ -28,9 +28,9 @@
 #include "agent/AgentCommandRunner.h"
 #include "agent/CanvasRenderer.h"
 #include "agent/ReviewReport.h"
-#include "agent/WindowControl.h"
 #include "document/Document.h"
 #include "export/RendererIdentifier.h"
+#include "host_seams/WindowControl.h"
 #include "store/DocumentStore.h"
 
 namespace quillory {

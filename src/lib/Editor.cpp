@@ -10,9 +10,9 @@
 #include "export/ToolbarExport.h"
 #include "recovery/CrashRecovery.h"
 #include "recovery/RecoveryOffer.h"
-#include "shell/EditorShell.h"
-#include "shell/SystemColorScheme.h"
-#include "shell/UnsavedQuestions.h"
+#include "shell/look/SystemColorScheme.h"
+#include "shell/window/EditorShell.h"
+#include "shell/window/UnsavedQuestions.h"
 
 namespace quillory {
 
@@ -35,7 +35,7 @@ Editor::Editor(HostServices& files, HostEvents& events, const HostCommands& comm
     renderer_ = std::make_unique<CanvasImageRenderer>(*exporter_);
     handler_.setRenderer(renderer_.get());
     handler_.setGeometryMeasurer({measureDocumentGeometry, fittingNodeSize, measureChangedGeometry});
-    shell_->setImageExport([this](ExportFormat format, const std::string& path) {
+    shell_->fileCommands().setImageExport([this](ExportFormat format, const std::string& path) {
         // The shell has asked where to save; the toolbar export reports the
         // outcome in the status line.
         return runToolbarExport(
@@ -89,7 +89,7 @@ bool Editor::closeRequested() {
         case UnsavedStep::Stop: return false;
         case UnsavedStep::SaveFirst:
             // The window closes once the save has written the file.
-            shell_->save(SaveCommand::Save, [window = QPointer<MainWindow>(&window_)](bool saved) {
+            shell_->fileCommands().save(SaveCommand::Save, [window = QPointer<MainWindow>(&window_)](bool saved) {
                 if (carriesOnAfterSave(saved) && window) window->close();
             });
             return false;
@@ -97,6 +97,6 @@ bool Editor::closeRequested() {
     return false;
 }
 
-void Editor::openPath(const std::string& path) { shell_->openFlow(path, false); }
+void Editor::openPath(const std::string& path) { shell_->fileCommands().openFlow(path, false); }
 
 }  // namespace quillory

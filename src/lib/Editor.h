@@ -19,10 +19,10 @@
 #include "agent/HostCommands.h"
 #include "agent/HostEvents.h"
 #include "export/ImageExport.h"
+#include "host_seams/HostServices.h"
 #include "lib/CanvasImageRenderer.h"
 #include "lib/MainWindow.h"
 #include "lib/WidgetWindowControl.h"
-#include "lib/files/HostServices.h"
 #include "store/DocumentStore.h"
 
 namespace quillory {

@@ -1,7 +1,7 @@
 #include "lib/WidgetWindowControl.h"
 
 #include "document/HostError.h"
-#include "shell/ShellPalette.h"
+#include "shell/look/ShellPalette.h"
 
 namespace quillory {
 

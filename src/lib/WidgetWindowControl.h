@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "agent/WindowControl.h"
+#include "host_seams/WindowControl.h"
 
 namespace quillory {
 

@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "agent/AgentErrorMapping.h"
-#include "agent/WindowControl.h"
 #include "document/DocumentFactory.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentJson.h"
 #include "document/Validation.h"
+#include "host_seams/WindowControl.h"
 #include "lib/WidgetWindowControl.h"
 #include "lib/files/DesktopHostServices.h"
 #include "operations/OperationBatch.h"

@@ -13,7 +13,7 @@
 
 #include "agent/AgentCommandHandler.h"
 #include "agent/AgentErrorMapping.h"
-#include "agent/WindowControl.h"
+#include "host_seams/WindowControl.h"
 #include "document/DocumentFile.h"
 #include "interchange/DiagramText.h"
 #include "lib/files/DesktopHostServices.h"

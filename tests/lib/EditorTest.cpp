@@ -32,9 +32,9 @@
 #include "document/DocumentJson.h"
 #include "document/Validation.h"
 #include "lib/files/DesktopHostServices.h"
-#include "shell/EditorShell.h"
-#include "shell/ShellPalette.h"
-#include "shell/ShellSelection.h"
+#include "shell/look/ShellPalette.h"
+#include "shell/window/EditorShell.h"
+#include "shell/window/ShellSelection.h"
 
 namespace quillory {
 namespace {

@@ -43,8 +43,8 @@
 #include "lib/Application.h"
 #include "lib/Editor.h"
 #include "lib/MainWindow.h"
-#include "shell/EditorShell.h"
-#include "shell/Inspector.h"
+#include "shell/window/EditorShell.h"
+#include "shell/inspector/Inspector.h"
 
 namespace quillory {
 namespace {

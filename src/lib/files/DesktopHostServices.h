@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "host_seams/HostServices.h"
 #include "lib/files/FileDialogs.h"
-#include "lib/files/HostServices.h"
 
 class QWidget;
 

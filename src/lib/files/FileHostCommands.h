@@ -9,7 +9,7 @@
 
 #include "desktop_ipc/HostNames.h"
 #include "document/Document.h"
-#include "lib/files/HostServices.h"
+#include "host_seams/HostServices.h"
 
 namespace quillory {
 

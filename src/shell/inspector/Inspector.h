@@ -1,0 +1,81 @@
+#pragma once
+
+// The inspector: the panel right of the canvas that shows the one selected
+// node, the one selected connector, or the document, and commits one
+// operation through the store for every change of one of its fields.
+//
+// Typing is never lost or reordered. A field that has commits waiting in
+// the store's queue is not overwritten by their echoes; once its last
+// commit has come back it shows the stored value again if that differs
+// from what it last committed (a rejected change, or a later change by an
+// agent), and a focused field keeps its text while the store holds what it
+// committed. Changes to other fields and elements refresh those fields
+// without touching the one being typed in. Leaving a field, or another
+// selection, shows the stored values afresh.
+
+#include <vector>
+
+#include <QScrollArea>
+
+#include "canvas/model/ThemePalette.h"
+#include "shell/inspector/model/InspectorChanges.h"
+#include "shell/inspector/model/InspectorPanels.h"
+#include "store/DocumentStore.h"
+
+class QStackedWidget;
+
+namespace quillory {
+
+class ColorSwatch;
+class ConnectorPanel;
+class DocumentPanel;
+class InspectorBinding;
+class InspectorPanelWidget;
+class NodePanel;
+
+class Inspector : public QScrollArea {
+    Q_OBJECT
+
+public:
+    // `store` must outlive the inspector.
+    explicit Inspector(DocumentStore& store, QWidget* parent = nullptr);
+    ~Inspector() override;
+
+    void setSelection(const InspectorSelection& selection);
+    // The document's theme resolved against the app theme: the palette the
+    // colour fields' defaults come from.
+    void setDiagramTheme(ResolvedTheme theme);
+
+    InspectorPanel panel() const { return panel_; }
+    const InspectorSelection& selection() const { return selection_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Puts `panel` on the stack and wires its fields.
+    void addPanel(InspectorPanelWidget* panel);
+    void refresh(bool force);
+    // The panels' palette: the inherited one with the fields on surface-2.
+    void applyFieldPalette();
+    void commit(const FieldCommit& change, InspectorBinding* binding);
+    // Commits the binding's control on every change the person makes.
+    void wire(InspectorBinding* binding);
+    // Keeps a colour field's picker on its text and commits what is picked.
+    void connectColourPicker(InspectorBinding* binding, ColorSwatch* picker);
+
+    DocumentStore& store_;
+    InspectorSelection selection_;
+    ResolvedTheme theme_ = ResolvedTheme::Light;
+    InspectorPanel panel_ = InspectorPanel::Document;
+    QStackedWidget* panels_ = nullptr;
+
+    NodePanel* node_ = nullptr;
+    ConnectorPanel* connector_ = nullptr;
+    DocumentPanel* document_ = nullptr;
+    // Every panel's bindings.
+    std::vector<InspectorBinding*> bindings_;
+};
+
+}  // namespace quillory

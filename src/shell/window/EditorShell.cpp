@@ -1,0 +1,383 @@
+#include "shell/window/EditorShell.h"
+
+#include <utility>
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "canvas/view/CanvasView.h"
+#include "document/FileNames.h"
+#include "host_seams/WindowControl.h"
+#include "shell/inspector/Inspector.h"
+#include "shell/look/ControlStyle.h"
+#include "shell/look/ShellPalette.h"
+#include "shell/look/ShellWidgets.h"
+#include "shell/look/SystemColorScheme.h"
+#include "shell/model/ShellShortcuts.h"
+#include "shell/window/CommandOutcome.h"
+#include "shell/window/ConflictBar.h"
+#include "shell/window/ShapePalette.h"
+#include "shell/window/ShellSelection.h"
+#include "shell/window/StatusBar.h"
+#include "shell/window/TopBar.h"
+
+namespace quillory {
+namespace {
+
+constexpr int kCanvasMinWidth = 400;
+constexpr int kNarrowCanvasMinWidth = 380;
+constexpr int kInspectorWidth = 280;
+constexpr int kNarrowInspectorWidth = 250;
+
+// The key as the shortcut rule names it, with Mod taken from the platform.
+KeyPress keyPress(const QKeyEvent& event) {
+    KeyPress press;
+    const int key = event.key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        press.key = ShortcutKey::Letter;
+        press.letter = static_cast<char>('a' + (key - Qt::Key_A));
+    } else if (key == Qt::Key_Escape) {
+        press.key = ShortcutKey::Escape;
+    } else if (key == Qt::Key_Delete) {
+        press.key = ShortcutKey::Delete;
+    } else if (key == Qt::Key_Backspace) {
+        press.key = ShortcutKey::Backspace;
+    }
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+#ifdef Q_OS_MACOS
+    // Qt reports Command as Control and Control as Meta on macOS.
+    press.modifiers.command = modifiers.testFlag(Qt::ControlModifier);
+    press.modifiers.control = modifiers.testFlag(Qt::MetaModifier);
+#else
+    press.modifiers.control = modifiers.testFlag(Qt::ControlModifier);
+#endif
+    press.modifiers.shift = modifiers.testFlag(Qt::ShiftModifier);
+    press.modifiers.alt = modifiers.testFlag(Qt::AltModifier);
+    return press;
+}
+
+ShortcutPlatform shortcutPlatform() {
+#ifdef Q_OS_MACOS
+    return ShortcutPlatform::MacOs;
+#else
+    return ShortcutPlatform::Standard;
+#endif
+}
+
+FocusKind focusKind(const QWidget* widget, const QWidget* canvas) {
+    if (widget == nullptr) return FocusKind::None;
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)) {
+        return FocusKind::TextInput;
+    }
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
+        return combo->isEditable() ? FocusKind::TextInput : FocusKind::DropDown;
+    }
+    for (const QWidget* item = widget; item != nullptr; item = item->parentWidget()) {
+        if (qobject_cast<const QTextEdit*>(item) || qobject_cast<const QPlainTextEdit*>(item)) {
+            return FocusKind::TextArea;
+        }
+        if (item == canvas) return FocusKind::Canvas;
+    }
+    return widget->isWindow() ? FocusKind::None : FocusKind::OtherControl;
+}
+
+}  // namespace
+
+std::string shellFileName(const std::optional<std::string>& filePath, bool dirty) {
+    std::string name =
+        displayFileName(filePath ? std::optional<std::string_view>(*filePath) : std::optional<std::string_view>());
+    if (dirty) name += " \u2022";
+    return name;
+}
+
+EditorShell::EditorShell(DocumentStore& store, HostServices& host, QSettings& settings, SystemColorScheme& systemScheme,
+                         QWidget* parent)
+    : QWidget(parent), store_(store), settings_(settings), systemScheme_(systemScheme) {
+    setObjectName(QStringLiteral("editorShell"));
+    setAutoFillBackground(true);
+    setFont(shellFont(13));
+    selection_ = new ShellSelection(this);
+    fileCommands_ = new ShellFileCommands(store_, host, this);
+
+    // The stored preference decides the first theme, before anything is drawn.
+    const QVariant stored = settings_.value(shellText(kAppThemePreferenceKey));
+    const std::string storedText = stored.toString().toStdString();
+    preference_ = parseAppThemePreference(stored.isValid() ? std::optional<std::string_view>(storedText)
+                                                           : std::optional<std::string_view>());
+    effectiveTheme_ = quillory::effectiveAppTheme(preference_, systemScheme_.scheme());
+    setPalette(shellPalette(effectiveTheme_));
+
+    // Widgets are made in the order the keyboard focus travels through them.
+    auto* workspace = new SurfaceFrame(SurfaceFrame::Fill::Surface2, {}, this);
+    workspace->setObjectName(QStringLiteral("workspace"));
+    canvas_ = new CanvasView(store_, workspace);
+    canvas_->setMinimumWidth(kCanvasMinWidth);
+    inspector_ = new SurfaceFrame(SurfaceFrame::Fill::Surface, Qt::LeftEdge, workspace);
+    inspector_->setObjectName(QStringLiteral("inspector"));
+    inspector_->setFixedWidth(kInspectorWidth);
+    inspectorPanel_ = new Inspector(store_, inspector_);
+    auto* inspectorLayout = new QVBoxLayout(inspector_);
+    // The frame's left border stays visible beside the panel.
+    inspectorLayout->setContentsMargins(1, 0, 0, 0);
+    inspectorLayout->addWidget(inspectorPanel_);
+    palette_ = new ShapePalette(workspace);
+    auto* workspaceLayout = new QHBoxLayout(workspace);
+    workspaceLayout->setContentsMargins(0, 0, 0, 0);
+    workspaceLayout->setSpacing(0);
+    workspaceLayout->addWidget(palette_);
+    workspaceLayout->addWidget(canvas_, 1);
+    workspaceLayout->addWidget(inspector_);
+
+    topBar_ = new TopBar(this);
+    conflictBar_ = new ConflictBar(this);
+    conflictBar_->setPalette(conflictBarPalette(palette()));
+    statusBar_ = new StatusBar(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(topBar_);
+    layout->addWidget(conflictBar_);
+    layout->addWidget(workspace, 1);
+    layout->addWidget(statusBar_);
+    // Made after the top bar, so it outlives the drop-downs it draws.
+    applyControlStyle(topBar_->appearanceControls(), new ControlStyle(appearanceControlFrame(), this));
+
+    // The top bar's shadow lies over whatever is below it: the conflict bar
+    // or the workspace.
+    topBarShadow_ = new EdgeShadow(topBarShadow(), this);
+    topBarShadow_->setObjectName(QStringLiteral("topBarShadow"));
+
+    connect(topBar_, &TopBar::toolbarActionTriggered, this, [this](ToolbarAction action) { runToolbarAction(action); });
+    connect(topBar_, &TopBar::appThemeChosen, this,
+            [this](AppThemePreference preference) { setAppThemePreference(preference); });
+    connect(topBar_, &TopBar::appearanceChosen, this, [this](const Operation& operation) { commitAppearance(operation); });
+    connect(palette_, &ShapePalette::connectionToolClicked, this, [this] { toggleConnectionTool(); });
+    connect(palette_, &ShapePalette::shapeChosen, this, [this](const PaletteShape& shape) { addShape(shape); });
+    connect(conflictBar_, &ConflictBar::reloadClicked, this, [this] { fileCommands_->reloadFromDisk(); });
+    connect(conflictBar_, &ConflictBar::keepLocalClicked, this, [this] { store_.setConflict(false); });
+    connect(fileCommands_, &ShellFileCommands::documentReplaced, this, [this] {
+        setConnectMode(false);
+        selection_->clear();
+    });
+
+    connect(&store_, &DocumentStore::stateChanged, this, [this] { refresh(); });
+    connect(canvas_, &CanvasView::editFailed, this,
+            [this](const QString& message) { store_.setStatus(message.toStdString()); });
+    connect(canvas_, &CanvasView::statusReported, this,
+            [this](const QString& message) { store_.setStatus(message.toStdString()); });
+    // Connect mode ends once its connector has been committed, or refused.
+    connect(canvas_, &CanvasView::connectionToolCompleted, this, [this] { setConnectMode(false); });
+    connectSelection();
+    connect(&systemScheme_, &SystemColorScheme::schemeChanged, this, [this] { applyAppTheme(false); });
+
+    qApp->installEventFilter(this);
+    applyAppTheme(true);
+    refresh();
+}
+
+EditorShell::~EditorShell() { qApp->removeEventFilter(this); }
+
+void EditorShell::connectSelection() {
+    // The canvas's gestures and the shell's commands share one selection.
+    connect(canvas_, &CanvasView::selectionChanged, this,
+            [this] { selection_->setSelection(canvas_->selectedNodeIds(), canvas_->selectedEdgeIds()); });
+    connect(selection_, &ShellSelection::selectionChanged, this, [this] {
+        if (canvas_->selectedNodeIds() != selection_->nodeIds() ||
+            canvas_->selectedEdgeIds() != selection_->edgeIds()) {
+            canvas_->setSelection(selection_->nodeIds(), selection_->edgeIds());
+        }
+        refreshToolbar();
+        inspectorPanel_->setSelection(inspectorSelection(selection_->nodeIds(), selection_->edgeIds()));
+    });
+}
+
+void EditorShell::setWindowControl(WindowControl* window) {
+    windowControl_ = window;
+    applyAppTheme(true);
+}
+
+// --- State ----------------------------------------------------------------------
+
+void EditorShell::setConnectMode(bool on) {
+    if (on == connectMode_) return;
+    connectMode_ = on;
+    palette_->setConnectionChecked(on);
+    canvas_->setConnectMode(on);
+    Q_EMIT connectModeChanged(on);
+}
+
+void EditorShell::setAppThemePreference(AppThemePreference preference) {
+    if (preference == preference_) return;
+    preference_ = preference;
+    applyAppTheme(false);
+}
+
+void EditorShell::applyAppTheme(bool force) {
+    const ResolvedTheme next = quillory::effectiveAppTheme(preference_, systemScheme_.scheme());
+    const bool themeChanged = next != effectiveTheme_;
+    if (!force && !themeChanged && appliedPreference_ == preference_) return;
+
+    if (appliedPreference_ != preference_ || force) {
+        settings_.setValue(shellText(kAppThemePreferenceKey), shellText(toString(preference_)));
+    }
+    effectiveTheme_ = next;
+    if (force || themeChanged) {
+        setPalette(shellPalette(next));
+        // The conflict bar keeps its own colours but follows the fonts.
+        conflictBar_->setPalette(conflictBarPalette(palette()));
+        canvas_->setAppTheme(next);
+        inspectorPanel_->setDiagramTheme(resolveTheme(store_.document().appearance.theme, next));
+        Q_EMIT appThemeChanged(next);
+    }
+    topBar_->showAppThemePreference(preference_);
+    if (windowControl_ != nullptr && (force || appliedPreference_ != preference_)) {
+        try {
+            const std::optional<ResolvedTheme> forced = windowThemeOverride(preference_);
+            windowControl_->setTheme(!forced                          ? WindowTheme::System
+                                     : *forced == ResolvedTheme::Dark ? WindowTheme::Dark
+                                                                      : WindowTheme::Light);
+        } catch (const std::exception& error) {
+            store_.setStatus(error.what());
+        }
+    }
+    appliedPreference_ = preference_;
+}
+
+void EditorShell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    topBarShadow_->setGeometry(0, kTopBarHeight, width(), topBarShadow_->height());
+    topBarShadow_->raise();
+    applyNarrowLayout(width() <= kNarrowWindowWidth);
+}
+
+void EditorShell::applyNarrowLayout(bool narrow) {
+    if (narrow == narrow_) return;
+    narrow_ = narrow;
+    canvas_->setMinimumWidth(narrow ? kNarrowCanvasMinWidth : kCanvasMinWidth);
+    inspector_->setFixedWidth(narrow ? kNarrowInspectorWidth : kInspectorWidth);
+    topBar_->setNarrow(narrow);
+}
+
+// --- Store → widgets ----------------------------------------------------------
+
+void EditorShell::refresh() {
+    const Document& document = store_.document();
+    topBar_->setFileName(QString::fromStdString(shellFileName(store_.filePath(), store_.dirty())));
+    statusBar_->setState(QString::fromStdString(store_.status()), document);
+    conflictBar_->setVisible(store_.conflict());
+    inspectorPanel_->setDiagramTheme(resolveTheme(document.appearance.theme, effectiveTheme_));
+    refreshToolbar();
+    topBar_->showAppearance(appearanceView(document.appearance));
+}
+
+void EditorShell::refreshToolbar() {
+    topBar_->setToolbarInputs({store_.history().canUndo(), store_.history().canRedo(), selection_->nodeIds().size(),
+                               selection_->edgeIds().size(), store_.document().nodes.size()});
+}
+
+// --- Keyboard -------------------------------------------------------------------
+
+bool EditorShell::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* receiver = qobject_cast<QWidget*>(watched);
+    if (receiver == nullptr || receiver->window() != window() || !isVisible()) return false;
+    // Only the first delivery counts: a key a control ignores travels on to
+    // its parents, which must not read it as a key of their own.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr ? receiver != focus : !receiver->isWindow()) return false;
+
+    const ShortcutContext context{focusKind(focus, canvas_), connectMode_, shortcutPlatform()};
+    const ShortcutAction action = shortcutAction(keyPress(*static_cast<QKeyEvent*>(event)), context);
+    switch (action) {
+        case ShortcutAction::None: return false;
+        case ShortcutAction::Undo: undo(); break;
+        case ShortcutAction::Redo: redo(); break;
+        case ShortcutAction::Save: fileCommands_->save(SaveCommand::Save); break;
+        case ShortcutAction::SaveAs: fileCommands_->save(SaveCommand::SaveAs); break;
+        case ShortcutAction::Open: fileCommands_->openFile(); break;
+        case ShortcutAction::LeaveConnectMode: setConnectMode(false); break;
+        case ShortcutAction::DeleteSelection: deleteSelection(); break;
+    }
+    return true;
+}
+
+// --- Editing commands -----------------------------------------------------------
+
+void EditorShell::deleteSelection() {
+    std::vector<Operation> batch = deleteSelectionBatch(selection_->nodeIds(), selection_->edgeIds());
+    if (batch.empty()) return;
+    onCommandFinished(store_, store_.commit(std::move(batch)), this, [this] { selection_->clear(); });
+}
+
+void EditorShell::addShape(const PaletteShape& shape) {
+    setConnectMode(false);
+    std::optional<Point> centre;
+    if (canvas_->isVisible() && !canvas_->viewport()->size().isEmpty()) {
+        const QPointF middle = canvas_->visibleCanvasRect().center();
+        centre = Point{middle.x(), middle.y()};
+    }
+    onCommandFinished(store_, store_.commit(std::vector<Operation>{addShapeOperation(shape, centre)}), this);
+}
+
+void EditorShell::toggleConnectionTool() {
+    setConnectMode(!connectMode_);
+    // The button toggles itself on click; the mode is the truth.
+    palette_->setConnectionChecked(connectMode_);
+    selection_->clear();
+}
+
+void EditorShell::autoLayout() {
+    onCommandFinished(store_, store_.commit(std::vector<Operation>{autoLayoutOperation()}), this,
+                      [this] { canvas_->fitView(kFitPadding, true); });
+}
+
+void EditorShell::fitView() { canvas_->fitView(kFitPadding, true); }
+
+void EditorShell::undo() { store_.undo(); }
+void EditorShell::redo() { store_.redo(); }
+
+void EditorShell::commitAppearance(const Operation& operation) {
+    // A refused change puts the controls back on what is stored.
+    onCommandFinished(store_, store_.commit(std::vector<Operation>{operation}), this, {},
+                      [this] { topBar_->showAppearance(appearanceView(store_.document().appearance)); });
+}
+
+void EditorShell::runToolbarAction(ToolbarAction action) {
+    switch (action) {
+        case ToolbarAction::New: fileCommands_->newDocument(); break;
+        case ToolbarAction::Open: fileCommands_->openFile(); break;
+        case ToolbarAction::Save: fileCommands_->save(SaveCommand::Save); break;
+        case ToolbarAction::SaveAs: fileCommands_->save(SaveCommand::SaveAs); break;
+        case ToolbarAction::Undo: undo(); break;
+        case ToolbarAction::Redo: redo(); break;
+        case ToolbarAction::Delete: deleteSelection(); break;
+        case ToolbarAction::AutoLayout: autoLayout(); break;
+        case ToolbarAction::FitView: fitView(); break;
+        case ToolbarAction::ExportSvg: fileCommands_->exportImage(ExportFormat::Svg); break;
+        case ToolbarAction::ExportPng: fileCommands_->exportImage(ExportFormat::Png); break;
+    }
+}
+
+// --- For tests ------------------------------------------------------------------
+
+QAbstractButton* EditorShell::toolbarButton(ToolbarAction action) const { return topBar_->toolbarButton(action); }
+QAbstractButton* EditorShell::connectionButton() const { return palette_->connectionButton(); }
+QAbstractButton* EditorShell::paletteButton(NodeType type) const { return palette_->shapeButton(type); }
+QWidget* EditorShell::conflictBar() const { return conflictBar_; }
+QString EditorShell::fileNameText() const { return topBar_->fileName(); }
+QString EditorShell::statusText() const { return statusBar_->statusText(); }
+
+void EditorShell::showInStatusBar(QWidget* widget) { statusBar_->addAfterStatus(widget); }
+QString EditorShell::revisionText() const { return statusBar_->revisionText(); }
+QString EditorShell::nodeCountText() const { return statusBar_->nodeCountText(); }
+QString EditorShell::edgeCountText() const { return statusBar_->edgeCountText(); }
+
+}  // namespace quillory

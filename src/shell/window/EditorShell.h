@@ -1,0 +1,147 @@
+#pragma once
+
+// The editor shell: the whole content of the main window, laid out and
+// wired here. The top bar, the conflict bar, the shape palette, the canvas,
+// the inspector's place and the status bar are widgets of their own; the
+// file commands and the file watch live in ShellFileCommands; the shell
+// keeps the window-wide shortcuts, the editing commands, the app theme, the
+// narrow layout and the one selection the canvas and inspector share.
+//
+// The decisions live in pure rules (ShellShortcuts, SaveCommands, FileWatch,
+// AppTheme, AppearanceControls, Toolbar, ShellCommands); the widgets only
+// feed them events and carry out what comes back. Every change to the
+// document goes through the store's queue, and no command waits on it: the
+// results come back as continuations on the GUI thread.
+
+#include <optional>
+#include <string>
+
+#include <QWidget>
+
+#include "shell/model/AppTheme.h"
+#include "shell/model/SaveCommands.h"
+#include "shell/model/ShellCommands.h"
+#include "shell/model/Toolbar.h"
+#include "shell/window/ShellFileCommands.h"
+#include "store/DocumentStore.h"
+
+class QAbstractButton;
+class QSettings;
+
+namespace quillory {
+
+class CanvasView;
+class ConflictBar;
+class HostServices;
+class Inspector;
+class ShapePalette;
+class ShellSelection;
+class StatusBar;
+class SystemColorScheme;
+class TopBar;
+class WindowControl;
+
+// The file name the top bar shows: displayFileName of the path, followed by
+// " •" while the document has unsaved changes.
+std::string shellFileName(const std::optional<std::string>& filePath, bool dirty);
+
+// The window width at and below which the narrow layout applies.
+inline constexpr int kNarrowWindowWidth = 1150;
+
+class EditorShell : public QWidget {
+    Q_OBJECT
+
+public:
+    // All arguments must outlive the shell. `settings` holds the app theme
+    // preference; `systemScheme` reports the desktop's colour scheme.
+    EditorShell(DocumentStore& store, HostServices& host, QSettings& settings, SystemColorScheme& systemScheme,
+                QWidget* parent = nullptr);
+    ~EditorShell() override;
+
+    // --- Collaborators set after construction ---------------------------------
+
+    // The native window, for its theme; null leaves the window alone.
+    void setWindowControl(WindowControl* window);
+    // Puts `widget` in the status bar after the status text; the bar takes it.
+    void showInStatusBar(QWidget* widget);
+
+    // --- State ----------------------------------------------------------------
+
+    CanvasView* canvas() const { return canvas_; }
+    ShellSelection& selection() const { return *selection_; }
+    // New, open, save, export and the file watch.
+    ShellFileCommands& fileCommands() const { return *fileCommands_; }
+    bool connectMode() const { return connectMode_; }
+    void setConnectMode(bool on);
+    AppThemePreference appThemePreference() const { return preference_; }
+    void setAppThemePreference(AppThemePreference preference);
+    ResolvedTheme effectiveAppTheme() const { return effectiveTheme_; }
+    bool narrowLayout() const { return narrow_; }
+
+    // --- Editing commands -----------------------------------------------------
+
+    void deleteSelection();
+    void addShape(const PaletteShape& shape);
+    void toggleConnectionTool();
+    void autoLayout();
+    void fitView();
+    void undo();
+    void redo();
+
+    // --- For tests and screenshots -------------------------------------------
+
+    QAbstractButton* toolbarButton(ToolbarAction action) const;
+    QAbstractButton* connectionButton() const;
+    QAbstractButton* paletteButton(NodeType type) const;
+    QWidget* conflictBar() const;
+    Inspector* inspector() const { return inspectorPanel_; }
+    QString fileNameText() const;
+    QString statusText() const;
+    QString revisionText() const;
+    QString nodeCountText() const;
+    QString edgeCountText() const;
+
+Q_SIGNALS:
+    // The effective app theme, published for the canvas and image export.
+    void appThemeChanged(quillory::ResolvedTheme theme);
+    void connectModeChanged(bool on);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The one place where the canvas's, the shell's and the inspector's
+    // copies of the selection are kept in step.
+    void connectSelection();
+    void refresh();
+    void refreshToolbar();
+    void applyNarrowLayout(bool narrow);
+    void applyAppTheme(bool force);
+    void runToolbarAction(ToolbarAction action);
+    void commitAppearance(const Operation& operation);
+
+    DocumentStore& store_;
+    QSettings& settings_;
+    SystemColorScheme& systemScheme_;
+    WindowControl* windowControl_ = nullptr;
+
+    ShellSelection* selection_ = nullptr;
+    ShellFileCommands* fileCommands_ = nullptr;
+    bool connectMode_ = false;
+    AppThemePreference preference_ = AppThemePreference::System;
+    ResolvedTheme effectiveTheme_ = ResolvedTheme::Light;
+    std::optional<AppThemePreference> appliedPreference_;
+    bool narrow_ = false;
+
+    TopBar* topBar_ = nullptr;
+    ConflictBar* conflictBar_ = nullptr;
+    ShapePalette* palette_ = nullptr;
+    CanvasView* canvas_ = nullptr;
+    QWidget* inspector_ = nullptr;
+    Inspector* inspectorPanel_ = nullptr;
+    StatusBar* statusBar_ = nullptr;
+    QWidget* topBarShadow_ = nullptr;
+};
+
+}  // namespace quillory

@@ -1,0 +1,44 @@
+#include "shell/window/StatusBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace quillory {
+
+StatusBar::StatusBar(QWidget* parent) : SurfaceFrame(SurfaceFrame::Fill::Surface, Qt::TopEdge, parent) {
+    setObjectName(QStringLiteral("statusBar"));
+    setFixedHeight(kStatusBarHeight);
+    status_ = shellLabel(QStringLiteral("statusText"), this, 10, true);
+    revision_ = shellLabel(QStringLiteral("revision"), this, 10, true);
+    nodeCount_ = shellLabel(QStringLiteral("nodeCount"), this, 10, true);
+    edgeCount_ = shellLabel(QStringLiteral("edgeCount"), this, 10, true);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 1, 12, 0);
+    layout->setSpacing(10);
+    layout->addWidget(new StatusDot(this));
+    layout->addWidget(status_);
+    layout->addStretch(1);
+    layout->addWidget(revision_);
+    layout->addWidget(nodeCount_);
+    layout->addWidget(edgeCount_);
+}
+
+void StatusBar::setState(const QString& status, const Document& document) {
+    status_->setText(status);
+    revision_->setText(QStringLiteral("Revision ") + QString::number(document.revision));
+    nodeCount_->setText(QString::number(document.nodes.size()) + QStringLiteral(" nodes"));
+    edgeCount_->setText(QString::number(document.edges.size()) + QStringLiteral(" edges"));
+}
+
+void StatusBar::addAfterStatus(QWidget* widget) {
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    widget->setParent(this);
+    row->insertWidget(row->indexOf(status_) + 1, widget);
+}
+
+QString StatusBar::statusText() const { return status_->text(); }
+QString StatusBar::revisionText() const { return revision_->text(); }
+QString StatusBar::nodeCountText() const { return nodeCount_->text(); }
+QString StatusBar::edgeCountText() const { return edgeCount_->text(); }
+
+}  // namespace quillory

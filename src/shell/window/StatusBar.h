@@ -1,0 +1,40 @@
+#pragma once
+
+// The bar along the window's foot: the store's status line at the left;
+// the revision and the node and edge counts at the right.
+
+#include <QString>
+
+#include "document/Document.h"
+#include "shell/look/ShellWidgets.h"
+
+class QLabel;
+
+namespace quillory {
+
+inline constexpr int kStatusBarHeight = 28;
+
+class StatusBar : public SurfaceFrame {
+    Q_OBJECT
+
+public:
+    explicit StatusBar(QWidget* parent = nullptr);
+
+    // The status line and `document`'s revision and counts.
+    void setState(const QString& status, const Document& document);
+    // Puts `widget` after the status line; the bar takes it.
+    void addAfterStatus(QWidget* widget);
+
+    QString statusText() const;
+    QString revisionText() const;
+    QString nodeCountText() const;
+    QString edgeCountText() const;
+
+private:
+    QLabel* status_ = nullptr;
+    QLabel* revision_ = nullptr;
+    QLabel* nodeCount_ = nullptr;
+    QLabel* edgeCount_ = nullptr;
+};
+
+}  // namespace quillory

@@ -1,0 +1,164 @@
+// The person's editing commands in the shell window: delete, the shape
+// palette, the connection tool, auto layout and the appearance controls,
+// each one change through the store.
+
+#include "shell/window/EditorShell.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "canvas/view/CanvasView.h"
+#include "shell/window/ShellSelection.h"
+#include "store/DocumentStore.h"
+#include "support/DocumentBuilder.h"
+
+#include "ShellTestFixture.h"
+
+namespace quillory {
+namespace {
+
+using testing::makeDocument;
+using testing::makeEdge;
+using testing::makeNode;
+using namespace shell_testing;
+
+TEST_F(EditorShellTest, DeleteIsOneBatchAndOneUndoRestoresIt) {
+    store_.load(makeDocument({makeNode("a", 0, 0), makeNode("b", 300, 0), makeNode("c", 0, 300)},
+                             {makeEdge("ab", "a", "b"), makeEdge("bc", "b", "c")}));
+    shell_.selection().setSelection({"b"}, {"ab", "bc"});
+    QTest::mouseClick(shell_.toolbarButton(ToolbarAction::Delete), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(store_.document().revision, 1);
+    EXPECT_EQ(store_.document().nodes.size(), 2U);
+    EXPECT_TRUE(store_.document().edges.empty());
+    EXPECT_TRUE(shell_.selection().empty());
+    EXPECT_EQ(store_.history().pastSize(), 1U);
+
+    QTest::mouseClick(shell_.toolbarButton(ToolbarAction::Undo), Qt::LeftButton);
+    EXPECT_EQ(store_.document().nodes.size(), 3U);
+    EXPECT_EQ(store_.document().edges.size(), 2U);
+
+    // A refused delete keeps the selection and reports why.
+    shell_.selection().setSelection({"gone"}, {});
+    shell_.deleteSelection();
+    settle();
+    EXPECT_EQ(shell_.selection().nodeIds(), std::vector<std::string>{"gone"});
+    EXPECT_NE(store_.status().find("gone"), std::string::npos) << store_.status();
+}
+
+TEST_F(EditorShellTest, PaletteShapesLandCentredInView) {
+    struct Case {
+        NodeType type;
+        const char* label;
+        Size size;
+    };
+    const std::vector<Case> cases = {
+        {NodeType::Note, "Note", {180, 120}},
+        {NodeType::Rectangle, "Rectangle", {180, 90}},
+        {NodeType::Cloud, "Cloud", {180, 90}},
+    };
+    shell_.canvas()->centreOn(QPointF(1000, -250));
+    shell_.setConnectMode(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QPointF middle = shell_.canvas()->visibleCanvasRect().center();
+        QTest::mouseClick(shell_.paletteButton(c.type), Qt::LeftButton);
+        settle();
+        const DiagramNode& node = *store_.document().nodes.back();
+        EXPECT_EQ(node.type, c.type);
+        EXPECT_EQ(node.label, c.label);
+        EXPECT_EQ(node.size.width, c.size.width);
+        EXPECT_EQ(node.size.height, c.size.height);
+        EXPECT_NEAR(node.position.x + node.size.width / 2, middle.x(), 1e-6);
+        EXPECT_NEAR(node.position.y + node.size.height / 2, middle.y(), 1e-6);
+        EXPECT_FALSE(shell_.connectMode());
+    }
+}
+
+TEST_F(EditorShellTest, ConnectionToolTogglesAndClearsTheSelection) {
+    shell_.selection().setSelection({"a"}, {"e"});
+    QTest::mouseClick(shell_.connectionButton(), Qt::LeftButton);
+    EXPECT_TRUE(shell_.connectMode());
+    EXPECT_TRUE(shell_.connectionButton()->isChecked());
+    EXPECT_TRUE(shell_.selection().empty());
+    QTest::mouseClick(shell_.connectionButton(), Qt::LeftButton);
+    EXPECT_FALSE(shell_.connectMode());
+    EXPECT_FALSE(shell_.connectionButton()->isChecked());
+}
+
+TEST_F(EditorShellTest, TheConnectionToolMakesOneConnectorOnTheCanvasAndEnds) {
+    store_.load(makeDocument({makeNode("a", 0, 0), makeNode("b", 300, 0)}));
+    CanvasView& canvas = *shell_.canvas();
+    canvas.setZoom(1);
+    canvas.centreOn(QPointF(300, 200));
+    const std::int64_t before = store_.document().revision;
+    QTest::mouseClick(shell_.connectionButton(), Qt::LeftButton);
+    ASSERT_TRUE(canvas.connectMode());
+    clickCanvas(canvas, QPointF(173, 41));
+    EXPECT_EQ(store_.status(), "Choose the connection target");
+    EXPECT_TRUE(shell_.connectMode());
+    clickCanvas(canvas, QPointF(305, 50));
+    settle();
+    // One connector from a's right side to b's left side, and the mode is over
+    // in the shell, its button and the canvas.
+    EXPECT_EQ(store_.document().revision - before, 1);
+    ASSERT_EQ(store_.document().edges.size(), 1U);
+    const DiagramEdge& edge = *store_.document().edges.front();
+    EXPECT_EQ(std::make_pair(edge.sourceNodeId, edge.sourceHandle),
+              std::make_pair(std::optional<std::string>("a"), std::optional<std::string>("right")));
+    EXPECT_EQ(std::make_pair(edge.targetNodeId, edge.targetHandle),
+              std::make_pair(std::optional<std::string>("b"), std::optional<std::string>("left")));
+    EXPECT_FALSE(shell_.connectMode());
+    EXPECT_FALSE(shell_.connectionButton()->isChecked());
+    EXPECT_FALSE(canvas.connectMode());
+
+    // Leaving the mode from the shell drops a chosen source on the canvas.
+    shell_.setConnectMode(true);
+    clickCanvas(canvas, QPointF(173, 41));
+    ASSERT_TRUE(canvas.connectSource().has_value());
+    press(&canvas, Qt::Key_Escape);
+    EXPECT_FALSE(canvas.connectMode());
+    EXPECT_FALSE(canvas.connectSource().has_value());
+}
+
+TEST_F(EditorShellTest, AutoLayoutLaysOutFromLeftToRight) {
+    store_.load(makeDocument({makeNode("a", 500, 500), makeNode("b", 0, 0)}, {makeEdge("ab", "a", "b")}));
+    QTest::mouseClick(shell_.toolbarButton(ToolbarAction::AutoLayout), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(store_.document().revision, 1);
+    const auto& nodes = store_.document().nodes;
+    EXPECT_LT(nodes.at(0)->position.x + nodes.at(0)->size.width, nodes.at(1)->position.x);
+}
+
+TEST_F(EditorShellTest, AppearanceControlsCommitOneChangeEach) {
+    auto* diagram = shell_.findChild<QComboBox*>(QStringLiteral("diagramTheme"));
+    auto* background = shell_.findChild<QComboBox*>(QStringLiteral("background"));
+    auto* swatch = shell_.findChild<QAbstractButton*>(QStringLiteral("backgroundColor"));
+    EXPECT_FALSE(swatch->isVisible());
+
+    diagram->activated(1);  // "Dark"
+    settle();
+    EXPECT_EQ(store_.document().appearance.theme, Theme::Dark);
+    background->activated(2);  // "Custom"
+    settle();
+    EXPECT_EQ(store_.document().appearance.background.type, BackgroundType::Custom);
+    EXPECT_EQ(store_.document().revision, 2);
+    EXPECT_TRUE(swatch->isVisible());
+    EXPECT_EQ(background->currentIndex(), 2);
+
+    // An agent's change shows in the controls.
+    finish(store_.commit(Json::array({{{"type", "setDocumentMetadata"},
+                                       {"patch", {{"appearance", {{"background", {{"type", "transparent"}}}}}}}}})));
+    EXPECT_EQ(background->currentIndex(), 0);
+    EXPECT_FALSE(swatch->isVisible());
+}
+
+}  // namespace
+}  // namespace quillory
