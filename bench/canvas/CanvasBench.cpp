@@ -27,7 +27,7 @@
 #include "canvas/view/CanvasView.h"
 #include "document/DocumentFactory.h"
 #include "document/testing/SampleDocument.h"
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 #include "operations/Operation.h"
 #include "store/DocumentStore.h"
 

@@ -31,7 +31,7 @@
 #include "export/ImageExport.h"
 #include "export/PngExport.h"
 #include "export/ReadinessWait.h"
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 #include "store/DocumentStore.h"
 
 namespace quillory {

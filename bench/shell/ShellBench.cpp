@@ -25,7 +25,7 @@
 #include "canvas/view/CanvasView.h"
 #include "document/DocumentFile.h"
 #include "document/testing/SampleDocument.h"
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 #include "shell/inspector/Inspector.h"
 #include "shell/look/SystemColorScheme.h"
 #include "shell/window/EditorShell.h"

@@ -19,8 +19,8 @@
 #include "document/DocumentJson.h"
 #include "document/Validation.h"
 #include "document/testing/SampleDocument.h"
-#include "lib/files/DesktopHostServices.h"
-#include "lib/files/FileCommands.h"
+#include "files/DesktopHostServices.h"
+#include "files/FileCommands.h"
 #include "store/DocumentStore.h"
 
 // Counts the bytes the program holds, so that the history's cost can be

@@ -26,8 +26,8 @@
 #include "lib/MainWindow.h"
 #include "lib/SingleInstanceGuard.h"
 #include "lib/WidgetWindowControl.h"
-#include "lib/files/DesktopHostServices.h"
-#include "lib/files/FileHostCommands.h"
+#include "files/DesktopHostServices.h"
+#include "files/FileHostCommands.h"
 #include "recovery/RecoveryFile.h"
 
 namespace quillory {

@@ -73,7 +73,7 @@ void Editor::start() {
     if (recovery_ && recovery_->offer()) {
         recoveryOffer_ =
             new RecoveryOffer(*recovery_, [shell = QPointer<EditorShell>(shell_)](std::function<void()> carryOn) {
-                if (shell) shell->whenDiscardable(std::move(carryOn));
+                if (shell) shell->fileCommands().whenDiscardable(std::move(carryOn));
             });
         shell_->showInStatusBar(recoveryOffer_);
     }

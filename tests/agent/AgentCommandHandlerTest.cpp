@@ -27,7 +27,7 @@
 #include "document/Validation.h"
 #include "host_seams/WindowControl.h"
 #include "lib/WidgetWindowControl.h"
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 #include "operations/OperationBatch.h"
 #include "store/DocumentStore.h"
 

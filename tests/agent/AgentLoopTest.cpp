@@ -21,7 +21,7 @@
 #include "export/DocumentGeometry.h"
 #include "export/ImageExport.h"
 #include "lib/CanvasImageRenderer.h"
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 #include "store/DocumentStore.h"
 
 namespace quillory {

@@ -16,8 +16,8 @@
 #include "host_seams/WindowControl.h"
 #include "document/DocumentFile.h"
 #include "interchange/DiagramText.h"
-#include "lib/files/DesktopHostServices.h"
-#include "lib/files/FileCommands.h"
+#include "files/DesktopHostServices.h"
+#include "files/FileCommands.h"
 #include "store/DocumentStore.h"
 
 namespace quillory {

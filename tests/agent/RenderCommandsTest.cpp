@@ -27,7 +27,7 @@
 #include "document/Validation.h"
 #include "export/ImageExport.h"
 #include "lib/CanvasImageRenderer.h"
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 #include "operations/OperationBatch.h"
 #include "operations/OperationError.h"
 #include "store/DocumentStore.h"

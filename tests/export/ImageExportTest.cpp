@@ -35,7 +35,7 @@
 #include "export/GeometryCapture.h"
 #include "export/PngExport.h"
 #include "export/SvgExport.h"
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 #include "store/DocumentStore.h"
 #include "support/DocumentBuilder.h"
 #include "support/GoldenImage.h"

@@ -11,7 +11,7 @@
 #include <chrono>
 
 #include "canvas/view/CanvasView.h"
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 #include "store/DocumentStore.h"
 #include "support/DocumentBuilder.h"
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "canvas/view/CanvasView.h"
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 #include "support/DocumentBuilder.h"
 #include "support/TempFolder.h"
 

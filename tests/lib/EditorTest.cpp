@@ -31,7 +31,7 @@
 #include "document/DocumentFile.h"
 #include "document/DocumentJson.h"
 #include "document/Validation.h"
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 #include "shell/look/ShellPalette.h"
 #include "shell/window/EditorShell.h"
 #include "shell/window/ShellSelection.h"
@@ -154,7 +154,7 @@ TEST_F(EditorTest, SaveInTheCloseQuestionClosesOnlyAfterTheFileIsWritten) {
     {
         QuestionAnswerer save(QMessageBox::Save);
         EXPECT_FALSE(window_.close());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor_->store().busy() && !editor_->shell().saving(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor_->store().busy() && !editor_->shell().fileCommands().saving(); }, 10000));
         EXPECT_EQ(save.asked, std::vector<std::string>{kCloseQuestion});
     }
     EXPECT_TRUE(window_.isVisible());

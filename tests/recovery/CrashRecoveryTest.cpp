@@ -16,7 +16,7 @@
 #include "document/DocumentFactory.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentJson.h"
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 #include "recovery/RecoveryOffer.h"
 #include "support/TempFolder.h"
 

@@ -12,7 +12,7 @@
 #include "document/DocumentFile.h"
 #include "document/DocumentJson.h"
 #include "document/Validation.h"
-#include "lib/files/FileCommands.h"
+#include "files/FileCommands.h"
 #include "operations/OperationError.h"
 #include "store/StoreError.h"
 #include "store/UnsavedChanges.h"

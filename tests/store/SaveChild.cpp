@@ -11,7 +11,7 @@
 #include <string>
 
 #include "SaveChildDocuments.h"
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 #include "store/DocumentStore.h"
 
 int main(int argc, char** argv) {

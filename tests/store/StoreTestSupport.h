@@ -14,7 +14,7 @@
 
 #include "document/Document.h"
 #include "document/HostError.h"
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 
 namespace quillory::testing {
 

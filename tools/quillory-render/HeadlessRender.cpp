@@ -7,7 +7,7 @@
 #include "document/FileNames.h"
 #include "export/ExportBounds.h"
 #include "interchange/DiagramText.h"
-#include "lib/files/FileCommands.h"
+#include "files/FileCommands.h"
 
 namespace quillory {
 

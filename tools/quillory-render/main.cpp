@@ -14,7 +14,7 @@
 #include "document/AppIdentity.h"
 #include "document/JsonReader.h"
 #include "document/Validation.h"
-#include "lib/files/FileCommands.h"
+#include "files/FileCommands.h"
 
 namespace {
 

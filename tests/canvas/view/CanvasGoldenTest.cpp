@@ -26,7 +26,7 @@
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/paint/ItemDisplayLists.h"
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 #include "store/DocumentStore.h"
 #include "support/DocumentBuilder.h"
 #include "support/GoldenImage.h"

@@ -31,7 +31,7 @@
 #include "canvas/model/HandleSide.h"
 #include "canvas/model/NodeShapeGeometry.h"
 #include "document/testing/SampleDocument.h"
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 #include "store/DocumentStore.h"
 #include "store/StoreTestSupport.h"
 #include "support/DocumentBuilder.h"

@@ -1,4 +1,4 @@
-#include "lib/files/FileCommands.h"
+#include "files/FileCommands.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

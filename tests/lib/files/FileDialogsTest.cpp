@@ -1,10 +1,10 @@
-#include "lib/files/FileDialogs.h"
+#include "files/FileDialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
 
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 
 namespace quillory {
 namespace {

@@ -1,11 +1,11 @@
-#include "lib/files/FileHostCommands.h"
+#include "files/FileHostCommands.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "document/HostError.h"
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 #include "support/TempFolder.h"
 
 namespace quillory {

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "canvas/view/CanvasView.h"
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 #include "shell/look/ShellWidgets.h"
 #include "shell/look/SystemColorScheme.h"
 #include "shell/window/EditorShell.h"

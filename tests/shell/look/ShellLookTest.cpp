@@ -26,7 +26,7 @@
 #include <string>
 #include <utility>
 
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 #include "shell/look/ShellPalette.h"
 #include "shell/look/ShellWidgets.h"
 #include "shell/look/SystemColorScheme.h"

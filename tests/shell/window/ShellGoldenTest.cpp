@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "canvas/view/CanvasView.h"
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 #include "shell/look/SystemColorScheme.h"
 #include "shell/window/EditorShell.h"
 #include "shell/window/ShellSelection.h"

@@ -28,7 +28,7 @@
 
 #include "canvas/view/CanvasView.h"
 #include "document/DocumentFile.h"
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 #include "shell/look/SystemColorScheme.h"
 #include "shell/window/EditorShell.h"
 #include "store/DocumentStore.h"

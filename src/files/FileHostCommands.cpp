@@ -1,4 +1,4 @@
-#include "lib/files/FileHostCommands.h"
+#include "files/FileHostCommands.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host_seams/HostServices.h"
-#include "lib/files/FileDialogs.h"
+#include "files/FileDialogs.h"
 
 class QWidget;
 

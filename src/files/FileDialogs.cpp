@@ -1,4 +1,4 @@
-#include "lib/files/FileDialogs.h"
+#include "files/FileDialogs.h"
 
 #include <QFileDialog>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "lib/files/PathRule.h"
+#include "files/PathRule.h"
 
 #include <string>
 

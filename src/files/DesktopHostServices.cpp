@@ -1,6 +1,6 @@
-#include "lib/files/DesktopHostServices.h"
+#include "files/DesktopHostServices.h"
 
-#include "lib/files/FileCommands.h"
+#include "files/FileCommands.h"
 
 namespace quillory {
 

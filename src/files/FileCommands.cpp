@@ -1,4 +1,4 @@
-#include "lib/files/FileCommands.h"
+#include "files/FileCommands.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 
 #include "document/HostError.h"
 #include "document/Utf8.h"
-#include "lib/files/PathRule.h"
+#include "files/PathRule.h"
 
 namespace quillory::files {
 
