@@ -137,7 +137,7 @@ void importText(AgentCommandHandler& handler, DocumentStore& store, const Json& 
     });
 }
 
-void exportText(AgentCommandHandler& handler, DocumentStore& store, const Json& command, CommandCallback done) {
+void exportText(AgentCommandHandler& handler, const Json& command, CommandCallback done) {
     const std::string path = command.at("path").get<std::string>();
     const DiagramFormat format = *parseDiagramFormat(command.at("format").get<std::string>());
     handler.readWithoutReplacing(
@@ -161,7 +161,7 @@ void runDiagramCommand(AgentCommandHandler& handler, DocumentStore& store, const
     if (command.at("type") == "importDiagram") {
         importText(handler, store, command, std::move(done));
     } else {
-        exportText(handler, store, command, std::move(done));
+        exportText(handler, command, std::move(done));
     }
 }
 
