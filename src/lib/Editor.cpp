@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "agent/EditorBridge.h"
+#include "canvas/view/CanvasView.h"
 #include "export/ToolbarExport.h"
 #include "shell/EditorShell.h"
 #include "shell/SystemColorScheme.h"

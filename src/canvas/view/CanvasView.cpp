@@ -415,8 +415,7 @@ void CanvasView::rebuild() {
     }
     emptyMessage_->setVisible(document.nodes.empty() && document.edges.empty());
 
-    stamp_.stamp = RenderStamp{document.id, std::to_string(document.revision), std::string(toString(theme)),
-                               background_.value_or("transparent")};
+    stamp_.stamp = RenderStamp{document.id, document.revision, theme, background_};
     stamp_.pinned = pinned();
     ++stamp_.displayGeneration;
     if (nodesChanged) updateSceneRect();
@@ -477,7 +476,7 @@ void CanvasView::selectionEdited(std::vector<std::string> nodeIds, std::vector<s
 }
 
 RenderSnapshot CanvasView::renderSnapshot() const {
-    return readRenderSnapshot(stamp_.stamp, drawnNodeIds(), drawnConnectorPaths());
+    return readRenderSnapshot(toText(stamp_.stamp), drawnNodeIds(), drawnConnectorPaths());
 }
 
 std::vector<const CanvasItem*> CanvasView::itemsInDrawingOrder() const {

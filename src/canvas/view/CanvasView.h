@@ -19,6 +19,8 @@
 #include <QRegion>
 
 #include "canvas/model/CanvasScene.h"
+#include "canvas/model/RenderStamp.h"
+#include "canvas/view/CanvasCapture.h"
 #include "canvas/gestures/ConnectionHandles.h"
 #include "canvas/gestures/ConnectorEditControls.h"
 #include "canvas/gestures/ConnectorEndDrop.h"
@@ -28,7 +30,6 @@
 #include "canvas/model/SceneDiff.h"
 #include "canvas/model/ThemePalette.h"
 #include "document/Document.h"
-#include "export/RenderReadiness.h"
 #include "store/DocumentStore.h"
 
 class QGraphicsScene;
@@ -59,15 +60,7 @@ inline constexpr double kGridDotSpacing = 20;
 inline constexpr double kGridDotSize = 1.2;
 inline constexpr int kFitAnimationMs = 250;
 
-// The stamp as published: the render stamp, and a generation raised by every
-// rebuild, so a pinned copy with the same id and revision is told apart.
-struct CanvasRenderStamp {
-    RenderStamp stamp;
-    std::uint64_t displayGeneration = 0;
-    bool pinned = false;
-};
-
-class CanvasView : public QGraphicsView {
+class CanvasView : public QGraphicsView, public CanvasCapture {
     Q_OBJECT
 
 public:
@@ -77,20 +70,20 @@ public:
 
     // The effective app theme: a document with theme "app" follows it.
     void setAppTheme(ResolvedTheme theme);
-    ResolvedTheme appTheme() const { return appTheme_; }
+    ResolvedTheme appTheme() const override { return appTheme_; }
 
     // Shows `document` instead of the store's, with optional overrides, and
     // takes no gestures until unpin(). The store is not touched.
     void pinDocument(Document document, std::optional<Theme> themeOverride = std::nullopt,
-                     std::optional<Background> backgroundOverride = std::nullopt);
+                     std::optional<Background> backgroundOverride = std::nullopt) override;
     // Back to the store's document.
-    void unpin();
+    void unpin() override;
     bool pinned() const { return pinned_.has_value(); }
 
     // The document drawn now.
     const Document& shownDocument() const;
     // The scene drawn now.
-    const CanvasScene& shownScene() const { return scene_; }
+    const CanvasScene& shownScene() const override { return scene_; }
     ResolvedTheme shownTheme() const { return theme_; }
     // The background colour drawn, or nothing for transparent.
     const std::optional<std::string>& shownBackground() const { return background_; }
@@ -98,7 +91,7 @@ public:
     const CanvasRenderStamp& renderStamp() const { return stamp_; }
     // Ids of the drawn node entries in drawing order and the drawn
     // connectors' path texts, with the stamp.
-    RenderSnapshot renderSnapshot() const;
+    RenderSnapshot renderSnapshot() const override;
     std::vector<std::string> drawnNodeIds() const;
     std::vector<std::pair<std::string, std::optional<std::string>>> drawnConnectorPaths() const;
 
@@ -108,7 +101,7 @@ public:
     const AnchorItem* anchorItem(const std::string& id) const;
     const ConnectorItem* connectorItem(const std::string& id) const;
     // All drawn items in drawing order: frames, connectors, then anchors and nodes.
-    std::vector<const CanvasItem*> itemsInDrawingOrder() const;
+    std::vector<const CanvasItem*> itemsInDrawingOrder() const override;
 
     // --- View ---------------------------------------------------------------
     double zoom() const { return zoom_; }

@@ -31,6 +31,7 @@
 #include "canvas/model/HandleSide.h"
 #include "canvas/model/NodeShapeGeometry.h"
 #include "document/testing/SampleDocument.h"
+#include "export/RenderReadiness.h"
 #include "lib/files/DesktopHostServices.h"
 #include "store/DocumentStore.h"
 #include "store/StoreTestSupport.h"
@@ -184,13 +185,13 @@ TEST_F(CanvasViewTest, StampFollowsCommitsUndoAndThemes) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.act();
-        const CanvasRenderStamp& stamp = view_.renderStamp();
-        EXPECT_EQ(stamp.stamp.documentId, "diagram_test");
-        EXPECT_EQ(stamp.stamp.documentRevision, step.revision);
-        EXPECT_EQ(stamp.stamp.diagramTheme, step.theme);
-        EXPECT_EQ(stamp.stamp.diagramBackground, step.background);
-        EXPECT_GE(stamp.displayGeneration, generation);
-        generation = stamp.displayGeneration;
+        const RenderStampText stamp = toText(view_.renderStamp().stamp);
+        EXPECT_EQ(stamp.documentId, "diagram_test");
+        EXPECT_EQ(stamp.documentRevision, step.revision);
+        EXPECT_EQ(stamp.diagramTheme, step.theme);
+        EXPECT_EQ(stamp.diagramBackground, step.background);
+        EXPECT_GE(view_.renderStamp().displayGeneration, generation);
+        generation = view_.renderStamp().displayGeneration;
         ReadinessExpectation expectation{*parseResolvedTheme(step.theme), step.background};
         EXPECT_TRUE(checkReadiness(store_.document(), expectation, view_.renderSnapshot()).ready);
     }
@@ -206,8 +207,8 @@ TEST_F(CanvasViewTest, APinnedDocumentIsShownWithoutTouchingTheStore) {
     EXPECT_GT(view_.renderStamp().displayGeneration, before);
     EXPECT_TRUE(view_.renderStamp().pinned);
     EXPECT_EQ(view_.drawnNodeIds(), (std::vector<std::string>{"p", "q"}));
-    EXPECT_EQ(view_.renderStamp().stamp.diagramTheme, "dark");
-    EXPECT_EQ(view_.renderStamp().stamp.diagramBackground, "transparent");
+    EXPECT_EQ(toText(view_.renderStamp().stamp).diagramTheme, "dark");
+    EXPECT_EQ(toText(view_.renderStamp().stamp).diagramBackground, "transparent");
     EXPECT_EQ(store_.document().nodes.size(), 1u);
 
     // Changes to the store wait behind the pin; gestures are refused.
@@ -222,7 +223,7 @@ TEST_F(CanvasViewTest, APinnedDocumentIsShownWithoutTouchingTheStore) {
     view_.unpin();
     EXPECT_FALSE(view_.pinned());
     EXPECT_EQ(view_.drawnNodeIds(), std::vector<std::string>{"a"});
-    EXPECT_EQ(view_.renderStamp().stamp.documentRevision, "1");
+    EXPECT_EQ(toText(view_.renderStamp().stamp).documentRevision, "1");
     EXPECT_EQ(view_.nodeItem("a")->pos(), QPointF(50, 0));
 }
 
