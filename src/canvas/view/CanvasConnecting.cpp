@@ -35,7 +35,7 @@ QString qText(std::string_view text) { return QString::fromUtf8(text.data(), sta
 // --- Handles ------------------------------------------------------------------
 
 HandlePointerState CanvasView::handlePointerState() const {
-    return {connectMode_, hoveredNode_, hoveredHandle_, dropHighlight_,
+    return {session_->connectMode(), hoveredNode_, hoveredHandle_, dropHighlight_,
             handleDrag_ ? handleDrag_->aimed : std::nullopt};
 }
 
@@ -43,7 +43,7 @@ std::unordered_map<std::string, HandleDisplay> CanvasView::wantedHandles() const
     const HandlePointerState state = handlePointerState();
     std::unordered_map<std::string, HandleDisplay> wanted;
     // A rubber band may select every node: each is looked up once.
-    for (const std::string& id : selectedNodes_) {
+    for (const std::string& id : session_->selection().nodeIds()) {
         const HandleDisplay display = handleDisplay(id, true, state);
         if (display.shown) wanted[id] = display;
     }
@@ -69,7 +69,7 @@ HandleDisplay CanvasView::handleDisplayOf(const std::string& nodeId) const {
 void CanvasView::applyHandleDisplays(CanvasScene& scene, SceneDiff& diff) {
     std::unordered_map<std::string, HandleDisplay> wanted = wantedHandles();
     // The handles borrow the app's colours: another app theme redraws them.
-    const bool recolour = appTheme_ != drawnHandleTheme_;
+    const bool recolour = session_->appTheme() != drawnHandleTheme_;
     std::unordered_set<std::string> changed;
     for (const auto& [id, display] : wanted) {
         const auto drawn = drawnHandles_.find(id);
@@ -79,7 +79,7 @@ void CanvasView::applyHandleDisplays(CanvasScene& scene, SceneDiff& diff) {
         if (!wanted.contains(id)) changed.insert(id);
     }
     drawnHandles_ = std::move(wanted);
-    drawnHandleTheme_ = appTheme_;
+    drawnHandleTheme_ = session_->appTheme();
     if (changed.empty() && !dropHighlight_ && !dropMarked_) return;
 
     std::vector<bool> listed(scene.nodes.size(), false);
@@ -102,7 +102,7 @@ void CanvasView::applyHandleDisplays(CanvasScene& scene, SceneDiff& diff) {
 }
 
 void CanvasView::refreshHandles() {
-    if (wantedHandles() != drawnHandles_ || appTheme_ != drawnHandleTheme_) rebuild();
+    if (wantedHandles() != drawnHandles_ || session_->appTheme() != drawnHandleTheme_) rebuild();
 }
 
 void CanvasView::setDropTargetHighlight(std::optional<DropHighlight> highlight) {
@@ -124,19 +124,19 @@ const CanvasItem* CanvasView::nodeItemAt(QPointF scenePoint) const {
 }
 
 std::optional<HandleRef> CanvasView::shownHandleAt(QPoint viewportPoint) const {
-    if (connectMode_ || pinned()) return std::nullopt;
+    if (session_->connectMode() || pinned()) return std::nullopt;
     const QPointF scenePoint = mapToScene(viewportPoint);
     return shownHandleAt(scenePoint, nodeItemAt(scenePoint));
 }
 
 std::optional<HandleRef> CanvasView::shownHandleAt(QPointF scenePoint, const CanvasItem* underPointer) const {
-    if (connectMode_ || pinned()) return std::nullopt;
+    if (session_->connectMode() || pinned()) return std::nullopt;
     const Point point{scenePoint.x(), scenePoint.y()};
     // Handles take the pointer only where they show: on the hovered and the
     // selected nodes, and on the node the pointer has just come onto.
     std::vector<std::string> candidates;
     if (hoveredNode_) candidates.push_back(*hoveredNode_);
-    candidates.insert(candidates.end(), selectedNodes_.rbegin(), selectedNodes_.rend());
+    candidates.insert(candidates.end(), session_->selection().nodeIds().rbegin(), session_->selection().nodeIds().rend());
     if (underPointer) candidates.push_back(underPointer->id());
     for (const std::string& id : candidates) {
         const CanvasNodeEntry* entry = diagramEntry(scene_, endIndex_, id);
@@ -220,7 +220,7 @@ void CanvasView::dragHandleTo(QPointF scenePoint) {
     // Drawn live while it follows the pointer.
     beginChange(handlePreview_, false);
     handlePreview_->setDisplayList(
-        connectionPreviewDisplayList(drag.from, end, appChromeColors(appTheme_).accent, highlight.has_value()));
+        connectionPreviewDisplayList(drag.from, end, appChromeColors(session_->appTheme()).accent, highlight.has_value()));
     endChange(handlePreview_);
     dropHighlight_ = std::move(highlight);
     refreshHandles();
@@ -254,9 +254,10 @@ void CanvasView::finishHandleDrag(QPointF scenePoint) {
 
 // --- Connect mode ---------------------------------------------------------------
 
-void CanvasView::setConnectMode(bool on) {
-    if (on == connectMode_) return;
-    connectMode_ = on;
+void CanvasView::setConnectMode(bool on) { session_->setConnectMode(on); }
+
+void CanvasView::onConnectModeChanged() {
+    const bool on = session_->connectMode();
     ++connectGeneration_;
     connectSource_.reset();
     if (handleDrag_) {
@@ -323,7 +324,7 @@ void CanvasView::connectClick(QPoint viewportPoint) {
 void CanvasView::finishConnect(std::optional<QString> failure, std::uint64_t generation) {
     connectCommitting_ = false;
     // A commit that finishes after the mode was left belongs to no mode.
-    const bool current = generation == connectGeneration_ && connectMode_;
+    const bool current = generation == connectGeneration_ && session_->connectMode();
     if (current) {
         connectSource_.reset();
         connectChip_->setText(qText(connectModeHint(false)));

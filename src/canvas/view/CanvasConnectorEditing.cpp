@@ -96,7 +96,7 @@ void CanvasView::drawConnector(ConnectorItem& item, bool created, const Connecto
     }
     const ConnectorEntry& entry = working ? *working : stored;
     ConnectorDrawing drawing = connectorDrawing(entry, source, target, theme_);
-    if (entry.selected) addConnectorHalo(drawing, appChromeColors(appTheme_).accent);
+    if (entry.selected) addConnectorHalo(drawing, appChromeColors(session_->appTheme()).accent);
     const QRectF band = drawing.path.boundingRect().adjusted(-kHitBandHalf, -kHitBandHalf, kHitBandHalf, kHitBandHalf);
     if (drawing.drawn && finiteRect(band)) drawing.list.bounds = drawing.list.bounds.united(band);
     beginChange(&item, created);
@@ -122,7 +122,7 @@ void CanvasView::redrawConnector(const std::string& edgeId) {
 
 void CanvasView::showConnectorControls(const ConnectorEntry& entry, const ConnectorDrawing& drawing) {
     auto it = controlItems_.find(entry.id);
-    if (!entry.selected || !drawing.drawn || selectedEdges_.size() > kMostConnectorControls) {
+    if (!entry.selected || !drawing.drawn || session_->selection().edgeIds().size() > kMostConnectorControls) {
         if (it != controlItems_.end()) {
             dropItem(it->second);
             delete it->second;
@@ -156,14 +156,14 @@ void CanvasView::repaintConnectorControls(const std::string& edgeId, bool create
     ConnectorControlsItem* item = it->second;
     beginChange(item, created);
     item->setDisplayList(
-        connectorControlsDisplayList(item->controls(), hovered, tooltip, tooltipShown_, appChromeColors(appTheme_)));
+        connectorControlsDisplayList(item->controls(), hovered, tooltip, tooltipShown_, appChromeColors(session_->appTheme())));
     endChange(item);
 }
 
 void CanvasView::syncConnectorControls(const CanvasScene& scene) {
-    const bool shown = selectedEdges_.size() <= kMostConnectorControls;
-    if (controlItems_.empty() && (!shown || selectedEdges_.empty())) return;
-    const std::unordered_set<std::string_view> selected(selectedEdges_.begin(), selectedEdges_.end());
+    const bool shown = session_->selection().edgeIds().size() <= kMostConnectorControls;
+    if (controlItems_.empty() && (!shown || session_->selection().edgeIds().empty())) return;
+    const std::unordered_set<std::string_view> selected(session_->selection().edgeIds().begin(), session_->selection().edgeIds().end());
     for (auto it = controlItems_.begin(); it != controlItems_.end();) {
         if (shown && connectorItems_.contains(it->first) && selected.contains(it->first)) {
             ++it;
@@ -176,7 +176,7 @@ void CanvasView::syncConnectorControls(const CanvasScene& scene) {
     }
     if (!shown) return;
     std::unordered_set<std::string_view> missing;
-    for (const std::string& id : selectedEdges_) {
+    for (const std::string& id : session_->selection().edgeIds()) {
         const auto item = connectorItems_.find(id);
         if (item != connectorItems_.end() && item->second->drawn() && !controlItems_.contains(id)) missing.insert(id);
     }
@@ -195,7 +195,7 @@ std::optional<std::pair<std::string, ConnectorControl>> CanvasView::connectorCon
     if (controlItems_.empty()) return std::nullopt;
     const Point point{scenePoint.x(), scenePoint.y()};
     // The connector selected last lies on top.
-    for (auto id = selectedEdges_.rbegin(); id != selectedEdges_.rend(); ++id) {
+    for (auto id = session_->selection().edgeIds().rbegin(); id != session_->selection().edgeIds().rend(); ++id) {
         const auto item = controlItems_.find(*id);
         if (item == controlItems_.end()) continue;
         if (auto control = quillory::connectorControlAt(item->second->controls(), point)) {

@@ -110,7 +110,16 @@ std::unordered_map<std::string_view, int> parentDepths(const CanvasScene& scene)
 
 }  // namespace
 
-CanvasView::CanvasView(DocumentStore& store, QWidget* parent) : QGraphicsView(parent), store_(store) {
+CanvasView::CanvasView(DocumentStore& store, QWidget* parent) : CanvasView(store, nullptr, parent) {}
+
+CanvasView::CanvasView(DocumentStore& store, EditorSession& session, QWidget* parent)
+    : CanvasView(store, &session, parent) {}
+
+CanvasView::CanvasView(DocumentStore& store, EditorSession* session, QWidget* parent)
+    : QGraphicsView(parent),
+      store_(store),
+      ownSession_(session ? nullptr : std::make_unique<EditorSession>()),
+      session_(session ? session : ownSession_.get()) {
     setObjectName(QStringLiteral("canvasView"));
     graphicsScene_ = new QGraphicsScene(this);
     graphicsScene_->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
@@ -151,6 +160,15 @@ CanvasView::CanvasView(DocumentStore& store, QWidget* parent) : QGraphicsView(pa
     fitAnimation_->setDuration(kFitAnimationMs);
     fitAnimation_->setEasingCurve(QEasingCurve::InOutCubic);
 
+    sessionObservers_ = {session_->selection().observe([this] { onSelectionChanged(); }),
+                         session_->observeConnectMode([this] { onConnectModeChanged(); }),
+                         session_->observeAppTheme([this] { onAppThemeChanged(); })};
+    const ResolvedTheme theme = session_->appTheme();
+    miniMap_->setAppTheme(theme);
+    zoomControls_->setAppTheme(theme);
+    emptyMessage_->setAppTheme(theme);
+    connectChip_->setAppTheme(theme);
+
     connect(&store_, &DocumentStore::documentChanged, this, [this](const DocumentChange& change) {
         lastChangeByAgent_ = change.byAgent;
         if (!pinned()) rebuild();
@@ -159,13 +177,20 @@ CanvasView::CanvasView(DocumentStore& store, QWidget* parent) : QGraphicsView(pa
     });
     rebuild();
     applyView();
+    // A session shared with a shell already in connect mode.
+    if (session_->connectMode()) onConnectModeChanged();
 }
 
-CanvasView::~CanvasView() = default;
+CanvasView::~CanvasView() {
+    session_->selection().unobserve(sessionObservers_[0]);
+    session_->unobserveConnectMode(sessionObservers_[1]);
+    session_->unobserveAppTheme(sessionObservers_[2]);
+}
 
-void CanvasView::setAppTheme(ResolvedTheme theme) {
-    if (theme == appTheme_ && built_) return;
-    appTheme_ = theme;
+void CanvasView::setAppTheme(ResolvedTheme theme) { session_->setAppTheme(theme); }
+
+void CanvasView::onAppThemeChanged() {
+    const ResolvedTheme theme = session_->appTheme();
     miniMap_->setAppTheme(theme);
     zoomControls_->setAppTheme(theme);
     emptyMessage_->setAppTheme(theme);
@@ -219,8 +244,8 @@ void CanvasView::rebuild() {
     const Document& document = asStored ? shownDocument() : dragged;
     const std::optional<Theme> themeOverride = pinned_ ? pinned_->themeOverride : std::nullopt;
     const std::optional<Background> backgroundOverride = pinned_ ? pinned_->backgroundOverride : std::nullopt;
-    const ResolvedTheme theme = resolveTheme(themeOverride.value_or(document.appearance.theme), appTheme_);
-    auto background = resolveBackgroundColor(document.appearance, appTheme_, backgroundOverride, themeOverride);
+    const ResolvedTheme theme = resolveTheme(themeOverride.value_or(document.appearance.theme), session_->appTheme());
+    auto background = resolveBackgroundColor(document.appearance, session_->appTheme(), backgroundOverride, themeOverride);
     // The background and its dots are repainted only when they change; the
     // items repaint their own regions.
     const bool backgroundChanged = !built_ || background != background_ || theme != theme_;
@@ -317,7 +342,7 @@ void CanvasView::rebuild() {
                 if (data) addCornerRadiusControls(list, data->nodeType, entry.width, entry.height, data->cornerRadius);
             }
             if (const auto handles = drawnHandles_.find(entry.id); handles != drawnHandles_.end()) {
-                addConnectionHandles(list, entry.width, entry.height, handles->second, appChromeColors(appTheme_));
+                addConnectionHandles(list, entry.width, entry.height, handles->second, appChromeColors(session_->appTheme()));
             }
             item->setDisplayList(std::move(list));
             static_cast<NodeItem*>(item)->setHitBox(QRectF(0, 0, entry.width, entry.height));
@@ -426,13 +451,13 @@ void CanvasView::rebuild() {
 }
 
 void CanvasView::applySelection(CanvasScene& scene, SceneDiff& diff) {
-    const QColor accent = appChromeColors(appTheme_).accent;
+    const QColor accent = appChromeColors(session_->appTheme()).accent;
     const bool recolour = accent != selectionAccent_;
     selectionAccent_ = accent;
-    const bool anySelected = !selectedNodes_.empty() || !selectedEdges_.empty();
+    const bool anySelected = !session_->selection().nodeIds().empty() || !session_->selection().edgeIds().empty();
     if (!anySelected && !sceneHasSelection_) return;
-    const std::unordered_set<std::string_view> nodes(selectedNodes_.begin(), selectedNodes_.end());
-    const std::unordered_set<std::string_view> edges(selectedEdges_.begin(), selectedEdges_.end());
+    const std::unordered_set<std::string_view> nodes(session_->selection().nodeIds().begin(), session_->selection().nodeIds().end());
+    const std::unordered_set<std::string_view> edges(session_->selection().edgeIds().begin(), session_->selection().edgeIds().end());
     std::vector<bool> changedNode(scene.nodes.size(), false);
     for (const std::size_t index : diff.changedNodes) changedNode[index] = true;
     std::vector<bool> changedConnector(scene.connectors.size(), false);
@@ -454,7 +479,7 @@ void CanvasView::applySelection(CanvasScene& scene, SceneDiff& diff) {
     sceneHasSelection_ = anySelected;
     // A selected node is stacked above the others: a new set of selected
     // nodes restacks.
-    std::vector<std::string> stacked = selectedNodes_;
+    std::vector<std::string> stacked = session_->selection().nodeIds();
     std::sort(stacked.begin(), stacked.end());
     if (stacked != stackedSelection_) {
         diff.stackingChanged = true;
@@ -464,15 +489,12 @@ void CanvasView::applySelection(CanvasScene& scene, SceneDiff& diff) {
 
 void CanvasView::setSelection(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds) {
     std::erase_if(nodeIds, [](const std::string& id) { return isInternalId(id); });
-    selectedNodes_ = std::move(nodeIds);
-    selectedEdges_ = std::move(edgeIds);
-    rebuild();
-    Q_EMIT selectionChanged();
+    session_->selection().set(std::move(nodeIds), std::move(edgeIds));
 }
 
-void CanvasView::selectionEdited(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds) {
-    if (nodeIds == selectedNodes_ && edgeIds == selectedEdges_) return;
-    setSelection(std::move(nodeIds), std::move(edgeIds));
+void CanvasView::onSelectionChanged() {
+    rebuild();
+    Q_EMIT selectionChanged();
 }
 
 RenderSnapshot CanvasView::renderSnapshot() const {
@@ -1075,7 +1097,7 @@ void CanvasView::paintEvent(QPaintEvent* event) {
         }
         if (rubberBand_) {
             // The band is an editing control: drawn on the screen only.
-            const QColor accent = appChromeColors(appTheme_).accent;
+            const QColor accent = appChromeColors(session_->appTheme()).accent;
             QColor fill = accent;
             fill.setAlphaF(0.08f);
             painter.scale(ratio, ratio);
@@ -1090,7 +1112,7 @@ void CanvasView::paintEvent(QPaintEvent* event) {
 }
 
 void CanvasView::paintBackdrop(QPainter& painter, const QRect& rect) {
-    const AppChromeColors& chrome = appChromeColors(appTheme_);
+    const AppChromeColors& chrome = appChromeColors(session_->appTheme());
     QColor base = chrome.workspace;
     if (background_) {
         // An unreadable custom colour fills nothing: the workspace shows.
@@ -1161,7 +1183,7 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
     const QPointF scenePoint = mapToScene(point);
     const bool toggle = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
     if (labelEditor_) closeLabelEditor(true);
-    if (connectMode_) {
+    if (session_->connectMode()) {
         connectClick(point);
         return;
     }
@@ -1202,29 +1224,28 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const bool isNode = item->type() == kNodeItemType;
-    std::vector<std::string>& own = isNode ? selectedNodes_ : selectedEdges_;
-    const bool selected = std::find(own.begin(), own.end(), item->id()) != own.end();
+    const bool selected = isNode ? session_->selection().containsNode(item->id()) : session_->selection().containsEdge(item->id());
     if (toggle) {
-        std::vector<std::string> nodes = selectedNodes_;
-        std::vector<std::string> edges = selectedEdges_;
+        std::vector<std::string> nodes = session_->selection().nodeIds();
+        std::vector<std::string> edges = session_->selection().edgeIds();
         std::vector<std::string>& list = isNode ? nodes : edges;
         if (selected) {
             std::erase(list, item->id());
         } else {
             list.push_back(item->id());
         }
-        selectionEdited(std::move(nodes), std::move(edges));
+        setSelection(std::move(nodes), std::move(edges));
         return;
     }
     if (!selected) {
-        selectionEdited(isNode ? std::vector<std::string>{item->id()} : std::vector<std::string>{},
+        setSelection(isNode ? std::vector<std::string>{item->id()} : std::vector<std::string>{},
                         isNode ? std::vector<std::string>{} : std::vector<std::string>{item->id()});
     }
     if (!isNode) return;
     // Every selected node moves with the grabbed one.
     NodeDrag drag{scenePoint, {}, false};
     const Document& document = shownDocument();
-    for (const std::string& id : selectedNodes_) {
+    for (const std::string& id : session_->selection().nodeIds()) {
         for (const auto& node : document.nodes) {
             if (node->id != id) continue;
             drag.nodes.emplace_back(id, node->position);
@@ -1276,7 +1297,7 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (!pinned() && !connectMode_) {
+    if (!pinned() && !session_->connectMode()) {
         updateHover(position);
         if (!hoverConnectorControl(mapToScene(position))) showControlCursor(mapToScene(position));
     }
@@ -1294,7 +1315,7 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
         viewport()->unsetCursor();
         // A click on empty canvas, not a pan, clears the selection.
         if (clickFrom_ && (event->position().toPoint() - *clickFrom_).manhattanLength() < kClickSlop) {
-            selectionEdited({}, {});
+            setSelection({}, {});
         }
         clickFrom_.reset();
         return;
@@ -1361,7 +1382,7 @@ void CanvasView::commitDrawnGesture(std::vector<Operation> operations) {
 
 std::optional<std::pair<std::string, ResizeControl>> CanvasView::resizeControlAt(QPointF scenePoint) const {
     // The last selected node on top wins where two overlap.
-    for (auto id = selectedNodes_.rbegin(); id != selectedNodes_.rend(); ++id) {
+    for (auto id = session_->selection().nodeIds().rbegin(); id != session_->selection().nodeIds().rend(); ++id) {
         const auto found = endIndex_.find(*id);
         if (found == endIndex_.end() || found->second >= scene_.nodes.size()) continue;
         const CanvasNodeEntry& entry = scene_.nodes[found->second];
@@ -1400,7 +1421,7 @@ std::optional<std::pair<std::string, ResizeControl>> CanvasView::resizeControlAt
 std::optional<std::pair<std::string, RadiusCorner>> CanvasView::radiusControlAt(QPointF scenePoint) const {
     // Within the grown button's reach of its centre.
     constexpr double kReach = 7;
-    for (auto id = selectedNodes_.rbegin(); id != selectedNodes_.rend(); ++id) {
+    for (auto id = session_->selection().nodeIds().rbegin(); id != session_->selection().nodeIds().rend(); ++id) {
         const auto found = endIndex_.find(*id);
         if (found == endIndex_.end() || found->second >= scene_.nodes.size()) continue;
         const CanvasNodeEntry& entry = scene_.nodes[found->second];
@@ -1524,7 +1545,7 @@ void CanvasView::updateRubberBand(QPointF scenePoint, bool finished) {
             if (inside.contains(entry.source) || inside.contains(entry.target)) edges.push_back(entry.id);
         }
     }
-    selectionEdited(std::move(nodes), std::move(edges));
+    setSelection(std::move(nodes), std::move(edges));
 }
 
 void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -1535,7 +1556,7 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (connectMode_) {
+    if (session_->connectMode()) {
         // The second click of a quick pair is a click of its own.
         event->accept();
         if (event->button() == Qt::LeftButton) connectClick(event->position().toPoint());
@@ -1655,7 +1676,7 @@ void CanvasView::styleLabelEditor() {
     QColor fill = canvasColor(data->style.fill, themePalette(theme_).nodeFill);
     fill.setAlphaF(0.92F);
     const QColor text = canvasColor(data->style.textColor, themePalette(theme_).text);
-    const QColor accent = appChromeColors(appTheme_).accent;
+    const QColor accent = appChromeColors(session_->appTheme()).accent;
     labelEditor_->setStyleSheet(
         QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 4px;"
                        " padding: 3px 6px; }")

@@ -30,6 +30,7 @@
 #include "canvas/model/SceneDiff.h"
 #include "canvas/model/ThemePalette.h"
 #include "document/Document.h"
+#include "session/EditorSession.h"
 #include "store/DocumentStore.h"
 
 class QGraphicsScene;
@@ -64,13 +65,16 @@ class CanvasView : public QGraphicsView, public CanvasCapture {
     Q_OBJECT
 
 public:
-    // `store` must outlive the view.
+    // `store` and `session` must outlive the view. The view reads and
+    // observes the session's selection, connect mode and app theme.
+    CanvasView(DocumentStore& store, EditorSession& session, QWidget* parent = nullptr);
+    // A view with a session of its own.
     explicit CanvasView(DocumentStore& store, QWidget* parent = nullptr);
     ~CanvasView() override;
 
     // The effective app theme: a document with theme "app" follows it.
     void setAppTheme(ResolvedTheme theme);
-    ResolvedTheme appTheme() const override { return appTheme_; }
+    ResolvedTheme appTheme() const override { return session_->appTheme(); }
 
     // Shows `document` instead of the store's, with optional overrides, and
     // takes no gestures until unpin(). The store is not touched.
@@ -126,10 +130,10 @@ public:
     // --- Selection and editing -------------------------------------------------
     // The selected diagram nodes and connectors, in the order they were
     // selected. Internal entries are never selected.
-    const std::vector<std::string>& selectedNodeIds() const { return selectedNodes_; }
-    const std::vector<std::string>& selectedEdgeIds() const { return selectedEdges_; }
-    // Replaces the selection. Ids of entries that are not drawn stay in it,
-    // as the shell keeps them; internal ids are dropped.
+    const std::vector<std::string>& selectedNodeIds() const { return session_->selection().nodeIds(); }
+    const std::vector<std::string>& selectedEdgeIds() const { return session_->selection().edgeIds(); }
+    // Replaces the session's selection. Ids of entries that are not drawn
+    // stay in it, as the shell keeps them; internal ids are dropped.
     void setSelection(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds);
     // The rubber band being drawn, in canvas units.
     const std::optional<QRectF>& rubberBand() const { return rubberBand_; }
@@ -153,7 +157,7 @@ public:
     // and double-click zoom are off meanwhile; the wheel still works.
     // Switching the mode off drops a chosen source.
     void setConnectMode(bool on);
-    bool connectMode() const { return connectMode_; }
+    bool connectMode() const { return session_->connectMode(); }
     // The first point chosen in connect mode, if any.
     const std::optional<DropTarget>& connectSource() const { return connectSource_; }
     ConnectModeChip* connectModeChip() const { return connectChip_; }
@@ -174,7 +178,8 @@ Q_SIGNALS:
     void renderStampChanged();
     // Zoom or centre moved.
     void viewChanged();
-    // The selection changed, by a gesture or by setSelection.
+    // The session's selection changed, by a gesture, by setSelection or by
+    // another of the session's readers.
     void selectionChanged();
     // A gesture's commit was refused; the message is for the status line.
     // The canvas shows the stored document again.
@@ -198,6 +203,8 @@ protected:
     void settleFirstFit(bool atShow);
 
 private:
+    CanvasView(DocumentStore& store, EditorSession* session, QWidget* parent);
+
     // The drawn entries are painted once into an image of the viewport and
     // kept there; a frame copies it over the backdrop. Only the places whose
     // items changed, or that a pan uncovered, are painted again.
@@ -258,7 +265,11 @@ private:
     // Sets the scene entries' selected flags from the selection, and adds
     // the entries whose flag changed to `diff`.
     void applySelection(CanvasScene& scene, SceneDiff& diff);
-    void selectionEdited(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds);
+    // What the view does when the session's selection, connect mode or app
+    // theme changed.
+    void onSelectionChanged();
+    void onConnectModeChanged();
+    void onAppThemeChanged();
     void dragNodesTo(QPointF scenePoint);
     void finishNodeDrag(QPointF scenePoint);
     // Selects the nodes inside the band from the press to `scenePoint`;
@@ -360,8 +371,10 @@ private:
     void placeConnectChip();
 
     DocumentStore& store_;
+    std::unique_ptr<EditorSession> ownSession_;
+    EditorSession* session_ = nullptr;
+    std::array<Observers::Id, 3> sessionObservers_{};
     QGraphicsScene* graphicsScene_ = nullptr;
-    ResolvedTheme appTheme_ = ResolvedTheme::Light;
 
     struct Pin {
         Document document;
@@ -409,8 +422,6 @@ private:
     QTimer* settleTimer_ = nullptr;
     bool liveAllowed_ = true;
 
-    std::vector<std::string> selectedNodes_;
-    std::vector<std::string> selectedEdges_;
     bool sceneHasSelection_ = false;
     QColor selectionAccent_;
     std::vector<std::string> stackedSelection_;  // the selected nodes the stacking was made for, sorted
@@ -512,7 +523,6 @@ private:
     // Connect mode: the chosen source, a commit under way, and a count of
     // the times the mode was switched, so a commit that finishes after the
     // mode was left and entered again does not end the new one.
-    bool connectMode_ = false;
     std::optional<DropTarget> connectSource_;
     bool connectCommitting_ = false;
     std::uint64_t connectGeneration_ = 0;
