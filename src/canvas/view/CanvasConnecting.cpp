@@ -7,6 +7,7 @@
 #include "canvas/view/CanvasChrome.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasView.h"
+#include "canvas/view/LayerCache.h"
 #include "canvas/view/ConnectModeChip.h"
 #include "canvas/paint/ConnectionHandleDrawing.h"
 #include "store/FutureWatch.h"
@@ -218,17 +219,17 @@ void CanvasView::dragHandleTo(QPointF scenePoint) {
         graphicsScene_->addItem(handlePreview_);
     }
     // Drawn live while it follows the pointer.
-    beginChange(handlePreview_, false);
+    layers_->beginChange(handlePreview_, false);
     handlePreview_->setDisplayList(
         connectionPreviewDisplayList(drag.from, end, appChromeColors(session_->appTheme()).accent, highlight.has_value()));
-    endChange(handlePreview_);
+    layers_->endChange(handlePreview_);
     dropHighlight_ = std::move(highlight);
     refreshHandles();
 }
 
 void CanvasView::dropHandlePreview() {
     if (!handlePreview_) return;
-    dropItem(handlePreview_);
+    layers_->dropItem(handlePreview_);
     delete handlePreview_;
     handlePreview_ = nullptr;
 }

@@ -15,6 +15,7 @@
 #include "canvas/model/CanvasGrid.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasView.h"
+#include "canvas/view/LayerCache.h"
 #include "canvas/paint/ItemDisplayLists.h"
 
 namespace quillory {
@@ -99,10 +100,10 @@ void CanvasView::drawConnector(ConnectorItem& item, bool created, const Connecto
     if (entry.selected) addConnectorHalo(drawing, appChromeColors(session_->appTheme()).accent);
     const QRectF band = drawing.path.boundingRect().adjusted(-kHitBandHalf, -kHitBandHalf, kHitBandHalf, kHitBandHalf);
     if (drawing.drawn && finiteRect(band)) drawing.list.bounds = drawing.list.bounds.united(band);
-    beginChange(&item, created);
+    layers_->beginChange(&item, created);
     item.setDisplayList(std::move(drawing.list));
     item.setRoute(drawing.drawn, std::move(drawing.path), std::move(drawing.route), drawing.labelBounds);
-    endChange(&item);
+    layers_->endChange(&item);
     showConnectorControls(entry, drawing);
 }
 
@@ -124,7 +125,7 @@ void CanvasView::showConnectorControls(const ConnectorEntry& entry, const Connec
     auto it = controlItems_.find(entry.id);
     if (!entry.selected || !drawing.drawn || session_->selection().edgeIds().size() > kMostConnectorControls) {
         if (it != controlItems_.end()) {
-            dropItem(it->second);
+            layers_->dropItem(it->second);
             delete it->second;
             controlItems_.erase(it);
         }
@@ -154,10 +155,10 @@ void CanvasView::repaintConnectorControls(const std::string& edgeId, bool create
         tooltip = connectorTooltip();
     }
     ConnectorControlsItem* item = it->second;
-    beginChange(item, created);
+    layers_->beginChange(item, created);
     item->setDisplayList(
         connectorControlsDisplayList(item->controls(), hovered, tooltip, tooltipShown_, appChromeColors(session_->appTheme())));
-    endChange(item);
+    layers_->endChange(item);
 }
 
 void CanvasView::syncConnectorControls(const CanvasScene& scene) {
@@ -170,7 +171,7 @@ void CanvasView::syncConnectorControls(const CanvasScene& scene) {
             continue;
         }
         if (controlHover_ && controlHover_->edgeId == it->first) controlHover_.reset();
-        dropItem(it->second);
+        layers_->dropItem(it->second);
         delete it->second;
         it = controlItems_.erase(it);
     }
@@ -363,7 +364,7 @@ bool CanvasView::hoverConnectorControl(std::optional<QPointF> scenePoint) {
                 connect(tooltipFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
                     tooltipShown_ = value.toDouble();
                     if (controlHover_) repaintConnectorControls(controlHover_->edgeId);
-                    flushRepaints();
+                    layers_->flush();
                 });
             }
             tooltipFade_->stop();

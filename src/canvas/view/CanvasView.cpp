@@ -22,6 +22,7 @@
 #include "canvas/view/CanvasChrome.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/ConnectModeChip.h"
+#include "canvas/view/LayerCache.h"
 #include "canvas/paint/ConnectionHandleDrawing.h"
 #include "canvas/paint/ItemDisplayLists.h"
 #include "canvas/gestures/NodeMove.h"
@@ -50,9 +51,6 @@ constexpr const char* kMiniMapFrameColor = "#f1f5f9";
 constexpr double kSelectedRaise = 0.5;
 // A press that moves less than this many pixels is a click.
 constexpr int kClickSlop = 3;
-// How long after the last change the items drawn live go back into the
-// layers' pictures.
-constexpr int kSettleDelayMs = 400;
 // More changed items than this in one rebuild are painted into the pictures
 // at once rather than drawn live.
 constexpr std::size_t kMostLiveChanges = 300;
@@ -62,21 +60,6 @@ constexpr double kResizeBandHalf = 7;
 // The label editor: at most this share of the node's width, and this wide.
 constexpr double kLabelEditorShare = 0.82;
 constexpr double kLabelEditorMaxWidth = 240;
-// The side of the viewport cells a live item's repaint is gathered in, in
-// pixels: small enough that a thin route asks for little more than itself,
-// large enough that fifty routes make a region of a few hundred boxes.
-constexpr int kRepaintCell = 16;
-// An item painting more boxes than this asks for its bounding box instead.
-constexpr std::size_t kMostRepaintBoxes = 64;
-
-// The picture an item is kept in: frames beneath connectors beneath nodes.
-int layerOf(const QGraphicsItem* item) {
-    switch (item->type()) {
-        case kGroupFrameItemType: return 0;
-        case kConnectorItemType: return 1;
-        default: return 2;
-    }
-}
 
 bool finite(const QRectF& rect) {
     return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
@@ -137,6 +120,18 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession* session, QWidget* pa
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
 
+    LayerCache::Hooks hooks;
+    hooks.paintBackdrop = [this](QPainter& painter, const QRect& rect) { paintBackdrop(painter, rect); };
+    hooks.paintAbove = [this](QPainter& painter, double ratio) { paintRubberBand(painter, ratio); };
+    hooks.forEachItem = [this](const std::function<void(CanvasItem*)>& visit) {
+        for (const auto& [key, item] : nodeItems_) visit(item);
+        for (const auto& [id, item] : connectorItems_) visit(item);
+        for (const auto& [id, item] : controlItems_) visit(item);
+        if (handlePreview_ && handlePreview_->scene() == graphicsScene_) visit(handlePreview_);
+    };
+    hooks.gestureMoving = [this] { return nodeDrag_.has_value(); };
+    layers_ = new LayerCache(*this, nodeItems_, std::move(hooks));
+
     miniMap_ = new CanvasMiniMap(this);
     zoomControls_ = new CanvasZoomControls(this);
     emptyMessage_ = new EmptyCanvasMessage(this);
@@ -152,10 +147,6 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession* session, QWidget* pa
     connect(zoomControls_, &CanvasZoomControls::fitViewClicked, this, [this] {
         if (!pinned()) fitView(kFitPadding, true);
     });
-    settleTimer_ = new QTimer(this);
-    settleTimer_->setSingleShot(true);
-    settleTimer_->setInterval(kSettleDelayMs);
-    connect(settleTimer_, &QTimer::timeout, this, &CanvasView::settleLiveItems);
     fitAnimation_ = new QVariantAnimation(this);
     fitAnimation_->setDuration(kFitAnimationMs);
     fitAnimation_->setEasingCurve(QEasingCurve::InOutCubic);
@@ -198,7 +189,7 @@ void CanvasView::onAppThemeChanged() {
     placeChrome();
     rebuild();
     // The workspace behind a transparent canvas follows the app theme.
-    invalidateLayer();
+    layers_->invalidate();
 }
 
 void CanvasView::pinDocument(Document document, std::optional<Theme> themeOverride,
@@ -238,7 +229,7 @@ Document CanvasView::drawnDocument() const {
 void CanvasView::rebuild() {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
-    const auto flush = qScopeGuard([this] { flushRepaints(); });
+    const auto flush = qScopeGuard([this] { layers_->flush(); });
     const bool asStored = dragPositions_.empty() && dragSizes_.empty() && dragRadii_.empty();
     const Document dragged = asStored ? Document() : drawnDocument();
     const Document& document = asStored ? shownDocument() : dragged;
@@ -259,8 +250,8 @@ void CanvasView::rebuild() {
     const bool redrawAll = !built_ || theme != theme_;
     if (redrawAll) {
         sceneSource_.reset();
-        liveItems_.clear();
-        invalidateLayer();
+        layers_->forgetLiveItems();
+        layers_->invalidate();
     }
     theme_ = theme;
     // Nodes changed in place are brought up to date in the scene itself;
@@ -283,30 +274,25 @@ void CanvasView::rebuild() {
     applyHandleDisplays(next, diff);
     // A new stacking order holds for the layers' pictures too: every item
     // drawn live goes back into them first.
-    if (diff.stackingChanged || diff.connectorOrderChanged) settleLiveItems();
-    liveAllowed_ = diff.changedNodes.size() + diff.changedConnectors.size() <= kMostLiveChanges;
-    if (!liveAllowed_) {
-        // Painting everything again costs less than tracking many places.
-        settleLiveItems();
-        invalidateLayer();
-    }
+    if (diff.stackingChanged || diff.connectorOrderChanged) layers_->settleLiveItems();
+    layers_->allowLive(diff.changedNodes.size() + diff.changedConnectors.size() <= kMostLiveChanges);
     // The scene's index takes items out and back one by one as they change,
     // which costs with every item there is; many changes at once rebuild it
     // once afterwards instead.
-    const bool reindex = !liveAllowed_ && graphicsScene_->itemIndexMethod() == QGraphicsScene::BspTreeIndex;
+    const bool reindex = !layers_->liveAllowed() && graphicsScene_->itemIndexMethod() == QGraphicsScene::BspTreeIndex;
     if (reindex) graphicsScene_->setItemIndexMethod(QGraphicsScene::NoIndex);
 
     for (const auto& key : diff.removedNodeKeys) {
         const auto it = nodeItems_.find(key);
         if (it == nodeItems_.end()) continue;
-        dropItem(it->second);
+        layers_->dropItem(it->second);
         delete it->second;
         nodeItems_.erase(it);
     }
     for (const auto& id : diff.removedConnectorIds) {
         const auto it = connectorItems_.find(id);
         if (it == connectorItems_.end()) continue;
-        dropItem(it->second);
+        layers_->dropItem(it->second);
         delete it->second;
         connectorItems_.erase(it);
     }
@@ -329,7 +315,7 @@ void CanvasView::rebuild() {
             it = nodeItems_.emplace(key, item).first;
         }
         CanvasItem* item = it->second;
-        beginChange(item, created);
+        layers_->beginChange(item, created);
         if (entry.type == kDiagramGroupEntryType) {
             item->setDisplayList(groupFrameDisplayList(entry, theme));
         } else if (entry.type == kFreeEndpointEntryType) {
@@ -348,7 +334,7 @@ void CanvasView::rebuild() {
             static_cast<NodeItem*>(item)->setHitBox(QRectF(0, 0, entry.width, entry.height));
             item->setToolTip(data && data->description ? QString::fromStdString(*data->description) : QString());
         }
-        endChange(item);
+        layers_->endChange(item);
     }
 
     // Connector ends by id, the first entry with an id winning. Entries keep
@@ -392,7 +378,7 @@ void CanvasView::rebuild() {
             }
             if (it->second->zValue() != z) {
                 it->second->setZValue(z);
-                invalidateSceneRect(it->second->sceneBoundingRect(), layerOf(it->second));
+                layers_->invalidateSceneRect(it->second->sceneBoundingRect(), layerOf(it->second));
             }
         }
     }
@@ -402,7 +388,7 @@ void CanvasView::rebuild() {
             const double z = kConnectorLayer + static_cast<double>(i) * kStackStep;
             if (it != connectorItems_.end() && it->second->zValue() != z) {
                 it->second->setZValue(z);
-                invalidateSceneRect(it->second->sceneBoundingRect(), layerOf(it->second));
+                layers_->invalidateSceneRect(it->second->sceneBoundingRect(), layerOf(it->second));
             }
         }
     }
@@ -444,8 +430,8 @@ void CanvasView::rebuild() {
     stamp_.pinned = pinned();
     ++stamp_.displayGeneration;
     if (nodesChanged) updateSceneRect();
-    if (backgroundChanged) invalidateLayer();
-    if (!liveItems_.empty()) settleTimer_->start();
+    if (backgroundChanged) layers_->invalidate();
+    layers_->settleLater();
     Q_EMIT renderStampChanged();
     settleFirstFit(false);
 }
@@ -659,456 +645,18 @@ bool CanvasView::emptyMessageVisible() const { return emptyMessage_->isVisibleTo
 
 // --- Painting ---------------------------------------------------------------
 
-QTransform CanvasView::layerTransform() const {
-    const double ratio = viewport()->devicePixelRatioF();
-    return viewportTransform() * QTransform::fromScale(ratio, ratio);
-}
+void CanvasView::paintEvent(QPaintEvent* event) { layers_->paint(event); }
 
-void CanvasView::invalidateLayer() {
-    layer_.valid = false;
-    viewport()->update();
-}
-
-void CanvasView::repaintSceneRect(const QRectF& sceneRect) {
-    // A layer painted anew repaints the whole viewport anyway.
-    if (!layer_.valid || !finite(sceneRect)) return;
-    const QRectF device = viewportTransform().mapRect(sceneRect).adjusted(-2, -2, 2, 2);
-    const QRectF bounds(viewport()->rect());
-    if (!finite(device) || !device.intersects(bounds)) return;
-    viewport()->update(device.intersected(bounds).toAlignedRect());
-}
-
-void CanvasView::repaintItem(const CanvasItem* item) {
-    if (!layer_.valid) return;
-    const std::vector<QRectF> boxes = item->paintedSceneBoxes();
-    if (boxes.size() > kMostRepaintBoxes) {
-        repaintSceneRect(item->sceneBoundingRect());
-        return;
-    }
-    const QRect bounds = viewport()->rect();
-    const int columns = (bounds.width() + kRepaintCell - 1) / kRepaintCell;
-    const int rows = (bounds.height() + kRepaintCell - 1) / kRepaintCell;
-    if (columns <= 0 || rows <= 0) return;
-    if (repaintColumns_ != columns || repaintCells_.size() != static_cast<std::size_t>(columns) * rows) {
-        flushRepaints();
-        repaintColumns_ = columns;
-        repaintCells_.assign(static_cast<std::size_t>(columns) * rows, false);
-    }
-    const QTransform toViewport = viewportTransform();
-    bool marked = false;
-    for (const QRectF& box : boxes) {
-        if (!finite(box)) continue;
-        const QRectF device = toViewport.mapRect(box).adjusted(-2, -2, 2, 2);
-        if (!finite(device) || !device.intersects(QRectF(bounds))) continue;
-        const QRect pixels = device.intersected(QRectF(bounds)).toAlignedRect().intersected(bounds);
-        if (pixels.isEmpty()) continue;
-        for (int row = pixels.top() / kRepaintCell; row <= pixels.bottom() / kRepaintCell; ++row) {
-            for (int column = pixels.left() / kRepaintCell; column <= pixels.right() / kRepaintCell; ++column) {
-                repaintCells_[static_cast<std::size_t>(row) * columns + column] = true;
-            }
-        }
-        marked = true;
-    }
-    if (marked && !repaintQueued_) {
-        repaintQueued_ = true;
-        QMetaObject::invokeMethod(this, &CanvasView::flushRepaints, Qt::QueuedConnection);
-    }
-}
-
-void CanvasView::flushRepaints() {
-    repaintQueued_ = false;
-    if (repaintColumns_ <= 0) return;
-    const QRect bounds = viewport()->rect();
-    // Runs of cells row by row: sorted, of one height per row and never
-    // touching side by side, as a region is made of.
-    std::vector<QRect> runs;
-    const int rows = static_cast<int>(repaintCells_.size()) / repaintColumns_;
-    for (int row = 0; row < rows; ++row) {
-        const std::size_t start = static_cast<std::size_t>(row) * repaintColumns_;
-        for (int column = 0; column < repaintColumns_;) {
-            if (!repaintCells_[start + column]) {
-                ++column;
-                continue;
-            }
-            const int first = column;
-            while (column < repaintColumns_ && repaintCells_[start + column]) repaintCells_[start + column++] = false;
-            const QRect run =
-                QRect(first * kRepaintCell, row * kRepaintCell, (column - first) * kRepaintCell, kRepaintCell)
-                    .intersected(bounds);
-            if (!run.isEmpty()) runs.push_back(run);
-        }
-    }
-    if (runs.empty()) return;
-    // Strips that cover most of their box are asked for as the box: one
-    // rectangle is put together and copied to the window on Qt's fast paths.
-    QRect box;
-    qint64 area = 0;
-    for (const QRect& run : runs) {
-        box = box.united(run);
-        area += static_cast<qint64>(run.width()) * run.height();
-    }
-    if (2 * area > static_cast<qint64>(box.width()) * box.height()) {
-        viewport()->update(box);
-        return;
-    }
-    QRegion region;
-    region.setRects(runs.data(), static_cast<int>(runs.size()));
-    viewport()->update(region);
-}
-
-void CanvasView::invalidateSceneRect(const QRectF& sceneRect, std::optional<int> layer) {
-    repaintSceneRect(sceneRect);
-    if (!layer_.valid || !finite(sceneRect)) return;
-    // Two pixels more for antialiasing that spills over the item's box.
-    const QRectF device = layer_.transform.mapRect(sceneRect).adjusted(-2, -2, 2, 2);
-    const QRectF bounds(QPointF(0, 0), QSizeF(layer_.size));
-    if (!finite(device) || !device.intersects(bounds)) return;
-    const QRect pixels = device.intersected(bounds).toAlignedRect();
-    for (std::size_t index = 0; index < layer_.dirty.size(); ++index) {
-        if (!layer || *layer == static_cast<int>(index)) layer_.dirty[index].push_back(pixels);
-    }
-}
-
-void CanvasView::beginChange(CanvasItem* item, bool created) {
-    // A new item, or one of many changed at once, goes straight into the
-    // pictures: drawing many items live would cost more than repainting.
-    if (created || !liveAllowed_) {
-        if (!liveItems_.contains(item)) {
-            if (item->isVisible()) invalidateSceneRect(item->sceneBoundingRect(), layerOf(item));
-            return;
-        }
-    }
-    if (liveItems_.insert(item).second) {
-        // Out of the pictures from now on: its old place there is painted
-        // again without it, and anything stacked above it in the same
-        // picture is drawn live too, so it stays above.
-        if (item->isVisible()) invalidateSceneRect(item->sceneBoundingRect(), layerOf(item));
-        liftItemsAbove(item);
-    } else if (item->isVisible()) {
-        repaintItem(item);
-    }
-}
-
-void CanvasView::endChange(CanvasItem* item) {
-    if (!item->isVisible()) return;
-    if (!liveItems_.contains(item)) {
-        invalidateSceneRect(item->sceneBoundingRect(), layerOf(item));
-        return;
-    }
-    repaintItem(item);
-    liftItemsAbove(item);
-}
-
-void CanvasView::liftItemsAbove(CanvasItem* item) {
-    // Connectors cross each other everywhere; within their picture a live
-    // one is simply drawn above the rest until it settles.
-    if (layerOf(item) == 1 || !item->isVisible()) return;
-    // Only frames, anchors and nodes can lie above it, and all of them are
-    // in the node map. Going through it is cheaper than asking the scene's
-    // index, which would also hand back every long connector whose box
-    // crosses the item's.
-    std::vector<CanvasItem*> pending{item};
-    while (!pending.empty()) {
-        CanvasItem* lower = pending.back();
-        pending.pop_back();
-        const QRectF box = lower->sceneBoundingRect();
-        const int layer = layerOf(lower);
-        for (const auto& [key, upper] : nodeItems_) {
-            if (upper == lower || !upper->isVisible() || layerOf(upper) != layer ||
-                upper->zValue() <= lower->zValue() || !upper->sceneBoundingRect().intersects(box)) {
-                continue;
-            }
-            if (!liveItems_.insert(upper).second) continue;
-            invalidateSceneRect(upper->sceneBoundingRect(), layer);
-            pending.push_back(upper);
-        }
-    }
-}
-
-void CanvasView::dropItem(CanvasItem* item) {
-    if (liveItems_.erase(item) > 0) {
-        if (item->isVisible()) repaintItem(item);
-    } else if (item->isVisible()) {
-        invalidateSceneRect(item->sceneBoundingRect(), layerOf(item));
-    }
-}
-
-void CanvasView::settleLiveItems() {
-    settleTimer_->stop();
-    // Not in the middle of a drag: its items change again with the next move.
-    if (nodeDrag_ && !liveItems_.empty() && sender() == settleTimer_) {
-        settleTimer_->start();
-        return;
-    }
-    const auto live = std::move(liveItems_);
-    liveItems_.clear();
-    for (CanvasItem* item : live) {
-        if (item->isVisible()) invalidateSceneRect(item->sceneBoundingRect(), layerOf(item));
-    }
-}
-
-void CanvasView::updateLayer() {
-    const double ratio = viewport()->devicePixelRatioF();
-    const QSize size = (QSizeF(viewport()->size()) * ratio).toSize().expandedTo(QSize(1, 1));
-    const QTransform transform = layerTransform();
-    const QRect all(QPoint(0, 0), size);
-    if (!layer_.valid || layer_.size != size) {
-        for (QImage& image : layer_.images) image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        belowValid_ = false;
-        layer_.size = size;
-        for (auto& rects : layer_.dirty) rects = {all};
-        layer_.valid = true;
-    } else if (transform != layer_.transform) {
-        // A pan moves what is painted by whole pixels: keep it and paint
-        // only the uncovered strips. A zoom paints everything again.
-        const QPointF shift(transform.dx() - layer_.transform.dx(), transform.dy() - layer_.transform.dy());
-        const QPoint whole = shift.toPoint();
-        const bool scrolled = transform.m11() == layer_.transform.m11() && transform.m22() == layer_.transform.m22() &&
-                              transform.m12() == 0 && transform.m21() == 0 && std::abs(shift.x() - whole.x()) < 1e-6 &&
-                              std::abs(shift.y() - whole.y()) < 1e-6 && std::abs(whole.x()) < size.width() &&
-                              std::abs(whole.y()) < size.height();
-        if (scrolled) {
-            belowValid_ = false;
-            for (QImage& image : layer_.images) {
-                QImage moved(size, QImage::Format_ARGB32_Premultiplied);
-                moved.fill(Qt::transparent);
-                QPainter painter(&moved);
-                painter.setCompositionMode(QPainter::CompositionMode_Source);
-                painter.drawImage(whole, image);
-                painter.end();
-                image = std::move(moved);
-            }
-            const QRegion uncovered = QRegion(all) - QRegion(all.translated(whole));
-            for (auto& rects : layer_.dirty) {
-                for (QRect& rect : rects) rect = rect.translated(whole).intersected(all);
-                for (const QRect& rect : uncovered) rects.push_back(rect);
-            }
-        } else {
-            for (auto& rects : layer_.dirty) rects = {all};
-        }
-    }
-    layer_.transform = transform;
-    std::array<std::vector<QRect>, 3> rects;
-    bool any = false;
-    for (std::size_t index = 0; index < rects.size(); ++index) {
-        rects[index] = mergedRects(std::move(layer_.dirty[index]));
-        layer_.dirty[index].clear();
-        any = any || !rects[index].empty();
-    }
-    if (any) paintLayerRects(rects);
-}
-
-std::vector<QRect> CanvasView::mergedRects(std::vector<QRect> rects) {
-    // Overlapping rectangles become one, so no place is painted twice.
-    std::vector<QRect> merged;
-    for (QRect rect : rects) {
-        if (rect.isEmpty()) continue;
-        bool grown = true;
-        while (grown) {
-            grown = false;
-            for (auto it = merged.begin(); it != merged.end(); ++it) {
-                if (it->intersects(rect)) {
-                    rect = rect.united(*it);
-                    merged.erase(it);
-                    grown = true;
-                    break;
-                }
-            }
-        }
-        merged.push_back(rect);
-    }
-    return merged;
-}
-
-std::optional<QList<QGraphicsItem*>> CanvasView::stackedItemsIn(const QRectF& area) const {
-    std::vector<std::pair<double, QGraphicsItem*>> items;
-    items.reserve(nodeItems_.size() + connectorItems_.size() + controlItems_.size() + 1);
-    const auto consider = [&](CanvasItem* item) {
-        // As the scene's index does: a box without width or height still
-        // meets what crosses it.
-        QRectF box = item->boundingRect();
-        if (box.width() == 0) box.adjust(-0.00001, 0, 0.00001, 0);
-        if (box.height() == 0) box.adjust(0, -0.00001, 0, 0.00001);
-        if (area.intersects(item->sceneTransform().mapRect(box))) items.emplace_back(item->zValue(), item);
-    };
-    for (const auto& [key, item] : nodeItems_) consider(item);
-    for (const auto& [id, item] : connectorItems_) consider(item);
-    for (const auto& [id, item] : controlItems_) consider(item);
-    if (handlePreview_ && handlePreview_->scene() == graphicsScene_) consider(handlePreview_);
-    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<QGraphicsItem*> ordered;
-    ordered.reserve(static_cast<qsizetype>(items.size()));
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        // Items of one stacking value lie in the order they were added,
-        // which only the scene knows.
-        if (i > 0 && items[i].first == items[i - 1].first) return std::nullopt;
-        ordered.push_back(items[i].second);
-    }
-    return ordered;
-}
-
-void CanvasView::paintLayerRects(const std::array<std::vector<QRect>, 3>& rects) {
-    for (std::size_t layer = 0; layer < 2; ++layer) {
-        belowDirty_.insert(belowDirty_.end(), rects[layer].begin(), rects[layer].end());
-    }
-    bool invertible = false;
-    const QTransform toScene = layer_.transform.inverted(&invertible);
-    const double ratio = viewport()->devicePixelRatioF();
-    // The scene's index sorts what it finds by stacking, which costs much
-    // with thousands of items: a rectangle that several pictures repaint
-    // (all of them, after a zoom or a theme switch) is looked up once.
-    std::vector<std::pair<QRect, QList<QGraphicsItem*>>> found;
-    const auto itemsIn = [&](const QRect& rect) -> const QList<QGraphicsItem*>& {
-        for (const auto& [area, items] : found) {
-            if (area == rect) return items;
-        }
-        const QRectF area = toScene.mapRect(QRectF(rect).adjusted(-1, -1, 1, 1));
-        // Over most of the view nearly every item is found, and sorting them
-        // is the costly part: the stacking values are read straight off the
-        // items instead.
-        const bool wide = 4 * static_cast<qint64>(rect.width()) * rect.height() >=
-                          static_cast<qint64>(layer_.size.width()) * layer_.size.height();
-        std::optional<QList<QGraphicsItem*>> stacked;
-        if (wide) stacked = stackedItemsIn(area);
-        found.emplace_back(rect, stacked
-                                     ? std::move(*stacked)
-                                     : graphicsScene_->items(area, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder));
-        return found.back().second;
-    };
-    for (std::size_t layer = 0; layer < rects.size(); ++layer) {
-        if (rects[layer].empty()) continue;
-        QPainter painter(&layer_.images[layer]);
-        // Painting under a clip of many rectangles is far slower than under
-        // one, so each rectangle is painted on its own.
-        for (const QRect& rect : rects[layer]) {
-            // The clip is given in pixels, not in the last item's units.
-            painter.resetTransform();
-            painter.setClipRect(rect);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.fillRect(rect, Qt::transparent);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            if (layer == 0) {
-                // The backdrop lies under the frames, in the same picture.
-                painter.scale(ratio, ratio);
-                paintBackdrop(painter,
-                              QRectF(QPointF(rect.topLeft()) / ratio, QSizeF(rect.size()) / ratio).toAlignedRect());
-                painter.resetTransform();
-            }
-            if (!invertible) continue;
-            for (QGraphicsItem* item : itemsIn(rect)) {
-                if (static_cast<std::size_t>(layerOf(item)) != layer || !item->isVisible() ||
-                    liveItems_.contains(static_cast<CanvasItem*>(item))) {
-                    continue;
-                }
-                painter.setWorldTransform(item->sceneTransform() * layer_.transform);
-                item->paint(&painter, nullptr, nullptr);
-            }
-        }
-    }
-}
-
-void CanvasView::updateBelow() {
-    const QRect all(QPoint(0, 0), layer_.size);
-    if (!belowValid_ || below_.size() != layer_.size) {
-        below_ = QImage(layer_.size, QImage::Format_ARGB32_Premultiplied);
-        belowDirty_ = {all};
-        belowValid_ = true;
-    }
-    if (belowDirty_.empty()) return;
-    QPainter painter(&below_);
-    for (const QRect& rect : mergedRects(std::move(belowDirty_))) {
-        const QRect area = rect.intersected(all);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(area.topLeft(), layer_.images[0], area);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.drawImage(area.topLeft(), layer_.images[1], area);
-    }
-    belowDirty_.clear();
-}
-
-void CanvasView::paintEvent(QPaintEvent* event) {
-    // Labels are shaped once and drawn from their glyphs on every later
-    // paint: shaping is most of the cost of drawing text.
-    const UseShapedTextCache shapedText(*shapedText_);
-    updateLayer();
-    const QRect rect = event->rect();
-    const double ratio = viewport()->devicePixelRatioF();
-    const auto toPixels = [ratio](const QRect& area) {
-        return QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
-    };
-    const QRect pixels = toPixels(rect);
-    // Live routes ask for thin strips: only those are put together again,
-    // the rest of the frame is as it was.
-    QRegion pixelRegion;
-    // Past a few dozen rectangles, copying each costs more than the area saved.
-    constexpr int kMostFrameParts = 64;
-    if (event->region().rectCount() > 1 && event->region().rectCount() <= kMostFrameParts) {
-        if (ratio == 1) {
-            pixelRegion = event->region();
-        } else {
-            for (const QRect& part : event->region()) pixelRegion += toPixels(part);
-        }
-    }
-
-    std::vector<CanvasItem*> live;
-    if (!liveItems_.empty()) {
-        const QRectF area = viewportTransform().inverted().mapRect(QRectF(rect).adjusted(-2, -2, 2, 2));
-        for (CanvasItem* item : liveItems_) {
-            if (item->isVisible() && item->sceneBoundingRect().intersects(area)) live.push_back(item);
-        }
-        std::sort(live.begin(), live.end(),
-                  [](const CanvasItem* a, const CanvasItem* b) { return a->zValue() < b->zValue(); });
-    }
-    // The frame is put together in an image of its own: drawing with
-    // antialiasing straight onto the window's opaque surface is several
-    // times slower than onto a premultiplied image.
-    if (frame_.size() != layer_.size) frame_ = QImage(layer_.size, QImage::Format_ARGB32_Premultiplied);
-    // With no frame drawn live, the kept frames-and-connectors picture
-    // starts the frame: one picture copied rather than two put together.
-    const bool fromBelow =
-        std::none_of(live.begin(), live.end(), [](const CanvasItem* item) { return layerOf(item) == 0; });
-    if (fromBelow) updateBelow();
-    {
-        QPainter painter(&frame_);
-        painter.setClipRect(pixels);
-        for (int layer = fromBelow ? 1 : 0; layer < 3; ++layer) {
-            // The first picture holds the backdrop and covers everything.
-            const bool first = layer == (fromBelow ? 1 : 0);
-            painter.setCompositionMode(first ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver);
-            const QImage& picture = fromBelow && layer == 1 ? below_ : layer_.images[static_cast<std::size_t>(layer)];
-            if (pixelRegion.isEmpty()) {
-                painter.drawImage(pixels.topLeft(), picture, pixels);
-            } else {
-                // Rectangle by rectangle: Qt copies a rectangle straight
-                // across but splits a region into spans handed to threads.
-                for (const QRect& part : pixelRegion) painter.drawImage(part.topLeft(), picture, part);
-            }
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            // The live items are drawn once under the plain clip, where
-            // lines are drawn much faster than under a region. What they
-            // paint outside the region lands on places of the frame that
-            // this paint does not show: every paint puts its places together anew.
-            for (CanvasItem* item : live) {
-                if (layerOf(item) != layer) continue;
-                painter.setWorldTransform(item->sceneTransform() * layer_.transform);
-                item->paint(&painter, nullptr, nullptr);
-            }
-            painter.resetTransform();
-        }
-        if (rubberBand_) {
-            // The band is an editing control: drawn on the screen only.
-            const QColor accent = appChromeColors(session_->appTheme()).accent;
-            QColor fill = accent;
-            fill.setAlphaF(0.08f);
-            painter.scale(ratio, ratio);
-            painter.setPen(QPen(accent, 1));
-            painter.setBrush(fill);
-            painter.drawRect(mapFromScene(*rubberBand_).boundingRect());
-        }
-    }
-    QPainter painter(viewport());
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QRectF(rect), frame_, QRectF(pixels));
+void CanvasView::paintRubberBand(QPainter& painter, double ratio) {
+    if (!rubberBand_) return;
+    // The band is an editing control: drawn on the screen only.
+    const QColor accent = appChromeColors(session_->appTheme()).accent;
+    QColor fill = accent;
+    fill.setAlphaF(0.08f);
+    painter.scale(ratio, ratio);
+    painter.setPen(QPen(accent, 1));
+    painter.setBrush(fill);
+    painter.drawRect(mapFromScene(*rubberBand_).boundingRect());
 }
 
 void CanvasView::paintBackdrop(QPainter& painter, const QRect& rect) {
@@ -1176,7 +724,7 @@ CanvasItem* CanvasView::pickItem(QPoint viewportPoint) const {
 void CanvasView::mousePressEvent(QMouseEvent* event) {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
-    const auto flush = qScopeGuard([this] { flushRepaints(); });
+    const auto flush = qScopeGuard([this] { layers_->flush(); });
     event->accept();
     if (pinned() || event->button() != Qt::LeftButton || gestureUnderWay()) return;
     const QPoint point = event->position().toPoint();
@@ -1258,7 +806,7 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
 void CanvasView::mouseMoveEvent(QMouseEvent* event) {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
-    const auto flush = qScopeGuard([this] { flushRepaints(); });
+    const auto flush = qScopeGuard([this] { layers_->flush(); });
     const QPoint position = event->position().toPoint();
     if (panFrom_) {
         centre_ -= QPointF(position - *panFrom_) / zoom_;
@@ -1307,7 +855,7 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
 void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
-    const auto flush = qScopeGuard([this] { flushRepaints(); });
+    const auto flush = qScopeGuard([this] { layers_->flush(); });
     event->accept();
     if (event->button() != Qt::LeftButton) return;
     if (panFrom_) {
@@ -1323,7 +871,7 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
     if (rubberFrom_) {
         updateRubberBand(mapToScene(event->position().toPoint()), true);
         rubberFrom_.reset();
-        if (rubberBand_) repaintSceneRect(*rubberBand_);
+        if (rubberBand_) layers_->repaintSceneRect(*rubberBand_);
         rubberBand_.reset();
         return;
     }
@@ -1522,9 +1070,9 @@ void CanvasView::finishNodeResize(QPointF scenePoint) {
 
 void CanvasView::updateRubberBand(QPointF scenePoint, bool finished) {
     const QRectF band = QRectF(*rubberFrom_, scenePoint).normalized();
-    if (rubberBand_) repaintSceneRect(*rubberBand_);
+    if (rubberBand_) layers_->repaintSceneRect(*rubberBand_);
     rubberBand_ = band;
-    repaintSceneRect(band);
+    layers_->repaintSceneRect(band);
     // Nodes lying wholly inside, and every connector attached to one.
     std::vector<std::string> nodes;
     std::unordered_set<std::string_view> inside;
@@ -1551,7 +1099,7 @@ void CanvasView::updateRubberBand(QPointF scenePoint, bool finished) {
 void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
-    const auto flush = qScopeGuard([this] { flushRepaints(); });
+    const auto flush = qScopeGuard([this] { layers_->flush(); });
     if (pinned()) {
         event->accept();
         return;
@@ -1588,7 +1136,7 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
 void CanvasView::leaveEvent(QEvent* event) {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
-    const auto flush = qScopeGuard([this] { flushRepaints(); });
+    const auto flush = qScopeGuard([this] { layers_->flush(); });
     QGraphicsView::leaveEvent(event);
     if (!handleDrag_) clearHover();
     if (!connectorDrag_) hoverConnectorControl(std::nullopt);

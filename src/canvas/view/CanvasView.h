@@ -50,6 +50,7 @@ struct ConnectorDrawing;
 class ConnectorItem;
 class EmptyCanvasMessage;
 class GroupFrameItem;
+class LayerCache;
 class NodeItem;
 
 inline constexpr double kMinZoom = 0.12;
@@ -205,52 +206,9 @@ protected:
 private:
     CanvasView(DocumentStore& store, EditorSession* session, QWidget* parent);
 
-    // The drawn entries are painted once into an image of the viewport and
-    // kept there; a frame copies it over the backdrop. Only the places whose
-    // items changed, or that a pan uncovered, are painted again.
-    // Three pictures, one per stacking layer: group frames, connectors,
-    // nodes. Items changed lately are left out of them and drawn live above
-    // their layer's picture until things settle, so a run of edits to the
-    // same items repaints only those items.
-    struct SceneLayer {
-        std::array<QImage, 3> images;
-        QSize size;
-        QTransform transform;                     // scene to image pixels when last painted
-        std::array<std::vector<QRect>, 3> dirty;  // image pixels to paint again, per picture
-        bool valid = false;
-    };
-    // The viewport transform with the device pixel ratio applied.
-    QTransform layerTransform() const;
-    // Asks for a frame over `sceneRect`.
-    void repaintSceneRect(const QRectF& sceneRect);
-    // Asks for a frame over what a live item paints, which for a long route
-    // is a few thin strips rather than its whole box. The places are
-    // gathered in cells of the viewport and asked for at once.
-    void repaintItem(const CanvasItem* item);
-    void flushRepaints();
-    // Marks the pictures under `sceneRect` for repainting (only the one of
-    // `layer` when given: an item is painted into its own layer's picture
-    // alone), and asks for a frame.
-    void invalidateSceneRect(const QRectF& sceneRect, std::optional<int> layer = std::nullopt);
-    void invalidateLayer();
-    // Around a change to an item: it is drawn live from then on.
-    void beginChange(CanvasItem* item, bool created);
-    void endChange(CanvasItem* item);
-    void liftItemsAbove(CanvasItem* item);
-    // Before an item is deleted.
-    void dropItem(CanvasItem* item);
-    // Puts every live item back into the pictures.
-    void settleLiveItems();
-    // Brings the pictures up to date with the view and the items.
-    void updateLayer();
-    static std::vector<QRect> mergedRects(std::vector<QRect> rects);
-    void paintLayerRects(const std::array<std::vector<QRect>, 3>& rects);
-    // Brings the frames-and-connectors picture up to date.
-    void updateBelow();
-    // The items whose boxes meet a scene area, lowest first, read off the
-    // item maps; nothing when two share a stacking value.
-    std::optional<QList<QGraphicsItem*>> stackedItemsIn(const QRectF& area) const;
+    // The workspace, the document's background and the grid dots.
     void paintBackdrop(QPainter& painter, const QRect& rect);
+    void paintRubberBand(QPainter& painter, double ratio);
 
     void rebuild();
     void rebuildFully();
@@ -403,24 +361,8 @@ private:
     std::optional<QPoint> panFrom_;
     QVariantAnimation* fitAnimation_ = nullptr;
 
-    SceneLayer layer_;
-    std::unique_ptr<ShapedTextCache> shapedText_ = std::make_unique<ShapedTextCache>();
-    QImage frame_;  // the pictures and the live items put together
-    // The frames' and connectors' pictures put together, kept while they
-    // stay as they are: a drag of nodes and connectors starts each frame
-    // from it. Places where either picture was repainted are put together
-    // again before use.
-    QImage below_;
-    std::vector<QRect> belowDirty_;
-    bool belowValid_ = false;
-    // Viewport cells to repaint, row by row, gathered until flushRepaints.
-    std::vector<bool> repaintCells_;
-    int repaintColumns_ = 0;
-    bool repaintQueued_ = false;
+    LayerCache* layers_ = nullptr;
     QRectF contentBounds_;
-    std::unordered_set<CanvasItem*> liveItems_;
-    QTimer* settleTimer_ = nullptr;
-    bool liveAllowed_ = true;
 
     bool sceneHasSelection_ = false;
     QColor selectionAccent_;
