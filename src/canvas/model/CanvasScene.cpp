@@ -103,8 +103,7 @@ bool isInternalId(std::string_view entryId) {
     return entryId.starts_with(kGroupEntryPrefix) || entryId.starts_with(kAnchorEntryPrefix);
 }
 
-CanvasNodeEntry buildNodeEntry(const DiagramNode& node, ResolvedTheme theme, const LabelChangeSlot& onLabelChange,
-                               const CornerRadiusChangeSlot& onCornerRadiusChange) {
+CanvasNodeEntry buildNodeEntry(const DiagramNode& node, ResolvedTheme theme) {
     const ThemePalette& palette = themePalette(theme);
     DiagramNodeEntryData data;
     data.label = node.label;
@@ -120,8 +119,6 @@ CanvasNodeEntry buildNodeEntry(const DiagramNode& node, ResolvedTheme theme, con
     data.style.textColor = node.style.textColor.value_or(std::string(palette.text));
     data.style.strokeWidth = node.style.strokeWidth;
     data.style.fontSize = node.style.fontSize;
-    data.onLabelChange = onLabelChange;
-    data.onCornerRadiusChange = onCornerRadiusChange;
 
     CanvasNodeEntry entry;
     entry.id = node.id;
@@ -135,13 +132,11 @@ CanvasNodeEntry buildNodeEntry(const DiagramNode& node, ResolvedTheme theme, con
     return entry;
 }
 
-std::vector<CanvasNodeEntry> buildNodeEntries(const Document& document, ResolvedTheme theme,
-                                              const LabelChangeSlot& onLabelChange,
-                                              const CornerRadiusChangeSlot& onCornerRadiusChange) {
+std::vector<CanvasNodeEntry> buildNodeEntries(const Document& document, ResolvedTheme theme) {
     std::vector<CanvasNodeEntry> entries;
     entries.reserve(document.nodes.size());
     for (const auto& node : document.nodes) {
-        entries.push_back(buildNodeEntry(*node, theme, onLabelChange, onCornerRadiusChange));
+        entries.push_back(buildNodeEntry(*node, theme));
     }
     return entries;
 }
@@ -302,9 +297,6 @@ ConnectorEntry buildConnectorEntry(const NodeIndex& index, const DiagramEdge& ed
     entry.data.lineType = edge.lineType;
     entry.data.controlPoints = edge.controlPoints.value_or(std::vector<Point>{});
     entry.data.editable = options.editable;
-    entry.data.onControlPointsChange = options.onControlPointsChange;
-    entry.data.onEndpointChange = options.onEndpointChange;
-    entry.data.onEndpointDrag = options.onEndpointDrag;
 
     entry.style.stroke = edge.style.stroke.value_or(std::string(palette.edge));
     entry.style.strokeWidth = edge.style.strokeWidth.value_or(kDefaultConnectorWidth);
@@ -319,8 +311,7 @@ ConnectorEntry buildConnectorEntry(const NodeIndex& index, const DiagramEdge& ed
 }
 
 ConnectorEntryOptions connectorOptions(const CanvasSceneOptions& options) {
-    return {options.theme, options.editable, options.onControlPointsChange, options.onEndpointChange,
-            options.onEndpointDrag};
+    return {options.theme, options.editable};
 }
 
 }  // namespace
@@ -340,7 +331,7 @@ CanvasScene buildCanvasScene(const Document& document, const CanvasSceneOptions&
     CanvasScene scene;
     scene.nodes = buildGroupFrames(document, options.theme);
     auto anchors = buildFreeEndpointAnchors(document);
-    auto nodes = buildNodeEntries(document, options.theme, options.onLabelChange, options.onCornerRadiusChange);
+    auto nodes = buildNodeEntries(document, options.theme);
     scene.nodes.reserve(scene.nodes.size() + anchors.size() + nodes.size());
     std::move(anchors.begin(), anchors.end(), std::back_inserter(scene.nodes));
     std::move(nodes.begin(), nodes.end(), std::back_inserter(scene.nodes));
@@ -387,8 +378,7 @@ std::optional<SceneDiff> updateCanvasSceneNodes(CanvasScene& scene, const Docume
     }
     std::unordered_set<std::string_view> movedIds;
     for (const std::size_t i : changedNodes) {
-        CanvasNodeEntry entry =
-            buildNodeEntry(*after.nodes[i], options.theme, options.onLabelChange, options.onCornerRadiusChange);
+        CanvasNodeEntry entry = buildNodeEntry(*after.nodes[i], options.theme);
         CanvasNodeEntry& old = scene.nodes[nodeStart + i];
         if (sameEntry(old, entry)) continue;
         if (old.parentId != entry.parentId) diff.stackingChanged = true;

@@ -26,7 +26,7 @@ const CanvasNodeEntry* diagramEntry(const CanvasScene& scene, const std::unorder
     const auto found = index.find(id);
     if (found == index.end() || found->second >= scene.nodes.size()) return nullptr;
     const CanvasNodeEntry& entry = scene.nodes[found->second];
-    return entry.type == kDiagramNodeEntryType && entry.id == id ? &entry : nullptr;
+    return kindOf(entry) == NodeEntryKind::DiagramNode && entry.id == id ? &entry : nullptr;
 }
 
 QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }

@@ -74,7 +74,7 @@ QRectF entryBox(const CanvasNodeEntry& entry) {
 std::unordered_map<std::string_view, int> parentDepths(const CanvasScene& scene) {
     std::unordered_map<std::string_view, const CanvasNodeEntry*> nodes;
     for (const auto& entry : scene.nodes) {
-        if (entry.type == kDiagramNodeEntryType) nodes.emplace(entry.id, &entry);
+        if (kindOf(entry) == NodeEntryKind::DiagramNode) nodes.emplace(entry.id, &entry);
     }
     std::unordered_map<std::string_view, int> depths;
     for (const auto& [id, entry] : nodes) {
@@ -299,14 +299,14 @@ void CanvasView::rebuild() {
 
     for (const std::size_t index : diff.changedNodes) {
         const CanvasNodeEntry& entry = next.nodes[index];
-        const std::string key = nodeEntryKey(entry);
+        const NodeEntryKey key = nodeEntryKey(entry);
         auto it = nodeItems_.find(key);
         const bool created = it == nodeItems_.end();
         if (created) {
             CanvasItem* item = nullptr;
-            if (entry.type == kDiagramGroupEntryType) {
+            if (kindOf(entry) == NodeEntryKind::GroupFrame) {
                 item = new GroupFrameItem(entry.id);
-            } else if (entry.type == kFreeEndpointEntryType) {
+            } else if (kindOf(entry) == NodeEntryKind::FreeEndpoint) {
                 item = new AnchorItem(entry.id);
             } else {
                 item = new NodeItem(entry.id);
@@ -316,9 +316,9 @@ void CanvasView::rebuild() {
         }
         CanvasItem* item = it->second;
         layers_->beginChange(item, created);
-        if (entry.type == kDiagramGroupEntryType) {
+        if (kindOf(entry) == NodeEntryKind::GroupFrame) {
             item->setDisplayList(groupFrameDisplayList(entry, theme));
-        } else if (entry.type == kFreeEndpointEntryType) {
+        } else if (kindOf(entry) == NodeEntryKind::FreeEndpoint) {
             item->setDisplayList(anchorDisplayList(entry));
         } else {
             DisplayList list = nodeDisplayList(entry, theme);
@@ -370,7 +370,7 @@ void CanvasView::rebuild() {
             const auto it = nodeItems_.find(nodeEntryKey(entry));
             if (it == nodeItems_.end()) continue;
             double z = static_cast<double>(i) * kStackStep;
-            if (entry.type == kDiagramGroupEntryType) {
+            if (kindOf(entry) == NodeEntryKind::GroupFrame) {
                 z += kFrameLayer;
             } else {
                 const auto depth = depths.find(entry.id);
@@ -450,7 +450,7 @@ void CanvasView::applySelection(CanvasScene& scene, SceneDiff& diff) {
     for (const std::size_t index : diff.changedConnectors) changedConnector[index] = true;
     for (std::size_t i = 0; i < scene.nodes.size(); ++i) {
         CanvasNodeEntry& entry = scene.nodes[i];
-        const bool want = entry.type == kDiagramNodeEntryType && nodes.contains(entry.id);
+        const bool want = kindOf(entry) == NodeEntryKind::DiagramNode && nodes.contains(entry.id);
         if (entry.selected == want && !(want && recolour)) continue;
         entry.selected = want;
         if (!changedNode[i]) diff.changedNodes.push_back(i);
@@ -518,17 +518,17 @@ std::vector<std::pair<std::string, std::optional<std::string>>> CanvasView::draw
 }
 
 const NodeItem* CanvasView::nodeItem(const std::string& id) const {
-    const auto it = nodeItems_.find(std::string(kDiagramNodeEntryType) + '\0' + id);
+    const auto it = nodeItems_.find(NodeEntryKey{NodeEntryKind::DiagramNode, id});
     return it == nodeItems_.end() ? nullptr : static_cast<const NodeItem*>(it->second);
 }
 
 const GroupFrameItem* CanvasView::groupFrameItem(const std::string& id) const {
-    const auto it = nodeItems_.find(std::string(kDiagramGroupEntryType) + '\0' + id);
+    const auto it = nodeItems_.find(NodeEntryKey{NodeEntryKind::GroupFrame, id});
     return it == nodeItems_.end() ? nullptr : static_cast<const GroupFrameItem*>(it->second);
 }
 
 const AnchorItem* CanvasView::anchorItem(const std::string& id) const {
-    const auto it = nodeItems_.find(std::string(kFreeEndpointEntryType) + '\0' + id);
+    const auto it = nodeItems_.find(NodeEntryKey{NodeEntryKind::FreeEndpoint, id});
     return it == nodeItems_.end() ? nullptr : static_cast<const AnchorItem*>(it->second);
 }
 
@@ -934,7 +934,7 @@ std::optional<std::pair<std::string, ResizeControl>> CanvasView::resizeControlAt
         const auto found = endIndex_.find(*id);
         if (found == endIndex_.end() || found->second >= scene_.nodes.size()) continue;
         const CanvasNodeEntry& entry = scene_.nodes[found->second];
-        if (entry.type != kDiagramNodeEntryType || !entry.selected) continue;
+        if (kindOf(entry) != NodeEntryKind::DiagramNode || !entry.selected) continue;
         const QRectF box = entryBox(entry);
         if (!finite(box)) continue;
         const double x = scenePoint.x();
@@ -1077,7 +1077,7 @@ void CanvasView::updateRubberBand(QPointF scenePoint, bool finished) {
     std::vector<std::string> nodes;
     std::unordered_set<std::string_view> inside;
     for (const auto& entry : scene_.nodes) {
-        if (entry.type != kDiagramNodeEntryType) continue;
+        if (kindOf(entry) != NodeEntryKind::DiagramNode) continue;
         const QRectF box = entryBox(entry);
         if (finite(box) && band.contains(box)) {
             nodes.push_back(entry.id);

@@ -21,6 +21,7 @@
 #include "canvas/model/CanvasScene.h"
 #include "canvas/model/RenderStamp.h"
 #include "canvas/view/CanvasCapture.h"
+#include "canvas/view/CanvasItems.h"
 #include "canvas/gestures/ConnectionHandles.h"
 #include "canvas/gestures/ConnectorEditControls.h"
 #include "canvas/gestures/ConnectorEndDrop.h"
@@ -348,7 +349,7 @@ private:
     ResolvedTheme theme_ = ResolvedTheme::Light;
     std::optional<std::string> background_;
     bool built_ = false;
-    std::unordered_map<std::string, CanvasItem*> nodeItems_;  // by nodeEntryKey
+    NodeItemMap nodeItems_;
     std::unordered_map<std::string, ConnectorItem*> connectorItems_;
     CanvasRenderStamp stamp_;
 

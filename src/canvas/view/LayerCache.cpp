@@ -42,7 +42,7 @@ int layerOf(const QGraphicsItem* item) {
     }
 }
 
-LayerCache::LayerCache(QGraphicsView& view, const std::unordered_map<std::string, CanvasItem*>& nodeItems, Hooks hooks)
+LayerCache::LayerCache(QGraphicsView& view, const NodeItemMap& nodeItems, Hooks hooks)
     : QObject(&view),
       view_(view),
       nodeItems_(nodeItems),

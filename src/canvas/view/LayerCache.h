@@ -24,6 +24,8 @@
 #include <QRect>
 #include <QTransform>
 
+#include "canvas/view/CanvasItems.h"
+
 class QGraphicsItem;
 class QGraphicsView;
 class QPainter;
@@ -57,7 +59,7 @@ public:
 
     // `nodeItems` are the frames, anchors and nodes by key; the map must
     // outlive the cache.
-    LayerCache(QGraphicsView& view, const std::unordered_map<std::string, CanvasItem*>& nodeItems, Hooks hooks);
+    LayerCache(QGraphicsView& view, const NodeItemMap& nodeItems, Hooks hooks);
     ~LayerCache() override;
 
     // Marks every picture for painting anew.
@@ -109,7 +111,7 @@ private:
     void settleFromTimer();
 
     QGraphicsView& view_;
-    const std::unordered_map<std::string, CanvasItem*>& nodeItems_;
+    const NodeItemMap& nodeItems_;
     Hooks hooks_;
 
     std::array<QImage, 3> images_;
