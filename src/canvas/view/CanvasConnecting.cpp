@@ -4,7 +4,7 @@
 
 #include <QFutureWatcher>
 
-#include "canvas/view/CanvasChrome.h"
+#include "canvas/view/CanvasMiniMap.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/LayerCache.h"

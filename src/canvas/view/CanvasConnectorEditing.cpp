@@ -11,7 +11,7 @@
 #include <QGraphicsScene>
 #include <QVariantAnimation>
 
-#include "canvas/view/CanvasChrome.h"
+#include "canvas/view/CanvasMiniMap.h"
 #include "canvas/model/CanvasGrid.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasView.h"

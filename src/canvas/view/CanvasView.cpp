@@ -19,7 +19,9 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
-#include "canvas/view/CanvasChrome.h"
+#include "canvas/view/CanvasMiniMap.h"
+#include "canvas/view/CanvasZoomControls.h"
+#include "canvas/view/EmptyCanvasMessage.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/ConnectModeChip.h"
 #include "canvas/view/LayerCache.h"

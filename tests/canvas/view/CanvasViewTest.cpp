@@ -22,7 +22,8 @@
 #include <random>
 
 #include "CanvasTestSupport.h"
-#include "canvas/view/CanvasChrome.h"
+#include "canvas/view/CanvasMiniMap.h"
+#include "canvas/view/CanvasZoomControls.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/ConnectModeChip.h"
 #include "canvas/gestures/ConnectorEditControls.h"
