@@ -83,14 +83,14 @@ std::optional<ControlTooltip> CanvasView::connectorTooltip() const {
 
 void CanvasView::drawConnector(ConnectorItem& item, bool created, const ConnectorEntry& stored,
                                const CanvasNodeEntry* source, const CanvasNodeEntry* target) {
-    const auto bends = dragBends_.find(stored.id);
-    const auto end = dragEnds_.find(stored.id);
+    const auto bends = overlay_.bends.find(stored.id);
+    const auto end = overlay_.ends.find(stored.id);
     std::optional<ConnectorEntry> working;
     CanvasNodeEntry draggedEnd;
-    if (bends != dragBends_.end() || end != dragEnds_.end()) {
+    if (bends != overlay_.bends.end() || end != overlay_.ends.end()) {
         working = stored;
-        if (bends != dragBends_.end()) working->data.controlPoints = bends->second;
-        if (end != dragEnds_.end()) {
+        if (bends != overlay_.bends.end()) working->data.controlPoints = bends->second;
+        if (end != overlay_.ends.end()) {
             draggedEnd = freeEndAt(end->second.point);
             (end->second.end == ConnectorEndName::Source ? source : target) = &draggedEnd;
         }
@@ -207,7 +207,7 @@ std::optional<std::pair<std::string, ConnectorControl>> CanvasView::connectorCon
 }
 
 std::vector<Point> CanvasView::workingBends(const std::string& edgeId) const {
-    if (const auto working = dragBends_.find(edgeId); working != dragBends_.end()) return working->second;
+    if (const auto working = overlay_.bends.find(edgeId); working != overlay_.bends.end()) return working->second;
     for (const auto& entry : scene_.connectors) {
         if (entry.id == edgeId) return entry.data.controlPoints;
     }
@@ -233,11 +233,11 @@ bool CanvasView::pressConnectorControl(QPointF scenePoint) {
     auto& [edgeId, control] = *found;
     const Point pointer{scenePoint.x(), scenePoint.y()};
     ConnectorDrag drag{edgeId, control, std::nullopt, pointer, pointer, false, std::nullopt};
-    if (const auto pending = dragBends_.find(edgeId); pending != dragBends_.end()) drag.pendingBends = pending->second;
+    if (const auto pending = overlay_.bends.find(edgeId); pending != overlay_.bends.end()) drag.pendingBends = pending->second;
     switch (control.kind) {
         case ConnectorControlKind::AddBendDot:
             // The new bend sits where the dot was, and the press drags it on.
-            dragBends_[edgeId] = insertBend(workingBends(edgeId), control.index, control.position);
+            overlay_.bends[edgeId] = insertBend(workingBends(edgeId), control.index, control.position);
             drag.control = ConnectorControl{ConnectorControlKind::BendDot, control.index, control.position, {}};
             break;
         case ConnectorControlKind::SegmentBand:
@@ -270,13 +270,13 @@ void CanvasView::dragConnectorControlTo(QPointF scenePoint) {
     if (pointer != drag.from) drag.moved = true;
     switch (drag.control.kind) {
         case ConnectorControlKind::BendDot:
-            dragBends_[drag.edgeId] = moveBend(workingBends(drag.edgeId), drag.control.index, pointer);
+            overlay_.bends[drag.edgeId] = moveBend(workingBends(drag.edgeId), drag.control.index, pointer);
             break;
         case ConnectorControlKind::SegmentBand:
-            dragBends_[drag.edgeId] = segmentDragBends(*drag.segment, pointer);
+            overlay_.bends[drag.edgeId] = segmentDragBends(*drag.segment, pointer);
             break;
         case ConnectorControlKind::EndDot:
-            dragEnds_[drag.edgeId] = EndOverride{endOf(drag.control), pointer};
+            overlay_.ends[drag.edgeId] = DraggedEnd{endOf(drag.control), pointer};
             endDropTarget_ = dropHighlight(shownDocument(), pointer);
             setDropTargetHighlight(endDropTarget_);
             break;
@@ -326,11 +326,11 @@ bool CanvasView::removeBendAt(QPointF scenePoint) {
     if (!found || found->second.kind != ConnectorControlKind::BendDot) return false;
     const std::string& edgeId = found->first;
     std::optional<std::vector<Point>> pending;
-    if (const auto drawn = dragBends_.find(edgeId); drawn != dragBends_.end()) pending = drawn->second;
+    if (const auto drawn = overlay_.bends.find(edgeId); drawn != overlay_.bends.end()) pending = drawn->second;
     std::vector<Point> bends = removeBend(workingBends(edgeId), found->second.index);
     std::vector<Operation> operations = controlPointsOperations(bendsBaseline(edgeId, pending), edgeId, bends);
     controlHover_.reset();
-    dragBends_[edgeId] = std::move(bends);
+    overlay_.bends[edgeId] = std::move(bends);
     redrawConnector(edgeId);
     if (operations.empty()) {
         restoreWorkingBends(edgeId, pending);
@@ -378,20 +378,20 @@ bool CanvasView::hoverConnectorControl(std::optional<QPointF> scenePoint) {
 
 void CanvasView::restoreWorkingBends(const std::string& edgeId, const std::optional<std::vector<Point>>& pending) {
     if (pending) {
-        dragBends_[edgeId] = *pending;
+        overlay_.bends[edgeId] = *pending;
     } else {
-        dragBends_.erase(edgeId);
+        overlay_.bends.erase(edgeId);
     }
     redrawConnector(edgeId);
 }
 
 void CanvasView::clearConnectorWorkingState() {
-    if (dragBends_.empty() && dragEnds_.empty()) return;
+    if (overlay_.bends.empty() && overlay_.ends.empty()) return;
     std::vector<std::string> edgeIds;
-    for (const auto& [id, bends] : dragBends_) edgeIds.push_back(id);
-    for (const auto& [id, end] : dragEnds_) edgeIds.push_back(id);
-    dragBends_.clear();
-    dragEnds_.clear();
+    for (const auto& [id, bends] : overlay_.bends) edgeIds.push_back(id);
+    for (const auto& [id, end] : overlay_.ends) edgeIds.push_back(id);
+    overlay_.bends.clear();
+    overlay_.ends.clear();
     for (const std::string& id : edgeIds) redrawConnector(id);
 }
 

@@ -56,9 +56,6 @@ constexpr int kClickSlop = 3;
 // More changed items than this in one rebuild are painted into the pictures
 // at once rather than drawn live.
 constexpr std::size_t kMostLiveChanges = 300;
-// Half the width of a resize side line's hit band, and how far around a
-// corner its handle takes the pointer, in canvas units.
-constexpr double kResizeBandHalf = 7;
 // The label editor: at most this share of the node's width, and this wide.
 constexpr double kLabelEditorShare = 0.82;
 constexpr double kLabelEditorMaxWidth = 240;
@@ -209,31 +206,13 @@ void CanvasView::unpin() {
 
 const Document& CanvasView::shownDocument() const { return pinned_ ? pinned_->document : store_.document(); }
 
-Document CanvasView::drawnDocument() const {
-    Document document = shownDocument();
-    for (auto& node : document.nodes) {
-        const auto position = dragPositions_.find(node->id);
-        const auto size = dragSizes_.find(node->id);
-        const auto radius = dragRadii_.find(node->id);
-        const bool moved = position != dragPositions_.end() && node->position != position->second;
-        const bool resized = size != dragSizes_.end() && node->size != size->second;
-        const bool rounded = radius != dragRadii_.end() && node->data.cornerRadius != radius->second;
-        if (!moved && !resized && !rounded) continue;
-        auto drawn = std::make_shared<DiagramNode>(*node);
-        if (moved) drawn->position = position->second;
-        if (resized) drawn->size = size->second;
-        if (rounded) drawn->data.cornerRadius = radius->second;
-        node = std::move(drawn);
-    }
-    return document;
-}
 
 void CanvasView::rebuild() {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
     const auto flush = qScopeGuard([this] { layers_->flush(); });
-    const bool asStored = dragPositions_.empty() && dragSizes_.empty() && dragRadii_.empty();
-    const Document dragged = asStored ? Document() : drawnDocument();
+    const bool asStored = !overlay_.changesNodes();
+    const Document dragged = asStored ? Document() : overlay_.applied(shownDocument());
     const Document& document = asStored ? shownDocument() : dragged;
     const std::optional<Theme> themeOverride = pinned_ ? pinned_->themeOverride : std::nullopt;
     const std::optional<Background> backgroundOverride = pinned_ ? pinned_->backgroundOverride : std::nullopt;
@@ -742,7 +721,7 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
     if (!toggle && pressConnectorControl(scenePoint)) return;
     if (!toggle && beginHandleDrag(point)) return;
     if (!toggle) {
-        if (const auto control = radiusControlAt(scenePoint)) {
+        if (const auto control = radiusControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint))) {
             const Document& document = shownDocument();
             for (const auto& node : document.nodes) {
                 if (node->id != control->first) continue;
@@ -751,7 +730,7 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
                 return;
             }
         }
-        if (const auto control = resizeControlAt(scenePoint)) {
+        if (const auto control = resizeControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint))) {
             const Document& document = shownDocument();
             for (const auto& node : document.nodes) {
                 if (node->id != control->first) continue;
@@ -888,7 +867,7 @@ void CanvasView::dragNodesTo(QPointF scenePoint) {
     const Point delta{scenePoint.x() - nodeDrag_->from.x(), scenePoint.y() - nodeDrag_->from.y()};
     if (!std::isfinite(delta.x) || !std::isfinite(delta.y)) return;
     nodeDrag_->moved = true;
-    for (const auto& [id, start] : nodeDrag_->nodes) dragPositions_[id] = draggedNodePosition(start, delta);
+    for (const auto& [id, start] : nodeDrag_->nodes) overlay_.positions[id] = draggedNodePosition(start, delta);
     rebuild();
 }
 
@@ -903,8 +882,8 @@ void CanvasView::finishNodeDrag(QPointF scenePoint) {
     if (operations.empty()) {
         // Nothing moved to another grid point: nothing is committed, and the
         // nodes are drawn where they are stored.
-        if (!dragPositions_.empty()) {
-            dragPositions_.clear();
+        if (!overlay_.positions.empty()) {
+            overlay_.positions.clear();
             rebuild();
         }
         return;
@@ -919,9 +898,9 @@ void CanvasView::commitDrawnGesture(std::vector<Operation> operations) {
         const std::optional<QString> failure = failureOf(watcher->future());
         // A gesture begun meanwhile keeps drawing its own state.
         if (!gestureUnderWay()) {
-            dragPositions_.clear();
-            dragSizes_.clear();
-            dragRadii_.clear();
+            overlay_.positions.clear();
+            overlay_.sizes.clear();
+            overlay_.radii.clear();
             clearConnectorWorkingState();
             rebuild();
         }
@@ -930,75 +909,16 @@ void CanvasView::commitDrawnGesture(std::vector<Operation> operations) {
     watcher->setFuture(store_.commit(std::move(operations)));
 }
 
-std::optional<std::pair<std::string, ResizeControl>> CanvasView::resizeControlAt(QPointF scenePoint) const {
-    // The last selected node on top wins where two overlap.
-    for (auto id = session_->selection().nodeIds().rbegin(); id != session_->selection().nodeIds().rend(); ++id) {
-        const auto found = endIndex_.find(*id);
-        if (found == endIndex_.end() || found->second >= scene_.nodes.size()) continue;
-        const CanvasNodeEntry& entry = scene_.nodes[found->second];
-        if (kindOf(entry) != NodeEntryKind::DiagramNode || !entry.selected) continue;
-        const QRectF box = entryBox(entry);
-        if (!finite(box)) continue;
-        const double x = scenePoint.x();
-        const double y = scenePoint.y();
-        const bool withinX = x >= box.left() - kResizeBandHalf && x <= box.right() + kResizeBandHalf;
-        const bool withinY = y >= box.top() - kResizeBandHalf && y <= box.bottom() + kResizeBandHalf;
-        if (!withinX || !withinY) continue;
-        // The nearer of two sides, for a node narrower than two bands.
-        const double toLeft = std::abs(x - box.left());
-        const double toRight = std::abs(x - box.right());
-        const double toTop = std::abs(y - box.top());
-        const double toBottom = std::abs(y - box.bottom());
-        const int horizontal = std::min(toLeft, toRight) > kResizeBandHalf ? 0 : (toLeft <= toRight ? -1 : 1);
-        const int vertical = std::min(toTop, toBottom) > kResizeBandHalf ? 0 : (toTop <= toBottom ? -1 : 1);
-        // Inside the node, clear of every band: the body, which drags it.
-        if (horizontal == 0 && vertical == 0) continue;
-        ResizeControl control = horizontal < 0 ? ResizeControl::Left : ResizeControl::Right;
-        if (vertical < 0) {
-            control = horizontal < 0   ? ResizeControl::TopLeft
-                      : horizontal > 0 ? ResizeControl::TopRight
-                                       : ResizeControl::Top;
-        } else if (vertical > 0) {
-            control = horizontal < 0   ? ResizeControl::BottomLeft
-                      : horizontal > 0 ? ResizeControl::BottomRight
-                                       : ResizeControl::Bottom;
-        }
-        return std::make_pair(entry.id, control);
-    }
-    return std::nullopt;
-}
-
-std::optional<std::pair<std::string, RadiusCorner>> CanvasView::radiusControlAt(QPointF scenePoint) const {
-    // Within the grown button's reach of its centre.
-    constexpr double kReach = 7;
-    for (auto id = session_->selection().nodeIds().rbegin(); id != session_->selection().nodeIds().rend(); ++id) {
-        const auto found = endIndex_.find(*id);
-        if (found == endIndex_.end() || found->second >= scene_.nodes.size()) continue;
-        const CanvasNodeEntry& entry = scene_.nodes[found->second];
-        const auto* data = std::get_if<DiagramNodeEntryData>(&entry.data);
-        if (!data || !entry.selected || !hasCornerRadiusControls(data->nodeType)) continue;
-        for (const RadiusCorner corner :
-             {RadiusCorner::TopLeft, RadiusCorner::TopRight, RadiusCorner::BottomRight, RadiusCorner::BottomLeft}) {
-            const Point anchor =
-                cornerRadiusAnchor(data->nodeType, {entry.width, entry.height}, corner, data->cornerRadius);
-            const double dx = scenePoint.x() - (entry.position.x + anchor.x);
-            const double dy = scenePoint.y() - (entry.position.y + anchor.y);
-            if (std::hypot(dx, dy) <= kReach) return std::make_pair(entry.id, corner);
-        }
-    }
-    return std::nullopt;
-}
-
 void CanvasView::showControlCursor(QPointF scenePoint) {
     if (hoveredHandle_) {
         viewport()->setCursor(Qt::CrossCursor);
         return;
     }
-    if (radiusControlAt(scenePoint)) {
+    if (radiusControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint))) {
         viewport()->setCursor(Qt::PointingHandCursor);
         return;
     }
-    const auto control = resizeControlAt(scenePoint);
+    const auto control = resizeControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint));
     if (!control) {
         viewport()->unsetCursor();
         return;
@@ -1022,7 +942,7 @@ void CanvasView::dragRadiusTo(QPoint viewportPoint) {
                                               {static_cast<double>(moved.x()), static_cast<double>(moved.y())}, zoom_);
     if (radius == drag.radius) return;
     drag.radius = radius;
-    dragRadii_[drag.id] = radius;
+    overlay_.radii[drag.id] = radius;
     rebuild();
 }
 
@@ -1033,8 +953,8 @@ void CanvasView::finishRadiusDrag(QPoint viewportPoint) {
     // A press and release that changed nothing adds no step to the history.
     std::vector<Operation> operations = cornerRadiusOperations(store_.document(), drag.id, drag.radius);
     if (operations.empty()) {
-        if (!dragRadii_.empty()) {
-            dragRadii_.clear();
+        if (!overlay_.radii.empty()) {
+            overlay_.radii.clear();
             rebuild();
         }
         return;
@@ -1048,8 +968,8 @@ void CanvasView::resizeNodeTo(QPointF scenePoint) {
         resizedBox(resize.start, resize.control, {resize.from.x(), resize.from.y()}, {scenePoint.x(), scenePoint.y()});
     if (box == resize.box) return;
     resize.box = box;
-    dragPositions_[resize.id] = box.position;
-    dragSizes_[resize.id] = box.size;
+    overlay_.positions[resize.id] = box.position;
+    overlay_.sizes[resize.id] = box.size;
     rebuild();
 }
 
@@ -1060,9 +980,9 @@ void CanvasView::finishNodeResize(QPointF scenePoint) {
     // Resize first, then the move a left or top control makes, in one batch.
     std::vector<Operation> operations = nodeResizeOperations(store_.document(), resize.id, resize.box);
     if (operations.empty()) {
-        if (!dragPositions_.empty() || !dragSizes_.empty()) {
-            dragPositions_.clear();
-            dragSizes_.clear();
+        if (!overlay_.positions.empty() || !overlay_.sizes.empty()) {
+            overlay_.positions.clear();
+            overlay_.sizes.clear();
             rebuild();
         }
         return;
@@ -1125,8 +1045,8 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && !gestureUnderWay()) {
         const QPointF scenePoint = mapToScene(event->position().toPoint());
         CanvasItem* item = pickItem(event->position().toPoint());
-        if (item && item->type() == kNodeItemType && !isInternalId(item->id()) && !resizeControlAt(scenePoint) &&
-            !radiusControlAt(scenePoint) && !shownHandleAt(event->position().toPoint())) {
+        if (item && item->type() == kNodeItemType && !isInternalId(item->id()) && !resizeControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint)) &&
+            !radiusControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint)) && !shownHandleAt(event->position().toPoint())) {
             openLabelEditor(item->id());
             event->accept();
             return;

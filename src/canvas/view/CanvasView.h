@@ -28,6 +28,8 @@
 #include "canvas/gestures/CornerRadiusControls.h"
 #include "canvas/paint/DisplayList.h"
 #include "canvas/gestures/NodeResize.h"
+#include "canvas/gestures/GestureOverlay.h"
+#include "canvas/gestures/HitTest.h"
 #include "canvas/model/SceneDiff.h"
 #include "canvas/model/ThemePalette.h"
 #include "document/Document.h"
@@ -219,8 +221,8 @@ private:
     bool onEmptyCanvas(QPoint viewportPoint) const;
     // The node or connector item under a viewport point, topmost first.
     CanvasItem* pickItem(QPoint viewportPoint) const;
-    // The document drawn: the shown one with a drag's positions.
-    Document drawnDocument() const;
+    IndexedScene indexedScene() const { return {scene_, endIndex_}; }
+    static Point toPoint(QPointF point) { return {point.x(), point.y()}; }
     // Sets the scene entries' selected flags from the selection, and adds
     // the entries whose flag changed to `diff`.
     void applySelection(CanvasScene& scene, SceneDiff& diff);
@@ -234,11 +236,7 @@ private:
     // Selects the nodes inside the band from the press to `scenePoint`;
     // once `finished`, also the connectors attached to them.
     void updateRubberBand(QPointF scenePoint, bool finished);
-    // The resize control of a selected node under a canvas point, if any.
-    std::optional<std::pair<std::string, ResizeControl>> resizeControlAt(QPointF scenePoint) const;
     void resizeNodeTo(QPointF scenePoint);
-    // The corner radius control of a selected node under a canvas point, if any.
-    std::optional<std::pair<std::string, RadiusCorner>> radiusControlAt(QPointF scenePoint) const;
     void dragRadiusTo(QPoint viewportPoint);
     // The pointer over a control tells what dragging it does.
     void showControlCursor(QPointF scenePoint);
@@ -376,7 +374,6 @@ private:
         bool moved = false;
     };
     std::optional<NodeDrag> nodeDrag_;
-    std::unordered_map<std::string, Point> dragPositions_;
     // A resize under way: the node, the grabbed control, the stored box at
     // the start and the pressed point. The drawn sizes (and, for the left
     // and top controls, positions) stay until the batch lands.
@@ -388,7 +385,6 @@ private:
         NodeBox box;
     };
     std::optional<NodeResizeDrag> nodeResize_;
-    std::unordered_map<std::string, Size> dragSizes_;
     // A corner radius drag under way: the node, the control, the radius at
     // the start and the pressed viewport point; the drawn radius stays
     // until the batch lands.
@@ -402,7 +398,6 @@ private:
         double radius = 0;
     };
     std::optional<RadiusDrag> radiusDrag_;
-    std::unordered_map<std::string, double> dragRadii_;
     // A connector edit under way: the pressed control of which connector,
     // the pressed point, and for a segment the polyline at the press. The
     // working bends and a dragged end's place are drawn until the batch lands.
@@ -418,12 +413,8 @@ private:
         std::optional<std::vector<Point>> pendingBends;
     };
     std::optional<ConnectorDrag> connectorDrag_;
-    std::unordered_map<std::string, std::vector<Point>> dragBends_;
-    struct EndOverride {
-        ConnectorEndName end = ConnectorEndName::Source;
-        Point point;
-    };
-    std::unordered_map<std::string, EndOverride> dragEnds_;
+    // What the gestures draw until their batches land.
+    GestureOverlay overlay_;
     std::optional<DropHighlight> endDropTarget_;
     // The control under the pointer; its tooltip shows until a press.
     struct ControlHover {
