@@ -8,6 +8,7 @@
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/LayerCache.h"
+#include "canvas/tools/HandleDragTool.h"
 #include "canvas/view/ConnectModeChip.h"
 #include "canvas/paint/ConnectionHandleDrawing.h"
 #include "store/FutureWatch.h"
@@ -21,14 +22,6 @@ constexpr double kHandlePreviewLayer = 1e6;
 // The connect-mode chip's box lies this far below the canvas's top.
 constexpr int kConnectChipTop = 14;
 
-const CanvasNodeEntry* diagramEntry(const CanvasScene& scene, const std::unordered_map<std::string, std::size_t>& index,
-                                    const std::string& id) {
-    const auto found = index.find(id);
-    if (found == index.end() || found->second >= scene.nodes.size()) return nullptr;
-    const CanvasNodeEntry& entry = scene.nodes[found->second];
-    return kindOf(entry) == NodeEntryKind::DiagramNode && entry.id == id ? &entry : nullptr;
-}
-
 QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
@@ -37,7 +30,7 @@ QString qText(std::string_view text) { return QString::fromUtf8(text.data(), sta
 
 HandlePointerState CanvasView::handlePointerState() const {
     return {session_->connectMode(), hoveredNode_, hoveredHandle_, dropHighlight_,
-            handleDrag_ ? handleDrag_->aimed : std::nullopt};
+            handleDrag() ? handleDrag()->aimed() : std::nullopt};
 }
 
 std::unordered_map<std::string, HandleDisplay> CanvasView::wantedHandles() const {
@@ -58,7 +51,7 @@ std::unordered_map<std::string, HandleDisplay> CanvasView::wantedHandles() const
     };
     if (hoveredNode_) want(*hoveredNode_);
     if (dropHighlight_) want(dropHighlight_->nodeId);
-    if (handleDrag_ && handleDrag_->aimed) want(*handleDrag_->aimed);
+    if (handleDrag() && handleDrag()->aimed()) want(*handleDrag()->aimed());
     return wanted;
 }
 
@@ -140,7 +133,7 @@ std::optional<HandleRef> CanvasView::shownHandleAt(QPointF scenePoint, const Can
     candidates.insert(candidates.end(), session_->selection().nodeIds().rbegin(), session_->selection().nodeIds().rend());
     if (underPointer) candidates.push_back(underPointer->id());
     for (const std::string& id : candidates) {
-        const CanvasNodeEntry* entry = diagramEntry(scene_, endIndex_, id);
+        const CanvasNodeEntry* entry = diagramEntry(id);
         if (!entry) continue;
         if (const auto side = handleAt(entry->position, {entry->width, entry->height}, point)) {
             return HandleRef{id, std::string(toString(*side))};
@@ -176,18 +169,18 @@ void CanvasView::clearHover() {
 // --- Handle drags ----------------------------------------------------------------
 
 std::optional<HandleRef> CanvasView::handleDragStart() const {
-    if (!handleDrag_) return std::nullopt;
-    return handleDrag_->start;
+    if (!handleDrag()) return std::nullopt;
+    return handleDrag()->start();
 }
 
 bool CanvasView::beginHandleDrag(QPoint viewportPoint) {
     const std::optional<HandleRef> handle = shownHandleAt(viewportPoint);
     if (!handle) return false;
-    const CanvasNodeEntry* entry = diagramEntry(scene_, endIndex_, handle->nodeId);
+    const CanvasNodeEntry* entry = diagramEntry(handle->nodeId);
     const std::optional<HandleSide> side = parseHandleSide(handle->handle);
     if (!entry || !side) return false;
     const Point centre = handleCentre(entry->position, {entry->width, entry->height}, *side);
-    handleDrag_ = HandleDrag{*handle, QPointF(centre.x, centre.y), std::nullopt};
+    tool_ = std::make_unique<HandleDragTool>(toolContext(), *handle, centre);
     // The handle the drag began at stays lit until it ends.
     hoveredNode_ = handle->nodeId;
     hoveredHandle_ = side;
@@ -195,23 +188,15 @@ bool CanvasView::beginHandleDrag(QPoint viewportPoint) {
     return true;
 }
 
-void CanvasView::dragHandleTo(QPointF scenePoint) {
-    HandleDrag& drag = *handleDrag_;
-    // The node under the pointer shows its handles, so the person sees
-    // where to let go.
-    drag.aimed = dropTarget(shownDocument(), {scenePoint.x(), scenePoint.y()}).nodeId;
-    // The handle a release here would connect to lights up, and the line
-    // runs to it.
-    std::optional<DropHighlight> highlight;
-    QPointF end = scenePoint;
-    const std::optional<HandleRef> target = nearestHandle(shownDocument(), {scenePoint.x(), scenePoint.y()});
-    if (target && !(*target == drag.start)) {
-        const auto side = parseHandleSide(target->handle);
-        if (const CanvasNodeEntry* entry = diagramEntry(scene_, endIndex_, target->nodeId); entry && side) {
-            const Point centre = handleCentre(entry->position, {entry->width, entry->height}, *side);
-            end = QPointF(centre.x, centre.y);
-            highlight = DropHighlight{target->nodeId, *side};
-        }
+const HandleDragTool* CanvasView::handleDrag() const { return dynamic_cast<const HandleDragTool*>(tool_.get()); }
+
+void CanvasView::showConnectionPreview(std::optional<std::pair<Point, Point>> line, bool onHandle) {
+    if (!line) {
+        if (!handlePreview_) return;
+        layers_->dropItem(handlePreview_);
+        delete handlePreview_;
+        handlePreview_ = nullptr;
+        return;
     }
     if (!handlePreview_) {
         handlePreview_ = new CanvasItem("handle drag");
@@ -220,37 +205,16 @@ void CanvasView::dragHandleTo(QPointF scenePoint) {
     }
     // Drawn live while it follows the pointer.
     layers_->beginChange(handlePreview_, false);
-    handlePreview_->setDisplayList(
-        connectionPreviewDisplayList(drag.from, end, appChromeColors(session_->appTheme()).accent, highlight.has_value()));
+    handlePreview_->setDisplayList(connectionPreviewDisplayList(QPointF(line->first.x, line->first.y),
+                                                                QPointF(line->second.x, line->second.y),
+                                                                appChromeColors(session_->appTheme()).accent, onHandle));
     layers_->endChange(handlePreview_);
-    dropHighlight_ = std::move(highlight);
-    refreshHandles();
 }
 
-void CanvasView::dropHandlePreview() {
-    if (!handlePreview_) return;
-    layers_->dropItem(handlePreview_);
-    delete handlePreview_;
-    handlePreview_ = nullptr;
-}
-
-void CanvasView::finishHandleDrag(QPointF scenePoint) {
-    const HandleDrag drag = std::move(*handleDrag_);
-    handleDrag_.reset();
-    dropHandlePreview();
-    dropHighlight_.reset();
+void CanvasView::afterHandleDrag(QPoint viewportPoint) {
     hoveredHandle_.reset();
-    updateHover(mapFromScene(scenePoint));
+    updateHover(viewportPoint);
     refreshHandles();
-    std::vector<Operation> operations;
-    try {
-        operations = handleDragOperations(store_.document(), drag.start, {scenePoint.x(), scenePoint.y()});
-    } catch (const std::exception& error) {
-        Q_EMIT editFailed(QString::fromStdString(error.what()));
-        return;
-    }
-    // Let go away from every handle: nothing is made.
-    if (!operations.empty()) commitDrawnGesture(std::move(operations));
 }
 
 // --- Connect mode ---------------------------------------------------------------
@@ -261,9 +225,9 @@ void CanvasView::onConnectModeChanged() {
     const bool on = session_->connectMode();
     ++connectGeneration_;
     connectSource_.reset();
-    if (handleDrag_) {
-        handleDrag_.reset();
-        dropHandlePreview();
+    if (handleDrag()) {
+        tool_.reset();
+        showConnectionPreview(std::nullopt, false);
         dropHighlight_.reset();
     }
     hoveredNode_.reset();

@@ -16,6 +16,7 @@
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/LayerCache.h"
+#include "canvas/tools/ConnectorEditTool.h"
 #include "canvas/paint/ItemDisplayLists.h"
 
 namespace quillory {
@@ -59,10 +60,6 @@ Qt::CursorShape controlCursor(const ConnectorControl& control) {
     return Qt::ArrowCursor;
 }
 
-ConnectorEndName endOf(const ConnectorControl& control) {
-    return control.index == 0 ? ConnectorEndName::Source : ConnectorEndName::Target;
-}
-
 }  // namespace
 
 const ConnectorControlsItem* CanvasView::connectorControlsItem(const std::string& edgeId) const {
@@ -71,7 +68,7 @@ const ConnectorControlsItem* CanvasView::connectorControlsItem(const std::string
 }
 
 std::optional<ControlTooltip> CanvasView::connectorTooltip() const {
-    if (!controlHover_ || !controlHover_->tooltip || connectorDrag_) return std::nullopt;
+    if (!controlHover_ || !controlHover_->tooltip || connectorEdit()) return std::nullopt;
     const auto item = controlItems_.find(controlHover_->edgeId);
     if (item == controlItems_.end()) return std::nullopt;
     // Where the control is drawn now.
@@ -206,119 +203,34 @@ std::optional<std::pair<std::string, ConnectorControl>> CanvasView::connectorCon
     return std::nullopt;
 }
 
-std::vector<Point> CanvasView::workingBends(const std::string& edgeId) const {
-    if (const auto working = overlay_.bends.find(edgeId); working != overlay_.bends.end()) return working->second;
-    for (const auto& entry : scene_.connectors) {
-        if (entry.id == edgeId) return entry.data.controlPoints;
-    }
-    return {};
+const ConnectorEditTool* CanvasView::connectorEdit() const {
+    return dynamic_cast<const ConnectorEditTool*>(tool_.get());
 }
 
-Document CanvasView::bendsBaseline(const std::string& edgeId, const std::optional<std::vector<Point>>& pending) const {
-    Document document = store_.document();
-    if (!pending) return document;
-    for (auto& edge : document.edges) {
-        if (edge->id != edgeId) continue;
-        auto drawn = std::make_shared<DiagramEdge>(*edge);
-        drawn->controlPoints = *pending;
-        edge = std::move(drawn);
-        break;
-    }
-    return document;
+const std::optional<DropHighlight>& CanvasView::endDropTarget() const {
+    static const std::optional<DropHighlight> none;
+    const ConnectorEditTool* edit = connectorEdit();
+    return edit ? edit->endDropTarget() : none;
 }
 
 bool CanvasView::pressConnectorControl(QPointF scenePoint) {
     auto found = connectorControlAt(scenePoint);
     if (!found) return false;
-    auto& [edgeId, control] = *found;
-    const Point pointer{scenePoint.x(), scenePoint.y()};
-    ConnectorDrag drag{edgeId, control, std::nullopt, pointer, pointer, false, std::nullopt};
-    if (const auto pending = overlay_.bends.find(edgeId); pending != overlay_.bends.end()) drag.pendingBends = pending->second;
-    switch (control.kind) {
-        case ConnectorControlKind::AddBendDot:
-            // The new bend sits where the dot was, and the press drags it on.
-            overlay_.bends[edgeId] = insertBend(workingBends(edgeId), control.index, control.position);
-            drag.control = ConnectorControl{ConnectorControlKind::BendDot, control.index, control.position, {}};
-            break;
-        case ConnectorControlKind::SegmentBand:
-            drag.segment = SegmentDrag{control.band, pointer, controlItems_.at(edgeId)->polyline()};
-            break;
-        case ConnectorControlKind::EndDot:
-            endDropTarget_ = dropHighlight(shownDocument(), pointer);
-            setDropTargetHighlight(endDropTarget_);
-            viewport()->setCursor(Qt::ClosedHandCursor);
-            break;
-        case ConnectorControlKind::BendDot: break;
-    }
+    const auto& [edgeId, control] = *found;
+    std::vector<Point> polyline;
+    if (control.kind == ConnectorControlKind::SegmentBand) polyline = controlItems_.at(edgeId)->polyline();
+    auto edit = std::make_unique<ConnectorEditTool>(toolContext(), edgeId, control, toPoint(scenePoint), polyline);
     // The pressed control keeps its hover look; its tooltip hides.
-    controlHover_ = ControlHover{edgeId, drag.control, false};
+    controlHover_ = ControlHover{edgeId, edit->control(), false};
     if (tooltipFade_) tooltipFade_->stop();
-    connectorDrag_ = std::move(drag);
-    if (control.kind == ConnectorControlKind::AddBendDot) {
+    const bool madeBend = edit->madeBend();
+    tool_ = std::move(edit);
+    if (madeBend) {
         redrawConnector(edgeId);
     } else {
         repaintConnectorControls(edgeId);
     }
     return true;
-}
-
-void CanvasView::dragConnectorControlTo(QPointF scenePoint) {
-    ConnectorDrag& drag = *connectorDrag_;
-    const Point pointer{scenePoint.x(), scenePoint.y()};
-    if (!isFinitePoint(pointer) || pointer == drag.last) return;
-    drag.last = pointer;
-    if (pointer != drag.from) drag.moved = true;
-    switch (drag.control.kind) {
-        case ConnectorControlKind::BendDot:
-            overlay_.bends[drag.edgeId] = moveBend(workingBends(drag.edgeId), drag.control.index, pointer);
-            break;
-        case ConnectorControlKind::SegmentBand:
-            overlay_.bends[drag.edgeId] = segmentDragBends(*drag.segment, pointer);
-            break;
-        case ConnectorControlKind::EndDot:
-            overlay_.ends[drag.edgeId] = DraggedEnd{endOf(drag.control), pointer};
-            endDropTarget_ = dropHighlight(shownDocument(), pointer);
-            setDropTargetHighlight(endDropTarget_);
-            break;
-        case ConnectorControlKind::AddBendDot: break;
-    }
-    redrawConnector(drag.edgeId);
-}
-
-void CanvasView::finishConnectorDrag(QPointF scenePoint) {
-    dragConnectorControlTo(scenePoint);
-    const ConnectorDrag drag = std::move(*connectorDrag_);
-    connectorDrag_.reset();
-    std::vector<Operation> operations;
-    switch (drag.control.kind) {
-        case ConnectorControlKind::BendDot:
-            // Also the bend a press on an add-bend dot made, moved or not.
-            operations = controlPointsOperations(bendsBaseline(drag.edgeId, drag.pendingBends), drag.edgeId,
-                                                 workingBends(drag.edgeId));
-            break;
-        case ConnectorControlKind::SegmentBand:
-            operations = segmentDragOperations(bendsBaseline(drag.edgeId, drag.pendingBends), drag.edgeId,
-                                               *drag.segment, drag.last);
-            break;
-        case ConnectorControlKind::EndDot:
-            endDropTarget_.reset();
-            setDropTargetHighlight(std::nullopt);
-            viewport()->setCursor(Qt::OpenHandCursor);
-            // A press and release in place is no drop: the end stays attached
-            // where it is, rather than to wherever inside the dot it was pressed.
-            if (drag.moved) {
-                operations = connectorEndOperations(store_.document(), drag.edgeId, endOf(drag.control), drag.last);
-            }
-            break;
-        case ConnectorControlKind::AddBendDot: break;
-    }
-    if (operations.empty()) {
-        // Nothing to commit: what this press drew goes, and what an earlier
-        // edit still waiting for its batch drew stays.
-        restoreWorkingBends(drag.edgeId, drag.pendingBends);
-        return;
-    }
-    commitDrawnGesture(std::move(operations));
 }
 
 bool CanvasView::removeBendAt(QPointF scenePoint) {
@@ -327,13 +239,13 @@ bool CanvasView::removeBendAt(QPointF scenePoint) {
     const std::string& edgeId = found->first;
     std::optional<std::vector<Point>> pending;
     if (const auto drawn = overlay_.bends.find(edgeId); drawn != overlay_.bends.end()) pending = drawn->second;
-    std::vector<Point> bends = removeBend(workingBends(edgeId), found->second.index);
-    std::vector<Operation> operations = controlPointsOperations(bendsBaseline(edgeId, pending), edgeId, bends);
+    std::vector<Point> bends = removeBend(workingBends(toolContext(), edgeId), found->second.index);
+    std::vector<Operation> operations = controlPointsOperations(bendsBaseline(toolContext(), edgeId, pending), edgeId, bends);
     controlHover_.reset();
     overlay_.bends[edgeId] = std::move(bends);
     redrawConnector(edgeId);
     if (operations.empty()) {
-        restoreWorkingBends(edgeId, pending);
+        restoreWorkingBends(toolContext(), edgeId, pending);
         return true;
     }
     commitDrawnGesture(std::move(operations));
@@ -374,15 +286,6 @@ bool CanvasView::hoverConnectorControl(std::optional<QPointF> scenePoint) {
     if (!found) return false;
     viewport()->setCursor(controlCursor(found->second));
     return true;
-}
-
-void CanvasView::restoreWorkingBends(const std::string& edgeId, const std::optional<std::vector<Point>>& pending) {
-    if (pending) {
-        overlay_.bends[edgeId] = *pending;
-    } else {
-        overlay_.bends.erase(edgeId);
-    }
-    redrawConnector(edgeId);
 }
 
 void CanvasView::clearConnectorWorkingState() {

@@ -8,6 +8,7 @@
 
 #include <QFutureWatcher>
 #include <QGraphicsScene>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +26,12 @@
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/ConnectModeChip.h"
 #include "canvas/view/LayerCache.h"
+#include "canvas/tools/ConnectorEditTool.h"
+#include "canvas/tools/CornerRadiusTool.h"
+#include "canvas/tools/HandleDragTool.h"
+#include "canvas/tools/NodeDragTool.h"
+#include "canvas/tools/NodeResizeTool.h"
+#include "canvas/tools/RubberBandTool.h"
 #include "canvas/paint/ConnectionHandleDrawing.h"
 #include "canvas/paint/ItemDisplayLists.h"
 #include "canvas/gestures/NodeMove.h"
@@ -128,7 +135,7 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession* session, QWidget* pa
         for (const auto& [id, item] : controlItems_) visit(item);
         if (handlePreview_ && handlePreview_->scene() == graphicsScene_) visit(handlePreview_);
     };
-    hooks.gestureMoving = [this] { return nodeDrag_.has_value(); };
+    hooks.gestureMoving = [this] { return tool_ && tool_->movesItemsEveryStep(); };
     layers_ = new LayerCache(*this, nodeItems_, std::move(hooks));
 
     miniMap_ = new CanvasMiniMap(this);
@@ -722,20 +729,17 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
     if (!toggle && beginHandleDrag(point)) return;
     if (!toggle) {
         if (const auto control = radiusControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint))) {
-            const Document& document = shownDocument();
-            for (const auto& node : document.nodes) {
+            for (const auto& node : shownDocument().nodes) {
                 if (node->id != control->first) continue;
-                const double radius = nodeCornerRadius(*node);
-                radiusDrag_ = RadiusDrag{node->id, control->second, node->type, node->size, radius, point, radius};
+                tool_ = std::make_unique<CornerRadiusTool>(toolContext(), *node, control->second, point);
                 return;
             }
         }
         if (const auto control = resizeControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint))) {
-            const Document& document = shownDocument();
-            for (const auto& node : document.nodes) {
+            for (const auto& node : shownDocument().nodes) {
                 if (node->id != control->first) continue;
                 const NodeBox start{node->position, node->size};
-                nodeResize_ = NodeResizeDrag{node->id, control->second, start, scenePoint, start};
+                tool_ = std::make_unique<NodeResizeTool>(toolContext(), node->id, control->second, start, scenePoint);
                 return;
             }
         }
@@ -743,8 +747,7 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
     CanvasItem* item = pickItem(point);
     if (!item) {
         if (event->modifiers() & Qt::ShiftModifier) {
-            rubberFrom_ = scenePoint;
-            updateRubberBand(scenePoint, false);
+            tool_ = std::make_unique<RubberBandTool>(toolContext(), scenePoint, selectedNodeIds(), selectedEdgeIds());
             return;
         }
         panFrom_ = point;
@@ -772,16 +775,16 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
     }
     if (!isNode) return;
     // Every selected node moves with the grabbed one.
-    NodeDrag drag{scenePoint, {}, false};
+    std::vector<std::pair<std::string, Point>> nodes;
     const Document& document = shownDocument();
     for (const std::string& id : session_->selection().nodeIds()) {
         for (const auto& node : document.nodes) {
             if (node->id != id) continue;
-            drag.nodes.emplace_back(id, node->position);
+            nodes.emplace_back(id, node->position);
             break;
         }
     }
-    nodeDrag_ = std::move(drag);
+    tool_ = std::make_unique<NodeDragTool>(toolContext(), scenePoint, std::move(nodes));
 }
 
 void CanvasView::mouseMoveEvent(QMouseEvent* event) {
@@ -796,33 +799,8 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (rubberFrom_) {
-        updateRubberBand(mapToScene(position), false);
-        event->accept();
-        return;
-    }
-    if (nodeDrag_) {
-        dragNodesTo(mapToScene(position));
-        event->accept();
-        return;
-    }
-    if (nodeResize_) {
-        resizeNodeTo(mapToScene(position));
-        event->accept();
-        return;
-    }
-    if (radiusDrag_) {
-        dragRadiusTo(position);
-        event->accept();
-        return;
-    }
-    if (handleDrag_) {
-        dragHandleTo(mapToScene(position));
-        event->accept();
-        return;
-    }
-    if (connectorDrag_) {
-        dragConnectorControlTo(mapToScene(position));
+    if (tool_) {
+        tool_->move(mapToScene(position), position);
         event->accept();
         return;
     }
@@ -849,47 +827,44 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
         clickFrom_.reset();
         return;
     }
-    if (rubberFrom_) {
-        updateRubberBand(mapToScene(event->position().toPoint()), true);
-        rubberFrom_.reset();
-        if (rubberBand_) layers_->repaintSceneRect(*rubberBand_);
-        rubberBand_.reset();
-        return;
-    }
-    if (nodeDrag_) finishNodeDrag(mapToScene(event->position().toPoint()));
-    if (nodeResize_) finishNodeResize(mapToScene(event->position().toPoint()));
-    if (radiusDrag_) finishRadiusDrag(event->position().toPoint());
-    if (handleDrag_) finishHandleDrag(mapToScene(event->position().toPoint()));
-    if (connectorDrag_) finishConnectorDrag(mapToScene(event->position().toPoint()));
+    if (tool_) finishTool(event->position().toPoint());
 }
 
-void CanvasView::dragNodesTo(QPointF scenePoint) {
-    const Point delta{scenePoint.x() - nodeDrag_->from.x(), scenePoint.y() - nodeDrag_->from.y()};
-    if (!std::isfinite(delta.x) || !std::isfinite(delta.y)) return;
-    nodeDrag_->moved = true;
-    for (const auto& [id, start] : nodeDrag_->nodes) overlay_.positions[id] = draggedNodePosition(start, delta);
-    rebuild();
-}
-
-void CanvasView::finishNodeDrag(QPointF scenePoint) {
-    NodeDrag drag = std::move(*nodeDrag_);
-    nodeDrag_.reset();
-    std::vector<std::string> ids;
-    for (const auto& [id, start] : drag.nodes) ids.push_back(id);
-    const Point delta =
-        drag.moved ? Point{scenePoint.x() - drag.from.x(), scenePoint.y() - drag.from.y()} : Point{0, 0};
-    std::vector<Operation> operations = nodeMoveOperations(store_.document(), ids, delta);
-    if (operations.empty()) {
-        // Nothing moved to another grid point: nothing is committed, and the
-        // nodes are drawn where they are stored.
-        if (!overlay_.positions.empty()) {
-            overlay_.positions.clear();
-            rebuild();
-        }
+void CanvasView::finishTool(QPoint viewportPoint) {
+    // The gesture has ended before its last move and its batch are worked
+    // out, as a gesture begun meanwhile would see it.
+    const std::unique_ptr<CanvasTool> tool = std::move(tool_);
+    const bool handleDrag = dynamic_cast<const HandleDragTool*>(tool.get()) != nullptr;
+    std::vector<Operation> operations;
+    std::optional<QString> failure;
+    try {
+        operations = tool->finish(mapToScene(viewportPoint), viewportPoint);
+    } catch (const std::exception& error) {
+        failure = QString::fromStdString(error.what());
+    }
+    if (handleDrag) afterHandleDrag(viewportPoint);
+    if (failure) {
+        Q_EMIT editFailed(*failure);
         return;
     }
-    commitDrawnGesture(std::move(operations));
+    if (!operations.empty()) commitDrawnGesture(std::move(operations));
 }
+
+void CanvasView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape || !tool_) {
+        QGraphicsView::keyPressEvent(event);
+        return;
+    }
+    // Escape takes back what the gesture drew; nothing is committed, and
+    // the release that follows finds no gesture.
+    const auto flush = qScopeGuard([this] { layers_->flush(); });
+    const std::unique_ptr<CanvasTool> tool = std::move(tool_);
+    tool->cancel();
+    if (dynamic_cast<const HandleDragTool*>(tool.get())) afterHandleDrag(viewport()->mapFromGlobal(QCursor::pos()));
+    event->accept();
+}
+
+
 
 void CanvasView::commitDrawnGesture(std::vector<Operation> operations) {
     auto* watcher = new QFutureWatcher<void>(this);
@@ -935,88 +910,10 @@ void CanvasView::showControlCursor(QPointF scenePoint) {
     }
 }
 
-void CanvasView::dragRadiusTo(QPoint viewportPoint) {
-    RadiusDrag& drag = *radiusDrag_;
-    const QPoint moved = viewportPoint - drag.from;
-    const double radius = draggedCornerRadius(drag.type, drag.size, drag.corner, drag.start,
-                                              {static_cast<double>(moved.x()), static_cast<double>(moved.y())}, zoom_);
-    if (radius == drag.radius) return;
-    drag.radius = radius;
-    overlay_.radii[drag.id] = radius;
-    rebuild();
-}
 
-void CanvasView::finishRadiusDrag(QPoint viewportPoint) {
-    dragRadiusTo(viewportPoint);
-    const RadiusDrag drag = std::move(*radiusDrag_);
-    radiusDrag_.reset();
-    // A press and release that changed nothing adds no step to the history.
-    std::vector<Operation> operations = cornerRadiusOperations(store_.document(), drag.id, drag.radius);
-    if (operations.empty()) {
-        if (!overlay_.radii.empty()) {
-            overlay_.radii.clear();
-            rebuild();
-        }
-        return;
-    }
-    commitDrawnGesture(std::move(operations));
-}
 
-void CanvasView::resizeNodeTo(QPointF scenePoint) {
-    NodeResizeDrag& resize = *nodeResize_;
-    const NodeBox box =
-        resizedBox(resize.start, resize.control, {resize.from.x(), resize.from.y()}, {scenePoint.x(), scenePoint.y()});
-    if (box == resize.box) return;
-    resize.box = box;
-    overlay_.positions[resize.id] = box.position;
-    overlay_.sizes[resize.id] = box.size;
-    rebuild();
-}
 
-void CanvasView::finishNodeResize(QPointF scenePoint) {
-    resizeNodeTo(scenePoint);
-    const NodeResizeDrag resize = std::move(*nodeResize_);
-    nodeResize_.reset();
-    // Resize first, then the move a left or top control makes, in one batch.
-    std::vector<Operation> operations = nodeResizeOperations(store_.document(), resize.id, resize.box);
-    if (operations.empty()) {
-        if (!overlay_.positions.empty() || !overlay_.sizes.empty()) {
-            overlay_.positions.clear();
-            overlay_.sizes.clear();
-            rebuild();
-        }
-        return;
-    }
-    commitDrawnGesture(std::move(operations));
-}
 
-void CanvasView::updateRubberBand(QPointF scenePoint, bool finished) {
-    const QRectF band = QRectF(*rubberFrom_, scenePoint).normalized();
-    if (rubberBand_) layers_->repaintSceneRect(*rubberBand_);
-    rubberBand_ = band;
-    layers_->repaintSceneRect(band);
-    // Nodes lying wholly inside, and every connector attached to one.
-    std::vector<std::string> nodes;
-    std::unordered_set<std::string_view> inside;
-    for (const auto& entry : scene_.nodes) {
-        if (kindOf(entry) != NodeEntryKind::DiagramNode) continue;
-        const QRectF box = entryBox(entry);
-        if (finite(box) && band.contains(box)) {
-            nodes.push_back(entry.id);
-            inside.insert(entry.id);
-        }
-    }
-    // The connectors join when the band is let go: while it moves, a band
-    // across a large diagram would restyle hundreds of connectors on every
-    // move, and those run across the whole view.
-    std::vector<std::string> edges;
-    if (finished && !inside.empty()) {
-        for (const auto& entry : scene_.connectors) {
-            if (inside.contains(entry.source) || inside.contains(entry.target)) edges.push_back(entry.id);
-        }
-    }
-    setSelection(std::move(nodes), std::move(edges));
-}
 
 void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
     // What the event changed is asked for before it returns, in the same
@@ -1060,8 +957,8 @@ void CanvasView::leaveEvent(QEvent* event) {
     // frame as anything else it changed.
     const auto flush = qScopeGuard([this] { layers_->flush(); });
     QGraphicsView::leaveEvent(event);
-    if (!handleDrag_) clearHover();
-    if (!connectorDrag_) hoverConnectorControl(std::nullopt);
+    if (!dynamic_cast<const HandleDragTool*>(tool_.get())) clearHover();
+    if (!dynamic_cast<const ConnectorEditTool*>(tool_.get())) hoverConnectorControl(std::nullopt);
 }
 
 void CanvasView::resizeEvent(QResizeEvent* event) {
@@ -1098,6 +995,33 @@ void CanvasView::settleFirstFit(bool atShow) {
     const bool drawnByHand = !atShow && shownDocument().id == firstFitDocumentId_ && !lastChangeByAgent_;
     firstFitDone_ = true;
     if (!drawnByHand) fitView(kFirstFitPadding);
+}
+
+// --- What the tools draw through ---------------------------------------------
+
+const Document& CanvasView::storedDocument() const { return store_.document(); }
+
+const CanvasNodeEntry* CanvasView::diagramEntry(const std::string& id) const {
+    const CanvasNodeEntry* entry = indexedScene().entry(id);
+    return entry && kindOf(*entry) == NodeEntryKind::DiagramNode && entry->id == id ? entry : nullptr;
+}
+
+void CanvasView::select(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds) {
+    setSelection(std::move(nodeIds), std::move(edgeIds));
+}
+
+void CanvasView::showRubberBand(std::optional<QRectF> band) {
+    if (rubberBand_) layers_->repaintSceneRect(*rubberBand_);
+    rubberBand_ = band;
+    if (rubberBand_) layers_->repaintSceneRect(*rubberBand_);
+}
+
+void CanvasView::setPointerShape(std::optional<Qt::CursorShape> shape) {
+    if (shape) {
+        viewport()->setCursor(*shape);
+    } else {
+        viewport()->unsetCursor();
+    }
 }
 
 // --- The in-place label editor ---------------------------------------------

@@ -22,6 +22,7 @@
 #include "canvas/model/RenderStamp.h"
 #include "canvas/view/CanvasCapture.h"
 #include "canvas/view/CanvasItems.h"
+#include "canvas/tools/CanvasTool.h"
 #include "canvas/gestures/ConnectionHandles.h"
 #include "canvas/gestures/ConnectorEditControls.h"
 #include "canvas/gestures/ConnectorEndDrop.h"
@@ -44,6 +45,8 @@ class QVariantAnimation;
 namespace quillory {
 
 class AnchorItem;
+class ConnectorEditTool;
+class HandleDragTool;
 class CanvasItem;
 class CanvasMiniMap;
 class CanvasZoomControls;
@@ -65,7 +68,7 @@ inline constexpr double kGridDotSpacing = 20;
 inline constexpr double kGridDotSize = 1.2;
 inline constexpr int kFitAnimationMs = 250;
 
-class CanvasView : public QGraphicsView, public CanvasCapture {
+class CanvasView : public QGraphicsView, public CanvasCapture, private ToolContext {
     Q_OBJECT
 
 public:
@@ -89,7 +92,7 @@ public:
     bool pinned() const { return pinned_.has_value(); }
 
     // The document drawn now.
-    const Document& shownDocument() const;
+    const Document& shownDocument() const override;
     // The scene drawn now.
     const CanvasScene& shownScene() const override { return scene_; }
     ResolvedTheme shownTheme() const { return theme_; }
@@ -112,7 +115,7 @@ public:
     std::vector<const CanvasItem*> itemsInDrawingOrder() const override;
 
     // --- View ---------------------------------------------------------------
-    double zoom() const { return zoom_; }
+    double zoom() const override { return zoom_; }
     // The canvas point at the viewport's centre.
     QPointF viewCentre() const { return centre_; }
     // Zooms to `zoom` (clamped) keeping the canvas point under `viewportAnchor` in place.
@@ -153,7 +156,7 @@ public:
     std::optional<ControlTooltip> connectorTooltip() const;
     // While a connector end is dragged: the node and side it would attach to
     // if dropped now; none over empty canvas and when no end is dragged.
-    const std::optional<DropHighlight>& endDropTarget() const { return endDropTarget_; }
+    const std::optional<DropHighlight>& endDropTarget() const;
 
     // --- Connecting ---------------------------------------------------------------
     // Connect mode: two clicks make a connector, from a node's nearest side
@@ -167,7 +170,7 @@ public:
     ConnectModeChip* connectModeChip() const { return connectChip_; }
     // Shows the node's four handles with `side` as the receiving one, for a
     // dragged connector end or handle; nothing clears it.
-    void setDropTargetHighlight(std::optional<DropHighlight> highlight);
+    void setDropTargetHighlight(std::optional<DropHighlight> highlight) override;
     const std::optional<DropHighlight>& dropTargetHighlight() const { return dropHighlight_; }
     // The node and handle under the pointer whose handles show.
     const std::optional<std::string>& hoveredNodeId() const { return hoveredNode_; }
@@ -201,6 +204,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -231,23 +235,15 @@ private:
     void onSelectionChanged();
     void onConnectModeChanged();
     void onAppThemeChanged();
-    void dragNodesTo(QPointF scenePoint);
-    void finishNodeDrag(QPointF scenePoint);
-    // Selects the nodes inside the band from the press to `scenePoint`;
-    // once `finished`, also the connectors attached to them.
-    void updateRubberBand(QPointF scenePoint, bool finished);
-    void resizeNodeTo(QPointF scenePoint);
-    void dragRadiusTo(QPoint viewportPoint);
     // The pointer over a control tells what dragging it does.
     void showControlCursor(QPointF scenePoint);
-    void finishRadiusDrag(QPoint viewportPoint);
-    void finishNodeResize(QPointF scenePoint);
+    // The release of the tool's button: its batch is committed.
+    void finishTool(QPoint viewportPoint);
     // Commits a gesture's batch; what the gesture drew stays until the batch
     // has landed (or failed), so nothing jumps back while the store works.
     void commitDrawnGesture(std::vector<Operation> operations);
     bool gestureUnderWay() const {
-        return nodeDrag_.has_value() || nodeResize_.has_value() || radiusDrag_.has_value() || handleDrag_.has_value() ||
-               connectorDrag_.has_value();
+        return tool_ && tool_->editsDocument();
     }
     // --- Editing a selected connector (CanvasConnectorEditing.cpp) ---
     // Draws a connector entry into its item: with the working bends or end
@@ -255,7 +251,7 @@ private:
     void drawConnector(ConnectorItem& item, bool created, const ConnectorEntry& entry, const CanvasNodeEntry* source,
                        const CanvasNodeEntry* target);
     // Draws a connector again from the scene and the working state.
-    void redrawConnector(const std::string& edgeId);
+    void redrawConnector(const std::string& edgeId) override;
     // Shows, updates or drops the controls of a drawn connector.
     void showConnectorControls(const ConnectorEntry& entry, const ConnectorDrawing& drawing);
     // Draws a controls item again for the hover and tooltip now.
@@ -268,22 +264,11 @@ private:
     std::optional<std::pair<std::string, ConnectorControl>> connectorControlAt(QPointF scenePoint) const;
     // A press on a control starts its gesture; false when there is none.
     bool pressConnectorControl(QPointF scenePoint);
-    void dragConnectorControlTo(QPointF scenePoint);
-    void finishConnectorDrag(QPointF scenePoint);
     // A double-click on a bend dot removes the bend; false elsewhere.
     bool removeBendAt(QPointF scenePoint);
     // Follows the pointer over the controls: hover state, tooltip, cursor.
     // False when it is over none.
     bool hoverConnectorControl(std::optional<QPointF> scenePoint);
-    // What a connector edit's batch is measured against: the stored
-    // document, with the connector's bends as `pending` when an earlier edit
-    // drew them and its batch has not landed yet. So a click on a bend just
-    // added commits nothing more, and a bend removed at once is not lost.
-    Document bendsBaseline(const std::string& edgeId, const std::optional<std::vector<Point>>& pending) const;
-    // The bends a connector is drawn with now.
-    std::vector<Point> workingBends(const std::string& edgeId) const;
-    // Puts a connector's working bends back to `pending` (none: as stored).
-    void restoreWorkingBends(const std::string& edgeId, const std::optional<std::vector<Point>>& pending);
     // Forgets what finished edits drew, and draws those connectors as the
     // scene has them.
     void clearConnectorWorkingState();
@@ -319,9 +304,25 @@ private:
     void clearHover();
     // Starts a handle drag when the press lands on a shown handle.
     bool beginHandleDrag(QPoint viewportPoint);
-    void dragHandleTo(QPointF scenePoint);
-    void finishHandleDrag(QPointF scenePoint);
-    void dropHandlePreview();
+    // The handle drag under way, or null.
+    const HandleDragTool* handleDrag() const;
+    // After a handle drag: the pointer's hover shows again.
+    void afterHandleDrag(QPoint viewportPoint);
+    // The connector edit under way, or null.
+    const ConnectorEditTool* connectorEdit() const;
+
+    // What the tools read and draw through.
+    ToolContext& toolContext() { return *this; }
+    const Document& storedDocument() const override;
+    const CanvasScene& scene() const override { return scene_; }
+    const CanvasNodeEntry* diagramEntry(const std::string& id) const override;
+    GestureOverlay& overlay() override { return overlay_; }
+    void redrawNodes() override { rebuild(); }
+    void showConnectionPreview(std::optional<std::pair<Point, Point>> line, bool onHandle) override;
+    void handlesChanged() override { refreshHandles(); }
+    void select(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds) override;
+    void showRubberBand(std::optional<QRectF> band) override;
+    void setPointerShape(std::optional<Qt::CursorShape> shape) override;
     // One connect-mode click (or the second click of a double-click).
     void connectClick(QPoint viewportPoint);
     void finishConnect(std::optional<QString> failure, std::uint64_t generation);
@@ -366,56 +367,10 @@ private:
     bool sceneHasSelection_ = false;
     QColor selectionAccent_;
     std::vector<std::string> stackedSelection_;  // the selected nodes the stacking was made for, sorted
-    // A node drag under way: the grabbed point and the dragged nodes' start
-    // positions; positions drawn until the drag's batch lands.
-    struct NodeDrag {
-        QPointF from;
-        std::vector<std::pair<std::string, Point>> nodes;
-        bool moved = false;
-    };
-    std::optional<NodeDrag> nodeDrag_;
-    // A resize under way: the node, the grabbed control, the stored box at
-    // the start and the pressed point. The drawn sizes (and, for the left
-    // and top controls, positions) stay until the batch lands.
-    struct NodeResizeDrag {
-        std::string id;
-        ResizeControl control = ResizeControl::BottomRight;
-        NodeBox start;
-        QPointF from;
-        NodeBox box;
-    };
-    std::optional<NodeResizeDrag> nodeResize_;
-    // A corner radius drag under way: the node, the control, the radius at
-    // the start and the pressed viewport point; the drawn radius stays
-    // until the batch lands.
-    struct RadiusDrag {
-        std::string id;
-        RadiusCorner corner = RadiusCorner::TopLeft;
-        NodeType type = NodeType::Rectangle;
-        Size size;
-        double start = 0;
-        QPoint from;
-        double radius = 0;
-    };
-    std::optional<RadiusDrag> radiusDrag_;
-    // A connector edit under way: the pressed control of which connector,
-    // the pressed point, and for a segment the polyline at the press. The
-    // working bends and a dragged end's place are drawn until the batch lands.
-    struct ConnectorDrag {
-        std::string edgeId;
-        ConnectorControl control;
-        std::optional<SegmentDrag> segment;
-        Point from;
-        Point last;
-        bool moved = false;
-        // The bends an earlier edit of this connector drew and has not seen
-        // land yet: what this edit's batch is measured against.
-        std::optional<std::vector<Point>> pendingBends;
-    };
-    std::optional<ConnectorDrag> connectorDrag_;
-    // What the gestures draw until their batches land.
+    // The gesture under way, and what the gestures draw until their
+    // batches land.
+    std::unique_ptr<CanvasTool> tool_;
     GestureOverlay overlay_;
-    std::optional<DropHighlight> endDropTarget_;
     // The control under the pointer; its tooltip shows until a press.
     struct ControlHover {
         std::string edgeId;
@@ -433,7 +388,6 @@ private:
     std::string labelEditorBase_;
     // Labels committed by the editor whose batch has not landed yet, by node.
     std::unordered_map<std::string, std::string> pendingLabels_;
-    std::optional<QPointF> rubberFrom_;
     std::optional<QRectF> rubberBand_;
     std::optional<QPoint> clickFrom_;
 
@@ -445,14 +399,6 @@ private:
     std::unordered_map<std::string, HandleDisplay> drawnHandles_;
     ResolvedTheme drawnHandleTheme_ = ResolvedTheme::Light;
     bool dropMarked_ = false;  // a node entry carries `endpointDropHandle`
-    // A handle drag under way: where it began and the line drawn to the pointer.
-    struct HandleDrag {
-        HandleRef start;
-        QPointF from;  // the handle's centre
-        // The node under the pointer, which shows its handles to aim at.
-        std::optional<std::string> aimed;
-    };
-    std::optional<HandleDrag> handleDrag_;
     CanvasItem* handlePreview_ = nullptr;
     // Connect mode: the chosen source, a commit under way, and a count of
     // the times the mode was switched, so a commit that finishes after the
