@@ -60,7 +60,7 @@ HandleDisplay CanvasView::handleDisplayOf(const std::string& nodeId) const {
     return found == drawnHandles_.end() ? HandleDisplay{} : found->second;
 }
 
-void CanvasView::applyHandleDisplays(CanvasScene& scene, SceneDiff& diff) {
+void CanvasView::markScene(CanvasScene& scene, SceneDiff& diff) {
     std::unordered_map<std::string, HandleDisplay> wanted = wantedHandles();
     // The handles borrow the app's colours: another app theme redraws them.
     const bool recolour = session_->appTheme() != drawnHandleTheme_;

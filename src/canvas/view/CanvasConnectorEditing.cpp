@@ -93,7 +93,7 @@ void CanvasView::drawConnector(ConnectorItem& item, bool created, const Connecto
         }
     }
     const ConnectorEntry& entry = working ? *working : stored;
-    ConnectorDrawing drawing = connectorDrawing(entry, source, target, theme_);
+    ConnectorDrawing drawing = connectorDrawing(entry, source, target, sync_->theme());
     if (entry.selected) addConnectorHalo(drawing, appChromeColors(session_->appTheme()).accent);
     const QRectF band = drawing.path.boundingRect().adjusted(-kHitBandHalf, -kHitBandHalf, kHitBandHalf, kHitBandHalf);
     if (drawing.drawn && finiteRect(band)) drawing.list.bounds = drawing.list.bounds.united(band);
@@ -105,17 +105,13 @@ void CanvasView::drawConnector(ConnectorItem& item, bool created, const Connecto
 }
 
 void CanvasView::redrawConnector(const std::string& edgeId) {
-    const auto item = connectorItems_.find(edgeId);
-    if (item == connectorItems_.end()) return;
-    const auto entry = std::find_if(scene_.connectors.begin(), scene_.connectors.end(),
+    const auto item = sync_->connectorItems().find(edgeId);
+    if (item == sync_->connectorItems().end()) return;
+    const auto entry = std::find_if(sync_->scene().connectors.begin(), sync_->scene().connectors.end(),
                                     [&](const ConnectorEntry& connector) { return connector.id == edgeId; });
-    if (entry == scene_.connectors.end()) return;
-    const auto end = [this](const std::string& id) -> const CanvasNodeEntry* {
-        const auto found = endIndex_.find(id);
-        return found == endIndex_.end() || found->second >= scene_.nodes.size() ? nullptr
-                                                                                : &scene_.nodes[found->second];
-    };
-    drawConnector(*item->second, false, *entry, end(entry->source), end(entry->target));
+    if (entry == sync_->scene().connectors.end()) return;
+    const IndexedScene scene = indexedScene();
+    drawConnector(*item->second, false, *entry, scene.entry(entry->source), scene.entry(entry->target));
 }
 
 void CanvasView::showConnectorControls(const ConnectorEntry& entry, const ConnectorDrawing& drawing) {
@@ -158,12 +154,12 @@ void CanvasView::repaintConnectorControls(const std::string& edgeId, bool create
     layers_->endChange(item);
 }
 
-void CanvasView::syncConnectorControls(const CanvasScene& scene) {
+void CanvasView::connectorsDrawn(const IndexedScene& scene) {
     const bool shown = session_->selection().edgeIds().size() <= kMostConnectorControls;
     if (controlItems_.empty() && (!shown || session_->selection().edgeIds().empty())) return;
     const std::unordered_set<std::string_view> selected(session_->selection().edgeIds().begin(), session_->selection().edgeIds().end());
     for (auto it = controlItems_.begin(); it != controlItems_.end();) {
-        if (shown && connectorItems_.contains(it->first) && selected.contains(it->first)) {
+        if (shown && sync_->connectorItems().contains(it->first) && selected.contains(it->first)) {
             ++it;
             continue;
         }
@@ -175,17 +171,14 @@ void CanvasView::syncConnectorControls(const CanvasScene& scene) {
     if (!shown) return;
     std::unordered_set<std::string_view> missing;
     for (const std::string& id : session_->selection().edgeIds()) {
-        const auto item = connectorItems_.find(id);
-        if (item != connectorItems_.end() && item->second->drawn() && !controlItems_.contains(id)) missing.insert(id);
+        const auto item = sync_->connectorItems().find(id);
+        if (item != sync_->connectorItems().end() && item->second->drawn() && !controlItems_.contains(id)) missing.insert(id);
     }
     if (missing.empty()) return;
-    const auto end = [this, &scene](const std::string& id) -> const CanvasNodeEntry* {
-        const auto found = endIndex_.find(id);
-        return found == endIndex_.end() || found->second >= scene.nodes.size() ? nullptr : &scene.nodes[found->second];
-    };
-    for (const auto& entry : scene.connectors) {
+    for (const auto& entry : scene.scene.connectors) {
         if (!entry.selected || !missing.contains(entry.id)) continue;
-        drawConnector(*connectorItems_.at(entry.id), false, entry, end(entry.source), end(entry.target));
+        drawConnector(*sync_->connectorItems().at(entry.id), false, entry, scene.entry(entry.source),
+                      scene.entry(entry.target));
     }
 }
 

@@ -26,6 +26,7 @@
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/ConnectModeChip.h"
 #include "canvas/view/LayerCache.h"
+#include "canvas/view/SceneSync.h"
 #include "canvas/tools/ConnectorEditTool.h"
 #include "canvas/tools/CornerRadiusTool.h"
 #include "canvas/tools/HandleDragTool.h"
@@ -44,25 +45,12 @@ namespace quillory {
 namespace {
 
 constexpr int kChromeMargin = 15;
-// Index steps of the stacking order; a million entries stay within one layer.
-constexpr double kStackStep = 1e-7;
-constexpr double kFrameLayer = -1;
-constexpr double kConnectorLayer = 0;
-constexpr double kNodeLayer = 1;
-constexpr int kMaxParentDepth = 1000;
 // The view never scrolls further out than this, so scroll positions stay
 // within integer range even at the largest zoom.
 constexpr double kViewLimit = 3e8;
 constexpr double kDoubleClickZoom = 2;
-constexpr const char* kMiniMapFrameColor = "#f1f5f9";
-// A selected node lies above unselected ones of its parent depth, still
-// beneath its own children.
-constexpr double kSelectedRaise = 0.5;
 // A press that moves less than this many pixels is a click.
 constexpr int kClickSlop = 3;
-// More changed items than this in one rebuild are painted into the pictures
-// at once rather than drawn live.
-constexpr std::size_t kMostLiveChanges = 300;
 // The label editor: at most this share of the node's width, and this wide.
 constexpr double kLabelEditorShare = 0.82;
 constexpr double kLabelEditorMaxWidth = 240;
@@ -76,26 +64,6 @@ QRectF entryBox(const CanvasNodeEntry& entry) {
     return QRectF(entry.position.x, entry.position.y, std::max(0.0, entry.width), std::max(0.0, entry.height));
 }
 
-// How many parents lie above each diagram node; a parent cycle stops at the cap.
-std::unordered_map<std::string_view, int> parentDepths(const CanvasScene& scene) {
-    std::unordered_map<std::string_view, const CanvasNodeEntry*> nodes;
-    for (const auto& entry : scene.nodes) {
-        if (kindOf(entry) == NodeEntryKind::DiagramNode) nodes.emplace(entry.id, &entry);
-    }
-    std::unordered_map<std::string_view, int> depths;
-    for (const auto& [id, entry] : nodes) {
-        int depth = 0;
-        const CanvasNodeEntry* current = entry;
-        while (current->parentId && depth < kMaxParentDepth) {
-            const auto parent = nodes.find(*current->parentId);
-            if (parent == nodes.end()) break;
-            current = parent->second;
-            ++depth;
-        }
-        depths.emplace(id, depth);
-    }
-    return depths;
-}
 
 }  // namespace
 
@@ -126,17 +94,18 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession* session, QWidget* pa
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
 
+    sync_ = std::make_unique<SceneSync>(*graphicsScene_, static_cast<SceneSync::Decorator&>(*this));
     LayerCache::Hooks hooks;
     hooks.paintBackdrop = [this](QPainter& painter, const QRect& rect) { paintBackdrop(painter, rect); };
     hooks.paintAbove = [this](QPainter& painter, double ratio) { paintRubberBand(painter, ratio); };
     hooks.forEachItem = [this](const std::function<void(CanvasItem*)>& visit) {
-        for (const auto& [key, item] : nodeItems_) visit(item);
-        for (const auto& [id, item] : connectorItems_) visit(item);
+        for (const auto& [key, item] : sync_->nodeItems()) visit(item);
+        for (const auto& [id, item] : sync_->connectorItems()) visit(item);
         for (const auto& [id, item] : controlItems_) visit(item);
         if (handlePreview_ && handlePreview_->scene() == graphicsScene_) visit(handlePreview_);
     };
     hooks.gestureMoving = [this] { return tool_ && tool_->movesItemsEveryStep(); };
-    layers_ = new LayerCache(*this, nodeItems_, std::move(hooks));
+    layers_ = new LayerCache(*this, sync_->nodeItems(), std::move(hooks));
 
     miniMap_ = new CanvasMiniMap(this);
     zoomControls_ = new CanvasZoomControls(this);
@@ -201,17 +170,19 @@ void CanvasView::onAppThemeChanged() {
 void CanvasView::pinDocument(Document document, std::optional<Theme> themeOverride,
                              std::optional<Background> backgroundOverride) {
     panFrom_.reset();
-    pinned_ = Pin{std::move(document), themeOverride, std::move(backgroundOverride)};
+    sync_->pin({std::move(document), themeOverride, std::move(backgroundOverride)});
     rebuild();
 }
 
 void CanvasView::unpin() {
-    if (!pinned_) return;
-    pinned_.reset();
+    if (!pinned()) return;
+    sync_->unpin();
     rebuild();
 }
 
-const Document& CanvasView::shownDocument() const { return pinned_ ? pinned_->document : store_.document(); }
+const Document& CanvasView::shownDocument() const {
+    return sync_->pinned() ? sync_->pinned()->document : store_.document();
+}
 
 
 void CanvasView::rebuild() {
@@ -221,245 +192,16 @@ void CanvasView::rebuild() {
     const bool asStored = !overlay_.changesNodes();
     const Document dragged = asStored ? Document() : overlay_.applied(shownDocument());
     const Document& document = asStored ? shownDocument() : dragged;
-    const std::optional<Theme> themeOverride = pinned_ ? pinned_->themeOverride : std::nullopt;
-    const std::optional<Background> backgroundOverride = pinned_ ? pinned_->backgroundOverride : std::nullopt;
-    const ResolvedTheme theme = resolveTheme(themeOverride.value_or(document.appearance.theme), session_->appTheme());
-    auto background = resolveBackgroundColor(document.appearance, session_->appTheme(), backgroundOverride, themeOverride);
-    // The background and its dots are repainted only when they change; the
-    // items repaint their own regions.
-    const bool backgroundChanged = !built_ || background != background_ || theme != theme_;
-    background_ = std::move(background);
-
-    CanvasSceneOptions options;
-    options.theme = theme;
-
-    // Items draw theme colours of their own (chips, fallbacks): a theme
-    // switch redraws every item, keeping the items themselves.
-    const bool redrawAll = !built_ || theme != theme_;
-    if (redrawAll) {
-        sceneSource_.reset();
-        layers_->forgetLiveItems();
-        layers_->invalidate();
-    }
-    theme_ = theme;
-    // Nodes changed in place are brought up to date in the scene itself;
-    // anything else builds the scene anew and compares the two.
-    std::optional<SceneDiff> update;
-    if (sceneSource_) update = updateCanvasSceneNodes(scene_, *sceneSource_, document, options);
-    CanvasScene rebuilt;
-    if (!update) rebuilt = buildCanvasScene(document, options);
-    SceneDiff diff = update ? std::move(*update) : diffCanvasScenes(scene_, rebuilt);
-    CanvasScene& next = update ? scene_ : rebuilt;
-    if (redrawAll) {
-        diff.changedNodes.resize(next.nodes.size());
-        std::iota(diff.changedNodes.begin(), diff.changedNodes.end(), std::size_t{0});
-        diff.changedConnectors.resize(next.connectors.size());
-        std::iota(diff.changedConnectors.begin(), diff.changedConnectors.end(), std::size_t{0});
-        diff.stackingChanged = true;
-        diff.connectorOrderChanged = true;
-    }
-    applySelection(next, diff);
-    applyHandleDisplays(next, diff);
-    // A new stacking order holds for the layers' pictures too: every item
-    // drawn live goes back into them first.
-    if (diff.stackingChanged || diff.connectorOrderChanged) layers_->settleLiveItems();
-    layers_->allowLive(diff.changedNodes.size() + diff.changedConnectors.size() <= kMostLiveChanges);
-    // The scene's index takes items out and back one by one as they change,
-    // which costs with every item there is; many changes at once rebuild it
-    // once afterwards instead.
-    const bool reindex = !layers_->liveAllowed() && graphicsScene_->itemIndexMethod() == QGraphicsScene::BspTreeIndex;
-    if (reindex) graphicsScene_->setItemIndexMethod(QGraphicsScene::NoIndex);
-
-    for (const auto& key : diff.removedNodeKeys) {
-        const auto it = nodeItems_.find(key);
-        if (it == nodeItems_.end()) continue;
-        layers_->dropItem(it->second);
-        delete it->second;
-        nodeItems_.erase(it);
-    }
-    for (const auto& id : diff.removedConnectorIds) {
-        const auto it = connectorItems_.find(id);
-        if (it == connectorItems_.end()) continue;
-        layers_->dropItem(it->second);
-        delete it->second;
-        connectorItems_.erase(it);
-    }
-
-    for (const std::size_t index : diff.changedNodes) {
-        const CanvasNodeEntry& entry = next.nodes[index];
-        const NodeEntryKey key = nodeEntryKey(entry);
-        auto it = nodeItems_.find(key);
-        const bool created = it == nodeItems_.end();
-        if (created) {
-            CanvasItem* item = nullptr;
-            if (kindOf(entry) == NodeEntryKind::GroupFrame) {
-                item = new GroupFrameItem(entry.id);
-            } else if (kindOf(entry) == NodeEntryKind::FreeEndpoint) {
-                item = new AnchorItem(entry.id);
-            } else {
-                item = new NodeItem(entry.id);
-            }
-            graphicsScene_->addItem(item);
-            it = nodeItems_.emplace(key, item).first;
-        }
-        CanvasItem* item = it->second;
-        layers_->beginChange(item, created);
-        if (kindOf(entry) == NodeEntryKind::GroupFrame) {
-            item->setDisplayList(groupFrameDisplayList(entry, theme));
-        } else if (kindOf(entry) == NodeEntryKind::FreeEndpoint) {
-            item->setDisplayList(anchorDisplayList(entry));
-        } else {
-            DisplayList list = nodeDisplayList(entry, theme);
-            const auto* data = std::get_if<DiagramNodeEntryData>(&entry.data);
-            if (entry.selected) {
-                addNodeSelectionControls(list, entry.width, entry.height);
-                if (data) addCornerRadiusControls(list, data->nodeType, entry.width, entry.height, data->cornerRadius);
-            }
-            if (const auto handles = drawnHandles_.find(entry.id); handles != drawnHandles_.end()) {
-                addConnectionHandles(list, entry.width, entry.height, handles->second, appChromeColors(session_->appTheme()));
-            }
-            item->setDisplayList(std::move(list));
-            static_cast<NodeItem*>(item)->setHitBox(QRectF(0, 0, entry.width, entry.height));
-            item->setToolTip(data && data->description ? QString::fromStdString(*data->description) : QString());
-        }
-        layers_->endChange(item);
-    }
-
-    // Connector ends by id, the first entry with an id winning. Entries keep
-    // their places when the scene is updated in place.
-    if (!update) {
-        endIndex_.clear();
-        endIndex_.reserve(next.nodes.size());
-        for (std::size_t i = 0; i < next.nodes.size(); ++i) endIndex_.emplace(next.nodes[i].id, i);
-    }
-    const auto endEntry = [this, &next](const std::string& id) -> const CanvasNodeEntry* {
-        const auto it = endIndex_.find(id);
-        return it == endIndex_.end() ? nullptr : &next.nodes[it->second];
-    };
-    for (const std::size_t index : diff.changedConnectors) {
-        const ConnectorEntry& entry = next.connectors[index];
-        auto it = connectorItems_.find(entry.id);
-        const bool created = it == connectorItems_.end();
-        if (created) {
-            auto* item = new ConnectorItem(entry.id);
-            graphicsScene_->addItem(item);
-            it = connectorItems_.emplace(entry.id, item).first;
-        }
-        drawConnector(*it->second, created, entry, endEntry(entry.source), endEntry(entry.target));
-    }
-    syncConnectorControls(next);
-
-    // Stacking: frames beneath everything, connectors beneath nodes, a child
-    // above its parent, and otherwise the scene's own order.
-    if (diff.stackingChanged) {
-        const auto depths = parentDepths(next);
-        for (std::size_t i = 0; i < next.nodes.size(); ++i) {
-            const CanvasNodeEntry& entry = next.nodes[i];
-            const auto it = nodeItems_.find(nodeEntryKey(entry));
-            if (it == nodeItems_.end()) continue;
-            double z = static_cast<double>(i) * kStackStep;
-            if (kindOf(entry) == NodeEntryKind::GroupFrame) {
-                z += kFrameLayer;
-            } else {
-                const auto depth = depths.find(entry.id);
-                z += kNodeLayer + (depth == depths.end() ? 0 : depth->second) + (entry.selected ? kSelectedRaise : 0);
-            }
-            if (it->second->zValue() != z) {
-                it->second->setZValue(z);
-                layers_->invalidateSceneRect(it->second->sceneBoundingRect(), layerOf(it->second));
-            }
-        }
-    }
-    if (diff.connectorOrderChanged) {
-        for (std::size_t i = 0; i < next.connectors.size(); ++i) {
-            const auto it = connectorItems_.find(next.connectors[i].id);
-            const double z = kConnectorLayer + static_cast<double>(i) * kStackStep;
-            if (it != connectorItems_.end() && it->second->zValue() != z) {
-                it->second->setZValue(z);
-                layers_->invalidateSceneRect(it->second->sceneBoundingRect(), layerOf(it->second));
-            }
-        }
-    }
-
-    if (reindex) graphicsScene_->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
-    const bool nodesChanged = !built_ || !diff.changedNodes.empty() || !diff.removedNodeKeys.empty();
-    if (!update) scene_ = std::move(rebuilt);
-    sceneSource_ = document;
-    built_ = true;
-
-    if (nodesChanged) {
-        contentBounds_ = QRectF();
-        std::vector<CanvasMiniMap::Box> boxes;
-        boxes.reserve(scene_.nodes.size());
-        // Most nodes share a few fills; each is read once.
-        std::unordered_map<std::string_view, QColor> colors;
-        const QColor frameColor = QColor::fromString(QLatin1String(kMiniMapFrameColor));
-        for (const auto& entry : scene_.nodes) {
-            const QRectF box = entryBox(entry);
-            if (!finite(box)) continue;
-            contentBounds_ = contentBounds_.isNull() ? box : contentBounds_.united(box);
-            QColor color = frameColor;
-            if (const auto* data = std::get_if<DiagramNodeEntryData>(&entry.data)) {
-                auto found = colors.find(data->style.fill);
-                if (found == colors.end()) {
-                    found =
-                        colors.emplace(data->style.fill, canvasColor(data->style.fill, themePalette(theme).nodeFill))
-                            .first;
-                }
-                color = found->second;
-            }
-            boxes.push_back({box, color});
-        }
-        miniMap_->setBoxes(std::move(boxes), contentBounds_);
-    }
+    SceneSync::Outcome outcome = sync_->sync(document, session_->appTheme(), session_->selection(), *layers_);
+    if (outcome.nodesChanged) miniMap_->setBoxes(std::move(outcome.miniMapBoxes), sync_->contentBounds());
     emptyMessage_->setVisible(document.nodes.empty() && document.edges.empty());
-
-    stamp_.stamp = RenderStamp{document.id, document.revision, theme, background_};
-    stamp_.pinned = pinned();
-    ++stamp_.displayGeneration;
-    if (nodesChanged) updateSceneRect();
-    if (backgroundChanged) layers_->invalidate();
+    if (outcome.nodesChanged) updateSceneRect();
+    if (outcome.backgroundChanged) layers_->invalidate();
     layers_->settleLater();
     Q_EMIT renderStampChanged();
     settleFirstFit(false);
 }
 
-void CanvasView::applySelection(CanvasScene& scene, SceneDiff& diff) {
-    const QColor accent = appChromeColors(session_->appTheme()).accent;
-    const bool recolour = accent != selectionAccent_;
-    selectionAccent_ = accent;
-    const bool anySelected = !session_->selection().nodeIds().empty() || !session_->selection().edgeIds().empty();
-    if (!anySelected && !sceneHasSelection_) return;
-    const std::unordered_set<std::string_view> nodes(session_->selection().nodeIds().begin(), session_->selection().nodeIds().end());
-    const std::unordered_set<std::string_view> edges(session_->selection().edgeIds().begin(), session_->selection().edgeIds().end());
-    std::vector<bool> changedNode(scene.nodes.size(), false);
-    for (const std::size_t index : diff.changedNodes) changedNode[index] = true;
-    std::vector<bool> changedConnector(scene.connectors.size(), false);
-    for (const std::size_t index : diff.changedConnectors) changedConnector[index] = true;
-    for (std::size_t i = 0; i < scene.nodes.size(); ++i) {
-        CanvasNodeEntry& entry = scene.nodes[i];
-        const bool want = kindOf(entry) == NodeEntryKind::DiagramNode && nodes.contains(entry.id);
-        if (entry.selected == want && !(want && recolour)) continue;
-        entry.selected = want;
-        if (!changedNode[i]) diff.changedNodes.push_back(i);
-    }
-    for (std::size_t i = 0; i < scene.connectors.size(); ++i) {
-        ConnectorEntry& entry = scene.connectors[i];
-        const bool want = edges.contains(entry.id);
-        if (entry.selected == want && !(want && recolour)) continue;
-        entry.selected = want;
-        if (!changedConnector[i]) diff.changedConnectors.push_back(i);
-    }
-    sceneHasSelection_ = anySelected;
-    // A selected node is stacked above the others: a new set of selected
-    // nodes restacks.
-    std::vector<std::string> stacked = session_->selection().nodeIds();
-    std::sort(stacked.begin(), stacked.end());
-    if (stacked != stackedSelection_) {
-        diff.stackingChanged = true;
-        stackedSelection_ = std::move(stacked);
-    }
-}
 
 void CanvasView::setSelection(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds) {
     std::erase_if(nodeIds, [](const std::string& id) { return isInternalId(id); });
@@ -471,59 +213,29 @@ void CanvasView::onSelectionChanged() {
     Q_EMIT selectionChanged();
 }
 
-RenderSnapshot CanvasView::renderSnapshot() const {
-    return readRenderSnapshot(toText(stamp_.stamp), drawnNodeIds(), drawnConnectorPaths());
-}
+RenderSnapshot CanvasView::renderSnapshot() const { return sync_->renderSnapshot(); }
 
-std::vector<const CanvasItem*> CanvasView::itemsInDrawingOrder() const {
-    std::vector<const CanvasItem*> items;
-    items.reserve(nodeItems_.size() + connectorItems_.size());
-    for (const auto& [key, item] : nodeItems_) items.push_back(item);
-    for (const auto& [id, item] : connectorItems_) {
-        if (item->drawn()) items.push_back(item);
-    }
-    std::sort(items.begin(), items.end(),
-              [](const CanvasItem* a, const CanvasItem* b) { return a->zValue() < b->zValue(); });
-    return items;
-}
+std::vector<const CanvasItem*> CanvasView::itemsInDrawingOrder() const { return sync_->itemsInDrawingOrder(); }
 
-std::vector<std::string> CanvasView::drawnNodeIds() const {
-    std::vector<std::string> ids;
-    for (const CanvasItem* item : itemsInDrawingOrder()) {
-        if (item->type() != kConnectorItemType) ids.push_back(item->id());
-    }
-    return ids;
-}
+std::vector<std::string> CanvasView::drawnNodeIds() const { return sync_->drawnNodeIds(); }
 
 std::vector<std::pair<std::string, std::optional<std::string>>> CanvasView::drawnConnectorPaths() const {
-    std::vector<std::pair<std::string, std::optional<std::string>>> paths;
-    for (const CanvasItem* item : itemsInDrawingOrder()) {
-        if (item->type() != kConnectorItemType) continue;
-        const auto* connector = static_cast<const ConnectorItem*>(item);
-        paths.emplace_back(connector->id(), connector->pathText());
-    }
-    return paths;
+    return sync_->drawnConnectorPaths();
 }
 
 const NodeItem* CanvasView::nodeItem(const std::string& id) const {
-    const auto it = nodeItems_.find(NodeEntryKey{NodeEntryKind::DiagramNode, id});
-    return it == nodeItems_.end() ? nullptr : static_cast<const NodeItem*>(it->second);
+    return static_cast<const NodeItem*>(sync_->nodeItem(NodeEntryKind::DiagramNode, id));
 }
 
 const GroupFrameItem* CanvasView::groupFrameItem(const std::string& id) const {
-    const auto it = nodeItems_.find(NodeEntryKey{NodeEntryKind::GroupFrame, id});
-    return it == nodeItems_.end() ? nullptr : static_cast<const GroupFrameItem*>(it->second);
+    return static_cast<const GroupFrameItem*>(sync_->nodeItem(NodeEntryKind::GroupFrame, id));
 }
 
 const AnchorItem* CanvasView::anchorItem(const std::string& id) const {
-    const auto it = nodeItems_.find(NodeEntryKey{NodeEntryKind::FreeEndpoint, id});
-    return it == nodeItems_.end() ? nullptr : static_cast<const AnchorItem*>(it->second);
+    return static_cast<const AnchorItem*>(sync_->nodeItem(NodeEntryKind::FreeEndpoint, id));
 }
 
-const ConnectorItem* CanvasView::connectorItem(const std::string& id) const {
-    const auto it = connectorItems_.find(id);
-    return it == connectorItems_.end() ? nullptr : it->second;
-}
+const ConnectorItem* CanvasView::connectorItem(const std::string& id) const { return sync_->connectorItem(id); }
 
 // --- View -------------------------------------------------------------------
 
@@ -635,6 +347,12 @@ bool CanvasView::emptyMessageVisible() const { return emptyMessage_->isVisibleTo
 
 void CanvasView::paintEvent(QPaintEvent* event) { layers_->paint(event); }
 
+void CanvasView::decorateNode(DisplayList& list, const CanvasNodeEntry& entry) {
+    if (const auto handles = drawnHandles_.find(entry.id); handles != drawnHandles_.end()) {
+        addConnectionHandles(list, entry.width, entry.height, handles->second, appChromeColors(session_->appTheme()));
+    }
+}
+
 void CanvasView::paintRubberBand(QPainter& painter, double ratio) {
     if (!rubberBand_) return;
     // The band is an editing control: drawn on the screen only.
@@ -650,9 +368,9 @@ void CanvasView::paintRubberBand(QPainter& painter, double ratio) {
 void CanvasView::paintBackdrop(QPainter& painter, const QRect& rect) {
     const AppChromeColors& chrome = appChromeColors(session_->appTheme());
     QColor base = chrome.workspace;
-    if (background_) {
+    if (sync_->background()) {
         // An unreadable custom colour fills nothing: the workspace shows.
-        if (auto color = readCanvasColor(*background_)) {
+        if (auto color = readCanvasColor(*sync_->background())) {
             painter.fillRect(rect, base);
             base = *color;
         }
@@ -662,7 +380,7 @@ void CanvasView::paintBackdrop(QPainter& painter, const QRect& rect) {
     const double spacing = kGridDotSpacing * zoom_;
     // Below a few pixels apart the dots would only grey the canvas.
     if (spacing < 4) return;
-    const QColor dot = canvasColor(themePalette(theme_).grid, "#94a3b8");
+    const QColor dot = canvasColor(themePalette(sync_->theme()).grid, "#94a3b8");
     const int tile = std::max(4, static_cast<int>(std::lround(spacing)));
     QImage image(tile, tile, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -1062,14 +780,14 @@ void CanvasView::openLabelEditor(const std::string& nodeId) {
 }
 
 void CanvasView::styleLabelEditor() {
-    const auto found = endIndex_.find(labelEditorNode_);
-    if (!labelEditor_ || found == endIndex_.end() || found->second >= scene_.nodes.size()) return;
-    const auto* data = std::get_if<DiagramNodeEntryData>(&scene_.nodes[found->second].data);
+    const CanvasNodeEntry* entry = labelEditor_ ? indexedScene().entry(labelEditorNode_) : nullptr;
+    if (!entry) return;
+    const auto* data = std::get_if<DiagramNodeEntryData>(&entry->data);
     if (!data) return;
     // The node's own text over its fill, ringed in the accent colour.
-    QColor fill = canvasColor(data->style.fill, themePalette(theme_).nodeFill);
+    QColor fill = canvasColor(data->style.fill, themePalette(sync_->theme()).nodeFill);
     fill.setAlphaF(0.92F);
-    const QColor text = canvasColor(data->style.textColor, themePalette(theme_).text);
+    const QColor text = canvasColor(data->style.textColor, themePalette(sync_->theme()).text);
     const QColor accent = appChromeColors(session_->appTheme()).accent;
     labelEditor_->setStyleSheet(
         QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 4px;"
@@ -1082,9 +800,9 @@ void CanvasView::styleLabelEditor() {
 
 void CanvasView::placeLabelEditor() {
     if (!labelEditor_) return;
-    const auto found = endIndex_.find(labelEditorNode_);
-    if (found == endIndex_.end() || found->second >= scene_.nodes.size()) return;
-    const CanvasNodeEntry& entry = scene_.nodes[found->second];
+    const CanvasNodeEntry* found = indexedScene().entry(labelEditorNode_);
+    if (!found) return;
+    const CanvasNodeEntry& entry = *found;
     const QRectF box = entryBox(entry);
     if (!finite(box)) return;
     // The node's text size, at the view's zoom.

@@ -22,6 +22,7 @@
 #include "canvas/model/RenderStamp.h"
 #include "canvas/view/CanvasCapture.h"
 #include "canvas/view/CanvasItems.h"
+#include "canvas/view/SceneSync.h"
 #include "canvas/tools/CanvasTool.h"
 #include "canvas/gestures/ConnectionHandles.h"
 #include "canvas/gestures/ConnectorEditControls.h"
@@ -68,7 +69,10 @@ inline constexpr double kGridDotSpacing = 20;
 inline constexpr double kGridDotSize = 1.2;
 inline constexpr int kFitAnimationMs = 250;
 
-class CanvasView : public QGraphicsView, public CanvasCapture, private ToolContext {
+class CanvasView : public QGraphicsView,
+                   public CanvasCapture,
+                   private ToolContext,
+                   private SceneSync::Decorator {
     Q_OBJECT
 
 public:
@@ -89,17 +93,17 @@ public:
                      std::optional<Background> backgroundOverride = std::nullopt) override;
     // Back to the store's document.
     void unpin() override;
-    bool pinned() const { return pinned_.has_value(); }
+    bool pinned() const { return sync_->pinned().has_value(); }
 
     // The document drawn now.
     const Document& shownDocument() const override;
     // The scene drawn now.
-    const CanvasScene& shownScene() const override { return scene_; }
-    ResolvedTheme shownTheme() const { return theme_; }
+    const CanvasScene& shownScene() const override { return sync_->scene(); }
+    ResolvedTheme shownTheme() const { return sync_->theme(); }
     // The background colour drawn, or nothing for transparent.
-    const std::optional<std::string>& shownBackground() const { return background_; }
+    const std::optional<std::string>& shownBackground() const { return sync_->background(); }
 
-    const CanvasRenderStamp& renderStamp() const { return stamp_; }
+    const CanvasRenderStamp& renderStamp() const { return sync_->stamp(); }
     // Ids of the drawn node entries in drawing order and the drawn
     // connectors' path texts, with the stamp.
     RenderSnapshot renderSnapshot() const override;
@@ -130,7 +134,7 @@ public:
     // The canvas box the viewport shows.
     QRectF visibleCanvasRect() const;
     // Box around all drawn entries.
-    QRectF contentBounds() const { return contentBounds_; }
+    QRectF contentBounds() const { return sync_->contentBounds(); }
 
     bool emptyMessageVisible() const;
 
@@ -225,11 +229,8 @@ private:
     bool onEmptyCanvas(QPoint viewportPoint) const;
     // The node or connector item under a viewport point, topmost first.
     CanvasItem* pickItem(QPoint viewportPoint) const;
-    IndexedScene indexedScene() const { return {scene_, endIndex_}; }
+    IndexedScene indexedScene() const { return sync_->indexedScene(); }
     static Point toPoint(QPointF point) { return {point.x(), point.y()}; }
-    // Sets the scene entries' selected flags from the selection, and adds
-    // the entries whose flag changed to `diff`.
-    void applySelection(CanvasScene& scene, SceneDiff& diff);
     // What the view does when the session's selection, connect mode or app
     // theme changed.
     void onSelectionChanged();
@@ -249,7 +250,7 @@ private:
     // Draws a connector entry into its item: with the working bends or end
     // an edit is drawing, the halo when selected, and its controls.
     void drawConnector(ConnectorItem& item, bool created, const ConnectorEntry& entry, const CanvasNodeEntry* source,
-                       const CanvasNodeEntry* target);
+                       const CanvasNodeEntry* target) override;
     // Draws a connector again from the scene and the working state.
     void redrawConnector(const std::string& edgeId) override;
     // Shows, updates or drops the controls of a drawn connector.
@@ -259,7 +260,7 @@ private:
     // After the connectors of `scene` are drawn: drops the controls of
     // connectors no longer drawn or selected, and shows those of selected
     // ones that lack them (a selection shrunk back to few connectors).
-    void syncConnectorControls(const CanvasScene& scene);
+    void connectorsDrawn(const IndexedScene& scene) override;
     // The control of a selected connector under a canvas point, topmost first.
     std::optional<std::pair<std::string, ConnectorControl>> connectorControlAt(QPointF scenePoint) const;
     // A press on a control starts its gesture; false when there is none.
@@ -291,7 +292,9 @@ private:
     std::unordered_map<std::string, HandleDisplay> wantedHandles() const;
     // Marks the node entries whose handles look different from what their
     // items draw, and sets their `endpointDropHandle`.
-    void applyHandleDisplays(CanvasScene& scene, SceneDiff& diff);
+    void markScene(CanvasScene& scene, SceneDiff& diff) override;
+    // The handles a node's item draws.
+    void decorateNode(DisplayList& list, const CanvasNodeEntry& entry) override;
     // Redraws the nodes whose handles changed, if any.
     void refreshHandles();
     // The shown handle under a canvas point: those of the hovered and the
@@ -314,7 +317,7 @@ private:
     // What the tools read and draw through.
     ToolContext& toolContext() { return *this; }
     const Document& storedDocument() const override;
-    const CanvasScene& scene() const override { return scene_; }
+    const CanvasScene& scene() const override { return sync_->scene(); }
     const CanvasNodeEntry* diagramEntry(const std::string& id) const override;
     GestureOverlay& overlay() override { return overlay_; }
     void redrawNodes() override { rebuild(); }
@@ -334,23 +337,7 @@ private:
     std::array<Observers::Id, 3> sessionObservers_{};
     QGraphicsScene* graphicsScene_ = nullptr;
 
-    struct Pin {
-        Document document;
-        std::optional<Theme> themeOverride;
-        std::optional<Background> backgroundOverride;
-    };
-    std::optional<Pin> pinned_;
-
-    CanvasScene scene_;
-    // The document scene_ was built from.
-    std::optional<Document> sceneSource_;
-    std::unordered_map<std::string, std::size_t> endIndex_;  // scene_.nodes index by id
-    ResolvedTheme theme_ = ResolvedTheme::Light;
-    std::optional<std::string> background_;
-    bool built_ = false;
-    NodeItemMap nodeItems_;
-    std::unordered_map<std::string, ConnectorItem*> connectorItems_;
-    CanvasRenderStamp stamp_;
+    std::unique_ptr<SceneSync> sync_;
 
     double zoom_ = 1;
     QPointF centre_;
@@ -362,11 +349,7 @@ private:
     QVariantAnimation* fitAnimation_ = nullptr;
 
     LayerCache* layers_ = nullptr;
-    QRectF contentBounds_;
 
-    bool sceneHasSelection_ = false;
-    QColor selectionAccent_;
-    std::vector<std::string> stackedSelection_;  // the selected nodes the stacking was made for, sorted
     // The gesture under way, and what the gestures draw until their
     // batches land.
     std::unique_ptr<CanvasTool> tool_;

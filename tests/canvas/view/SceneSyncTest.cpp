@@ -1,4 +1,4 @@
-#include "canvas/view/CanvasView.h"
+#include "canvas/view/SceneSync.h"
 
 #include <gtest/gtest.h>
 
