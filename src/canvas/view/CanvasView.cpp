@@ -26,6 +26,7 @@
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/ConnectModeChip.h"
 #include "canvas/view/LayerCache.h"
+#include "canvas/tools/LabelEditor.h"
 #include "canvas/view/SceneSync.h"
 #include "canvas/tools/ConnectorEditTool.h"
 #include "canvas/tools/CornerRadiusTool.h"
@@ -51,9 +52,6 @@ constexpr double kViewLimit = 3e8;
 constexpr double kDoubleClickZoom = 2;
 // A press that moves less than this many pixels is a click.
 constexpr int kClickSlop = 3;
-// The label editor: at most this share of the node's width, and this wide.
-constexpr double kLabelEditorShare = 0.82;
-constexpr double kLabelEditorMaxWidth = 240;
 
 bool finite(const QRectF& rect) {
     return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
@@ -107,6 +105,16 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession* session, QWidget* pa
     hooks.gestureMoving = [this] { return tool_ && tool_->movesItemsEveryStep(); };
     layers_ = new LayerCache(*this, sync_->nodeItems(), std::move(hooks));
 
+    LabelEditor::Host editorHost;
+    editorHost.entry = [this](const std::string& id) { return indexedScene().entry(id); };
+    editorHost.mapFromScene = [this](QPointF point) { return QPointF(mapFromScene(point)); };
+    editorHost.zoom = [this] { return zoom_; };
+    editorHost.theme = [this] { return sync_->theme(); };
+    editorHost.appTheme = [this] { return session_->appTheme(); };
+    editorHost.refocus = [this] { setFocus(Qt::OtherFocusReason); };
+    labelEditor_ = new LabelEditor(*viewport(), store_, std::move(editorHost), this);
+    connect(labelEditor_, &LabelEditor::editFailed, this, &CanvasView::editFailed);
+
     miniMap_ = new CanvasMiniMap(this);
     zoomControls_ = new CanvasZoomControls(this);
     emptyMessage_ = new EmptyCanvasMessage(this);
@@ -139,7 +147,7 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession* session, QWidget* pa
         lastChangeByAgent_ = change.byAgent;
         if (!pinned()) rebuild();
         lastChangeByAgent_ = false;
-        if (labelEditor_) followLabel();
+        if (labelEditor_->editor()) labelEditor_->follow();
     });
     rebuild();
     applyView();
@@ -322,7 +330,7 @@ void CanvasView::applyView() {
     centerOn(centre_);
     viewport()->update();
     miniMap_->setVisibleRect(visibleCanvasRect());
-    placeLabelEditor();
+    labelEditor_->place();
     Q_EMIT viewChanged();
 }
 
@@ -436,7 +444,7 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     const QPointF scenePoint = mapToScene(point);
     const bool toggle = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-    if (labelEditor_) closeLabelEditor(true);
+    if (labelEditor_->editor()) labelEditor_->close(true);
     if (session_->connectMode()) {
         connectClick(point);
         return;
@@ -662,7 +670,7 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
         CanvasItem* item = pickItem(event->position().toPoint());
         if (item && item->type() == kNodeItemType && !isInternalId(item->id()) && !resizeControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint)) &&
             !radiusControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint)) && !shownHandleAt(event->position().toPoint())) {
-            openLabelEditor(item->id());
+            labelEditor_->open(item->id(), shownDocument());
             event->accept();
             return;
         }
@@ -719,6 +727,10 @@ void CanvasView::settleFirstFit(bool atShow) {
 
 const Document& CanvasView::storedDocument() const { return store_.document(); }
 
+QPlainTextEdit* CanvasView::labelEditor() const { return labelEditor_->editor(); }
+
+const std::string& CanvasView::labelEditorNodeId() const { return labelEditor_->nodeId(); }
+
 const CanvasNodeEntry* CanvasView::diagramEntry(const std::string& id) const {
     const CanvasNodeEntry* entry = indexedScene().entry(id);
     return entry && kindOf(*entry) == NodeEntryKind::DiagramNode && entry->id == id ? entry : nullptr;
@@ -740,166 +752,6 @@ void CanvasView::setPointerShape(std::optional<Qt::CursorShape> shape) {
     } else {
         viewport()->unsetCursor();
     }
-}
-
-// --- The in-place label editor ---------------------------------------------
-
-namespace {
-
-const DiagramNode* findNode(const Document& document, const std::string& id) {
-    for (const auto& node : document.nodes) {
-        if (node->id == id) return node.get();
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-void CanvasView::openLabelEditor(const std::string& nodeId) {
-    if (labelEditor_) closeLabelEditor(true);
-    const DiagramNode* node = findNode(shownDocument(), nodeId);
-    if (!node) return;
-    // A label just committed but not yet stored is the one to go on from.
-    const auto pending = pendingLabels_.find(nodeId);
-    labelEditorBase_ = pending != pendingLabels_.end() ? pending->second : node->label;
-    labelEditorNode_ = nodeId;
-    labelEditor_ = new QPlainTextEdit(viewport());
-    labelEditor_->setAccessibleName(QStringLiteral("Node label"));
-    labelEditor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    labelEditor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    labelEditor_->setTabChangesFocus(true);
-    labelEditor_->setFrameShape(QFrame::NoFrame);
-    labelEditor_->document()->setDocumentMargin(0);
-    styleLabelEditor();
-    labelEditor_->setPlainText(QString::fromStdString(labelEditorBase_));
-    labelEditor_->selectAll();
-    labelEditor_->installEventFilter(this);
-    placeLabelEditor();
-    labelEditor_->show();
-    labelEditor_->setFocus(Qt::MouseFocusReason);
-}
-
-void CanvasView::styleLabelEditor() {
-    const CanvasNodeEntry* entry = labelEditor_ ? indexedScene().entry(labelEditorNode_) : nullptr;
-    if (!entry) return;
-    const auto* data = std::get_if<DiagramNodeEntryData>(&entry->data);
-    if (!data) return;
-    // The node's own text over its fill, ringed in the accent colour.
-    QColor fill = canvasColor(data->style.fill, themePalette(sync_->theme()).nodeFill);
-    fill.setAlphaF(0.92F);
-    const QColor text = canvasColor(data->style.textColor, themePalette(sync_->theme()).text);
-    const QColor accent = appChromeColors(session_->appTheme()).accent;
-    labelEditor_->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 4px;"
-                       " padding: 3px 6px; }")
-            .arg(fill.name(QColor::HexArgb), text.name(), accent.name()));
-    QTextOption option = labelEditor_->document()->defaultTextOption();
-    option.setAlignment(Qt::AlignHCenter);
-    labelEditor_->document()->setDefaultTextOption(option);
-}
-
-void CanvasView::placeLabelEditor() {
-    if (!labelEditor_) return;
-    const CanvasNodeEntry* found = indexedScene().entry(labelEditorNode_);
-    if (!found) return;
-    const CanvasNodeEntry& entry = *found;
-    const QRectF box = entryBox(entry);
-    if (!finite(box)) return;
-    // The node's text size, at the view's zoom.
-    if (const auto* data = std::get_if<DiagramNodeEntryData>(&entry.data)) {
-        const double size = data->style.fontSize.value_or(kNodeDefaultFontSize);
-        const QFont font =
-            canvasFont((std::isfinite(size) && size > 0 ? size : kNodeDefaultFontSize) * zoom_, kNodeLabelWeight);
-        if (labelEditor_->font() != font) labelEditor_->setFont(font);
-    }
-    const double width = std::min(box.width() * kLabelEditorShare, kLabelEditorMaxWidth) * zoom_;
-    const int lines = std::max(1, labelEditor_->document()->blockCount());
-    // Every line shows: padding 3 above and below, the 1-unit outline and
-    // a little room for the cursor.
-    const double height = labelEditor_->fontMetrics().lineSpacing() * lines + 2 * 3 + 2 + 4;
-    const QPointF centre = mapFromScene(box.center());
-    labelEditor_->setGeometry(QRectF(centre.x() - width / 2, centre.y() - height / 2, width, height).toRect());
-}
-
-void CanvasView::followLabel() {
-    const DiagramNode* node = findNode(store_.document(), labelEditorNode_);
-    if (!node) {
-        // Its node was deleted meanwhile: there is nothing left to label.
-        closeLabelEditor(false);
-        return;
-    }
-    // The echo of the editor's own commit, or no change to the label.
-    if (node->label == labelEditorBase_ || pendingLabels_.contains(labelEditorNode_)) {
-        placeLabelEditor();
-        return;
-    }
-    // Changed from outside: followed while the person has not typed; once
-    // they have, their text wins.
-    if (labelEditor_->toPlainText().toStdString() == labelEditorBase_) {
-        labelEditor_->setPlainText(QString::fromStdString(node->label));
-        labelEditor_->selectAll();
-        labelEditorBase_ = node->label;
-    }
-    placeLabelEditor();
-}
-
-void CanvasView::closeLabelEditor(bool keep) {
-    if (!labelEditor_) return;
-    QPlainTextEdit* editor = std::exchange(labelEditor_, nullptr);
-    const std::string nodeId = std::exchange(labelEditorNode_, std::string());
-    const std::string text = editor->toPlainText().toStdString();
-    const std::string base = std::exchange(labelEditorBase_, std::string());
-    editor->removeEventFilter(this);
-    editor->hide();
-    // Enter or Escape hand the keyboard back to the canvas; focus taken
-    // elsewhere stays there.
-    if (editor->hasFocus()) setFocus(Qt::OtherFocusReason);
-    editor->deleteLater();
-    if (!keep || text == base) return;
-    const DiagramNode* node = findNode(store_.document(), nodeId);
-    if (!node || node->label == text) return;
-    op::UpdateNode update{nodeId, {}};
-    update.patch.label = text;
-    std::vector<Operation> operations;
-    operations.emplace_back(std::move(update));
-    pendingLabels_[nodeId] = text;
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, nodeId, text] {
-        watcher->deleteLater();
-        const auto pending = pendingLabels_.find(nodeId);
-        if (pending != pendingLabels_.end() && pending->second == text) pendingLabels_.erase(pending);
-        if (const auto failure = failureOf(watcher->future())) Q_EMIT editFailed(*failure);
-    });
-    watcher->setFuture(store_.commit(std::move(operations)));
-}
-
-bool CanvasView::eventFilter(QObject* watched, QEvent* event) {
-    if (!labelEditor_ || watched != labelEditor_) return QGraphicsView::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape) {
-            closeLabelEditor(false);
-            return true;
-        }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            // Shift+Enter breaks the line; Enter alone commits.
-            if (key->modifiers() & Qt::ShiftModifier) {
-                labelEditor_->insertPlainText(QStringLiteral("\n"));
-                placeLabelEditor();
-            } else {
-                closeLabelEditor(true);
-            }
-            return true;
-        }
-    } else if (event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // A menu or another window taking focus for a moment is not leaving.
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) closeLabelEditor(true);
-    } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-        // Presses inside the field stay there.
-        event->accept();
-    }
-    return QGraphicsView::eventFilter(watched, event);
 }
 
 }  // namespace quillory

@@ -57,6 +57,7 @@ struct ConnectorDrawing;
 class ConnectorItem;
 class EmptyCanvasMessage;
 class GroupFrameItem;
+class LabelEditor;
 class LayerCache;
 class NodeItem;
 
@@ -150,9 +151,9 @@ public:
     const std::optional<QRectF>& rubberBand() const { return rubberBand_; }
     CanvasMiniMap* miniMap() const { return miniMap_; }
     // The open in-place label editor, or null.
-    QPlainTextEdit* labelEditor() const { return labelEditor_; }
+    QPlainTextEdit* labelEditor() const;
     // The node whose label the open editor edits; empty when closed.
-    const std::string& labelEditorNodeId() const { return labelEditorNode_; }
+    const std::string& labelEditorNodeId() const;
     CanvasZoomControls* zoomControls() const { return zoomControls_; }
     // The editing controls a selected connector shows; null when it shows none.
     const ConnectorControlsItem* connectorControlsItem(const std::string& edgeId) const;
@@ -273,17 +274,6 @@ private:
     // Forgets what finished edits drew, and draws those connectors as the
     // scene has them.
     void clearConnectorWorkingState();
-    void openLabelEditor(const std::string& nodeId);
-    // Ends the label editor, committing its text when `keep` and it differs
-    // from the stored label.
-    void closeLabelEditor(bool keep);
-    void placeLabelEditor();
-    // The editor in the node's text font, colour and fill.
-    void styleLabelEditor();
-    // After a document change: the editor follows its label changed from
-    // outside until the person has typed, and closes when its node is gone.
-    void followLabel();
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Connection handles, handle drags and connect mode (CanvasConnecting.cpp).
     // The pointer state the handles follow, as it is now.
@@ -364,13 +354,7 @@ private:
     double tooltipShown_ = 0;
     QVariantAnimation* tooltipFade_ = nullptr;
     std::unordered_map<std::string, ConnectorControlsItem*> controlItems_;
-    // The in-place label editor: the widget, its node and the label it was
-    // opened on (or last followed).
-    QPlainTextEdit* labelEditor_ = nullptr;
-    std::string labelEditorNode_;
-    std::string labelEditorBase_;
-    // Labels committed by the editor whose batch has not landed yet, by node.
-    std::unordered_map<std::string, std::string> pendingLabels_;
+    LabelEditor* labelEditor_ = nullptr;
     std::optional<QRectF> rubberBand_;
     std::optional<QPoint> clickFrom_;
 

@@ -1,4 +1,4 @@
-#include "canvas/view/CanvasView.h"
+#include "canvas/tools/LabelEditor.h"
 
 #include <gtest/gtest.h>
 
