@@ -2,16 +2,15 @@
 
 #include <unordered_set>
 
-#include <QFutureWatcher>
 
 #include "canvas/view/CanvasMiniMap.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/LayerCache.h"
+#include "canvas/tools/ConnectTool.h"
 #include "canvas/tools/HandleDragTool.h"
 #include "canvas/view/ConnectModeChip.h"
 #include "canvas/paint/ConnectionHandleDrawing.h"
-#include "store/FutureWatch.h"
 
 namespace quillory {
 
@@ -21,8 +20,6 @@ namespace {
 constexpr double kHandlePreviewLayer = 1e6;
 // The connect-mode chip's box lies this far below the canvas's top.
 constexpr int kConnectChipTop = 14;
-
-QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 }  // namespace
 
@@ -223,8 +220,7 @@ void CanvasView::setConnectMode(bool on) { session_->setConnectMode(on); }
 
 void CanvasView::onConnectModeChanged() {
     const bool on = session_->connectMode();
-    ++connectGeneration_;
-    connectSource_.reset();
+    connect_->modeChanged(on);
     if (handleDrag()) {
         tool_.reset();
         showConnectionPreview(std::nullopt, false);
@@ -239,7 +235,7 @@ void CanvasView::onConnectModeChanged() {
     } else {
         viewport()->unsetCursor();
     }
-    connectChip_->setText(qText(connectModeHint(false)));
+    connectChip_->setText(connect_->hint());
     connectChip_->setVisible(on);
     placeConnectChip();
     refreshHandles();
@@ -251,52 +247,13 @@ void CanvasView::placeConnectChip() {
 }
 
 void CanvasView::connectClick(QPoint viewportPoint) {
-    if (pinned() || connectCommitting_) return;
+    if (pinned() || connect_->committing()) return;
     CanvasItem* item = pickItem(viewportPoint);
     // Clicks on connectors choose nothing.
     if (item && item->type() == kConnectorItemType) return;
     std::optional<std::string> nodeId;
     if (item) nodeId = item->id();
-    const QPointF scenePoint = mapToScene(viewportPoint);
-    const std::optional<DropTarget> clicked =
-        connectClickTarget(shownDocument(), {scenePoint.x(), scenePoint.y()}, nodeId);
-    if (!clicked) return;
-    const std::uint64_t generation = connectGeneration_;
-    ConnectModeStep step;
-    try {
-        step = connectModeClick(connectSource_, *clicked);
-    } catch (const std::exception& error) {
-        finishConnect(QString::fromStdString(error.what()), generation);
-        return;
-    }
-    if (step.status) Q_EMIT statusReported(QString::fromStdString(*step.status));
-    if (step.operations.empty()) {
-        connectSource_ = std::move(step.source);
-        connectChip_->setText(qText(connectModeHint(connectSource_.has_value())));
-        placeConnectChip();
-        return;
-    }
-    // The source stays chosen until the commit has finished.
-    connectCommitting_ = true;
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        finishConnect(failureOf(watcher->future()), generation);
-    });
-    watcher->setFuture(store_.commit(std::move(step.operations)));
-}
-
-void CanvasView::finishConnect(std::optional<QString> failure, std::uint64_t generation) {
-    connectCommitting_ = false;
-    // A commit that finishes after the mode was left belongs to no mode.
-    const bool current = generation == connectGeneration_ && session_->connectMode();
-    if (current) {
-        connectSource_.reset();
-        connectChip_->setText(qText(connectModeHint(false)));
-        placeConnectChip();
-    }
-    if (failure) Q_EMIT editFailed(*failure);
-    if (current) Q_EMIT connectionToolCompleted();
+    connect_->click(shownDocument(), toPoint(mapToScene(viewportPoint)), nodeId);
 }
 
 }  // namespace quillory

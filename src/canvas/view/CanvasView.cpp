@@ -26,6 +26,7 @@
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/ConnectModeChip.h"
 #include "canvas/view/LayerCache.h"
+#include "canvas/tools/ConnectTool.h"
 #include "canvas/tools/LabelEditor.h"
 #include "canvas/view/SceneSync.h"
 #include "canvas/tools/ConnectorEditTool.h"
@@ -52,16 +53,6 @@ constexpr double kViewLimit = 3e8;
 constexpr double kDoubleClickZoom = 2;
 // A press that moves less than this many pixels is a click.
 constexpr int kClickSlop = 3;
-
-bool finite(const QRectF& rect) {
-    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
-           std::isfinite(rect.height());
-}
-
-QRectF entryBox(const CanvasNodeEntry& entry) {
-    return QRectF(entry.position.x, entry.position.y, std::max(0.0, entry.width), std::max(0.0, entry.height));
-}
-
 
 }  // namespace
 
@@ -114,6 +105,15 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession* session, QWidget* pa
     editorHost.refocus = [this] { setFocus(Qt::OtherFocusReason); };
     labelEditor_ = new LabelEditor(*viewport(), store_, std::move(editorHost), this);
     connect(labelEditor_, &LabelEditor::editFailed, this, &CanvasView::editFailed);
+
+    connect_ = new ConnectTool(store_, this);
+    connect(connect_, &ConnectTool::hintChanged, this, [this] {
+        connectChip_->setText(connect_->hint());
+        placeConnectChip();
+    });
+    connect(connect_, &ConnectTool::statusReported, this, &CanvasView::statusReported);
+    connect(connect_, &ConnectTool::editFailed, this, &CanvasView::editFailed);
+    connect(connect_, &ConnectTool::completed, this, &CanvasView::connectionToolCompleted);
 
     miniMap_ = new CanvasMiniMap(this);
     zoomControls_ = new CanvasZoomControls(this);
@@ -730,6 +730,8 @@ const Document& CanvasView::storedDocument() const { return store_.document(); }
 QPlainTextEdit* CanvasView::labelEditor() const { return labelEditor_->editor(); }
 
 const std::string& CanvasView::labelEditorNodeId() const { return labelEditor_->nodeId(); }
+
+const std::optional<DropTarget>& CanvasView::connectSource() const { return connect_->source(); }
 
 const CanvasNodeEntry* CanvasView::diagramEntry(const std::string& id) const {
     const CanvasNodeEntry* entry = indexedScene().entry(id);

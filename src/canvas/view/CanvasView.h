@@ -52,6 +52,7 @@ class CanvasItem;
 class CanvasMiniMap;
 class CanvasZoomControls;
 class ConnectModeChip;
+class ConnectTool;
 class ConnectorControlsItem;
 struct ConnectorDrawing;
 class ConnectorItem;
@@ -171,7 +172,7 @@ public:
     void setConnectMode(bool on);
     bool connectMode() const { return session_->connectMode(); }
     // The first point chosen in connect mode, if any.
-    const std::optional<DropTarget>& connectSource() const { return connectSource_; }
+    const std::optional<DropTarget>& connectSource() const;
     ConnectModeChip* connectModeChip() const { return connectChip_; }
     // Shows the node's four handles with `side` as the receiving one, for a
     // dragged connector end or handle; nothing clears it.
@@ -318,7 +319,6 @@ private:
     void setPointerShape(std::optional<Qt::CursorShape> shape) override;
     // One connect-mode click (or the second click of a double-click).
     void connectClick(QPoint viewportPoint);
-    void finishConnect(std::optional<QString> failure, std::uint64_t generation);
     void placeConnectChip();
 
     DocumentStore& store_;
@@ -367,12 +367,7 @@ private:
     ResolvedTheme drawnHandleTheme_ = ResolvedTheme::Light;
     bool dropMarked_ = false;  // a node entry carries `endpointDropHandle`
     CanvasItem* handlePreview_ = nullptr;
-    // Connect mode: the chosen source, a commit under way, and a count of
-    // the times the mode was switched, so a commit that finishes after the
-    // mode was left and entered again does not end the new one.
-    std::optional<DropTarget> connectSource_;
-    bool connectCommitting_ = false;
-    std::uint64_t connectGeneration_ = 0;
+    ConnectTool* connect_ = nullptr;
     ConnectModeChip* connectChip_ = nullptr;
 
     CanvasMiniMap* miniMap_ = nullptr;

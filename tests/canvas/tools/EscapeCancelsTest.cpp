@@ -104,7 +104,9 @@ TEST_F(EscapeCancelsTest, EveryDragPutsTheStoredDocumentBackAndCommitsNothing) {
         escape();
         expectDrawnAsStored();
         // The band's selection goes back to what it was at the press.
-        if (c.modifiers & Qt::ShiftModifier) EXPECT_EQ(selection(), (std::pair{c.nodes, c.edges}));
+        if (c.modifiers & Qt::ShiftModifier) {
+            EXPECT_EQ(selection(), (std::pair{c.nodes, c.edges}));
+        }
 
         // The release that follows commits nothing either.
         sendMouse(view_, QEvent::MouseMove, from + c.by * 1.5, Qt::LeftButton, c.modifiers);
