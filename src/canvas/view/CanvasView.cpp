@@ -25,6 +25,7 @@
 #include "canvas/view/EmptyCanvasMessage.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/ConnectModeChip.h"
+#include "canvas/view/ConnectorControls.h"
 #include "canvas/view/LayerCache.h"
 #include "canvas/tools/ConnectTool.h"
 #include "canvas/tools/LabelEditor.h"
@@ -90,11 +91,15 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession* session, QWidget* pa
     hooks.forEachItem = [this](const std::function<void(CanvasItem*)>& visit) {
         for (const auto& [key, item] : sync_->nodeItems()) visit(item);
         for (const auto& [id, item] : sync_->connectorItems()) visit(item);
-        for (const auto& [id, item] : controlItems_) visit(item);
+        controls_->forEachItem(visit);
         if (handlePreview_ && handlePreview_->scene() == graphicsScene_) visit(handlePreview_);
     };
     hooks.gestureMoving = [this] { return tool_ && tool_->movesItemsEveryStep(); };
     layers_ = new LayerCache(*this, sync_->nodeItems(), std::move(hooks));
+    controls_ = new ConnectorControls({*graphicsScene_, *layers_, *sync_, overlay_, session_->selection(),
+                                       [this] { return session_->appTheme(); }, [this] { return connectorEdit() != nullptr; },
+                                       [this](Qt::CursorShape shape) { viewport()->setCursor(shape); }},
+                                      this);
 
     LabelEditor::Host editorHost;
     editorHost.entry = [this](const std::string& id) { return indexedScene().entry(id); };
@@ -532,7 +537,7 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
     }
     if (!pinned() && !session_->connectMode()) {
         updateHover(position);
-        if (!hoverConnectorControl(mapToScene(position))) showControlCursor(mapToScene(position));
+        if (!controls_->hover(mapToScene(position))) showControlCursor(mapToScene(position));
     }
     QGraphicsView::mouseMoveEvent(event);
 }
@@ -602,7 +607,7 @@ void CanvasView::commitDrawnGesture(std::vector<Operation> operations) {
             overlay_.positions.clear();
             overlay_.sizes.clear();
             overlay_.radii.clear();
-            clearConnectorWorkingState();
+            controls_->clearWorkingState();
             rebuild();
         }
         if (failure) Q_EMIT editFailed(*failure);
@@ -684,7 +689,7 @@ void CanvasView::leaveEvent(QEvent* event) {
     const auto flush = qScopeGuard([this] { layers_->flush(); });
     QGraphicsView::leaveEvent(event);
     if (!dynamic_cast<const HandleDragTool*>(tool_.get())) clearHover();
-    if (!dynamic_cast<const ConnectorEditTool*>(tool_.get())) hoverConnectorControl(std::nullopt);
+    if (!connectorEdit()) controls_->hover(std::nullopt);
 }
 
 void CanvasView::resizeEvent(QResizeEvent* event) {
@@ -722,6 +727,70 @@ void CanvasView::settleFirstFit(bool atShow) {
     firstFitDone_ = true;
     if (!drawnByHand) fitView(kFirstFitPadding);
 }
+
+// --- Editing a selected connector -------------------------------------------
+
+const ConnectorEditTool* CanvasView::connectorEdit() const {
+    return dynamic_cast<const ConnectorEditTool*>(tool_.get());
+}
+
+const std::optional<DropHighlight>& CanvasView::endDropTarget() const {
+    static const std::optional<DropHighlight> none;
+    const ConnectorEditTool* edit = connectorEdit();
+    return edit ? edit->endDropTarget() : none;
+}
+
+bool CanvasView::pressConnectorControl(QPointF scenePoint) {
+    auto found = controls_->controlAt(scenePoint);
+    if (!found) return false;
+    const auto& [edgeId, control] = *found;
+    std::vector<Point> polyline;
+    if (control.kind == ConnectorControlKind::SegmentBand) polyline = controls_->polyline(edgeId);
+    auto edit = std::make_unique<ConnectorEditTool>(toolContext(), edgeId, control, toPoint(scenePoint), polyline);
+    controls_->press(edgeId, edit->control());
+    const bool madeBend = edit->madeBend();
+    tool_ = std::move(edit);
+    if (madeBend) {
+        controls_->redraw(edgeId);
+    } else {
+        controls_->repaint(edgeId);
+    }
+    return true;
+}
+
+bool CanvasView::removeBendAt(QPointF scenePoint) {
+    const auto found = controls_->controlAt(scenePoint);
+    if (!found || found->second.kind != ConnectorControlKind::BendDot) return false;
+    const std::string& edgeId = found->first;
+    std::optional<std::vector<Point>> pending;
+    if (const auto drawn = overlay_.bends.find(edgeId); drawn != overlay_.bends.end()) pending = drawn->second;
+    std::vector<Point> bends = removeBend(workingBends(toolContext(), edgeId), found->second.index);
+    std::vector<Operation> operations = controlPointsOperations(bendsBaseline(toolContext(), edgeId, pending), edgeId, bends);
+    controls_->clearHover();
+    overlay_.bends[edgeId] = std::move(bends);
+    controls_->redraw(edgeId);
+    if (operations.empty()) {
+        restoreWorkingBends(toolContext(), edgeId, pending);
+        return true;
+    }
+    commitDrawnGesture(std::move(operations));
+    return true;
+}
+
+const ConnectorControlsItem* CanvasView::connectorControlsItem(const std::string& edgeId) const {
+    return controls_->item(edgeId);
+}
+
+std::optional<ControlTooltip> CanvasView::connectorTooltip() const { return controls_->tooltip(); }
+
+void CanvasView::drawConnector(ConnectorItem& item, bool created, const ConnectorEntry& entry,
+                               const CanvasNodeEntry* source, const CanvasNodeEntry* target) {
+    controls_->draw(item, created, entry, source, target);
+}
+
+void CanvasView::connectorsDrawn(const IndexedScene& scene) { controls_->connectorsDrawn(scene); }
+
+void CanvasView::redrawConnector(const std::string& edgeId) { controls_->redraw(edgeId); }
 
 // --- What the tools draw through ---------------------------------------------
 

@@ -52,6 +52,7 @@ class CanvasItem;
 class CanvasMiniMap;
 class CanvasZoomControls;
 class ConnectModeChip;
+class ConnectorControls;
 class ConnectTool;
 class ConnectorControlsItem;
 struct ConnectorDrawing;
@@ -255,26 +256,14 @@ private:
                        const CanvasNodeEntry* target) override;
     // Draws a connector again from the scene and the working state.
     void redrawConnector(const std::string& edgeId) override;
-    // Shows, updates or drops the controls of a drawn connector.
-    void showConnectorControls(const ConnectorEntry& entry, const ConnectorDrawing& drawing);
-    // Draws a controls item again for the hover and tooltip now.
-    void repaintConnectorControls(const std::string& edgeId, bool created = false);
     // After the connectors of `scene` are drawn: drops the controls of
     // connectors no longer drawn or selected, and shows those of selected
     // ones that lack them (a selection shrunk back to few connectors).
     void connectorsDrawn(const IndexedScene& scene) override;
-    // The control of a selected connector under a canvas point, topmost first.
-    std::optional<std::pair<std::string, ConnectorControl>> connectorControlAt(QPointF scenePoint) const;
     // A press on a control starts its gesture; false when there is none.
     bool pressConnectorControl(QPointF scenePoint);
     // A double-click on a bend dot removes the bend; false elsewhere.
     bool removeBendAt(QPointF scenePoint);
-    // Follows the pointer over the controls: hover state, tooltip, cursor.
-    // False when it is over none.
-    bool hoverConnectorControl(std::optional<QPointF> scenePoint);
-    // Forgets what finished edits drew, and draws those connectors as the
-    // scene has them.
-    void clearConnectorWorkingState();
 
     // Connection handles, handle drags and connect mode (CanvasConnecting.cpp).
     // The pointer state the handles follow, as it is now.
@@ -344,17 +333,8 @@ private:
     // batches land.
     std::unique_ptr<CanvasTool> tool_;
     GestureOverlay overlay_;
-    // The control under the pointer; its tooltip shows until a press.
-    struct ControlHover {
-        std::string edgeId;
-        ConnectorControl control;
-        bool tooltip = true;
-    };
-    std::optional<ControlHover> controlHover_;
-    double tooltipShown_ = 0;
-    QVariantAnimation* tooltipFade_ = nullptr;
-    std::unordered_map<std::string, ConnectorControlsItem*> controlItems_;
     LabelEditor* labelEditor_ = nullptr;
+    ConnectorControls* controls_ = nullptr;
     std::optional<QRectF> rubberBand_;
     std::optional<QPoint> clickFrom_;
 

@@ -1,9 +1,3 @@
-// Editing a selected connector on the canvas: its controls, the hover and
-// tooltip over them, and the five gestures they start (add, move and remove
-// a bend, drag a segment, drag an end). A gesture draws its working state
-// live and commits one batch on release; nothing for a press that changes
-// nothing.
-
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
@@ -14,9 +8,10 @@
 #include "canvas/view/CanvasMiniMap.h"
 #include "canvas/model/CanvasGrid.h"
 #include "canvas/view/CanvasItems.h"
-#include "canvas/view/CanvasView.h"
+#include "canvas/view/ConnectorControls.h"
 #include "canvas/view/LayerCache.h"
-#include "canvas/tools/ConnectorEditTool.h"
+#include "canvas/view/SceneSync.h"
+#include "session/SelectionModel.h"
 #include "canvas/paint/ItemDisplayLists.h"
 
 namespace quillory {
@@ -62,13 +57,30 @@ Qt::CursorShape controlCursor(const ConnectorControl& control) {
 
 }  // namespace
 
-const ConnectorControlsItem* CanvasView::connectorControlsItem(const std::string& edgeId) const {
+ConnectorControls::ConnectorControls(Host host, QObject* parent) : QObject(parent), host_(std::move(host)) {}
+
+void ConnectorControls::forEachItem(const std::function<void(CanvasItem*)>& visit) const {
+    for (const auto& [id, item] : controlItems_) visit(item);
+}
+
+void ConnectorControls::press(const std::string& edgeId, const ConnectorControl& control) {
+    // The pressed control keeps its hover look; its tooltip hides.
+    controlHover_ = ControlHover{edgeId, control, false};
+    if (tooltipFade_) tooltipFade_->stop();
+}
+
+std::vector<Point> ConnectorControls::polyline(const std::string& edgeId) const {
+    const auto it = controlItems_.find(edgeId);
+    return it == controlItems_.end() ? std::vector<Point>{} : it->second->polyline();
+}
+
+const ConnectorControlsItem* ConnectorControls::item(const std::string& edgeId) const {
     const auto it = controlItems_.find(edgeId);
     return it == controlItems_.end() ? nullptr : it->second;
 }
 
-std::optional<ControlTooltip> CanvasView::connectorTooltip() const {
-    if (!controlHover_ || !controlHover_->tooltip || connectorEdit()) return std::nullopt;
+std::optional<ControlTooltip> ConnectorControls::tooltip() const {
+    if (!controlHover_ || !controlHover_->tooltip || host_.editing()) return std::nullopt;
     const auto item = controlItems_.find(controlHover_->edgeId);
     if (item == controlItems_.end()) return std::nullopt;
     // Where the control is drawn now.
@@ -78,47 +90,47 @@ std::optional<ControlTooltip> CanvasView::connectorTooltip() const {
     return std::nullopt;
 }
 
-void CanvasView::drawConnector(ConnectorItem& item, bool created, const ConnectorEntry& stored,
+void ConnectorControls::draw(ConnectorItem& item, bool created, const ConnectorEntry& stored,
                                const CanvasNodeEntry* source, const CanvasNodeEntry* target) {
-    const auto bends = overlay_.bends.find(stored.id);
-    const auto end = overlay_.ends.find(stored.id);
+    const auto bends = host_.overlay.bends.find(stored.id);
+    const auto end = host_.overlay.ends.find(stored.id);
     std::optional<ConnectorEntry> working;
     CanvasNodeEntry draggedEnd;
-    if (bends != overlay_.bends.end() || end != overlay_.ends.end()) {
+    if (bends != host_.overlay.bends.end() || end != host_.overlay.ends.end()) {
         working = stored;
-        if (bends != overlay_.bends.end()) working->data.controlPoints = bends->second;
-        if (end != overlay_.ends.end()) {
+        if (bends != host_.overlay.bends.end()) working->data.controlPoints = bends->second;
+        if (end != host_.overlay.ends.end()) {
             draggedEnd = freeEndAt(end->second.point);
             (end->second.end == ConnectorEndName::Source ? source : target) = &draggedEnd;
         }
     }
     const ConnectorEntry& entry = working ? *working : stored;
-    ConnectorDrawing drawing = connectorDrawing(entry, source, target, sync_->theme());
-    if (entry.selected) addConnectorHalo(drawing, appChromeColors(session_->appTheme()).accent);
+    ConnectorDrawing drawing = connectorDrawing(entry, source, target, host_.sync.theme());
+    if (entry.selected) addConnectorHalo(drawing, appChromeColors(host_.appTheme()).accent);
     const QRectF band = drawing.path.boundingRect().adjusted(-kHitBandHalf, -kHitBandHalf, kHitBandHalf, kHitBandHalf);
     if (drawing.drawn && finiteRect(band)) drawing.list.bounds = drawing.list.bounds.united(band);
-    layers_->beginChange(&item, created);
+    host_.layers.beginChange(&item, created);
     item.setDisplayList(std::move(drawing.list));
     item.setRoute(drawing.drawn, std::move(drawing.path), std::move(drawing.route), drawing.labelBounds);
-    layers_->endChange(&item);
-    showConnectorControls(entry, drawing);
+    host_.layers.endChange(&item);
+    show(entry, drawing);
 }
 
-void CanvasView::redrawConnector(const std::string& edgeId) {
-    const auto item = sync_->connectorItems().find(edgeId);
-    if (item == sync_->connectorItems().end()) return;
-    const auto entry = std::find_if(sync_->scene().connectors.begin(), sync_->scene().connectors.end(),
+void ConnectorControls::redraw(const std::string& edgeId) {
+    const auto item = host_.sync.connectorItems().find(edgeId);
+    if (item == host_.sync.connectorItems().end()) return;
+    const auto entry = std::find_if(host_.sync.scene().connectors.begin(), host_.sync.scene().connectors.end(),
                                     [&](const ConnectorEntry& connector) { return connector.id == edgeId; });
-    if (entry == sync_->scene().connectors.end()) return;
-    const IndexedScene scene = indexedScene();
-    drawConnector(*item->second, false, *entry, scene.entry(entry->source), scene.entry(entry->target));
+    if (entry == host_.sync.scene().connectors.end()) return;
+    const IndexedScene scene = host_.sync.indexedScene();
+    draw(*item->second, false, *entry, scene.entry(entry->source), scene.entry(entry->target));
 }
 
-void CanvasView::showConnectorControls(const ConnectorEntry& entry, const ConnectorDrawing& drawing) {
+void ConnectorControls::show(const ConnectorEntry& entry, const ConnectorDrawing& drawing) {
     auto it = controlItems_.find(entry.id);
-    if (!entry.selected || !drawing.drawn || session_->selection().edgeIds().size() > kMostConnectorControls) {
+    if (!entry.selected || !drawing.drawn || host_.selection.edgeIds().size() > kMostConnectorControls) {
         if (it != controlItems_.end()) {
-            layers_->dropItem(it->second);
+            host_.layers.dropItem(it->second);
             delete it->second;
             controlItems_.erase(it);
         }
@@ -129,64 +141,64 @@ void CanvasView::showConnectorControls(const ConnectorEntry& entry, const Connec
     if (created) {
         auto* item = new ConnectorControlsItem(entry.id);
         item->setZValue(kControlsLayer);
-        graphicsScene_->addItem(item);
+        host_.scene.addItem(item);
         it = controlItems_.emplace(entry.id, item).first;
     }
     const auto& bends = entry.data.controlPoints;
     it->second->setControls(connectorControls(drawing.sourceEnd, drawing.targetEnd, entry.data.lineType, bends),
                             segmentCandidates(drawing.sourceEnd, drawing.targetEnd, entry.data.lineType, bends));
-    repaintConnectorControls(entry.id, created);
+    repaint(entry.id, created);
 }
 
-void CanvasView::repaintConnectorControls(const std::string& edgeId, bool created) {
+void ConnectorControls::repaint(const std::string& edgeId, bool created) {
     const auto it = controlItems_.find(edgeId);
     if (it == controlItems_.end()) return;
     std::optional<ConnectorControl> hovered;
-    std::optional<ControlTooltip> tooltip;
+    std::optional<ControlTooltip> shownTooltip;
     if (controlHover_ && controlHover_->edgeId == edgeId) {
         hovered = controlHover_->control;
-        tooltip = connectorTooltip();
+        shownTooltip = tooltip();
     }
     ConnectorControlsItem* item = it->second;
-    layers_->beginChange(item, created);
+    host_.layers.beginChange(item, created);
     item->setDisplayList(
-        connectorControlsDisplayList(item->controls(), hovered, tooltip, tooltipShown_, appChromeColors(session_->appTheme())));
-    layers_->endChange(item);
+        connectorControlsDisplayList(item->controls(), hovered, shownTooltip, tooltipShown_, appChromeColors(host_.appTheme())));
+    host_.layers.endChange(item);
 }
 
-void CanvasView::connectorsDrawn(const IndexedScene& scene) {
-    const bool shown = session_->selection().edgeIds().size() <= kMostConnectorControls;
-    if (controlItems_.empty() && (!shown || session_->selection().edgeIds().empty())) return;
-    const std::unordered_set<std::string_view> selected(session_->selection().edgeIds().begin(), session_->selection().edgeIds().end());
+void ConnectorControls::connectorsDrawn(const IndexedScene& scene) {
+    const bool shown = host_.selection.edgeIds().size() <= kMostConnectorControls;
+    if (controlItems_.empty() && (!shown || host_.selection.edgeIds().empty())) return;
+    const std::unordered_set<std::string_view> selected(host_.selection.edgeIds().begin(), host_.selection.edgeIds().end());
     for (auto it = controlItems_.begin(); it != controlItems_.end();) {
-        if (shown && sync_->connectorItems().contains(it->first) && selected.contains(it->first)) {
+        if (shown && host_.sync.connectorItems().contains(it->first) && selected.contains(it->first)) {
             ++it;
             continue;
         }
         if (controlHover_ && controlHover_->edgeId == it->first) controlHover_.reset();
-        layers_->dropItem(it->second);
+        host_.layers.dropItem(it->second);
         delete it->second;
         it = controlItems_.erase(it);
     }
     if (!shown) return;
     std::unordered_set<std::string_view> missing;
-    for (const std::string& id : session_->selection().edgeIds()) {
-        const auto item = sync_->connectorItems().find(id);
-        if (item != sync_->connectorItems().end() && item->second->drawn() && !controlItems_.contains(id)) missing.insert(id);
+    for (const std::string& id : host_.selection.edgeIds()) {
+        const auto item = host_.sync.connectorItems().find(id);
+        if (item != host_.sync.connectorItems().end() && item->second->drawn() && !controlItems_.contains(id)) missing.insert(id);
     }
     if (missing.empty()) return;
     for (const auto& entry : scene.scene.connectors) {
         if (!entry.selected || !missing.contains(entry.id)) continue;
-        drawConnector(*sync_->connectorItems().at(entry.id), false, entry, scene.entry(entry.source),
+        draw(*host_.sync.connectorItems().at(entry.id), false, entry, scene.entry(entry.source),
                       scene.entry(entry.target));
     }
 }
 
-std::optional<std::pair<std::string, ConnectorControl>> CanvasView::connectorControlAt(QPointF scenePoint) const {
+std::optional<std::pair<std::string, ConnectorControl>> ConnectorControls::controlAt(QPointF scenePoint) const {
     if (controlItems_.empty()) return std::nullopt;
     const Point point{scenePoint.x(), scenePoint.y()};
     // The connector selected last lies on top.
-    for (auto id = session_->selection().edgeIds().rbegin(); id != session_->selection().edgeIds().rend(); ++id) {
+    for (auto id = host_.selection.edgeIds().rbegin(); id != host_.selection.edgeIds().rend(); ++id) {
         const auto item = controlItems_.find(*id);
         if (item == controlItems_.end()) continue;
         if (auto control = quillory::connectorControlAt(item->second->controls(), point)) {
@@ -196,59 +208,14 @@ std::optional<std::pair<std::string, ConnectorControl>> CanvasView::connectorCon
     return std::nullopt;
 }
 
-const ConnectorEditTool* CanvasView::connectorEdit() const {
-    return dynamic_cast<const ConnectorEditTool*>(tool_.get());
-}
 
-const std::optional<DropHighlight>& CanvasView::endDropTarget() const {
-    static const std::optional<DropHighlight> none;
-    const ConnectorEditTool* edit = connectorEdit();
-    return edit ? edit->endDropTarget() : none;
-}
 
-bool CanvasView::pressConnectorControl(QPointF scenePoint) {
-    auto found = connectorControlAt(scenePoint);
-    if (!found) return false;
-    const auto& [edgeId, control] = *found;
-    std::vector<Point> polyline;
-    if (control.kind == ConnectorControlKind::SegmentBand) polyline = controlItems_.at(edgeId)->polyline();
-    auto edit = std::make_unique<ConnectorEditTool>(toolContext(), edgeId, control, toPoint(scenePoint), polyline);
-    // The pressed control keeps its hover look; its tooltip hides.
-    controlHover_ = ControlHover{edgeId, edit->control(), false};
-    if (tooltipFade_) tooltipFade_->stop();
-    const bool madeBend = edit->madeBend();
-    tool_ = std::move(edit);
-    if (madeBend) {
-        redrawConnector(edgeId);
-    } else {
-        repaintConnectorControls(edgeId);
-    }
-    return true;
-}
 
-bool CanvasView::removeBendAt(QPointF scenePoint) {
-    const auto found = connectorControlAt(scenePoint);
-    if (!found || found->second.kind != ConnectorControlKind::BendDot) return false;
-    const std::string& edgeId = found->first;
-    std::optional<std::vector<Point>> pending;
-    if (const auto drawn = overlay_.bends.find(edgeId); drawn != overlay_.bends.end()) pending = drawn->second;
-    std::vector<Point> bends = removeBend(workingBends(toolContext(), edgeId), found->second.index);
-    std::vector<Operation> operations = controlPointsOperations(bendsBaseline(toolContext(), edgeId, pending), edgeId, bends);
-    controlHover_.reset();
-    overlay_.bends[edgeId] = std::move(bends);
-    redrawConnector(edgeId);
-    if (operations.empty()) {
-        restoreWorkingBends(toolContext(), edgeId, pending);
-        return true;
-    }
-    commitDrawnGesture(std::move(operations));
-    return true;
-}
 
-bool CanvasView::hoverConnectorControl(std::optional<QPointF> scenePoint) {
+bool ConnectorControls::hover(std::optional<QPointF> scenePoint) {
     if (!controlHover_ && controlItems_.empty()) return false;
     std::optional<std::pair<std::string, ConnectorControl>> found;
-    if (scenePoint) found = connectorControlAt(*scenePoint);
+    if (scenePoint) found = controlAt(*scenePoint);
     const bool same = found && controlHover_ && controlHover_->edgeId == found->first &&
                       sameControl(controlHover_->control, found->second);
     if (!same) {
@@ -257,9 +224,9 @@ bool CanvasView::hoverConnectorControl(std::optional<QPointF> scenePoint) {
         controlHover_.reset();
         if (found) controlHover_ = ControlHover{found->first, found->second, true};
         tooltipShown_ = 0;
-        if (before) repaintConnectorControls(*before);
-        if (controlHover_ && controlHover_->edgeId != before) repaintConnectorControls(controlHover_->edgeId);
-        if (connectorTooltip()) {
+        if (before) repaint(*before);
+        if (controlHover_ && controlHover_->edgeId != before) repaint(controlHover_->edgeId);
+        if (tooltip()) {
             // The chip fades in while it rises into place.
             if (!tooltipFade_) {
                 tooltipFade_ = new QVariantAnimation(this);
@@ -268,8 +235,8 @@ bool CanvasView::hoverConnectorControl(std::optional<QPointF> scenePoint) {
                 tooltipFade_->setEndValue(1.0);
                 connect(tooltipFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
                     tooltipShown_ = value.toDouble();
-                    if (controlHover_) repaintConnectorControls(controlHover_->edgeId);
-                    layers_->flush();
+                    if (controlHover_) repaint(controlHover_->edgeId);
+                    host_.layers.flush();
                 });
             }
             tooltipFade_->stop();
@@ -277,18 +244,18 @@ bool CanvasView::hoverConnectorControl(std::optional<QPointF> scenePoint) {
         }
     }
     if (!found) return false;
-    viewport()->setCursor(controlCursor(found->second));
+    host_.setCursor(controlCursor(found->second));
     return true;
 }
 
-void CanvasView::clearConnectorWorkingState() {
-    if (overlay_.bends.empty() && overlay_.ends.empty()) return;
+void ConnectorControls::clearWorkingState() {
+    if (host_.overlay.bends.empty() && host_.overlay.ends.empty()) return;
     std::vector<std::string> edgeIds;
-    for (const auto& [id, bends] : overlay_.bends) edgeIds.push_back(id);
-    for (const auto& [id, end] : overlay_.ends) edgeIds.push_back(id);
-    overlay_.bends.clear();
-    overlay_.ends.clear();
-    for (const std::string& id : edgeIds) redrawConnector(id);
+    for (const auto& [id, bends] : host_.overlay.bends) edgeIds.push_back(id);
+    for (const auto& [id, end] : host_.overlay.ends) edgeIds.push_back(id);
+    host_.overlay.bends.clear();
+    host_.overlay.ends.clear();
+    for (const std::string& id : edgeIds) redraw(id);
 }
 
 }  // namespace quillory
