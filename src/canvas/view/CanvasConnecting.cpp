@@ -163,6 +163,12 @@ void CanvasView::clearHover() {
     refreshHandles();
 }
 
+void CanvasView::decorateNode(DisplayList& list, const CanvasNodeEntry& entry) {
+    if (const auto handles = drawnHandles_.find(entry.id); handles != drawnHandles_.end()) {
+        addConnectionHandles(list, entry.width, entry.height, handles->second, appChromeColors(session_->appTheme()));
+    }
+}
+
 // --- Handle drags ----------------------------------------------------------------
 
 std::optional<HandleRef> CanvasView::handleDragStart() const {

@@ -1,47 +1,36 @@
 #include "canvas/view/CanvasView.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <numeric>
-#include <unordered_set>
 
 #include <QFutureWatcher>
 #include <QGraphicsScene>
-#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QScopeGuard>
-#include <QScrollBar>
-#include <QTextOption>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
-#include "canvas/view/CanvasMiniMap.h"
-#include "canvas/view/CanvasZoomControls.h"
-#include "canvas/view/EmptyCanvasMessage.h"
-#include "canvas/view/CanvasItems.h"
-#include "canvas/view/ConnectModeChip.h"
-#include "canvas/view/ConnectorControls.h"
-#include "canvas/view/LayerCache.h"
+#include "canvas/paint/CanvasBackdrop.h"
+#include "canvas/paint/ChromeColors.h"
 #include "canvas/tools/ConnectTool.h"
-#include "canvas/tools/LabelEditor.h"
-#include "canvas/view/SceneSync.h"
 #include "canvas/tools/ConnectorEditTool.h"
 #include "canvas/tools/CornerRadiusTool.h"
 #include "canvas/tools/HandleDragTool.h"
+#include "canvas/tools/LabelEditor.h"
 #include "canvas/tools/NodeDragTool.h"
 #include "canvas/tools/NodeResizeTool.h"
 #include "canvas/tools/RubberBandTool.h"
-#include "canvas/paint/ConnectionHandleDrawing.h"
-#include "canvas/paint/ItemDisplayLists.h"
-#include "canvas/gestures/NodeMove.h"
-#include "canvas/model/NodeShapeGeometry.h"
-#include "canvas/model/SceneDiff.h"
-#include "store/FutureWatch.h"
+#include "canvas/view/CanvasItems.h"
+#include "canvas/view/CanvasMiniMap.h"
+#include "canvas/view/CanvasZoomControls.h"
+#include "canvas/view/ConnectModeChip.h"
+#include "canvas/view/ConnectorControls.h"
+#include "canvas/view/EmptyCanvasMessage.h"
+#include "canvas/view/LayerCache.h"
+#include "canvas/view/SceneSync.h"
 
 namespace quillory {
 
@@ -360,11 +349,6 @@ bool CanvasView::emptyMessageVisible() const { return emptyMessage_->isVisibleTo
 
 void CanvasView::paintEvent(QPaintEvent* event) { layers_->paint(event); }
 
-void CanvasView::decorateNode(DisplayList& list, const CanvasNodeEntry& entry) {
-    if (const auto handles = drawnHandles_.find(entry.id); handles != drawnHandles_.end()) {
-        addConnectionHandles(list, entry.width, entry.height, handles->second, appChromeColors(session_->appTheme()));
-    }
-}
 
 void CanvasView::paintRubberBand(QPainter& painter, double ratio) {
     if (!rubberBand_) return;
@@ -379,37 +363,8 @@ void CanvasView::paintRubberBand(QPainter& painter, double ratio) {
 }
 
 void CanvasView::paintBackdrop(QPainter& painter, const QRect& rect) {
-    const AppChromeColors& chrome = appChromeColors(session_->appTheme());
-    QColor base = chrome.workspace;
-    if (sync_->background()) {
-        // An unreadable custom colour fills nothing: the workspace shows.
-        if (auto color = readCanvasColor(*sync_->background())) {
-            painter.fillRect(rect, base);
-            base = *color;
-        }
-    }
-    painter.fillRect(rect, base);
-
-    const double spacing = kGridDotSpacing * zoom_;
-    // Below a few pixels apart the dots would only grey the canvas.
-    if (spacing < 4) return;
-    const QColor dot = canvasColor(themePalette(sync_->theme()).grid, "#94a3b8");
-    const int tile = std::max(4, static_cast<int>(std::lround(spacing)));
-    QImage image(tile, tile, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter tilePainter(&image);
-        tilePainter.setRenderHint(QPainter::Antialiasing);
-        tilePainter.setPen(Qt::NoPen);
-        tilePainter.setBrush(dot);
-        const double diameter = std::max(0.6, kGridDotSize * zoom_ * tile / spacing);
-        tilePainter.drawEllipse(QPointF(tile / 2.0, tile / 2.0), diameter / 2, diameter / 2);
-    }
-    QBrush brush(image);
-    // The tile is stretched a little so the dots sit exactly every 20 units.
     const QPointF origin = mapFromScene(QPointF(-kGridDotSpacing / 2, -kGridDotSpacing / 2));
-    brush.setTransform(QTransform::fromTranslate(origin.x(), origin.y()).scale(spacing / tile, spacing / tile));
-    painter.fillRect(rect, brush);
+    paintCanvasBackdrop(painter, rect, {session_->appTheme(), sync_->theme(), sync_->background(), zoom_, origin});
 }
 
 bool CanvasView::onEmptyCanvas(QPoint viewportPoint) const {
@@ -561,25 +516,6 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
     if (tool_) finishTool(event->position().toPoint());
 }
 
-void CanvasView::finishTool(QPoint viewportPoint) {
-    // The gesture has ended before its last move and its batch are worked
-    // out, as a gesture begun meanwhile would see it.
-    const std::unique_ptr<CanvasTool> tool = std::move(tool_);
-    const bool handleDrag = dynamic_cast<const HandleDragTool*>(tool.get()) != nullptr;
-    std::vector<Operation> operations;
-    std::optional<QString> failure;
-    try {
-        operations = tool->finish(mapToScene(viewportPoint), viewportPoint);
-    } catch (const std::exception& error) {
-        failure = QString::fromStdString(error.what());
-    }
-    if (handleDrag) afterHandleDrag(viewportPoint);
-    if (failure) {
-        Q_EMIT editFailed(*failure);
-        return;
-    }
-    if (!operations.empty()) commitDrawnGesture(std::move(operations));
-}
 
 void CanvasView::keyPressEvent(QKeyEvent* event) {
     if (event->key() != Qt::Key_Escape || !tool_) {
@@ -597,49 +533,7 @@ void CanvasView::keyPressEvent(QKeyEvent* event) {
 
 
 
-void CanvasView::commitDrawnGesture(std::vector<Operation> operations) {
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        const std::optional<QString> failure = failureOf(watcher->future());
-        // A gesture begun meanwhile keeps drawing its own state.
-        if (!gestureUnderWay()) {
-            overlay_.positions.clear();
-            overlay_.sizes.clear();
-            overlay_.radii.clear();
-            controls_->clearWorkingState();
-            rebuild();
-        }
-        if (failure) Q_EMIT editFailed(*failure);
-    });
-    watcher->setFuture(store_.commit(std::move(operations)));
-}
 
-void CanvasView::showControlCursor(QPointF scenePoint) {
-    if (hoveredHandle_) {
-        viewport()->setCursor(Qt::CrossCursor);
-        return;
-    }
-    if (radiusControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint))) {
-        viewport()->setCursor(Qt::PointingHandCursor);
-        return;
-    }
-    const auto control = resizeControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint));
-    if (!control) {
-        viewport()->unsetCursor();
-        return;
-    }
-    switch (control->second) {
-        case ResizeControl::TopLeft:
-        case ResizeControl::BottomRight: viewport()->setCursor(Qt::SizeFDiagCursor); break;
-        case ResizeControl::TopRight:
-        case ResizeControl::BottomLeft: viewport()->setCursor(Qt::SizeBDiagCursor); break;
-        case ResizeControl::Left:
-        case ResizeControl::Right: viewport()->setCursor(Qt::SizeHorCursor); break;
-        case ResizeControl::Top:
-        case ResizeControl::Bottom: viewport()->setCursor(Qt::SizeVerCursor); break;
-    }
-}
 
 
 
@@ -726,103 +620,6 @@ void CanvasView::settleFirstFit(bool atShow) {
     const bool drawnByHand = !atShow && shownDocument().id == firstFitDocumentId_ && !lastChangeByAgent_;
     firstFitDone_ = true;
     if (!drawnByHand) fitView(kFirstFitPadding);
-}
-
-// --- Editing a selected connector -------------------------------------------
-
-const ConnectorEditTool* CanvasView::connectorEdit() const {
-    return dynamic_cast<const ConnectorEditTool*>(tool_.get());
-}
-
-const std::optional<DropHighlight>& CanvasView::endDropTarget() const {
-    static const std::optional<DropHighlight> none;
-    const ConnectorEditTool* edit = connectorEdit();
-    return edit ? edit->endDropTarget() : none;
-}
-
-bool CanvasView::pressConnectorControl(QPointF scenePoint) {
-    auto found = controls_->controlAt(scenePoint);
-    if (!found) return false;
-    const auto& [edgeId, control] = *found;
-    std::vector<Point> polyline;
-    if (control.kind == ConnectorControlKind::SegmentBand) polyline = controls_->polyline(edgeId);
-    auto edit = std::make_unique<ConnectorEditTool>(toolContext(), edgeId, control, toPoint(scenePoint), polyline);
-    controls_->press(edgeId, edit->control());
-    const bool madeBend = edit->madeBend();
-    tool_ = std::move(edit);
-    if (madeBend) {
-        controls_->redraw(edgeId);
-    } else {
-        controls_->repaint(edgeId);
-    }
-    return true;
-}
-
-bool CanvasView::removeBendAt(QPointF scenePoint) {
-    const auto found = controls_->controlAt(scenePoint);
-    if (!found || found->second.kind != ConnectorControlKind::BendDot) return false;
-    const std::string& edgeId = found->first;
-    std::optional<std::vector<Point>> pending;
-    if (const auto drawn = overlay_.bends.find(edgeId); drawn != overlay_.bends.end()) pending = drawn->second;
-    std::vector<Point> bends = removeBend(workingBends(toolContext(), edgeId), found->second.index);
-    std::vector<Operation> operations = controlPointsOperations(bendsBaseline(toolContext(), edgeId, pending), edgeId, bends);
-    controls_->clearHover();
-    overlay_.bends[edgeId] = std::move(bends);
-    controls_->redraw(edgeId);
-    if (operations.empty()) {
-        restoreWorkingBends(toolContext(), edgeId, pending);
-        return true;
-    }
-    commitDrawnGesture(std::move(operations));
-    return true;
-}
-
-const ConnectorControlsItem* CanvasView::connectorControlsItem(const std::string& edgeId) const {
-    return controls_->item(edgeId);
-}
-
-std::optional<ControlTooltip> CanvasView::connectorTooltip() const { return controls_->tooltip(); }
-
-void CanvasView::drawConnector(ConnectorItem& item, bool created, const ConnectorEntry& entry,
-                               const CanvasNodeEntry* source, const CanvasNodeEntry* target) {
-    controls_->draw(item, created, entry, source, target);
-}
-
-void CanvasView::connectorsDrawn(const IndexedScene& scene) { controls_->connectorsDrawn(scene); }
-
-void CanvasView::redrawConnector(const std::string& edgeId) { controls_->redraw(edgeId); }
-
-// --- What the tools draw through ---------------------------------------------
-
-const Document& CanvasView::storedDocument() const { return store_.document(); }
-
-QPlainTextEdit* CanvasView::labelEditor() const { return labelEditor_->editor(); }
-
-const std::string& CanvasView::labelEditorNodeId() const { return labelEditor_->nodeId(); }
-
-const std::optional<DropTarget>& CanvasView::connectSource() const { return connect_->source(); }
-
-const CanvasNodeEntry* CanvasView::diagramEntry(const std::string& id) const {
-    const CanvasNodeEntry* entry = indexedScene().entry(id);
-    return entry && kindOf(*entry) == NodeEntryKind::DiagramNode && entry->id == id ? entry : nullptr;
-}
-
-void CanvasView::select(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds) {
-    setSelection(std::move(nodeIds), std::move(edgeIds));
-}
-
-void CanvasView::showRubberBand(std::optional<QRectF> band) {
-    if (rubberBand_) layers_->repaintSceneRect(*rubberBand_);
-    rubberBand_ = band;
-    if (rubberBand_) layers_->repaintSceneRect(*rubberBand_);
-}
-
-void CanvasView::setPointerShape(std::optional<Qt::CursorShape> shape) {
-    if (shape) {
-        viewport()->setCursor(*shape);
-    } else {
-        viewport()->unsetCursor();
-    }
 }
 
 }  // namespace quillory

@@ -68,8 +68,6 @@ inline constexpr double kMaxZoom = 3;
 inline constexpr double kFitPadding = 0.18;
 inline constexpr double kFirstFitPadding = 0.2;
 inline constexpr double kZoomStep = 1.2;
-inline constexpr double kGridDotSpacing = 20;
-inline constexpr double kGridDotSize = 1.2;
 inline constexpr int kFitAnimationMs = 250;
 
 class CanvasView : public QGraphicsView,
