@@ -1,20 +1,77 @@
-// The canvas view as the tools' context: what they read and draw through,
-// the release that asks the tool under way for its batch and commits it,
-// and the presses that start connector edits.
+// The canvas view as the tools' context: the presses that pick a tool, what
+// the tools read and draw through, and the release that asks the tool under
+// way for its batch and commits it.
 
 #include <QFutureWatcher>
 
 #include "canvas/gestures/ConnectorEditControls.h"
 #include "canvas/tools/ConnectTool.h"
+#include "canvas/tools/CornerRadiusTool.h"
+#include "canvas/tools/NodeDragTool.h"
+#include "canvas/tools/NodeResizeTool.h"
 #include "canvas/tools/ConnectorEditTool.h"
 #include "canvas/tools/HandleDragTool.h"
 #include "canvas/tools/LabelEditor.h"
 #include "canvas/view/CanvasView.h"
+#include "canvas/view/ConnectModeChip.h"
 #include "canvas/view/ConnectorControls.h"
 #include "canvas/view/LayerCache.h"
 #include "store/FutureWatch.h"
 
 namespace quillory {
+
+void CanvasView::makeTools() {
+    LabelEditor::Host editorHost;
+    editorHost.entry = [this](const std::string& id) { return indexedScene().entry(id); };
+    editorHost.mapFromScene = [this](QPointF point) { return QPointF(mapFromScene(point)); };
+    editorHost.zoom = [this] { return zoom_; };
+    editorHost.theme = [this] { return sync_->theme(); };
+    editorHost.appTheme = [this] { return session_->appTheme(); };
+    editorHost.refocus = [this] { setFocus(Qt::OtherFocusReason); };
+    labelEditor_ = new LabelEditor(*viewport(), store_, std::move(editorHost), this);
+    connect(labelEditor_, &LabelEditor::editFailed, this, &CanvasView::editFailed);
+
+    connect_ = new ConnectTool(store_, this);
+    connect(connect_, &ConnectTool::hintChanged, this, [this] {
+        connectChip_->setText(connect_->hint());
+        placeConnectChip();
+    });
+    connect(connect_, &ConnectTool::statusReported, this, &CanvasView::statusReported);
+    connect(connect_, &ConnectTool::editFailed, this, &CanvasView::editFailed);
+    connect(connect_, &ConnectTool::completed, this, &CanvasView::connectionToolCompleted);
+}
+
+bool CanvasView::pressNodeControl(QPoint point, QPointF scenePoint) {
+    if (const auto control = radiusControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint))) {
+        for (const auto& node : shownDocument().nodes) {
+            if (node->id != control->first) continue;
+            tool_ = std::make_unique<CornerRadiusTool>(toolContext(), *node, control->second, point);
+            return true;
+        }
+    }
+    if (const auto control = resizeControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint))) {
+        for (const auto& node : shownDocument().nodes) {
+            if (node->id != control->first) continue;
+            const NodeBox start{node->position, node->size};
+            tool_ = std::make_unique<NodeResizeTool>(toolContext(), node->id, control->second, start, scenePoint);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CanvasView::startNodeDrag(QPointF scenePoint) {
+    std::vector<std::pair<std::string, Point>> nodes;
+    const Document& document = shownDocument();
+    for (const std::string& id : session_->selection().nodeIds()) {
+        for (const auto& node : document.nodes) {
+            if (node->id != id) continue;
+            nodes.emplace_back(id, node->position);
+            break;
+        }
+    }
+    tool_ = std::make_unique<NodeDragTool>(toolContext(), scenePoint, std::move(nodes));
+}
 
 void CanvasView::finishTool(QPoint viewportPoint) {
     // The gesture has ended before its last move and its batch are worked

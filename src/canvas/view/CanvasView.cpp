@@ -90,24 +90,7 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession* session, QWidget* pa
                                        [this](Qt::CursorShape shape) { viewport()->setCursor(shape); }},
                                       this);
 
-    LabelEditor::Host editorHost;
-    editorHost.entry = [this](const std::string& id) { return indexedScene().entry(id); };
-    editorHost.mapFromScene = [this](QPointF point) { return QPointF(mapFromScene(point)); };
-    editorHost.zoom = [this] { return zoom_; };
-    editorHost.theme = [this] { return sync_->theme(); };
-    editorHost.appTheme = [this] { return session_->appTheme(); };
-    editorHost.refocus = [this] { setFocus(Qt::OtherFocusReason); };
-    labelEditor_ = new LabelEditor(*viewport(), store_, std::move(editorHost), this);
-    connect(labelEditor_, &LabelEditor::editFailed, this, &CanvasView::editFailed);
-
-    connect_ = new ConnectTool(store_, this);
-    connect(connect_, &ConnectTool::hintChanged, this, [this] {
-        connectChip_->setText(connect_->hint());
-        placeConnectChip();
-    });
-    connect(connect_, &ConnectTool::statusReported, this, &CanvasView::statusReported);
-    connect(connect_, &ConnectTool::editFailed, this, &CanvasView::editFailed);
-    connect(connect_, &ConnectTool::completed, this, &CanvasView::connectionToolCompleted);
+    makeTools();
 
     miniMap_ = new CanvasMiniMap(this);
     zoomControls_ = new CanvasZoomControls(this);
@@ -131,11 +114,7 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession* session, QWidget* pa
     sessionObservers_ = {session_->selection().observe([this] { onSelectionChanged(); }),
                          session_->observeConnectMode([this] { onConnectModeChanged(); }),
                          session_->observeAppTheme([this] { onAppThemeChanged(); })};
-    const ResolvedTheme theme = session_->appTheme();
-    miniMap_->setAppTheme(theme);
-    zoomControls_->setAppTheme(theme);
-    emptyMessage_->setAppTheme(theme);
-    connectChip_->setAppTheme(theme);
+    themeChrome();
 
     connect(&store_, &DocumentStore::documentChanged, this, [this](const DocumentChange& change) {
         lastChangeByAgent_ = change.byAgent;
@@ -157,12 +136,16 @@ CanvasView::~CanvasView() {
 
 void CanvasView::setAppTheme(ResolvedTheme theme) { session_->setAppTheme(theme); }
 
-void CanvasView::onAppThemeChanged() {
+void CanvasView::themeChrome() {
     const ResolvedTheme theme = session_->appTheme();
     miniMap_->setAppTheme(theme);
     zoomControls_->setAppTheme(theme);
     emptyMessage_->setAppTheme(theme);
     connectChip_->setAppTheme(theme);
+}
+
+void CanvasView::onAppThemeChanged() {
+    themeChrome();
     placeChrome();
     rebuild();
     // The workspace behind a transparent canvas follows the app theme.
@@ -413,23 +396,7 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
     // the handle an end dot sits on.
     if (!toggle && pressConnectorControl(scenePoint)) return;
     if (!toggle && beginHandleDrag(point)) return;
-    if (!toggle) {
-        if (const auto control = radiusControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint))) {
-            for (const auto& node : shownDocument().nodes) {
-                if (node->id != control->first) continue;
-                tool_ = std::make_unique<CornerRadiusTool>(toolContext(), *node, control->second, point);
-                return;
-            }
-        }
-        if (const auto control = resizeControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint))) {
-            for (const auto& node : shownDocument().nodes) {
-                if (node->id != control->first) continue;
-                const NodeBox start{node->position, node->size};
-                tool_ = std::make_unique<NodeResizeTool>(toolContext(), node->id, control->second, start, scenePoint);
-                return;
-            }
-        }
-    }
+    if (!toggle && pressNodeControl(point, scenePoint)) return;
     CanvasItem* item = pickItem(point);
     if (!item) {
         if (event->modifiers() & Qt::ShiftModifier) {
@@ -442,7 +409,8 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const bool isNode = item->type() == kNodeItemType;
-    const bool selected = isNode ? session_->selection().containsNode(item->id()) : session_->selection().containsEdge(item->id());
+    const SelectionModel& selection = session_->selection();
+    const bool selected = isNode ? selection.containsNode(item->id()) : selection.containsEdge(item->id());
     if (toggle) {
         std::vector<std::string> nodes = session_->selection().nodeIds();
         std::vector<std::string> edges = session_->selection().edgeIds();
@@ -457,20 +425,10 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
     }
     if (!selected) {
         setSelection(isNode ? std::vector<std::string>{item->id()} : std::vector<std::string>{},
-                        isNode ? std::vector<std::string>{} : std::vector<std::string>{item->id()});
+                     isNode ? std::vector<std::string>{} : std::vector<std::string>{item->id()});
     }
     if (!isNode) return;
-    // Every selected node moves with the grabbed one.
-    std::vector<std::pair<std::string, Point>> nodes;
-    const Document& document = shownDocument();
-    for (const std::string& id : session_->selection().nodeIds()) {
-        for (const auto& node : document.nodes) {
-            if (node->id != id) continue;
-            nodes.emplace_back(id, node->position);
-            break;
-        }
-    }
-    tool_ = std::make_unique<NodeDragTool>(toolContext(), scenePoint, std::move(nodes));
+    startNodeDrag(scenePoint);
 }
 
 void CanvasView::mouseMoveEvent(QMouseEvent* event) {

@@ -226,6 +226,10 @@ private:
     void rebuildFully();
     void applyView();
     void placeChrome();
+    // The chrome in the session's app theme.
+    void themeChrome();
+    // The label editor and the connect tool, wired to the view.
+    void makeTools();
     void updateSceneRect();
     bool onEmptyCanvas(QPoint viewportPoint) const;
     // The node or connector item under a viewport point, topmost first.
@@ -239,6 +243,11 @@ private:
     void onAppThemeChanged();
     // The pointer over a control tells what dragging it does.
     void showControlCursor(QPointF scenePoint);
+    // A press on a selected node's corner radius or resize control starts
+    // its tool; false when there is none.
+    bool pressNodeControl(QPoint point, QPointF scenePoint);
+    // Every selected node moves with the grabbed one.
+    void startNodeDrag(QPointF scenePoint);
     // The release of the tool's button: its batch is committed.
     void finishTool(QPoint viewportPoint);
     // Commits a gesture's batch; what the gesture drew stays until the batch
