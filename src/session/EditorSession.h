@@ -5,7 +5,7 @@
 // switch and the effective app theme. Each is observed; observers hear only
 // of a real change. The session outlives the views that read it.
 
-#include "canvas/model/ThemePalette.h"
+#include "document/Document.h"
 #include "session/Observers.h"
 #include "session/SelectionModel.h"
 
