@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "canvas/paint/DisplayList.h"
+#include "canvas/paint/ShapedTextCache.h"
 #include "canvas/view/CanvasItems.h"
 
 namespace quillory {

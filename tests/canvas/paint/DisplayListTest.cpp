@@ -1,5 +1,8 @@
 #include "canvas/paint/DisplayList.h"
 
+#include "canvas/paint/PolylineCuts.h"
+#include "canvas/paint/StrokeOutlineCache.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
