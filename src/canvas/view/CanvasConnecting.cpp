@@ -1,10 +1,10 @@
-// The canvas view's connection handles, handle drags and connect mode.
+// The canvas view's connection handles: which nodes show them and how, the
+// hover over them, the line a handle drag draws, and connect mode.
 
 #include <unordered_set>
 
-
-#include "canvas/view/CanvasMiniMap.h"
 #include "canvas/view/CanvasItems.h"
+#include "canvas/view/CanvasMiniMap.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/LayerCache.h"
 #include "canvas/tools/ConnectTool.h"

@@ -1,9 +1,11 @@
 #pragma once
 
-// The canvas view: the editor's drawing area. It shows the store's open
-// document (or a pinned preview) as thin items keyed by entry id, rebuilds
-// the pure scene on every change and touches only the items whose entries
-// changed, and publishes the render stamp with every rebuild.
+// The canvas view: the editor's drawing area. It is the viewport (zoom,
+// pan, fit) and routes events to its rooms: the scene sync that keeps the
+// items in step with the shown document and publishes the render stamp,
+// the layer cache that paints them, the connector controls, and the tool
+// of the gesture under way. The selection, connect mode and app theme are
+// the editing session's; the view reads and observes them.
 
 #include <array>
 #include <cstdint>
@@ -256,7 +258,7 @@ private:
     bool gestureUnderWay() const {
         return tool_ && tool_->editsDocument();
     }
-    // --- Editing a selected connector (CanvasConnectorEditing.cpp) ---
+    // --- Editing a selected connector (CanvasToolHost.cpp, ConnectorControls) ---
     // Draws a connector entry into its item: with the working bends or end
     // an edit is drawing, the halo when selected, and its controls.
     void drawConnector(ConnectorItem& item, bool created, const ConnectorEntry& entry, const CanvasNodeEntry* source,
