@@ -37,6 +37,10 @@ struct Size {
 
 enum class Theme { Light, Dark, App };
 
+// A theme as drawn: a document's "app" theme has already been resolved
+// against the app's own.
+enum class ResolvedTheme { Light, Dark };
+
 enum class BackgroundType { Transparent, Theme, Custom };
 
 struct Background {

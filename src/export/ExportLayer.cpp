@@ -1,7 +1,7 @@
 #include "export/ExportLayer.h"
 
 #include "canvas/view/CanvasItems.h"
-#include "canvas/view/CanvasView.h"
+#include "canvas/view/CanvasCapture.h"
 
 namespace quillory {
 
@@ -16,7 +16,7 @@ DisplayList withoutEditingDecorations(const DisplayList& list) {
     return copy;
 }
 
-ExportLayer captureExportLayer(const CanvasView& view) {
+ExportLayer captureExportLayer(const CanvasCapture& view) {
     ExportLayer layer;
     const std::vector<const CanvasItem*> items = view.itemsInDrawingOrder();
     layer.lists.reserve(items.size());

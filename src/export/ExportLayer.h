@@ -11,7 +11,7 @@
 
 namespace quillory {
 
-class CanvasView;
+class CanvasCapture;
 
 struct ExportLayer {
     std::vector<DisplayList> lists;  // drawing order, each placed at its origin
@@ -19,7 +19,7 @@ struct ExportLayer {
 
 // Copies the drawn items of `view` (items hidden from the scene, such as a
 // connector whose end names no side, are not drawn and not copied).
-ExportLayer captureExportLayer(const CanvasView& view);
+ExportLayer captureExportLayer(const CanvasCapture& view);
 
 // `list` without its editing decorations.
 DisplayList withoutEditingDecorations(const DisplayList& list);

@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "canvas/view/CanvasItems.h"
-#include "canvas/view/CanvasView.h"
+#include "canvas/view/CanvasCapture.h"
 #include "export/PathSampling.h"
 
 namespace quillory {
@@ -60,7 +60,7 @@ ConnectorPath routeFromPainterPath(const QPainterPath& path) {
     return route;
 }
 
-GeometrySource captureGeometrySource(const CanvasView& view) {
+GeometrySource captureGeometrySource(const CanvasCapture& view) {
     GeometrySource source;
     std::unordered_map<std::string_view, const CanvasNodeEntry*> nodes;
     for (const auto& entry : view.shownScene().nodes) {

@@ -21,7 +21,7 @@
 
 namespace quillory {
 
-class CanvasView;
+class CanvasCapture;
 
 struct DrawnConnector {
     std::string id;
@@ -42,7 +42,7 @@ struct GeometrySource {
 };
 
 // Copies what measuring needs from the drawn items of `view`.
-GeometrySource captureGeometrySource(const CanvasView& view);
+GeometrySource captureGeometrySource(const CanvasCapture& view);
 
 // Samples every route and checks every node label.
 RenderedGeometry measureGeometry(const GeometrySource& source);

@@ -8,10 +8,9 @@
 #include <optional>
 #include <string_view>
 
-#include <QPointer>
 #include <QPromise>
 
-#include "canvas/view/CanvasView.h"
+#include "canvas/view/CanvasCapture.h"
 #include "canvas/paint/ItemDisplayLists.h"
 #include "export/ExportBounds.h"
 #include "export/ExportError.h"
@@ -159,7 +158,7 @@ QFuture<ExportResult> ImageExporter::exportImage(Document document, ExportOption
             return;
         }
 
-        CanvasView* view = canvas_();
+        CanvasCapture* view = canvas_();
         const ResolvedTheme appTheme = view ? view->appTheme() : ResolvedTheme::Light;
         ExportResult result;
         result.outputPath = options.outputPath;
@@ -168,17 +167,17 @@ QFuture<ExportResult> ImageExporter::exportImage(Document document, ExportOption
         result.background = resolveBackgroundColor(document.appearance, appTheme, options.background, options.theme)
                                 .value_or("transparent");
         // The canvas shows the document for as long as the export needs it.
-        const bool pinnedHere = view != nullptr;
         if (view) view->pinDocument(document, options.theme, options.background);
-        QPointer<CanvasView> pinnedView(view);
-        const auto unpin = [pinnedView, pinnedHere] {
-            if (pinnedHere && pinnedView) pinnedView->unpin();
+        const CanvasSource source = canvas_;
+        // The canvas pinned here is let go of while it is still the
+        // canonical one; one that has gone since is not touched.
+        const auto unpin = [source, view] {
+            if (view && source() == view) view->unpin();
         };
 
         ReadinessExpectation expectation{result.theme, result.background};
-        const CanvasSource source = canvas_;
         waitUntilCanvasShows(
-            this, [source]() -> const CanvasView* { return source(); }, document, expectation,
+            this, [source]() -> const CanvasCapture* { return source(); }, document, expectation,
             [this, promise, finished, fail, unpin, document, options, result,
              source](std::optional<std::string> failure) mutable {
                 if (failure) {
@@ -187,7 +186,7 @@ QFuture<ExportResult> ImageExporter::exportImage(Document document, ExportOption
                     return;
                 }
                 auto scene = std::make_shared<CapturedScene>();
-                if (const CanvasView* shown = source()) {
+                if (const CanvasCapture* shown = source()) {
                     scene->layer = captureExportLayer(*shown);
                     scene->geometry = captureGeometrySource(*shown);
                 }

@@ -78,14 +78,14 @@ Json toJson(const ExportResult& result);
 // file in a folder that does not exist. Nothing when the path may be tried.
 std::optional<std::string> outputPathProblem(const std::string& path);
 
-class CanvasView;
+class CanvasCapture;
 
 class ImageExporter : public QObject {
     Q_OBJECT
 
 public:
     // The canonical canvas, or null while there is none.
-    using CanvasSource = std::function<CanvasView*()>;
+    using CanvasSource = std::function<CanvasCapture*()>;
 
     // `files` writes the image (atomically) and must outlive the exporter.
     ImageExporter(DocumentFiles& files, CanvasSource canvas, QObject* parent = nullptr);

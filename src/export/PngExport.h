@@ -14,6 +14,8 @@
 #include <QColor>
 #include <QImage>
 
+#include "canvas/paint/ShapedTextCache.h"
+#include "canvas/paint/StrokeOutlineCache.h"
 #include "export/ExportBounds.h"
 #include "export/ExportLayer.h"
 

@@ -5,7 +5,7 @@
 
 #include <QTimer>
 
-#include "canvas/view/CanvasView.h"
+#include "canvas/view/CanvasCapture.h"
 
 namespace quillory {
 
@@ -31,7 +31,7 @@ void waitUntilCanvasShows(QObject* context, CanvasLookup canvas, Document docume
 
     // One look at the canvas: its problems, and the passes in a row.
     const auto look = [wait] {
-        const CanvasView* view = wait->canvas();
+        const CanvasCapture* view = wait->canvas();
         if (!view) return;  // not mounted: problems and passes stay as they are
         ReadinessResult result = checkReadiness(wait->document, wait->expectation, view->renderSnapshot());
         wait->problems = std::move(result.problems);

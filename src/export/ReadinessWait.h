@@ -18,7 +18,7 @@
 
 namespace quillory {
 
-class CanvasView;
+class CanvasCapture;
 
 inline constexpr std::chrono::milliseconds kReadinessPollInterval{16};
 inline constexpr std::chrono::milliseconds kReadinessTimeout{5000};
@@ -31,7 +31,7 @@ struct ReadinessWaitOptions {
 };
 
 // The canonical canvas, or null while there is none.
-using CanvasLookup = std::function<const CanvasView*()>;
+using CanvasLookup = std::function<const CanvasCapture*()>;
 
 // Calls `done` once, on `context`'s thread: with no message when the canvas
 // that `canvas` finds shows `document` as `expectation` asks, or with

@@ -1,9 +1,6 @@
 #include "export/RenderReadiness.h"
 
 #include <cctype>
-#include <cmath>
-#include <cstdlib>
-#include <limits>
 #include <unordered_set>
 
 #include "canvas/model/CanvasScene.h"
@@ -12,21 +9,6 @@
 namespace quillory {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-double readNumber(std::string_view text) {
-    const std::string value(trimmed(text));
-    if (value.empty()) return std::numeric_limits<double>::quiet_NaN();
-    char* end = nullptr;
-    const double number = std::strtod(value.c_str(), &end);
-    return end == value.c_str() + value.size() ? number : std::numeric_limits<double>::quiet_NaN();
-}
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -61,28 +43,6 @@ void listOnce(std::vector<std::string>& list, std::unordered_set<std::string>& l
 std::string shown(const std::optional<std::string>& value) { return value ? *value : std::string("unset"); }
 
 }  // namespace
-
-RenderSnapshot readRenderSnapshot(const std::optional<RenderStamp>& stamp, std::vector<std::string> nodeIds,
-                                  const std::vector<std::pair<std::string, std::optional<std::string>>>& edgePaths) {
-    RenderSnapshot snapshot;
-    if (stamp) {
-        snapshot.documentId = stamp->documentId;
-        snapshot.revision = readNumber(stamp->documentRevision);
-        snapshot.theme = parseResolvedTheme(stamp->diagramTheme);
-        snapshot.background = stamp->diagramBackground;
-    }
-    snapshot.nodeIds = std::move(nodeIds);
-    snapshot.edgePaths.reserve(edgePaths.size());
-    for (const auto& [id, path] : edgePaths) {
-        std::optional<std::string> text;
-        if (path) {
-            const std::string_view t = trimmed(*path);
-            if (!t.empty()) text = std::string(t);
-        }
-        snapshot.edgePaths.push_back({id, std::move(text)});
-    }
-    return snapshot;
-}
 
 std::vector<std::string> expectedNodeEntryIds(const Document& document) {
     std::vector<std::string> ids;

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "agent/EditorBridge.h"
+#include "canvas/view/CanvasView.h"
 #include "export/DocumentGeometry.h"
 #include "export/ToolbarExport.h"
 #include "recovery/CrashRecovery.h"

@@ -162,13 +162,13 @@ TEST(RenderReadiness, SnapshotFromTheStamp) {
     EXPECT_FALSE(unset.edgePaths[1].path);
     EXPECT_FALSE(unset.edgePaths[2].path);
 
-    const auto stamped = readRenderSnapshot(RenderStamp{"d", "7", "dark", "transparent"}, {}, {});
+    const auto stamped = readRenderSnapshot(RenderStampText{"d", "7", "dark", "transparent"}, {}, {});
     EXPECT_EQ(stamped.documentId, "d");
     EXPECT_EQ(stamped.revision, 7);
     EXPECT_EQ(stamped.theme, ResolvedTheme::Dark);
     EXPECT_EQ(stamped.background, "transparent");
 
-    const auto odd = readRenderSnapshot(RenderStamp{"d", "seven", "sepia", "#fff"}, {}, {});
+    const auto odd = readRenderSnapshot(RenderStampText{"d", "seven", "sepia", "#fff"}, {}, {});
     ASSERT_TRUE(odd.revision);
     EXPECT_TRUE(std::isnan(*odd.revision));
     EXPECT_FALSE(odd.theme);

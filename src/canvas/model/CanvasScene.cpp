@@ -107,8 +107,7 @@ bool isInternalId(std::string_view entryId) {
     return entryId.starts_with(kGroupEntryPrefix) || entryId.starts_with(kAnchorEntryPrefix);
 }
 
-CanvasNodeEntry buildNodeEntry(const DiagramNode& node, ResolvedTheme theme, const LabelChangeSlot& onLabelChange,
-                               const CornerRadiusChangeSlot& onCornerRadiusChange) {
+CanvasNodeEntry buildNodeEntry(const DiagramNode& node, ResolvedTheme theme) {
     const ThemePalette& palette = themePalette(theme);
     DiagramNodeEntryData data;
     data.label = node.label;
@@ -124,8 +123,6 @@ CanvasNodeEntry buildNodeEntry(const DiagramNode& node, ResolvedTheme theme, con
     data.style.textColor = node.style.textColor.value_or(std::string(palette.text));
     data.style.strokeWidth = node.style.strokeWidth;
     data.style.fontSize = node.style.fontSize;
-    data.onLabelChange = onLabelChange;
-    data.onCornerRadiusChange = onCornerRadiusChange;
 
     CanvasNodeEntry entry;
     entry.id = node.id;
@@ -139,13 +136,11 @@ CanvasNodeEntry buildNodeEntry(const DiagramNode& node, ResolvedTheme theme, con
     return entry;
 }
 
-std::vector<CanvasNodeEntry> buildNodeEntries(const Document& document, ResolvedTheme theme,
-                                              const LabelChangeSlot& onLabelChange,
-                                              const CornerRadiusChangeSlot& onCornerRadiusChange) {
+std::vector<CanvasNodeEntry> buildNodeEntries(const Document& document, ResolvedTheme theme) {
     std::vector<CanvasNodeEntry> entries;
     entries.reserve(document.nodes.size());
     for (const auto& node : document.nodes) {
-        entries.push_back(buildNodeEntry(*node, theme, onLabelChange, onCornerRadiusChange));
+        entries.push_back(buildNodeEntry(*node, theme));
     }
     return entries;
 }
@@ -306,9 +301,6 @@ ConnectorEntry buildConnectorEntry(const NodeIndex& index, const DiagramEdge& ed
     entry.data.lineType = edge.lineType;
     entry.data.controlPoints = edge.controlPoints.value_or(std::vector<Point>{});
     entry.data.editable = options.editable;
-    entry.data.onControlPointsChange = options.onControlPointsChange;
-    entry.data.onEndpointChange = options.onEndpointChange;
-    entry.data.onEndpointDrag = options.onEndpointDrag;
 
     entry.style.stroke = edge.style.stroke.value_or(std::string(palette.edge));
     entry.style.strokeWidth = edge.style.strokeWidth.value_or(kDefaultConnectorWidth);
@@ -323,8 +315,7 @@ ConnectorEntry buildConnectorEntry(const NodeIndex& index, const DiagramEdge& ed
 }
 
 ConnectorEntryOptions connectorOptions(const CanvasSceneOptions& options) {
-    return {options.theme, options.editable, options.onControlPointsChange, options.onEndpointChange,
-            options.onEndpointDrag};
+    return {options.theme, options.editable};
 }
 
 }  // namespace
@@ -344,7 +335,7 @@ CanvasScene buildCanvasScene(const Document& document, const CanvasSceneOptions&
     CanvasScene scene;
     scene.nodes = buildGroupFrames(document, options.theme);
     auto anchors = buildFreeEndpointAnchors(document);
-    auto nodes = buildNodeEntries(document, options.theme, options.onLabelChange, options.onCornerRadiusChange);
+    auto nodes = buildNodeEntries(document, options.theme);
     scene.nodes.reserve(scene.nodes.size() + anchors.size() + nodes.size());
     std::move(anchors.begin(), anchors.end(), std::back_inserter(scene.nodes));
     std::move(nodes.begin(), nodes.end(), std::back_inserter(scene.nodes));
@@ -391,8 +382,7 @@ std::optional<SceneDiff> updateCanvasSceneNodes(CanvasScene& scene, const Docume
     }
     std::unordered_set<std::string_view> movedIds;
     for (const std::size_t i : changedNodes) {
-        CanvasNodeEntry entry =
-            buildNodeEntry(*after.nodes[i], options.theme, options.onLabelChange, options.onCornerRadiusChange);
+        CanvasNodeEntry entry = buildNodeEntry(*after.nodes[i], options.theme);
         CanvasNodeEntry& old = scene.nodes[nodeStart + i];
         if (sameEntry(old, entry)) continue;
         if (old.parentId != entry.parentId) diff.stackingChanged = true;

@@ -1,11 +1,11 @@
 #pragma once
 
-// The Canvas scene: what the canvas draws, as plain records built from a
+// The canvas scene: what the canvas draws, as plain records built from a
 // document and a resolved theme. Building it is a pure function; the canvas
-// view rebuilds it in full on every change and hands the two lists to the
-// canvas component.
+// view builds it anew when the document's lists change, updates the nodes
+// changed in place (SceneDiff.h), and redraws only the items of entries
+// that differ.
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,16 +30,6 @@ inline constexpr std::string_view kAnchorEntryPrefix = "__edge_endpoint_";
 // The handle name of a free connector end.
 inline constexpr std::string_view kFreeHandle = "free";
 
-// Callbacks of the canvas view. The scene only carries them; the canvas
-// view fills them in and the drawing elements call them.
-using LabelChangeSlot = std::function<void(const std::string& nodeId, const std::string& label)>;
-using CornerRadiusChangeSlot = std::function<void(const std::string& nodeId, double radius)>;
-using ControlPointsChangeSlot = std::function<void(const std::string& edgeId, const std::vector<Point>& points)>;
-using EndpointChangeSlot = std::function<void(const std::string& edgeId, const std::string& end, Point point)>;
-// Called with the pointer position while an end is dragged, with nothing
-// when the drag ends.
-using EndpointDragSlot = std::function<void(const std::optional<Point>& pointer)>;
-
 // A node's style with the theme's defaults filled in for the three colours.
 struct NodeEntryStyle {
     std::string fill;
@@ -56,8 +46,6 @@ struct DiagramNodeEntryData {
     double cornerRadius = 0;
     int databaseStackCount = 1;
     NodeEntryStyle style;
-    LabelChangeSlot onLabelChange;
-    CornerRadiusChangeSlot onCornerRadiusChange;
     // Set by the canvas view only while a connector end is dragged over
     // this node: the side that would receive it.
     std::optional<std::string> endpointDropHandle;
@@ -74,6 +62,9 @@ struct FreeEndpointEntryData {
 };
 
 using NodeEntryData = std::variant<DiagramNodeEntryData, GroupFrameEntryData, FreeEndpointEntryData>;
+
+// What a node entry is, read off its data; its `type` is the same as text.
+enum class NodeEntryKind { DiagramNode, GroupFrame, FreeEndpoint };
 
 struct NodeEntryBoxStyle {
     double width = 0;
@@ -130,9 +121,6 @@ struct ConnectorEntryData {
     LineType lineType = LineType::SmoothStep;
     std::vector<Point> controlPoints;
     bool editable = false;
-    ControlPointsChangeSlot onControlPointsChange;
-    EndpointChangeSlot onEndpointChange;
-    EndpointDragSlot onEndpointDrag;
 };
 
 struct ConnectorEntry {
@@ -157,6 +145,11 @@ struct ConnectorEntry {
     bool selected = false;
 };
 
+inline NodeEntryKind kindOf(const CanvasNodeEntry& entry) {
+    static_assert(std::variant_size_v<NodeEntryData> == 3);
+    return static_cast<NodeEntryKind>(entry.data.index());
+}
+
 struct CanvasScene {
     std::vector<CanvasNodeEntry> nodes;
     std::vector<ConnectorEntry> connectors;
@@ -165,19 +158,11 @@ struct CanvasScene {
 struct ConnectorEntryOptions {
     ResolvedTheme theme = ResolvedTheme::Light;
     bool editable = false;
-    ControlPointsChangeSlot onControlPointsChange;
-    EndpointChangeSlot onEndpointChange;
-    EndpointDragSlot onEndpointDrag;
 };
 
 struct CanvasSceneOptions {
     ResolvedTheme theme = ResolvedTheme::Light;
     bool editable = false;
-    LabelChangeSlot onLabelChange;
-    CornerRadiusChangeSlot onCornerRadiusChange;
-    ControlPointsChangeSlot onControlPointsChange;
-    EndpointChangeSlot onEndpointChange;
-    EndpointDragSlot onEndpointDrag;
 };
 
 // The sides a connector attaches to; either may be absent.
@@ -195,9 +180,7 @@ std::string anchorId(std::string_view edgeId, std::string_view end);
 bool isInternalId(std::string_view entryId);
 
 // `diagramNode` entries, document node order.
-std::vector<CanvasNodeEntry> buildNodeEntries(const Document& document, ResolvedTheme theme = ResolvedTheme::Light,
-                                              const LabelChangeSlot& onLabelChange = {},
-                                              const CornerRadiusChangeSlot& onCornerRadiusChange = {});
+std::vector<CanvasNodeEntry> buildNodeEntries(const Document& document, ResolvedTheme theme = ResolvedTheme::Light);
 
 // `diagramGroup` entries for groups with at least one member, group order.
 std::vector<CanvasNodeEntry> buildGroupFrames(const Document& document, ResolvedTheme theme = ResolvedTheme::Light);

@@ -79,14 +79,6 @@ bool sameEntry(const ConnectorEntry& a, const ConnectorEntry& b) {
            a.labelBgBorderRadius == b.labelBgBorderRadius && a.selected == b.selected;
 }
 
-std::string nodeEntryKey(const CanvasNodeEntry& entry) {
-    std::string key;
-    key.reserve(entry.type.size() + 1 + entry.id.size());
-    key.append(entry.type).push_back('\0');
-    key.append(entry.id);
-    return key;
-}
-
 namespace {
 
 bool sameKeys(const CanvasScene& before, const CanvasScene& after) {

@@ -4,6 +4,7 @@
 // view touches only the drawing elements of entries that changed.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,16 +13,28 @@
 
 namespace quillory {
 
-// Entries compared by what they draw; the view's callbacks are left out.
+// Entries compared by what they draw.
 bool sameEntry(const CanvasNodeEntry& a, const CanvasNodeEntry& b);
 bool sameEntry(const ConnectorEntry& a, const ConnectorEntry& b);
 
-// The key a drawn node entry is known by: its type key, a NUL and its id
-// (a document node may carry an id that looks like a frame's or an anchor's).
-std::string nodeEntryKey(const CanvasNodeEntry& entry);
+// The key a drawn node entry is known by: its kind and its id (a document
+// node may carry an id that looks like a frame's or an anchor's).
+struct NodeEntryKey {
+    NodeEntryKind kind = NodeEntryKind::DiagramNode;
+    std::string id;
+    friend bool operator==(const NodeEntryKey&, const NodeEntryKey&) = default;
+};
+
+struct NodeEntryKeyHash {
+    std::size_t operator()(const NodeEntryKey& key) const {
+        return std::hash<std::string>()(key.id) * 31 + static_cast<std::size_t>(key.kind);
+    }
+};
+
+inline NodeEntryKey nodeEntryKey(const CanvasNodeEntry& entry) { return {kindOf(entry), entry.id}; }
 
 struct SceneDiff {
-    std::vector<std::string> removedNodeKeys;      // nodeEntryKey of entries gone
+    std::vector<NodeEntryKey> removedNodeKeys;     // entries gone
     std::vector<std::size_t> changedNodes;         // indices into the new node list: new or changed
     std::vector<std::string> removedConnectorIds;  // connectors gone
     // Indices into the new connector list: new, changed, or with an end

@@ -12,9 +12,6 @@
 
 namespace quillory {
 
-// A theme as drawn: a document's "app" theme has already been resolved.
-enum class ResolvedTheme { Light, Dark };
-
 // "light" or "dark".
 std::string_view toString(ResolvedTheme theme);
 std::optional<ResolvedTheme> parseResolvedTheme(std::string_view text);

@@ -4,6 +4,7 @@
 // handles, halos, control tooltips and the chrome around the viewport.
 
 #include <QColor>
+#include <QString>
 
 #include "canvas/model/ThemePalette.h"
 
@@ -19,5 +20,8 @@ struct AppChromeColors {
     QColor accent;
 };
 const AppChromeColors& appChromeColors(ResolvedTheme appTheme);
+
+// A colour as a style sheet takes it, alpha included.
+inline QString cssColor(const QColor& color) { return color.name(QColor::HexArgb); }
 
 }  // namespace quillory

@@ -65,7 +65,7 @@ LineMetrics measureLine(const QFont& font, const QString& text) {
 // end names no side (such a connector is not drawn).
 std::optional<ConnectorEnd> connectorEnd(const CanvasNodeEntry* entry, const std::optional<std::string>& handle) {
     if (!entry) return std::nullopt;
-    if (entry->type == kFreeEndpointEntryType) {
+    if (kindOf(*entry) == NodeEntryKind::FreeEndpoint) {
         return ConnectorEnd{{entry->position.x + entry->width / 2, entry->position.y + entry->height / 2},
                             kFreeEndSide};
     }

@@ -1,15 +1,16 @@
-// The canvas view's connection handles, handle drags and connect mode.
+// The canvas view's connection handles: which nodes show them and how, the
+// hover over them, the line a handle drag draws, and connect mode.
 
 #include <unordered_set>
 
-#include <QFutureWatcher>
-
-#include "canvas/view/CanvasChrome.h"
 #include "canvas/view/CanvasItems.h"
+#include "canvas/view/CanvasMiniMap.h"
 #include "canvas/view/CanvasView.h"
+#include "canvas/view/LayerCache.h"
+#include "canvas/tools/ConnectTool.h"
+#include "canvas/tools/HandleDragTool.h"
 #include "canvas/view/ConnectModeChip.h"
 #include "canvas/paint/ConnectionHandleDrawing.h"
-#include "store/FutureWatch.h"
 
 namespace quillory {
 
@@ -20,30 +21,20 @@ constexpr double kHandlePreviewLayer = 1e6;
 // The connect-mode chip's box lies this far below the canvas's top.
 constexpr int kConnectChipTop = 14;
 
-const CanvasNodeEntry* diagramEntry(const CanvasScene& scene, const std::unordered_map<std::string, std::size_t>& index,
-                                    const std::string& id) {
-    const auto found = index.find(id);
-    if (found == index.end() || found->second >= scene.nodes.size()) return nullptr;
-    const CanvasNodeEntry& entry = scene.nodes[found->second];
-    return entry.type == kDiagramNodeEntryType && entry.id == id ? &entry : nullptr;
-}
-
-QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 }  // namespace
 
 // --- Handles ------------------------------------------------------------------
 
 HandlePointerState CanvasView::handlePointerState() const {
-    return {connectMode_, hoveredNode_, hoveredHandle_, dropHighlight_,
-            handleDrag_ ? handleDrag_->aimed : std::nullopt};
+    return {session_->connectMode(), hoveredNode_, hoveredHandle_, dropHighlight_,
+            handleDrag() ? handleDrag()->aimed() : std::nullopt};
 }
 
 std::unordered_map<std::string, HandleDisplay> CanvasView::wantedHandles() const {
     const HandlePointerState state = handlePointerState();
     std::unordered_map<std::string, HandleDisplay> wanted;
     // A rubber band may select every node: each is looked up once.
-    for (const std::string& id : selectedNodes_) {
+    for (const std::string& id : session_->selection().nodeIds()) {
         const HandleDisplay display = handleDisplay(id, true, state);
         if (display.shown) wanted[id] = display;
     }
@@ -57,7 +48,7 @@ std::unordered_map<std::string, HandleDisplay> CanvasView::wantedHandles() const
     };
     if (hoveredNode_) want(*hoveredNode_);
     if (dropHighlight_) want(dropHighlight_->nodeId);
-    if (handleDrag_ && handleDrag_->aimed) want(*handleDrag_->aimed);
+    if (handleDrag() && handleDrag()->aimed()) want(*handleDrag()->aimed());
     return wanted;
 }
 
@@ -66,10 +57,10 @@ HandleDisplay CanvasView::handleDisplayOf(const std::string& nodeId) const {
     return found == drawnHandles_.end() ? HandleDisplay{} : found->second;
 }
 
-void CanvasView::applyHandleDisplays(CanvasScene& scene, SceneDiff& diff) {
+void CanvasView::markScene(CanvasScene& scene, SceneDiff& diff) {
     std::unordered_map<std::string, HandleDisplay> wanted = wantedHandles();
     // The handles borrow the app's colours: another app theme redraws them.
-    const bool recolour = appTheme_ != drawnHandleTheme_;
+    const bool recolour = session_->appTheme() != drawnHandleTheme_;
     std::unordered_set<std::string> changed;
     for (const auto& [id, display] : wanted) {
         const auto drawn = drawnHandles_.find(id);
@@ -79,7 +70,7 @@ void CanvasView::applyHandleDisplays(CanvasScene& scene, SceneDiff& diff) {
         if (!wanted.contains(id)) changed.insert(id);
     }
     drawnHandles_ = std::move(wanted);
-    drawnHandleTheme_ = appTheme_;
+    drawnHandleTheme_ = session_->appTheme();
     if (changed.empty() && !dropHighlight_ && !dropMarked_) return;
 
     std::vector<bool> listed(scene.nodes.size(), false);
@@ -102,7 +93,7 @@ void CanvasView::applyHandleDisplays(CanvasScene& scene, SceneDiff& diff) {
 }
 
 void CanvasView::refreshHandles() {
-    if (wantedHandles() != drawnHandles_ || appTheme_ != drawnHandleTheme_) rebuild();
+    if (wantedHandles() != drawnHandles_ || session_->appTheme() != drawnHandleTheme_) rebuild();
 }
 
 void CanvasView::setDropTargetHighlight(std::optional<DropHighlight> highlight) {
@@ -124,22 +115,22 @@ const CanvasItem* CanvasView::nodeItemAt(QPointF scenePoint) const {
 }
 
 std::optional<HandleRef> CanvasView::shownHandleAt(QPoint viewportPoint) const {
-    if (connectMode_ || pinned()) return std::nullopt;
+    if (session_->connectMode() || pinned()) return std::nullopt;
     const QPointF scenePoint = mapToScene(viewportPoint);
     return shownHandleAt(scenePoint, nodeItemAt(scenePoint));
 }
 
 std::optional<HandleRef> CanvasView::shownHandleAt(QPointF scenePoint, const CanvasItem* underPointer) const {
-    if (connectMode_ || pinned()) return std::nullopt;
+    if (session_->connectMode() || pinned()) return std::nullopt;
     const Point point{scenePoint.x(), scenePoint.y()};
     // Handles take the pointer only where they show: on the hovered and the
     // selected nodes, and on the node the pointer has just come onto.
     std::vector<std::string> candidates;
     if (hoveredNode_) candidates.push_back(*hoveredNode_);
-    candidates.insert(candidates.end(), selectedNodes_.rbegin(), selectedNodes_.rend());
+    candidates.insert(candidates.end(), session_->selection().nodeIds().rbegin(), session_->selection().nodeIds().rend());
     if (underPointer) candidates.push_back(underPointer->id());
     for (const std::string& id : candidates) {
-        const CanvasNodeEntry* entry = diagramEntry(scene_, endIndex_, id);
+        const CanvasNodeEntry* entry = diagramEntry(id);
         if (!entry) continue;
         if (const auto side = handleAt(entry->position, {entry->width, entry->height}, point)) {
             return HandleRef{id, std::string(toString(*side))};
@@ -172,21 +163,27 @@ void CanvasView::clearHover() {
     refreshHandles();
 }
 
+void CanvasView::decorateNode(DisplayList& list, const CanvasNodeEntry& entry) {
+    if (const auto handles = drawnHandles_.find(entry.id); handles != drawnHandles_.end()) {
+        addConnectionHandles(list, entry.width, entry.height, handles->second, appChromeColors(session_->appTheme()));
+    }
+}
+
 // --- Handle drags ----------------------------------------------------------------
 
 std::optional<HandleRef> CanvasView::handleDragStart() const {
-    if (!handleDrag_) return std::nullopt;
-    return handleDrag_->start;
+    if (!handleDrag()) return std::nullopt;
+    return handleDrag()->start();
 }
 
 bool CanvasView::beginHandleDrag(QPoint viewportPoint) {
     const std::optional<HandleRef> handle = shownHandleAt(viewportPoint);
     if (!handle) return false;
-    const CanvasNodeEntry* entry = diagramEntry(scene_, endIndex_, handle->nodeId);
+    const CanvasNodeEntry* entry = diagramEntry(handle->nodeId);
     const std::optional<HandleSide> side = parseHandleSide(handle->handle);
     if (!entry || !side) return false;
     const Point centre = handleCentre(entry->position, {entry->width, entry->height}, *side);
-    handleDrag_ = HandleDrag{*handle, QPointF(centre.x, centre.y), std::nullopt};
+    tool_ = std::make_unique<HandleDragTool>(toolContext(), *handle, centre);
     // The handle the drag began at stays lit until it ends.
     hoveredNode_ = handle->nodeId;
     hoveredHandle_ = side;
@@ -194,23 +191,15 @@ bool CanvasView::beginHandleDrag(QPoint viewportPoint) {
     return true;
 }
 
-void CanvasView::dragHandleTo(QPointF scenePoint) {
-    HandleDrag& drag = *handleDrag_;
-    // The node under the pointer shows its handles, so the person sees
-    // where to let go.
-    drag.aimed = dropTarget(shownDocument(), {scenePoint.x(), scenePoint.y()}).nodeId;
-    // The handle a release here would connect to lights up, and the line
-    // runs to it.
-    std::optional<DropHighlight> highlight;
-    QPointF end = scenePoint;
-    const std::optional<HandleRef> target = nearestHandle(shownDocument(), {scenePoint.x(), scenePoint.y()});
-    if (target && !(*target == drag.start)) {
-        const auto side = parseHandleSide(target->handle);
-        if (const CanvasNodeEntry* entry = diagramEntry(scene_, endIndex_, target->nodeId); entry && side) {
-            const Point centre = handleCentre(entry->position, {entry->width, entry->height}, *side);
-            end = QPointF(centre.x, centre.y);
-            highlight = DropHighlight{target->nodeId, *side};
-        }
+const HandleDragTool* CanvasView::handleDrag() const { return dynamic_cast<const HandleDragTool*>(tool_.get()); }
+
+void CanvasView::showConnectionPreview(std::optional<std::pair<Point, Point>> line, bool onHandle) {
+    if (!line) {
+        if (!handlePreview_) return;
+        layers_->dropItem(handlePreview_);
+        delete handlePreview_;
+        handlePreview_ = nullptr;
+        return;
     }
     if (!handlePreview_) {
         handlePreview_ = new CanvasItem("handle drag");
@@ -218,50 +207,29 @@ void CanvasView::dragHandleTo(QPointF scenePoint) {
         graphicsScene_->addItem(handlePreview_);
     }
     // Drawn live while it follows the pointer.
-    beginChange(handlePreview_, false);
-    handlePreview_->setDisplayList(
-        connectionPreviewDisplayList(drag.from, end, appChromeColors(appTheme_).accent, highlight.has_value()));
-    endChange(handlePreview_);
-    dropHighlight_ = std::move(highlight);
-    refreshHandles();
+    layers_->beginChange(handlePreview_, false);
+    handlePreview_->setDisplayList(connectionPreviewDisplayList(QPointF(line->first.x, line->first.y),
+                                                                QPointF(line->second.x, line->second.y),
+                                                                appChromeColors(session_->appTheme()).accent, onHandle));
+    layers_->endChange(handlePreview_);
 }
 
-void CanvasView::dropHandlePreview() {
-    if (!handlePreview_) return;
-    dropItem(handlePreview_);
-    delete handlePreview_;
-    handlePreview_ = nullptr;
-}
-
-void CanvasView::finishHandleDrag(QPointF scenePoint) {
-    const HandleDrag drag = std::move(*handleDrag_);
-    handleDrag_.reset();
-    dropHandlePreview();
-    dropHighlight_.reset();
+void CanvasView::afterHandleDrag(QPoint viewportPoint) {
     hoveredHandle_.reset();
-    updateHover(mapFromScene(scenePoint));
+    updateHover(viewportPoint);
     refreshHandles();
-    std::vector<Operation> operations;
-    try {
-        operations = handleDragOperations(store_.document(), drag.start, {scenePoint.x(), scenePoint.y()});
-    } catch (const std::exception& error) {
-        Q_EMIT editFailed(QString::fromStdString(error.what()));
-        return;
-    }
-    // Let go away from every handle: nothing is made.
-    if (!operations.empty()) commitDrawnGesture(std::move(operations));
 }
 
 // --- Connect mode ---------------------------------------------------------------
 
-void CanvasView::setConnectMode(bool on) {
-    if (on == connectMode_) return;
-    connectMode_ = on;
-    ++connectGeneration_;
-    connectSource_.reset();
-    if (handleDrag_) {
-        handleDrag_.reset();
-        dropHandlePreview();
+void CanvasView::setConnectMode(bool on) { session_->setConnectMode(on); }
+
+void CanvasView::onConnectModeChanged() {
+    const bool on = session_->connectMode();
+    connect_->modeChanged(on);
+    if (handleDrag()) {
+        tool_.reset();
+        showConnectionPreview(std::nullopt, false);
         dropHighlight_.reset();
     }
     hoveredNode_.reset();
@@ -273,7 +241,7 @@ void CanvasView::setConnectMode(bool on) {
     } else {
         viewport()->unsetCursor();
     }
-    connectChip_->setText(qText(connectModeHint(false)));
+    connectChip_->setText(connect_->hint());
     connectChip_->setVisible(on);
     placeConnectChip();
     refreshHandles();
@@ -285,52 +253,13 @@ void CanvasView::placeConnectChip() {
 }
 
 void CanvasView::connectClick(QPoint viewportPoint) {
-    if (pinned() || connectCommitting_) return;
+    if (pinned() || connect_->committing()) return;
     CanvasItem* item = pickItem(viewportPoint);
     // Clicks on connectors choose nothing.
     if (item && item->type() == kConnectorItemType) return;
     std::optional<std::string> nodeId;
     if (item) nodeId = item->id();
-    const QPointF scenePoint = mapToScene(viewportPoint);
-    const std::optional<DropTarget> clicked =
-        connectClickTarget(shownDocument(), {scenePoint.x(), scenePoint.y()}, nodeId);
-    if (!clicked) return;
-    const std::uint64_t generation = connectGeneration_;
-    ConnectModeStep step;
-    try {
-        step = connectModeClick(connectSource_, *clicked);
-    } catch (const std::exception& error) {
-        finishConnect(QString::fromStdString(error.what()), generation);
-        return;
-    }
-    if (step.status) Q_EMIT statusReported(QString::fromStdString(*step.status));
-    if (step.operations.empty()) {
-        connectSource_ = std::move(step.source);
-        connectChip_->setText(qText(connectModeHint(connectSource_.has_value())));
-        placeConnectChip();
-        return;
-    }
-    // The source stays chosen until the commit has finished.
-    connectCommitting_ = true;
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        finishConnect(failureOf(watcher->future()), generation);
-    });
-    watcher->setFuture(store_.commit(std::move(step.operations)));
-}
-
-void CanvasView::finishConnect(std::optional<QString> failure, std::uint64_t generation) {
-    connectCommitting_ = false;
-    // A commit that finishes after the mode was left belongs to no mode.
-    const bool current = generation == connectGeneration_ && connectMode_;
-    if (current) {
-        connectSource_.reset();
-        connectChip_->setText(qText(connectModeHint(false)));
-        placeConnectChip();
-    }
-    if (failure) Q_EMIT editFailed(*failure);
-    if (current) Q_EMIT connectionToolCompleted();
+    connect_->click(shownDocument(), toPoint(mapToScene(viewportPoint)), nodeId);
 }
 
 }  // namespace quillory

@@ -6,12 +6,14 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QGraphicsItem>
 
 #include "canvas/gestures/ConnectorEditControls.h"
 #include "canvas/model/ConnectorPath.h"
+#include "canvas/model/SceneDiff.h"
 #include "canvas/paint/DisplayList.h"
 
 namespace quillory {
@@ -35,6 +37,10 @@ private:
     std::string id_;
     DisplayList list_;
 };
+
+class CanvasItem;
+// The items of the frames, anchors and nodes by entry key.
+using NodeItemMap = std::unordered_map<NodeEntryKey, CanvasItem*, NodeEntryKeyHash>;
 
 enum CanvasItemType {
     kNodeItemType = QGraphicsItem::UserType + 1,

@@ -1,116 +1,61 @@
 #include "canvas/view/CanvasView.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <numeric>
-#include <unordered_set>
 
 #include <QFutureWatcher>
 #include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QScopeGuard>
-#include <QScrollBar>
-#include <QTextOption>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
-#include "canvas/view/CanvasChrome.h"
+#include "canvas/paint/CanvasBackdrop.h"
+#include "canvas/paint/ChromeColors.h"
+#include "canvas/tools/ConnectTool.h"
+#include "canvas/tools/ConnectorEditTool.h"
+#include "canvas/tools/CornerRadiusTool.h"
+#include "canvas/tools/HandleDragTool.h"
+#include "canvas/tools/LabelEditor.h"
+#include "canvas/tools/NodeDragTool.h"
+#include "canvas/tools/NodeResizeTool.h"
+#include "canvas/tools/RubberBandTool.h"
 #include "canvas/view/CanvasItems.h"
+#include "canvas/view/CanvasMiniMap.h"
+#include "canvas/view/CanvasZoomControls.h"
 #include "canvas/view/ConnectModeChip.h"
-#include "canvas/paint/ConnectionHandleDrawing.h"
-#include "canvas/paint/ItemDisplayLists.h"
-#include "canvas/gestures/NodeMove.h"
-#include "canvas/model/NodeShapeGeometry.h"
-#include "canvas/model/SceneDiff.h"
-#include "store/FutureWatch.h"
+#include "canvas/view/ConnectorControls.h"
+#include "canvas/view/EmptyCanvasMessage.h"
+#include "canvas/view/LayerCache.h"
+#include "canvas/view/SceneSync.h"
 
 namespace quillory {
 
 namespace {
 
 constexpr int kChromeMargin = 15;
-// Index steps of the stacking order; a million entries stay within one layer.
-constexpr double kStackStep = 1e-7;
-constexpr double kFrameLayer = -1;
-constexpr double kConnectorLayer = 0;
-constexpr double kNodeLayer = 1;
-constexpr int kMaxParentDepth = 1000;
 // The view never scrolls further out than this, so scroll positions stay
 // within integer range even at the largest zoom.
 constexpr double kViewLimit = 3e8;
 constexpr double kDoubleClickZoom = 2;
-constexpr const char* kMiniMapFrameColor = "#f1f5f9";
-// A selected node lies above unselected ones of its parent depth, still
-// beneath its own children.
-constexpr double kSelectedRaise = 0.5;
 // A press that moves less than this many pixels is a click.
 constexpr int kClickSlop = 3;
-// How long after the last change the items drawn live go back into the
-// layers' pictures.
-constexpr int kSettleDelayMs = 400;
-// More changed items than this in one rebuild are painted into the pictures
-// at once rather than drawn live.
-constexpr std::size_t kMostLiveChanges = 300;
-// Half the width of a resize side line's hit band, and how far around a
-// corner its handle takes the pointer, in canvas units.
-constexpr double kResizeBandHalf = 7;
-// The label editor: at most this share of the node's width, and this wide.
-constexpr double kLabelEditorShare = 0.82;
-constexpr double kLabelEditorMaxWidth = 240;
-// The side of the viewport cells a live item's repaint is gathered in, in
-// pixels: small enough that a thin route asks for little more than itself,
-// large enough that fifty routes make a region of a few hundred boxes.
-constexpr int kRepaintCell = 16;
-// An item painting more boxes than this asks for its bounding box instead.
-constexpr std::size_t kMostRepaintBoxes = 64;
-
-// The picture an item is kept in: frames beneath connectors beneath nodes.
-int layerOf(const QGraphicsItem* item) {
-    switch (item->type()) {
-        case kGroupFrameItemType: return 0;
-        case kConnectorItemType: return 1;
-        default: return 2;
-    }
-}
-
-bool finite(const QRectF& rect) {
-    return std::isfinite(rect.x()) && std::isfinite(rect.y()) && std::isfinite(rect.width()) &&
-           std::isfinite(rect.height());
-}
-
-QRectF entryBox(const CanvasNodeEntry& entry) {
-    return QRectF(entry.position.x, entry.position.y, std::max(0.0, entry.width), std::max(0.0, entry.height));
-}
-
-// How many parents lie above each diagram node; a parent cycle stops at the cap.
-std::unordered_map<std::string_view, int> parentDepths(const CanvasScene& scene) {
-    std::unordered_map<std::string_view, const CanvasNodeEntry*> nodes;
-    for (const auto& entry : scene.nodes) {
-        if (entry.type == kDiagramNodeEntryType) nodes.emplace(entry.id, &entry);
-    }
-    std::unordered_map<std::string_view, int> depths;
-    for (const auto& [id, entry] : nodes) {
-        int depth = 0;
-        const CanvasNodeEntry* current = entry;
-        while (current->parentId && depth < kMaxParentDepth) {
-            const auto parent = nodes.find(*current->parentId);
-            if (parent == nodes.end()) break;
-            current = parent->second;
-            ++depth;
-        }
-        depths.emplace(id, depth);
-    }
-    return depths;
-}
 
 }  // namespace
 
-CanvasView::CanvasView(DocumentStore& store, QWidget* parent) : QGraphicsView(parent), store_(store) {
+CanvasView::CanvasView(DocumentStore& store, QWidget* parent) : CanvasView(store, nullptr, parent) {}
+
+CanvasView::CanvasView(DocumentStore& store, EditorSession& session, QWidget* parent)
+    : CanvasView(store, &session, parent) {}
+
+CanvasView::CanvasView(DocumentStore& store, EditorSession* session, QWidget* parent)
+    : QGraphicsView(parent),
+      store_(store),
+      ownSession_(session ? nullptr : std::make_unique<EditorSession>()),
+      session_(session ? session : ownSession_.get()) {
     setObjectName(QStringLiteral("canvasView"));
     graphicsScene_ = new QGraphicsScene(this);
     graphicsScene_->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
@@ -128,6 +73,25 @@ CanvasView::CanvasView(DocumentStore& store, QWidget* parent) : QGraphicsView(pa
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
 
+    sync_ = std::make_unique<SceneSync>(*graphicsScene_, static_cast<SceneSync::Decorator&>(*this));
+    LayerCache::Hooks hooks;
+    hooks.paintBackdrop = [this](QPainter& painter, const QRect& rect) { paintBackdrop(painter, rect); };
+    hooks.paintAbove = [this](QPainter& painter, double ratio) { paintRubberBand(painter, ratio); };
+    hooks.forEachItem = [this](const std::function<void(CanvasItem*)>& visit) {
+        for (const auto& [key, item] : sync_->nodeItems()) visit(item);
+        for (const auto& [id, item] : sync_->connectorItems()) visit(item);
+        controls_->forEachItem(visit);
+        if (handlePreview_ && handlePreview_->scene() == graphicsScene_) visit(handlePreview_);
+    };
+    hooks.gestureMoving = [this] { return tool_ && tool_->movesItemsEveryStep(); };
+    layers_ = new LayerCache(*this, sync_->nodeItems(), std::move(hooks));
+    controls_ = new ConnectorControls({*graphicsScene_, *layers_, *sync_, overlay_, session_->selection(),
+                                       [this] { return session_->appTheme(); }, [this] { return connectorEdit() != nullptr; },
+                                       [this](Qt::CursorShape shape) { viewport()->setCursor(shape); }},
+                                      this);
+
+    makeTools();
+
     miniMap_ = new CanvasMiniMap(this);
     zoomControls_ = new CanvasZoomControls(this);
     emptyMessage_ = new EmptyCanvasMessage(this);
@@ -143,392 +107,120 @@ CanvasView::CanvasView(DocumentStore& store, QWidget* parent) : QGraphicsView(pa
     connect(zoomControls_, &CanvasZoomControls::fitViewClicked, this, [this] {
         if (!pinned()) fitView(kFitPadding, true);
     });
-    settleTimer_ = new QTimer(this);
-    settleTimer_->setSingleShot(true);
-    settleTimer_->setInterval(kSettleDelayMs);
-    connect(settleTimer_, &QTimer::timeout, this, &CanvasView::settleLiveItems);
     fitAnimation_ = new QVariantAnimation(this);
     fitAnimation_->setDuration(kFitAnimationMs);
     fitAnimation_->setEasingCurve(QEasingCurve::InOutCubic);
+
+    sessionObservers_ = {session_->selection().observe([this] { onSelectionChanged(); }),
+                         session_->observeConnectMode([this] { onConnectModeChanged(); }),
+                         session_->observeAppTheme([this] { onAppThemeChanged(); })};
+    themeChrome();
 
     connect(&store_, &DocumentStore::documentChanged, this, [this](const DocumentChange& change) {
         lastChangeByAgent_ = change.byAgent;
         if (!pinned()) rebuild();
         lastChangeByAgent_ = false;
-        if (labelEditor_) followLabel();
+        if (labelEditor_->editor()) labelEditor_->follow();
     });
     rebuild();
     applyView();
+    // A session shared with a shell already in connect mode.
+    if (session_->connectMode()) onConnectModeChanged();
 }
 
-CanvasView::~CanvasView() = default;
+CanvasView::~CanvasView() {
+    session_->selection().unobserve(sessionObservers_[0]);
+    session_->unobserveConnectMode(sessionObservers_[1]);
+    session_->unobserveAppTheme(sessionObservers_[2]);
+}
 
-void CanvasView::setAppTheme(ResolvedTheme theme) {
-    if (theme == appTheme_ && built_) return;
-    appTheme_ = theme;
+void CanvasView::setAppTheme(ResolvedTheme theme) { session_->setAppTheme(theme); }
+
+void CanvasView::themeChrome() {
+    const ResolvedTheme theme = session_->appTheme();
     miniMap_->setAppTheme(theme);
     zoomControls_->setAppTheme(theme);
     emptyMessage_->setAppTheme(theme);
     connectChip_->setAppTheme(theme);
+}
+
+void CanvasView::onAppThemeChanged() {
+    themeChrome();
     placeChrome();
     rebuild();
     // The workspace behind a transparent canvas follows the app theme.
-    invalidateLayer();
+    layers_->invalidate();
 }
 
 void CanvasView::pinDocument(Document document, std::optional<Theme> themeOverride,
                              std::optional<Background> backgroundOverride) {
     panFrom_.reset();
-    pinned_ = Pin{std::move(document), themeOverride, std::move(backgroundOverride)};
+    sync_->pin({std::move(document), themeOverride, std::move(backgroundOverride)});
     rebuild();
 }
 
 void CanvasView::unpin() {
-    if (!pinned_) return;
-    pinned_.reset();
+    if (!pinned()) return;
+    sync_->unpin();
     rebuild();
 }
 
-const Document& CanvasView::shownDocument() const { return pinned_ ? pinned_->document : store_.document(); }
-
-Document CanvasView::drawnDocument() const {
-    Document document = shownDocument();
-    for (auto& node : document.nodes) {
-        const auto position = dragPositions_.find(node->id);
-        const auto size = dragSizes_.find(node->id);
-        const auto radius = dragRadii_.find(node->id);
-        const bool moved = position != dragPositions_.end() && node->position != position->second;
-        const bool resized = size != dragSizes_.end() && node->size != size->second;
-        const bool rounded = radius != dragRadii_.end() && node->data.cornerRadius != radius->second;
-        if (!moved && !resized && !rounded) continue;
-        auto drawn = std::make_shared<DiagramNode>(*node);
-        if (moved) drawn->position = position->second;
-        if (resized) drawn->size = size->second;
-        if (rounded) drawn->data.cornerRadius = radius->second;
-        node = std::move(drawn);
-    }
-    return document;
+const Document& CanvasView::shownDocument() const {
+    return sync_->pinned() ? sync_->pinned()->document : store_.document();
 }
+
 
 void CanvasView::rebuild() {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
-    const auto flush = qScopeGuard([this] { flushRepaints(); });
-    const bool asStored = dragPositions_.empty() && dragSizes_.empty() && dragRadii_.empty();
-    const Document dragged = asStored ? Document() : drawnDocument();
+    const auto flush = qScopeGuard([this] { layers_->flush(); });
+    const bool asStored = !overlay_.changesNodes();
+    const Document dragged = asStored ? Document() : overlay_.applied(shownDocument());
     const Document& document = asStored ? shownDocument() : dragged;
-    const std::optional<Theme> themeOverride = pinned_ ? pinned_->themeOverride : std::nullopt;
-    const std::optional<Background> backgroundOverride = pinned_ ? pinned_->backgroundOverride : std::nullopt;
-    const ResolvedTheme theme = resolveTheme(themeOverride.value_or(document.appearance.theme), appTheme_);
-    auto background = resolveBackgroundColor(document.appearance, appTheme_, backgroundOverride, themeOverride);
-    // The background and its dots are repainted only when they change; the
-    // items repaint their own regions.
-    const bool backgroundChanged = !built_ || background != background_ || theme != theme_;
-    background_ = std::move(background);
-
-    CanvasSceneOptions options;
-    options.theme = theme;
-
-    // Items draw theme colours of their own (chips, fallbacks): a theme
-    // switch redraws every item, keeping the items themselves.
-    const bool redrawAll = !built_ || theme != theme_;
-    if (redrawAll) {
-        sceneSource_.reset();
-        liveItems_.clear();
-        invalidateLayer();
-    }
-    theme_ = theme;
-    // Nodes changed in place are brought up to date in the scene itself;
-    // anything else builds the scene anew and compares the two.
-    std::optional<SceneDiff> update;
-    if (sceneSource_) update = updateCanvasSceneNodes(scene_, *sceneSource_, document, options);
-    CanvasScene rebuilt;
-    if (!update) rebuilt = buildCanvasScene(document, options);
-    SceneDiff diff = update ? std::move(*update) : diffCanvasScenes(scene_, rebuilt);
-    CanvasScene& next = update ? scene_ : rebuilt;
-    if (redrawAll) {
-        diff.changedNodes.resize(next.nodes.size());
-        std::iota(diff.changedNodes.begin(), diff.changedNodes.end(), std::size_t{0});
-        diff.changedConnectors.resize(next.connectors.size());
-        std::iota(diff.changedConnectors.begin(), diff.changedConnectors.end(), std::size_t{0});
-        diff.stackingChanged = true;
-        diff.connectorOrderChanged = true;
-    }
-    applySelection(next, diff);
-    applyHandleDisplays(next, diff);
-    // A new stacking order holds for the layers' pictures too: every item
-    // drawn live goes back into them first.
-    if (diff.stackingChanged || diff.connectorOrderChanged) settleLiveItems();
-    liveAllowed_ = diff.changedNodes.size() + diff.changedConnectors.size() <= kMostLiveChanges;
-    if (!liveAllowed_) {
-        // Painting everything again costs less than tracking many places.
-        settleLiveItems();
-        invalidateLayer();
-    }
-    // The scene's index takes items out and back one by one as they change,
-    // which costs with every item there is; many changes at once rebuild it
-    // once afterwards instead.
-    const bool reindex = !liveAllowed_ && graphicsScene_->itemIndexMethod() == QGraphicsScene::BspTreeIndex;
-    if (reindex) graphicsScene_->setItemIndexMethod(QGraphicsScene::NoIndex);
-
-    for (const auto& key : diff.removedNodeKeys) {
-        const auto it = nodeItems_.find(key);
-        if (it == nodeItems_.end()) continue;
-        dropItem(it->second);
-        delete it->second;
-        nodeItems_.erase(it);
-    }
-    for (const auto& id : diff.removedConnectorIds) {
-        const auto it = connectorItems_.find(id);
-        if (it == connectorItems_.end()) continue;
-        dropItem(it->second);
-        delete it->second;
-        connectorItems_.erase(it);
-    }
-
-    for (const std::size_t index : diff.changedNodes) {
-        const CanvasNodeEntry& entry = next.nodes[index];
-        const std::string key = nodeEntryKey(entry);
-        auto it = nodeItems_.find(key);
-        const bool created = it == nodeItems_.end();
-        if (created) {
-            CanvasItem* item = nullptr;
-            if (entry.type == kDiagramGroupEntryType) {
-                item = new GroupFrameItem(entry.id);
-            } else if (entry.type == kFreeEndpointEntryType) {
-                item = new AnchorItem(entry.id);
-            } else {
-                item = new NodeItem(entry.id);
-            }
-            graphicsScene_->addItem(item);
-            it = nodeItems_.emplace(key, item).first;
-        }
-        CanvasItem* item = it->second;
-        beginChange(item, created);
-        if (entry.type == kDiagramGroupEntryType) {
-            item->setDisplayList(groupFrameDisplayList(entry, theme));
-        } else if (entry.type == kFreeEndpointEntryType) {
-            item->setDisplayList(anchorDisplayList(entry));
-        } else {
-            DisplayList list = nodeDisplayList(entry, theme);
-            const auto* data = std::get_if<DiagramNodeEntryData>(&entry.data);
-            if (entry.selected) {
-                addNodeSelectionControls(list, entry.width, entry.height);
-                if (data) addCornerRadiusControls(list, data->nodeType, entry.width, entry.height, data->cornerRadius);
-            }
-            if (const auto handles = drawnHandles_.find(entry.id); handles != drawnHandles_.end()) {
-                addConnectionHandles(list, entry.width, entry.height, handles->second, appChromeColors(appTheme_));
-            }
-            item->setDisplayList(std::move(list));
-            static_cast<NodeItem*>(item)->setHitBox(QRectF(0, 0, entry.width, entry.height));
-            item->setToolTip(data && data->description ? QString::fromStdString(*data->description) : QString());
-        }
-        endChange(item);
-    }
-
-    // Connector ends by id, the first entry with an id winning. Entries keep
-    // their places when the scene is updated in place.
-    if (!update) {
-        endIndex_.clear();
-        endIndex_.reserve(next.nodes.size());
-        for (std::size_t i = 0; i < next.nodes.size(); ++i) endIndex_.emplace(next.nodes[i].id, i);
-    }
-    const auto endEntry = [this, &next](const std::string& id) -> const CanvasNodeEntry* {
-        const auto it = endIndex_.find(id);
-        return it == endIndex_.end() ? nullptr : &next.nodes[it->second];
-    };
-    for (const std::size_t index : diff.changedConnectors) {
-        const ConnectorEntry& entry = next.connectors[index];
-        auto it = connectorItems_.find(entry.id);
-        const bool created = it == connectorItems_.end();
-        if (created) {
-            auto* item = new ConnectorItem(entry.id);
-            graphicsScene_->addItem(item);
-            it = connectorItems_.emplace(entry.id, item).first;
-        }
-        drawConnector(*it->second, created, entry, endEntry(entry.source), endEntry(entry.target));
-    }
-    syncConnectorControls(next);
-
-    // Stacking: frames beneath everything, connectors beneath nodes, a child
-    // above its parent, and otherwise the scene's own order.
-    if (diff.stackingChanged) {
-        const auto depths = parentDepths(next);
-        for (std::size_t i = 0; i < next.nodes.size(); ++i) {
-            const CanvasNodeEntry& entry = next.nodes[i];
-            const auto it = nodeItems_.find(nodeEntryKey(entry));
-            if (it == nodeItems_.end()) continue;
-            double z = static_cast<double>(i) * kStackStep;
-            if (entry.type == kDiagramGroupEntryType) {
-                z += kFrameLayer;
-            } else {
-                const auto depth = depths.find(entry.id);
-                z += kNodeLayer + (depth == depths.end() ? 0 : depth->second) + (entry.selected ? kSelectedRaise : 0);
-            }
-            if (it->second->zValue() != z) {
-                it->second->setZValue(z);
-                invalidateSceneRect(it->second->sceneBoundingRect(), layerOf(it->second));
-            }
-        }
-    }
-    if (diff.connectorOrderChanged) {
-        for (std::size_t i = 0; i < next.connectors.size(); ++i) {
-            const auto it = connectorItems_.find(next.connectors[i].id);
-            const double z = kConnectorLayer + static_cast<double>(i) * kStackStep;
-            if (it != connectorItems_.end() && it->second->zValue() != z) {
-                it->second->setZValue(z);
-                invalidateSceneRect(it->second->sceneBoundingRect(), layerOf(it->second));
-            }
-        }
-    }
-
-    if (reindex) graphicsScene_->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
-    const bool nodesChanged = !built_ || !diff.changedNodes.empty() || !diff.removedNodeKeys.empty();
-    if (!update) scene_ = std::move(rebuilt);
-    sceneSource_ = document;
-    built_ = true;
-
-    if (nodesChanged) {
-        contentBounds_ = QRectF();
-        std::vector<CanvasMiniMap::Box> boxes;
-        boxes.reserve(scene_.nodes.size());
-        // Most nodes share a few fills; each is read once.
-        std::unordered_map<std::string_view, QColor> colors;
-        const QColor frameColor = QColor::fromString(QLatin1String(kMiniMapFrameColor));
-        for (const auto& entry : scene_.nodes) {
-            const QRectF box = entryBox(entry);
-            if (!finite(box)) continue;
-            contentBounds_ = contentBounds_.isNull() ? box : contentBounds_.united(box);
-            QColor color = frameColor;
-            if (const auto* data = std::get_if<DiagramNodeEntryData>(&entry.data)) {
-                auto found = colors.find(data->style.fill);
-                if (found == colors.end()) {
-                    found =
-                        colors.emplace(data->style.fill, canvasColor(data->style.fill, themePalette(theme).nodeFill))
-                            .first;
-                }
-                color = found->second;
-            }
-            boxes.push_back({box, color});
-        }
-        miniMap_->setBoxes(std::move(boxes), contentBounds_);
-    }
+    SceneSync::Outcome outcome = sync_->sync(document, session_->appTheme(), session_->selection(), *layers_);
+    if (outcome.nodesChanged) miniMap_->setBoxes(std::move(outcome.miniMapBoxes), sync_->contentBounds());
     emptyMessage_->setVisible(document.nodes.empty() && document.edges.empty());
-
-    stamp_.stamp = RenderStamp{document.id, std::to_string(document.revision), std::string(toString(theme)),
-                               background_.value_or("transparent")};
-    stamp_.pinned = pinned();
-    ++stamp_.displayGeneration;
-    if (nodesChanged) updateSceneRect();
-    if (backgroundChanged) invalidateLayer();
-    if (!liveItems_.empty()) settleTimer_->start();
+    if (outcome.nodesChanged) updateSceneRect();
+    if (outcome.backgroundChanged) layers_->invalidate();
+    layers_->settleLater();
     Q_EMIT renderStampChanged();
     settleFirstFit(false);
 }
 
-void CanvasView::applySelection(CanvasScene& scene, SceneDiff& diff) {
-    const QColor accent = appChromeColors(appTheme_).accent;
-    const bool recolour = accent != selectionAccent_;
-    selectionAccent_ = accent;
-    const bool anySelected = !selectedNodes_.empty() || !selectedEdges_.empty();
-    if (!anySelected && !sceneHasSelection_) return;
-    const std::unordered_set<std::string_view> nodes(selectedNodes_.begin(), selectedNodes_.end());
-    const std::unordered_set<std::string_view> edges(selectedEdges_.begin(), selectedEdges_.end());
-    std::vector<bool> changedNode(scene.nodes.size(), false);
-    for (const std::size_t index : diff.changedNodes) changedNode[index] = true;
-    std::vector<bool> changedConnector(scene.connectors.size(), false);
-    for (const std::size_t index : diff.changedConnectors) changedConnector[index] = true;
-    for (std::size_t i = 0; i < scene.nodes.size(); ++i) {
-        CanvasNodeEntry& entry = scene.nodes[i];
-        const bool want = entry.type == kDiagramNodeEntryType && nodes.contains(entry.id);
-        if (entry.selected == want && !(want && recolour)) continue;
-        entry.selected = want;
-        if (!changedNode[i]) diff.changedNodes.push_back(i);
-    }
-    for (std::size_t i = 0; i < scene.connectors.size(); ++i) {
-        ConnectorEntry& entry = scene.connectors[i];
-        const bool want = edges.contains(entry.id);
-        if (entry.selected == want && !(want && recolour)) continue;
-        entry.selected = want;
-        if (!changedConnector[i]) diff.changedConnectors.push_back(i);
-    }
-    sceneHasSelection_ = anySelected;
-    // A selected node is stacked above the others: a new set of selected
-    // nodes restacks.
-    std::vector<std::string> stacked = selectedNodes_;
-    std::sort(stacked.begin(), stacked.end());
-    if (stacked != stackedSelection_) {
-        diff.stackingChanged = true;
-        stackedSelection_ = std::move(stacked);
-    }
-}
 
 void CanvasView::setSelection(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds) {
     std::erase_if(nodeIds, [](const std::string& id) { return isInternalId(id); });
-    selectedNodes_ = std::move(nodeIds);
-    selectedEdges_ = std::move(edgeIds);
+    session_->selection().set(std::move(nodeIds), std::move(edgeIds));
+}
+
+void CanvasView::onSelectionChanged() {
     rebuild();
     Q_EMIT selectionChanged();
 }
 
-void CanvasView::selectionEdited(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds) {
-    if (nodeIds == selectedNodes_ && edgeIds == selectedEdges_) return;
-    setSelection(std::move(nodeIds), std::move(edgeIds));
-}
+RenderSnapshot CanvasView::renderSnapshot() const { return sync_->renderSnapshot(); }
 
-RenderSnapshot CanvasView::renderSnapshot() const {
-    return readRenderSnapshot(stamp_.stamp, drawnNodeIds(), drawnConnectorPaths());
-}
+std::vector<const CanvasItem*> CanvasView::itemsInDrawingOrder() const { return sync_->itemsInDrawingOrder(); }
 
-std::vector<const CanvasItem*> CanvasView::itemsInDrawingOrder() const {
-    std::vector<const CanvasItem*> items;
-    items.reserve(nodeItems_.size() + connectorItems_.size());
-    for (const auto& [key, item] : nodeItems_) items.push_back(item);
-    for (const auto& [id, item] : connectorItems_) {
-        if (item->drawn()) items.push_back(item);
-    }
-    std::sort(items.begin(), items.end(),
-              [](const CanvasItem* a, const CanvasItem* b) { return a->zValue() < b->zValue(); });
-    return items;
-}
-
-std::vector<std::string> CanvasView::drawnNodeIds() const {
-    std::vector<std::string> ids;
-    for (const CanvasItem* item : itemsInDrawingOrder()) {
-        if (item->type() != kConnectorItemType) ids.push_back(item->id());
-    }
-    return ids;
-}
+std::vector<std::string> CanvasView::drawnNodeIds() const { return sync_->drawnNodeIds(); }
 
 std::vector<std::pair<std::string, std::optional<std::string>>> CanvasView::drawnConnectorPaths() const {
-    std::vector<std::pair<std::string, std::optional<std::string>>> paths;
-    for (const CanvasItem* item : itemsInDrawingOrder()) {
-        if (item->type() != kConnectorItemType) continue;
-        const auto* connector = static_cast<const ConnectorItem*>(item);
-        paths.emplace_back(connector->id(), connector->pathText());
-    }
-    return paths;
+    return sync_->drawnConnectorPaths();
 }
 
 const NodeItem* CanvasView::nodeItem(const std::string& id) const {
-    const auto it = nodeItems_.find(std::string(kDiagramNodeEntryType) + '\0' + id);
-    return it == nodeItems_.end() ? nullptr : static_cast<const NodeItem*>(it->second);
+    return static_cast<const NodeItem*>(sync_->nodeItem(NodeEntryKind::DiagramNode, id));
 }
 
 const GroupFrameItem* CanvasView::groupFrameItem(const std::string& id) const {
-    const auto it = nodeItems_.find(std::string(kDiagramGroupEntryType) + '\0' + id);
-    return it == nodeItems_.end() ? nullptr : static_cast<const GroupFrameItem*>(it->second);
+    return static_cast<const GroupFrameItem*>(sync_->nodeItem(NodeEntryKind::GroupFrame, id));
 }
 
 const AnchorItem* CanvasView::anchorItem(const std::string& id) const {
-    const auto it = nodeItems_.find(std::string(kFreeEndpointEntryType) + '\0' + id);
-    return it == nodeItems_.end() ? nullptr : static_cast<const AnchorItem*>(it->second);
+    return static_cast<const AnchorItem*>(sync_->nodeItem(NodeEntryKind::FreeEndpoint, id));
 }
 
-const ConnectorItem* CanvasView::connectorItem(const std::string& id) const {
-    const auto it = connectorItems_.find(id);
-    return it == connectorItems_.end() ? nullptr : it->second;
-}
+const ConnectorItem* CanvasView::connectorItem(const std::string& id) const { return sync_->connectorItem(id); }
 
 // --- View -------------------------------------------------------------------
 
@@ -615,7 +307,7 @@ void CanvasView::applyView() {
     centerOn(centre_);
     viewport()->update();
     miniMap_->setVisibleRect(visibleCanvasRect());
-    placeLabelEditor();
+    labelEditor_->place();
     Q_EMIT viewChanged();
 }
 
@@ -638,490 +330,24 @@ bool CanvasView::emptyMessageVisible() const { return emptyMessage_->isVisibleTo
 
 // --- Painting ---------------------------------------------------------------
 
-QTransform CanvasView::layerTransform() const {
-    const double ratio = viewport()->devicePixelRatioF();
-    return viewportTransform() * QTransform::fromScale(ratio, ratio);
-}
+void CanvasView::paintEvent(QPaintEvent* event) { layers_->paint(event); }
 
-void CanvasView::invalidateLayer() {
-    layer_.valid = false;
-    viewport()->update();
-}
 
-void CanvasView::repaintSceneRect(const QRectF& sceneRect) {
-    // A layer painted anew repaints the whole viewport anyway.
-    if (!layer_.valid || !finite(sceneRect)) return;
-    const QRectF device = viewportTransform().mapRect(sceneRect).adjusted(-2, -2, 2, 2);
-    const QRectF bounds(viewport()->rect());
-    if (!finite(device) || !device.intersects(bounds)) return;
-    viewport()->update(device.intersected(bounds).toAlignedRect());
-}
-
-void CanvasView::repaintItem(const CanvasItem* item) {
-    if (!layer_.valid) return;
-    const std::vector<QRectF> boxes = item->paintedSceneBoxes();
-    if (boxes.size() > kMostRepaintBoxes) {
-        repaintSceneRect(item->sceneBoundingRect());
-        return;
-    }
-    const QRect bounds = viewport()->rect();
-    const int columns = (bounds.width() + kRepaintCell - 1) / kRepaintCell;
-    const int rows = (bounds.height() + kRepaintCell - 1) / kRepaintCell;
-    if (columns <= 0 || rows <= 0) return;
-    if (repaintColumns_ != columns || repaintCells_.size() != static_cast<std::size_t>(columns) * rows) {
-        flushRepaints();
-        repaintColumns_ = columns;
-        repaintCells_.assign(static_cast<std::size_t>(columns) * rows, false);
-    }
-    const QTransform toViewport = viewportTransform();
-    bool marked = false;
-    for (const QRectF& box : boxes) {
-        if (!finite(box)) continue;
-        const QRectF device = toViewport.mapRect(box).adjusted(-2, -2, 2, 2);
-        if (!finite(device) || !device.intersects(QRectF(bounds))) continue;
-        const QRect pixels = device.intersected(QRectF(bounds)).toAlignedRect().intersected(bounds);
-        if (pixels.isEmpty()) continue;
-        for (int row = pixels.top() / kRepaintCell; row <= pixels.bottom() / kRepaintCell; ++row) {
-            for (int column = pixels.left() / kRepaintCell; column <= pixels.right() / kRepaintCell; ++column) {
-                repaintCells_[static_cast<std::size_t>(row) * columns + column] = true;
-            }
-        }
-        marked = true;
-    }
-    if (marked && !repaintQueued_) {
-        repaintQueued_ = true;
-        QMetaObject::invokeMethod(this, &CanvasView::flushRepaints, Qt::QueuedConnection);
-    }
-}
-
-void CanvasView::flushRepaints() {
-    repaintQueued_ = false;
-    if (repaintColumns_ <= 0) return;
-    const QRect bounds = viewport()->rect();
-    // Runs of cells row by row: sorted, of one height per row and never
-    // touching side by side, as a region is made of.
-    std::vector<QRect> runs;
-    const int rows = static_cast<int>(repaintCells_.size()) / repaintColumns_;
-    for (int row = 0; row < rows; ++row) {
-        const std::size_t start = static_cast<std::size_t>(row) * repaintColumns_;
-        for (int column = 0; column < repaintColumns_;) {
-            if (!repaintCells_[start + column]) {
-                ++column;
-                continue;
-            }
-            const int first = column;
-            while (column < repaintColumns_ && repaintCells_[start + column]) repaintCells_[start + column++] = false;
-            const QRect run =
-                QRect(first * kRepaintCell, row * kRepaintCell, (column - first) * kRepaintCell, kRepaintCell)
-                    .intersected(bounds);
-            if (!run.isEmpty()) runs.push_back(run);
-        }
-    }
-    if (runs.empty()) return;
-    // Strips that cover most of their box are asked for as the box: one
-    // rectangle is put together and copied to the window on Qt's fast paths.
-    QRect box;
-    qint64 area = 0;
-    for (const QRect& run : runs) {
-        box = box.united(run);
-        area += static_cast<qint64>(run.width()) * run.height();
-    }
-    if (2 * area > static_cast<qint64>(box.width()) * box.height()) {
-        viewport()->update(box);
-        return;
-    }
-    QRegion region;
-    region.setRects(runs.data(), static_cast<int>(runs.size()));
-    viewport()->update(region);
-}
-
-void CanvasView::invalidateSceneRect(const QRectF& sceneRect, std::optional<int> layer) {
-    repaintSceneRect(sceneRect);
-    if (!layer_.valid || !finite(sceneRect)) return;
-    // Two pixels more for antialiasing that spills over the item's box.
-    const QRectF device = layer_.transform.mapRect(sceneRect).adjusted(-2, -2, 2, 2);
-    const QRectF bounds(QPointF(0, 0), QSizeF(layer_.size));
-    if (!finite(device) || !device.intersects(bounds)) return;
-    const QRect pixels = device.intersected(bounds).toAlignedRect();
-    for (std::size_t index = 0; index < layer_.dirty.size(); ++index) {
-        if (!layer || *layer == static_cast<int>(index)) layer_.dirty[index].push_back(pixels);
-    }
-}
-
-void CanvasView::beginChange(CanvasItem* item, bool created) {
-    // A new item, or one of many changed at once, goes straight into the
-    // pictures: drawing many items live would cost more than repainting.
-    if (created || !liveAllowed_) {
-        if (!liveItems_.contains(item)) {
-            if (item->isVisible()) invalidateSceneRect(item->sceneBoundingRect(), layerOf(item));
-            return;
-        }
-    }
-    if (liveItems_.insert(item).second) {
-        // Out of the pictures from now on: its old place there is painted
-        // again without it, and anything stacked above it in the same
-        // picture is drawn live too, so it stays above.
-        if (item->isVisible()) invalidateSceneRect(item->sceneBoundingRect(), layerOf(item));
-        liftItemsAbove(item);
-    } else if (item->isVisible()) {
-        repaintItem(item);
-    }
-}
-
-void CanvasView::endChange(CanvasItem* item) {
-    if (!item->isVisible()) return;
-    if (!liveItems_.contains(item)) {
-        invalidateSceneRect(item->sceneBoundingRect(), layerOf(item));
-        return;
-    }
-    repaintItem(item);
-    liftItemsAbove(item);
-}
-
-void CanvasView::liftItemsAbove(CanvasItem* item) {
-    // Connectors cross each other everywhere; within their picture a live
-    // one is simply drawn above the rest until it settles.
-    if (layerOf(item) == 1 || !item->isVisible()) return;
-    // Only frames, anchors and nodes can lie above it, and all of them are
-    // in the node map. Going through it is cheaper than asking the scene's
-    // index, which would also hand back every long connector whose box
-    // crosses the item's.
-    std::vector<CanvasItem*> pending{item};
-    while (!pending.empty()) {
-        CanvasItem* lower = pending.back();
-        pending.pop_back();
-        const QRectF box = lower->sceneBoundingRect();
-        const int layer = layerOf(lower);
-        for (const auto& [key, upper] : nodeItems_) {
-            if (upper == lower || !upper->isVisible() || layerOf(upper) != layer ||
-                upper->zValue() <= lower->zValue() || !upper->sceneBoundingRect().intersects(box)) {
-                continue;
-            }
-            if (!liveItems_.insert(upper).second) continue;
-            invalidateSceneRect(upper->sceneBoundingRect(), layer);
-            pending.push_back(upper);
-        }
-    }
-}
-
-void CanvasView::dropItem(CanvasItem* item) {
-    if (liveItems_.erase(item) > 0) {
-        if (item->isVisible()) repaintItem(item);
-    } else if (item->isVisible()) {
-        invalidateSceneRect(item->sceneBoundingRect(), layerOf(item));
-    }
-}
-
-void CanvasView::settleLiveItems() {
-    settleTimer_->stop();
-    // Not in the middle of a drag: its items change again with the next move.
-    if (nodeDrag_ && !liveItems_.empty() && sender() == settleTimer_) {
-        settleTimer_->start();
-        return;
-    }
-    const auto live = std::move(liveItems_);
-    liveItems_.clear();
-    for (CanvasItem* item : live) {
-        if (item->isVisible()) invalidateSceneRect(item->sceneBoundingRect(), layerOf(item));
-    }
-}
-
-void CanvasView::updateLayer() {
-    const double ratio = viewport()->devicePixelRatioF();
-    const QSize size = (QSizeF(viewport()->size()) * ratio).toSize().expandedTo(QSize(1, 1));
-    const QTransform transform = layerTransform();
-    const QRect all(QPoint(0, 0), size);
-    if (!layer_.valid || layer_.size != size) {
-        for (QImage& image : layer_.images) image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        belowValid_ = false;
-        layer_.size = size;
-        for (auto& rects : layer_.dirty) rects = {all};
-        layer_.valid = true;
-    } else if (transform != layer_.transform) {
-        // A pan moves what is painted by whole pixels: keep it and paint
-        // only the uncovered strips. A zoom paints everything again.
-        const QPointF shift(transform.dx() - layer_.transform.dx(), transform.dy() - layer_.transform.dy());
-        const QPoint whole = shift.toPoint();
-        const bool scrolled = transform.m11() == layer_.transform.m11() && transform.m22() == layer_.transform.m22() &&
-                              transform.m12() == 0 && transform.m21() == 0 && std::abs(shift.x() - whole.x()) < 1e-6 &&
-                              std::abs(shift.y() - whole.y()) < 1e-6 && std::abs(whole.x()) < size.width() &&
-                              std::abs(whole.y()) < size.height();
-        if (scrolled) {
-            belowValid_ = false;
-            for (QImage& image : layer_.images) {
-                QImage moved(size, QImage::Format_ARGB32_Premultiplied);
-                moved.fill(Qt::transparent);
-                QPainter painter(&moved);
-                painter.setCompositionMode(QPainter::CompositionMode_Source);
-                painter.drawImage(whole, image);
-                painter.end();
-                image = std::move(moved);
-            }
-            const QRegion uncovered = QRegion(all) - QRegion(all.translated(whole));
-            for (auto& rects : layer_.dirty) {
-                for (QRect& rect : rects) rect = rect.translated(whole).intersected(all);
-                for (const QRect& rect : uncovered) rects.push_back(rect);
-            }
-        } else {
-            for (auto& rects : layer_.dirty) rects = {all};
-        }
-    }
-    layer_.transform = transform;
-    std::array<std::vector<QRect>, 3> rects;
-    bool any = false;
-    for (std::size_t index = 0; index < rects.size(); ++index) {
-        rects[index] = mergedRects(std::move(layer_.dirty[index]));
-        layer_.dirty[index].clear();
-        any = any || !rects[index].empty();
-    }
-    if (any) paintLayerRects(rects);
-}
-
-std::vector<QRect> CanvasView::mergedRects(std::vector<QRect> rects) {
-    // Overlapping rectangles become one, so no place is painted twice.
-    std::vector<QRect> merged;
-    for (QRect rect : rects) {
-        if (rect.isEmpty()) continue;
-        bool grown = true;
-        while (grown) {
-            grown = false;
-            for (auto it = merged.begin(); it != merged.end(); ++it) {
-                if (it->intersects(rect)) {
-                    rect = rect.united(*it);
-                    merged.erase(it);
-                    grown = true;
-                    break;
-                }
-            }
-        }
-        merged.push_back(rect);
-    }
-    return merged;
-}
-
-std::optional<QList<QGraphicsItem*>> CanvasView::stackedItemsIn(const QRectF& area) const {
-    std::vector<std::pair<double, QGraphicsItem*>> items;
-    items.reserve(nodeItems_.size() + connectorItems_.size() + controlItems_.size() + 1);
-    const auto consider = [&](CanvasItem* item) {
-        // As the scene's index does: a box without width or height still
-        // meets what crosses it.
-        QRectF box = item->boundingRect();
-        if (box.width() == 0) box.adjust(-0.00001, 0, 0.00001, 0);
-        if (box.height() == 0) box.adjust(0, -0.00001, 0, 0.00001);
-        if (area.intersects(item->sceneTransform().mapRect(box))) items.emplace_back(item->zValue(), item);
-    };
-    for (const auto& [key, item] : nodeItems_) consider(item);
-    for (const auto& [id, item] : connectorItems_) consider(item);
-    for (const auto& [id, item] : controlItems_) consider(item);
-    if (handlePreview_ && handlePreview_->scene() == graphicsScene_) consider(handlePreview_);
-    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<QGraphicsItem*> ordered;
-    ordered.reserve(static_cast<qsizetype>(items.size()));
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        // Items of one stacking value lie in the order they were added,
-        // which only the scene knows.
-        if (i > 0 && items[i].first == items[i - 1].first) return std::nullopt;
-        ordered.push_back(items[i].second);
-    }
-    return ordered;
-}
-
-void CanvasView::paintLayerRects(const std::array<std::vector<QRect>, 3>& rects) {
-    for (std::size_t layer = 0; layer < 2; ++layer) {
-        belowDirty_.insert(belowDirty_.end(), rects[layer].begin(), rects[layer].end());
-    }
-    bool invertible = false;
-    const QTransform toScene = layer_.transform.inverted(&invertible);
-    const double ratio = viewport()->devicePixelRatioF();
-    // The scene's index sorts what it finds by stacking, which costs much
-    // with thousands of items: a rectangle that several pictures repaint
-    // (all of them, after a zoom or a theme switch) is looked up once.
-    std::vector<std::pair<QRect, QList<QGraphicsItem*>>> found;
-    const auto itemsIn = [&](const QRect& rect) -> const QList<QGraphicsItem*>& {
-        for (const auto& [area, items] : found) {
-            if (area == rect) return items;
-        }
-        const QRectF area = toScene.mapRect(QRectF(rect).adjusted(-1, -1, 1, 1));
-        // Over most of the view nearly every item is found, and sorting them
-        // is the costly part: the stacking values are read straight off the
-        // items instead.
-        const bool wide = 4 * static_cast<qint64>(rect.width()) * rect.height() >=
-                          static_cast<qint64>(layer_.size.width()) * layer_.size.height();
-        std::optional<QList<QGraphicsItem*>> stacked;
-        if (wide) stacked = stackedItemsIn(area);
-        found.emplace_back(rect, stacked
-                                     ? std::move(*stacked)
-                                     : graphicsScene_->items(area, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder));
-        return found.back().second;
-    };
-    for (std::size_t layer = 0; layer < rects.size(); ++layer) {
-        if (rects[layer].empty()) continue;
-        QPainter painter(&layer_.images[layer]);
-        // Painting under a clip of many rectangles is far slower than under
-        // one, so each rectangle is painted on its own.
-        for (const QRect& rect : rects[layer]) {
-            // The clip is given in pixels, not in the last item's units.
-            painter.resetTransform();
-            painter.setClipRect(rect);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.fillRect(rect, Qt::transparent);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            if (layer == 0) {
-                // The backdrop lies under the frames, in the same picture.
-                painter.scale(ratio, ratio);
-                paintBackdrop(painter,
-                              QRectF(QPointF(rect.topLeft()) / ratio, QSizeF(rect.size()) / ratio).toAlignedRect());
-                painter.resetTransform();
-            }
-            if (!invertible) continue;
-            for (QGraphicsItem* item : itemsIn(rect)) {
-                if (static_cast<std::size_t>(layerOf(item)) != layer || !item->isVisible() ||
-                    liveItems_.contains(static_cast<CanvasItem*>(item))) {
-                    continue;
-                }
-                painter.setWorldTransform(item->sceneTransform() * layer_.transform);
-                item->paint(&painter, nullptr, nullptr);
-            }
-        }
-    }
-}
-
-void CanvasView::updateBelow() {
-    const QRect all(QPoint(0, 0), layer_.size);
-    if (!belowValid_ || below_.size() != layer_.size) {
-        below_ = QImage(layer_.size, QImage::Format_ARGB32_Premultiplied);
-        belowDirty_ = {all};
-        belowValid_ = true;
-    }
-    if (belowDirty_.empty()) return;
-    QPainter painter(&below_);
-    for (const QRect& rect : mergedRects(std::move(belowDirty_))) {
-        const QRect area = rect.intersected(all);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(area.topLeft(), layer_.images[0], area);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.drawImage(area.topLeft(), layer_.images[1], area);
-    }
-    belowDirty_.clear();
-}
-
-void CanvasView::paintEvent(QPaintEvent* event) {
-    // Labels are shaped once and drawn from their glyphs on every later
-    // paint: shaping is most of the cost of drawing text.
-    const UseShapedTextCache shapedText(*shapedText_);
-    updateLayer();
-    const QRect rect = event->rect();
-    const double ratio = viewport()->devicePixelRatioF();
-    const auto toPixels = [ratio](const QRect& area) {
-        return QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
-    };
-    const QRect pixels = toPixels(rect);
-    // Live routes ask for thin strips: only those are put together again,
-    // the rest of the frame is as it was.
-    QRegion pixelRegion;
-    // Past a few dozen rectangles, copying each costs more than the area saved.
-    constexpr int kMostFrameParts = 64;
-    if (event->region().rectCount() > 1 && event->region().rectCount() <= kMostFrameParts) {
-        if (ratio == 1) {
-            pixelRegion = event->region();
-        } else {
-            for (const QRect& part : event->region()) pixelRegion += toPixels(part);
-        }
-    }
-
-    std::vector<CanvasItem*> live;
-    if (!liveItems_.empty()) {
-        const QRectF area = viewportTransform().inverted().mapRect(QRectF(rect).adjusted(-2, -2, 2, 2));
-        for (CanvasItem* item : liveItems_) {
-            if (item->isVisible() && item->sceneBoundingRect().intersects(area)) live.push_back(item);
-        }
-        std::sort(live.begin(), live.end(),
-                  [](const CanvasItem* a, const CanvasItem* b) { return a->zValue() < b->zValue(); });
-    }
-    // The frame is put together in an image of its own: drawing with
-    // antialiasing straight onto the window's opaque surface is several
-    // times slower than onto a premultiplied image.
-    if (frame_.size() != layer_.size) frame_ = QImage(layer_.size, QImage::Format_ARGB32_Premultiplied);
-    // With no frame drawn live, the kept frames-and-connectors picture
-    // starts the frame: one picture copied rather than two put together.
-    const bool fromBelow =
-        std::none_of(live.begin(), live.end(), [](const CanvasItem* item) { return layerOf(item) == 0; });
-    if (fromBelow) updateBelow();
-    {
-        QPainter painter(&frame_);
-        painter.setClipRect(pixels);
-        for (int layer = fromBelow ? 1 : 0; layer < 3; ++layer) {
-            // The first picture holds the backdrop and covers everything.
-            const bool first = layer == (fromBelow ? 1 : 0);
-            painter.setCompositionMode(first ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver);
-            const QImage& picture = fromBelow && layer == 1 ? below_ : layer_.images[static_cast<std::size_t>(layer)];
-            if (pixelRegion.isEmpty()) {
-                painter.drawImage(pixels.topLeft(), picture, pixels);
-            } else {
-                // Rectangle by rectangle: Qt copies a rectangle straight
-                // across but splits a region into spans handed to threads.
-                for (const QRect& part : pixelRegion) painter.drawImage(part.topLeft(), picture, part);
-            }
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            // The live items are drawn once under the plain clip, where
-            // lines are drawn much faster than under a region. What they
-            // paint outside the region lands on places of the frame that
-            // this paint does not show: every paint puts its places together anew.
-            for (CanvasItem* item : live) {
-                if (layerOf(item) != layer) continue;
-                painter.setWorldTransform(item->sceneTransform() * layer_.transform);
-                item->paint(&painter, nullptr, nullptr);
-            }
-            painter.resetTransform();
-        }
-        if (rubberBand_) {
-            // The band is an editing control: drawn on the screen only.
-            const QColor accent = appChromeColors(appTheme_).accent;
-            QColor fill = accent;
-            fill.setAlphaF(0.08f);
-            painter.scale(ratio, ratio);
-            painter.setPen(QPen(accent, 1));
-            painter.setBrush(fill);
-            painter.drawRect(mapFromScene(*rubberBand_).boundingRect());
-        }
-    }
-    QPainter painter(viewport());
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QRectF(rect), frame_, QRectF(pixels));
+void CanvasView::paintRubberBand(QPainter& painter, double ratio) {
+    if (!rubberBand_) return;
+    // The band is an editing control: drawn on the screen only.
+    const QColor accent = appChromeColors(session_->appTheme()).accent;
+    QColor fill = accent;
+    fill.setAlphaF(0.08f);
+    painter.scale(ratio, ratio);
+    painter.setPen(QPen(accent, 1));
+    painter.setBrush(fill);
+    painter.drawRect(mapFromScene(*rubberBand_).boundingRect());
 }
 
 void CanvasView::paintBackdrop(QPainter& painter, const QRect& rect) {
-    const AppChromeColors& chrome = appChromeColors(appTheme_);
-    QColor base = chrome.workspace;
-    if (background_) {
-        // An unreadable custom colour fills nothing: the workspace shows.
-        if (auto color = readCanvasColor(*background_)) {
-            painter.fillRect(rect, base);
-            base = *color;
-        }
-    }
-    painter.fillRect(rect, base);
-
-    const double spacing = kGridDotSpacing * zoom_;
-    // Below a few pixels apart the dots would only grey the canvas.
-    if (spacing < 4) return;
-    const QColor dot = canvasColor(themePalette(theme_).grid, "#94a3b8");
-    const int tile = std::max(4, static_cast<int>(std::lround(spacing)));
-    QImage image(tile, tile, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter tilePainter(&image);
-        tilePainter.setRenderHint(QPainter::Antialiasing);
-        tilePainter.setPen(Qt::NoPen);
-        tilePainter.setBrush(dot);
-        const double diameter = std::max(0.6, kGridDotSize * zoom_ * tile / spacing);
-        tilePainter.drawEllipse(QPointF(tile / 2.0, tile / 2.0), diameter / 2, diameter / 2);
-    }
-    QBrush brush(image);
-    // The tile is stretched a little so the dots sit exactly every 20 units.
     const QPointF origin = mapFromScene(QPointF(-kGridDotSpacing / 2, -kGridDotSpacing / 2));
-    brush.setTransform(QTransform::fromTranslate(origin.x(), origin.y()).scale(spacing / tile, spacing / tile));
-    painter.fillRect(rect, brush);
+    paintCanvasBackdrop(painter, rect, {session_->appTheme(), sync_->theme(), sync_->background(), zoom_, origin});
 }
 
 bool CanvasView::onEmptyCanvas(QPoint viewportPoint) const {
@@ -1155,14 +381,14 @@ CanvasItem* CanvasView::pickItem(QPoint viewportPoint) const {
 void CanvasView::mousePressEvent(QMouseEvent* event) {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
-    const auto flush = qScopeGuard([this] { flushRepaints(); });
+    const auto flush = qScopeGuard([this] { layers_->flush(); });
     event->accept();
     if (pinned() || event->button() != Qt::LeftButton || gestureUnderWay()) return;
     const QPoint point = event->position().toPoint();
     const QPointF scenePoint = mapToScene(point);
     const bool toggle = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-    if (labelEditor_) closeLabelEditor(true);
-    if (connectMode_) {
+    if (labelEditor_->editor()) labelEditor_->close(true);
+    if (session_->connectMode()) {
         connectClick(point);
         return;
     }
@@ -1170,31 +396,11 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
     // the handle an end dot sits on.
     if (!toggle && pressConnectorControl(scenePoint)) return;
     if (!toggle && beginHandleDrag(point)) return;
-    if (!toggle) {
-        if (const auto control = radiusControlAt(scenePoint)) {
-            const Document& document = shownDocument();
-            for (const auto& node : document.nodes) {
-                if (node->id != control->first) continue;
-                const double radius = nodeCornerRadius(*node);
-                radiusDrag_ = RadiusDrag{node->id, control->second, node->type, node->size, radius, point, radius};
-                return;
-            }
-        }
-        if (const auto control = resizeControlAt(scenePoint)) {
-            const Document& document = shownDocument();
-            for (const auto& node : document.nodes) {
-                if (node->id != control->first) continue;
-                const NodeBox start{node->position, node->size};
-                nodeResize_ = NodeResizeDrag{node->id, control->second, start, scenePoint, start};
-                return;
-            }
-        }
-    }
+    if (!toggle && pressNodeControl(point, scenePoint)) return;
     CanvasItem* item = pickItem(point);
     if (!item) {
         if (event->modifiers() & Qt::ShiftModifier) {
-            rubberFrom_ = scenePoint;
-            updateRubberBand(scenePoint, false);
+            tool_ = std::make_unique<RubberBandTool>(toolContext(), scenePoint, selectedNodeIds(), selectedEdgeIds());
             return;
         }
         panFrom_ = point;
@@ -1203,42 +409,32 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     const bool isNode = item->type() == kNodeItemType;
-    std::vector<std::string>& own = isNode ? selectedNodes_ : selectedEdges_;
-    const bool selected = std::find(own.begin(), own.end(), item->id()) != own.end();
+    const SelectionModel& selection = session_->selection();
+    const bool selected = isNode ? selection.containsNode(item->id()) : selection.containsEdge(item->id());
     if (toggle) {
-        std::vector<std::string> nodes = selectedNodes_;
-        std::vector<std::string> edges = selectedEdges_;
+        std::vector<std::string> nodes = session_->selection().nodeIds();
+        std::vector<std::string> edges = session_->selection().edgeIds();
         std::vector<std::string>& list = isNode ? nodes : edges;
         if (selected) {
             std::erase(list, item->id());
         } else {
             list.push_back(item->id());
         }
-        selectionEdited(std::move(nodes), std::move(edges));
+        setSelection(std::move(nodes), std::move(edges));
         return;
     }
     if (!selected) {
-        selectionEdited(isNode ? std::vector<std::string>{item->id()} : std::vector<std::string>{},
-                        isNode ? std::vector<std::string>{} : std::vector<std::string>{item->id()});
+        setSelection(isNode ? std::vector<std::string>{item->id()} : std::vector<std::string>{},
+                     isNode ? std::vector<std::string>{} : std::vector<std::string>{item->id()});
     }
     if (!isNode) return;
-    // Every selected node moves with the grabbed one.
-    NodeDrag drag{scenePoint, {}, false};
-    const Document& document = shownDocument();
-    for (const std::string& id : selectedNodes_) {
-        for (const auto& node : document.nodes) {
-            if (node->id != id) continue;
-            drag.nodes.emplace_back(id, node->position);
-            break;
-        }
-    }
-    nodeDrag_ = std::move(drag);
+    startNodeDrag(scenePoint);
 }
 
 void CanvasView::mouseMoveEvent(QMouseEvent* event) {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
-    const auto flush = qScopeGuard([this] { flushRepaints(); });
+    const auto flush = qScopeGuard([this] { layers_->flush(); });
     const QPoint position = event->position().toPoint();
     if (panFrom_) {
         centre_ -= QPointF(position - *panFrom_) / zoom_;
@@ -1247,39 +443,14 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (rubberFrom_) {
-        updateRubberBand(mapToScene(position), false);
+    if (tool_) {
+        tool_->move(mapToScene(position), position);
         event->accept();
         return;
     }
-    if (nodeDrag_) {
-        dragNodesTo(mapToScene(position));
-        event->accept();
-        return;
-    }
-    if (nodeResize_) {
-        resizeNodeTo(mapToScene(position));
-        event->accept();
-        return;
-    }
-    if (radiusDrag_) {
-        dragRadiusTo(position);
-        event->accept();
-        return;
-    }
-    if (handleDrag_) {
-        dragHandleTo(mapToScene(position));
-        event->accept();
-        return;
-    }
-    if (connectorDrag_) {
-        dragConnectorControlTo(mapToScene(position));
-        event->accept();
-        return;
-    }
-    if (!pinned() && !connectMode_) {
+    if (!pinned() && !session_->connectMode()) {
         updateHover(position);
-        if (!hoverConnectorControl(mapToScene(position))) showControlCursor(mapToScene(position));
+        if (!controls_->hover(mapToScene(position))) showControlCursor(mapToScene(position));
     }
     QGraphicsView::mouseMoveEvent(event);
 }
@@ -1287,7 +458,7 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
 void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
-    const auto flush = qScopeGuard([this] { flushRepaints(); });
+    const auto flush = qScopeGuard([this] { layers_->flush(); });
     event->accept();
     if (event->button() != Qt::LeftButton) return;
     if (panFrom_) {
@@ -1295,248 +466,47 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
         viewport()->unsetCursor();
         // A click on empty canvas, not a pan, clears the selection.
         if (clickFrom_ && (event->position().toPoint() - *clickFrom_).manhattanLength() < kClickSlop) {
-            selectionEdited({}, {});
+            setSelection({}, {});
         }
         clickFrom_.reset();
         return;
     }
-    if (rubberFrom_) {
-        updateRubberBand(mapToScene(event->position().toPoint()), true);
-        rubberFrom_.reset();
-        if (rubberBand_) repaintSceneRect(*rubberBand_);
-        rubberBand_.reset();
+    if (tool_) finishTool(event->position().toPoint());
+}
+
+
+void CanvasView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape || !tool_) {
+        QGraphicsView::keyPressEvent(event);
         return;
     }
-    if (nodeDrag_) finishNodeDrag(mapToScene(event->position().toPoint()));
-    if (nodeResize_) finishNodeResize(mapToScene(event->position().toPoint()));
-    if (radiusDrag_) finishRadiusDrag(event->position().toPoint());
-    if (handleDrag_) finishHandleDrag(mapToScene(event->position().toPoint()));
-    if (connectorDrag_) finishConnectorDrag(mapToScene(event->position().toPoint()));
+    // Escape takes back what the gesture drew; nothing is committed, and
+    // the release that follows finds no gesture.
+    const auto flush = qScopeGuard([this] { layers_->flush(); });
+    const std::unique_ptr<CanvasTool> tool = std::move(tool_);
+    tool->cancel();
+    if (dynamic_cast<const HandleDragTool*>(tool.get())) afterHandleDrag(viewport()->mapFromGlobal(QCursor::pos()));
+    event->accept();
 }
 
-void CanvasView::dragNodesTo(QPointF scenePoint) {
-    const Point delta{scenePoint.x() - nodeDrag_->from.x(), scenePoint.y() - nodeDrag_->from.y()};
-    if (!std::isfinite(delta.x) || !std::isfinite(delta.y)) return;
-    nodeDrag_->moved = true;
-    for (const auto& [id, start] : nodeDrag_->nodes) dragPositions_[id] = draggedNodePosition(start, delta);
-    rebuild();
-}
 
-void CanvasView::finishNodeDrag(QPointF scenePoint) {
-    NodeDrag drag = std::move(*nodeDrag_);
-    nodeDrag_.reset();
-    std::vector<std::string> ids;
-    for (const auto& [id, start] : drag.nodes) ids.push_back(id);
-    const Point delta =
-        drag.moved ? Point{scenePoint.x() - drag.from.x(), scenePoint.y() - drag.from.y()} : Point{0, 0};
-    std::vector<Operation> operations = nodeMoveOperations(store_.document(), ids, delta);
-    if (operations.empty()) {
-        // Nothing moved to another grid point: nothing is committed, and the
-        // nodes are drawn where they are stored.
-        if (!dragPositions_.empty()) {
-            dragPositions_.clear();
-            rebuild();
-        }
-        return;
-    }
-    commitDrawnGesture(std::move(operations));
-}
 
-void CanvasView::commitDrawnGesture(std::vector<Operation> operations) {
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        const std::optional<QString> failure = failureOf(watcher->future());
-        // A gesture begun meanwhile keeps drawing its own state.
-        if (!gestureUnderWay()) {
-            dragPositions_.clear();
-            dragSizes_.clear();
-            dragRadii_.clear();
-            clearConnectorWorkingState();
-            rebuild();
-        }
-        if (failure) Q_EMIT editFailed(*failure);
-    });
-    watcher->setFuture(store_.commit(std::move(operations)));
-}
 
-std::optional<std::pair<std::string, ResizeControl>> CanvasView::resizeControlAt(QPointF scenePoint) const {
-    // The last selected node on top wins where two overlap.
-    for (auto id = selectedNodes_.rbegin(); id != selectedNodes_.rend(); ++id) {
-        const auto found = endIndex_.find(*id);
-        if (found == endIndex_.end() || found->second >= scene_.nodes.size()) continue;
-        const CanvasNodeEntry& entry = scene_.nodes[found->second];
-        if (entry.type != kDiagramNodeEntryType || !entry.selected) continue;
-        const QRectF box = entryBox(entry);
-        if (!finite(box)) continue;
-        const double x = scenePoint.x();
-        const double y = scenePoint.y();
-        const bool withinX = x >= box.left() - kResizeBandHalf && x <= box.right() + kResizeBandHalf;
-        const bool withinY = y >= box.top() - kResizeBandHalf && y <= box.bottom() + kResizeBandHalf;
-        if (!withinX || !withinY) continue;
-        // The nearer of two sides, for a node narrower than two bands.
-        const double toLeft = std::abs(x - box.left());
-        const double toRight = std::abs(x - box.right());
-        const double toTop = std::abs(y - box.top());
-        const double toBottom = std::abs(y - box.bottom());
-        const int horizontal = std::min(toLeft, toRight) > kResizeBandHalf ? 0 : (toLeft <= toRight ? -1 : 1);
-        const int vertical = std::min(toTop, toBottom) > kResizeBandHalf ? 0 : (toTop <= toBottom ? -1 : 1);
-        // Inside the node, clear of every band: the body, which drags it.
-        if (horizontal == 0 && vertical == 0) continue;
-        ResizeControl control = horizontal < 0 ? ResizeControl::Left : ResizeControl::Right;
-        if (vertical < 0) {
-            control = horizontal < 0   ? ResizeControl::TopLeft
-                      : horizontal > 0 ? ResizeControl::TopRight
-                                       : ResizeControl::Top;
-        } else if (vertical > 0) {
-            control = horizontal < 0   ? ResizeControl::BottomLeft
-                      : horizontal > 0 ? ResizeControl::BottomRight
-                                       : ResizeControl::Bottom;
-        }
-        return std::make_pair(entry.id, control);
-    }
-    return std::nullopt;
-}
 
-std::optional<std::pair<std::string, RadiusCorner>> CanvasView::radiusControlAt(QPointF scenePoint) const {
-    // Within the grown button's reach of its centre.
-    constexpr double kReach = 7;
-    for (auto id = selectedNodes_.rbegin(); id != selectedNodes_.rend(); ++id) {
-        const auto found = endIndex_.find(*id);
-        if (found == endIndex_.end() || found->second >= scene_.nodes.size()) continue;
-        const CanvasNodeEntry& entry = scene_.nodes[found->second];
-        const auto* data = std::get_if<DiagramNodeEntryData>(&entry.data);
-        if (!data || !entry.selected || !hasCornerRadiusControls(data->nodeType)) continue;
-        for (const RadiusCorner corner :
-             {RadiusCorner::TopLeft, RadiusCorner::TopRight, RadiusCorner::BottomRight, RadiusCorner::BottomLeft}) {
-            const Point anchor =
-                cornerRadiusAnchor(data->nodeType, {entry.width, entry.height}, corner, data->cornerRadius);
-            const double dx = scenePoint.x() - (entry.position.x + anchor.x);
-            const double dy = scenePoint.y() - (entry.position.y + anchor.y);
-            if (std::hypot(dx, dy) <= kReach) return std::make_pair(entry.id, corner);
-        }
-    }
-    return std::nullopt;
-}
 
-void CanvasView::showControlCursor(QPointF scenePoint) {
-    if (hoveredHandle_) {
-        viewport()->setCursor(Qt::CrossCursor);
-        return;
-    }
-    if (radiusControlAt(scenePoint)) {
-        viewport()->setCursor(Qt::PointingHandCursor);
-        return;
-    }
-    const auto control = resizeControlAt(scenePoint);
-    if (!control) {
-        viewport()->unsetCursor();
-        return;
-    }
-    switch (control->second) {
-        case ResizeControl::TopLeft:
-        case ResizeControl::BottomRight: viewport()->setCursor(Qt::SizeFDiagCursor); break;
-        case ResizeControl::TopRight:
-        case ResizeControl::BottomLeft: viewport()->setCursor(Qt::SizeBDiagCursor); break;
-        case ResizeControl::Left:
-        case ResizeControl::Right: viewport()->setCursor(Qt::SizeHorCursor); break;
-        case ResizeControl::Top:
-        case ResizeControl::Bottom: viewport()->setCursor(Qt::SizeVerCursor); break;
-    }
-}
 
-void CanvasView::dragRadiusTo(QPoint viewportPoint) {
-    RadiusDrag& drag = *radiusDrag_;
-    const QPoint moved = viewportPoint - drag.from;
-    const double radius = draggedCornerRadius(drag.type, drag.size, drag.corner, drag.start,
-                                              {static_cast<double>(moved.x()), static_cast<double>(moved.y())}, zoom_);
-    if (radius == drag.radius) return;
-    drag.radius = radius;
-    dragRadii_[drag.id] = radius;
-    rebuild();
-}
 
-void CanvasView::finishRadiusDrag(QPoint viewportPoint) {
-    dragRadiusTo(viewportPoint);
-    const RadiusDrag drag = std::move(*radiusDrag_);
-    radiusDrag_.reset();
-    // A press and release that changed nothing adds no step to the history.
-    std::vector<Operation> operations = cornerRadiusOperations(store_.document(), drag.id, drag.radius);
-    if (operations.empty()) {
-        if (!dragRadii_.empty()) {
-            dragRadii_.clear();
-            rebuild();
-        }
-        return;
-    }
-    commitDrawnGesture(std::move(operations));
-}
 
-void CanvasView::resizeNodeTo(QPointF scenePoint) {
-    NodeResizeDrag& resize = *nodeResize_;
-    const NodeBox box =
-        resizedBox(resize.start, resize.control, {resize.from.x(), resize.from.y()}, {scenePoint.x(), scenePoint.y()});
-    if (box == resize.box) return;
-    resize.box = box;
-    dragPositions_[resize.id] = box.position;
-    dragSizes_[resize.id] = box.size;
-    rebuild();
-}
-
-void CanvasView::finishNodeResize(QPointF scenePoint) {
-    resizeNodeTo(scenePoint);
-    const NodeResizeDrag resize = std::move(*nodeResize_);
-    nodeResize_.reset();
-    // Resize first, then the move a left or top control makes, in one batch.
-    std::vector<Operation> operations = nodeResizeOperations(store_.document(), resize.id, resize.box);
-    if (operations.empty()) {
-        if (!dragPositions_.empty() || !dragSizes_.empty()) {
-            dragPositions_.clear();
-            dragSizes_.clear();
-            rebuild();
-        }
-        return;
-    }
-    commitDrawnGesture(std::move(operations));
-}
-
-void CanvasView::updateRubberBand(QPointF scenePoint, bool finished) {
-    const QRectF band = QRectF(*rubberFrom_, scenePoint).normalized();
-    if (rubberBand_) repaintSceneRect(*rubberBand_);
-    rubberBand_ = band;
-    repaintSceneRect(band);
-    // Nodes lying wholly inside, and every connector attached to one.
-    std::vector<std::string> nodes;
-    std::unordered_set<std::string_view> inside;
-    for (const auto& entry : scene_.nodes) {
-        if (entry.type != kDiagramNodeEntryType) continue;
-        const QRectF box = entryBox(entry);
-        if (finite(box) && band.contains(box)) {
-            nodes.push_back(entry.id);
-            inside.insert(entry.id);
-        }
-    }
-    // The connectors join when the band is let go: while it moves, a band
-    // across a large diagram would restyle hundreds of connectors on every
-    // move, and those run across the whole view.
-    std::vector<std::string> edges;
-    if (finished && !inside.empty()) {
-        for (const auto& entry : scene_.connectors) {
-            if (inside.contains(entry.source) || inside.contains(entry.target)) edges.push_back(entry.id);
-        }
-    }
-    selectionEdited(std::move(nodes), std::move(edges));
-}
 
 void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
-    const auto flush = qScopeGuard([this] { flushRepaints(); });
+    const auto flush = qScopeGuard([this] { layers_->flush(); });
     if (pinned()) {
         event->accept();
         return;
     }
-    if (connectMode_) {
+    if (session_->connectMode()) {
         // The second click of a quick pair is a click of its own.
         event->accept();
         if (event->button() == Qt::LeftButton) connectClick(event->position().toPoint());
@@ -1555,9 +525,9 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && !gestureUnderWay()) {
         const QPointF scenePoint = mapToScene(event->position().toPoint());
         CanvasItem* item = pickItem(event->position().toPoint());
-        if (item && item->type() == kNodeItemType && !isInternalId(item->id()) && !resizeControlAt(scenePoint) &&
-            !radiusControlAt(scenePoint) && !shownHandleAt(event->position().toPoint())) {
-            openLabelEditor(item->id());
+        if (item && item->type() == kNodeItemType && !isInternalId(item->id()) && !resizeControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint)) &&
+            !radiusControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint)) && !shownHandleAt(event->position().toPoint())) {
+            labelEditor_->open(item->id(), shownDocument());
             event->accept();
             return;
         }
@@ -1568,10 +538,10 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
 void CanvasView::leaveEvent(QEvent* event) {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
-    const auto flush = qScopeGuard([this] { flushRepaints(); });
+    const auto flush = qScopeGuard([this] { layers_->flush(); });
     QGraphicsView::leaveEvent(event);
-    if (!handleDrag_) clearHover();
-    if (!connectorDrag_) hoverConnectorControl(std::nullopt);
+    if (!dynamic_cast<const HandleDragTool*>(tool_.get())) clearHover();
+    if (!connectorEdit()) controls_->hover(std::nullopt);
 }
 
 void CanvasView::resizeEvent(QResizeEvent* event) {
@@ -1608,166 +578,6 @@ void CanvasView::settleFirstFit(bool atShow) {
     const bool drawnByHand = !atShow && shownDocument().id == firstFitDocumentId_ && !lastChangeByAgent_;
     firstFitDone_ = true;
     if (!drawnByHand) fitView(kFirstFitPadding);
-}
-
-// --- The in-place label editor ---------------------------------------------
-
-namespace {
-
-const DiagramNode* findNode(const Document& document, const std::string& id) {
-    for (const auto& node : document.nodes) {
-        if (node->id == id) return node.get();
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-void CanvasView::openLabelEditor(const std::string& nodeId) {
-    if (labelEditor_) closeLabelEditor(true);
-    const DiagramNode* node = findNode(shownDocument(), nodeId);
-    if (!node) return;
-    // A label just committed but not yet stored is the one to go on from.
-    const auto pending = pendingLabels_.find(nodeId);
-    labelEditorBase_ = pending != pendingLabels_.end() ? pending->second : node->label;
-    labelEditorNode_ = nodeId;
-    labelEditor_ = new QPlainTextEdit(viewport());
-    labelEditor_->setAccessibleName(QStringLiteral("Node label"));
-    labelEditor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    labelEditor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    labelEditor_->setTabChangesFocus(true);
-    labelEditor_->setFrameShape(QFrame::NoFrame);
-    labelEditor_->document()->setDocumentMargin(0);
-    styleLabelEditor();
-    labelEditor_->setPlainText(QString::fromStdString(labelEditorBase_));
-    labelEditor_->selectAll();
-    labelEditor_->installEventFilter(this);
-    placeLabelEditor();
-    labelEditor_->show();
-    labelEditor_->setFocus(Qt::MouseFocusReason);
-}
-
-void CanvasView::styleLabelEditor() {
-    const auto found = endIndex_.find(labelEditorNode_);
-    if (!labelEditor_ || found == endIndex_.end() || found->second >= scene_.nodes.size()) return;
-    const auto* data = std::get_if<DiagramNodeEntryData>(&scene_.nodes[found->second].data);
-    if (!data) return;
-    // The node's own text over its fill, ringed in the accent colour.
-    QColor fill = canvasColor(data->style.fill, themePalette(theme_).nodeFill);
-    fill.setAlphaF(0.92F);
-    const QColor text = canvasColor(data->style.textColor, themePalette(theme_).text);
-    const QColor accent = appChromeColors(appTheme_).accent;
-    labelEditor_->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 4px;"
-                       " padding: 3px 6px; }")
-            .arg(fill.name(QColor::HexArgb), text.name(), accent.name()));
-    QTextOption option = labelEditor_->document()->defaultTextOption();
-    option.setAlignment(Qt::AlignHCenter);
-    labelEditor_->document()->setDefaultTextOption(option);
-}
-
-void CanvasView::placeLabelEditor() {
-    if (!labelEditor_) return;
-    const auto found = endIndex_.find(labelEditorNode_);
-    if (found == endIndex_.end() || found->second >= scene_.nodes.size()) return;
-    const CanvasNodeEntry& entry = scene_.nodes[found->second];
-    const QRectF box = entryBox(entry);
-    if (!finite(box)) return;
-    // The node's text size, at the view's zoom.
-    if (const auto* data = std::get_if<DiagramNodeEntryData>(&entry.data)) {
-        const double size = data->style.fontSize.value_or(kNodeDefaultFontSize);
-        const QFont font =
-            canvasFont((std::isfinite(size) && size > 0 ? size : kNodeDefaultFontSize) * zoom_, kNodeLabelWeight);
-        if (labelEditor_->font() != font) labelEditor_->setFont(font);
-    }
-    const double width = std::min(box.width() * kLabelEditorShare, kLabelEditorMaxWidth) * zoom_;
-    const int lines = std::max(1, labelEditor_->document()->blockCount());
-    // Every line shows: padding 3 above and below, the 1-unit outline and
-    // a little room for the cursor.
-    const double height = labelEditor_->fontMetrics().lineSpacing() * lines + 2 * 3 + 2 + 4;
-    const QPointF centre = mapFromScene(box.center());
-    labelEditor_->setGeometry(QRectF(centre.x() - width / 2, centre.y() - height / 2, width, height).toRect());
-}
-
-void CanvasView::followLabel() {
-    const DiagramNode* node = findNode(store_.document(), labelEditorNode_);
-    if (!node) {
-        // Its node was deleted meanwhile: there is nothing left to label.
-        closeLabelEditor(false);
-        return;
-    }
-    // The echo of the editor's own commit, or no change to the label.
-    if (node->label == labelEditorBase_ || pendingLabels_.contains(labelEditorNode_)) {
-        placeLabelEditor();
-        return;
-    }
-    // Changed from outside: followed while the person has not typed; once
-    // they have, their text wins.
-    if (labelEditor_->toPlainText().toStdString() == labelEditorBase_) {
-        labelEditor_->setPlainText(QString::fromStdString(node->label));
-        labelEditor_->selectAll();
-        labelEditorBase_ = node->label;
-    }
-    placeLabelEditor();
-}
-
-void CanvasView::closeLabelEditor(bool keep) {
-    if (!labelEditor_) return;
-    QPlainTextEdit* editor = std::exchange(labelEditor_, nullptr);
-    const std::string nodeId = std::exchange(labelEditorNode_, std::string());
-    const std::string text = editor->toPlainText().toStdString();
-    const std::string base = std::exchange(labelEditorBase_, std::string());
-    editor->removeEventFilter(this);
-    editor->hide();
-    // Enter or Escape hand the keyboard back to the canvas; focus taken
-    // elsewhere stays there.
-    if (editor->hasFocus()) setFocus(Qt::OtherFocusReason);
-    editor->deleteLater();
-    if (!keep || text == base) return;
-    const DiagramNode* node = findNode(store_.document(), nodeId);
-    if (!node || node->label == text) return;
-    op::UpdateNode update{nodeId, {}};
-    update.patch.label = text;
-    std::vector<Operation> operations;
-    operations.emplace_back(std::move(update));
-    pendingLabels_[nodeId] = text;
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, nodeId, text] {
-        watcher->deleteLater();
-        const auto pending = pendingLabels_.find(nodeId);
-        if (pending != pendingLabels_.end() && pending->second == text) pendingLabels_.erase(pending);
-        if (const auto failure = failureOf(watcher->future())) Q_EMIT editFailed(*failure);
-    });
-    watcher->setFuture(store_.commit(std::move(operations)));
-}
-
-bool CanvasView::eventFilter(QObject* watched, QEvent* event) {
-    if (!labelEditor_ || watched != labelEditor_) return QGraphicsView::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape) {
-            closeLabelEditor(false);
-            return true;
-        }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            // Shift+Enter breaks the line; Enter alone commits.
-            if (key->modifiers() & Qt::ShiftModifier) {
-                labelEditor_->insertPlainText(QStringLiteral("\n"));
-                placeLabelEditor();
-            } else {
-                closeLabelEditor(true);
-            }
-            return true;
-        }
-    } else if (event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // A menu or another window taking focus for a moment is not leaving.
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) closeLabelEditor(true);
-    } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-        // Presses inside the field stay there.
-        event->accept();
-    }
-    return QGraphicsView::eventFilter(watched, event);
 }
 
 }  // namespace quillory

@@ -1,9 +1,11 @@
 #pragma once
 
-// The canvas view: the editor's drawing area. It shows the store's open
-// document (or a pinned preview) as thin items keyed by entry id, rebuilds
-// the pure scene on every change and touches only the items whose entries
-// changed, and publishes the render stamp with every rebuild.
+// The canvas view: the editor's drawing area. It is the viewport (zoom,
+// pan, fit) and routes events to its rooms: the scene sync that keeps the
+// items in step with the shown document and publishes the render stamp,
+// the layer cache that paints them, the connector controls, and the tool
+// of the gesture under way. The selection, connect mode and app theme are
+// the editing session's; the view reads and observes them.
 
 #include <array>
 #include <cstdint>
@@ -19,16 +21,23 @@
 #include <QRegion>
 
 #include "canvas/model/CanvasScene.h"
+#include "canvas/model/RenderStamp.h"
+#include "canvas/view/CanvasCapture.h"
+#include "canvas/view/CanvasItems.h"
+#include "canvas/view/SceneSync.h"
+#include "canvas/tools/CanvasTool.h"
 #include "canvas/gestures/ConnectionHandles.h"
 #include "canvas/gestures/ConnectorEditControls.h"
 #include "canvas/gestures/ConnectorEndDrop.h"
 #include "canvas/gestures/CornerRadiusControls.h"
 #include "canvas/paint/DisplayList.h"
 #include "canvas/gestures/NodeResize.h"
+#include "canvas/gestures/GestureOverlay.h"
+#include "canvas/gestures/HitTest.h"
 #include "canvas/model/SceneDiff.h"
 #include "canvas/model/ThemePalette.h"
 #include "document/Document.h"
-#include "export/RenderReadiness.h"
+#include "session/EditorSession.h"
 #include "store/DocumentStore.h"
 
 class QGraphicsScene;
@@ -39,15 +48,21 @@ class QVariantAnimation;
 namespace quillory {
 
 class AnchorItem;
+class ConnectorEditTool;
+class HandleDragTool;
 class CanvasItem;
 class CanvasMiniMap;
 class CanvasZoomControls;
 class ConnectModeChip;
+class ConnectorControls;
+class ConnectTool;
 class ConnectorControlsItem;
 struct ConnectorDrawing;
 class ConnectorItem;
 class EmptyCanvasMessage;
 class GroupFrameItem;
+class LabelEditor;
+class LayerCache;
 class NodeItem;
 
 inline constexpr double kMinZoom = 0.12;
@@ -55,50 +70,46 @@ inline constexpr double kMaxZoom = 3;
 inline constexpr double kFitPadding = 0.18;
 inline constexpr double kFirstFitPadding = 0.2;
 inline constexpr double kZoomStep = 1.2;
-inline constexpr double kGridDotSpacing = 20;
-inline constexpr double kGridDotSize = 1.2;
 inline constexpr int kFitAnimationMs = 250;
 
-// The stamp as published: the render stamp, and a generation raised by every
-// rebuild, so a pinned copy with the same id and revision is told apart.
-struct CanvasRenderStamp {
-    RenderStamp stamp;
-    std::uint64_t displayGeneration = 0;
-    bool pinned = false;
-};
-
-class CanvasView : public QGraphicsView {
+class CanvasView : public QGraphicsView,
+                   public CanvasCapture,
+                   private ToolContext,
+                   private SceneSync::Decorator {
     Q_OBJECT
 
 public:
-    // `store` must outlive the view.
+    // `store` and `session` must outlive the view. The view reads and
+    // observes the session's selection, connect mode and app theme.
+    CanvasView(DocumentStore& store, EditorSession& session, QWidget* parent = nullptr);
+    // A view with a session of its own.
     explicit CanvasView(DocumentStore& store, QWidget* parent = nullptr);
     ~CanvasView() override;
 
     // The effective app theme: a document with theme "app" follows it.
     void setAppTheme(ResolvedTheme theme);
-    ResolvedTheme appTheme() const { return appTheme_; }
+    ResolvedTheme appTheme() const override { return session_->appTheme(); }
 
     // Shows `document` instead of the store's, with optional overrides, and
     // takes no gestures until unpin(). The store is not touched.
     void pinDocument(Document document, std::optional<Theme> themeOverride = std::nullopt,
-                     std::optional<Background> backgroundOverride = std::nullopt);
+                     std::optional<Background> backgroundOverride = std::nullopt) override;
     // Back to the store's document.
-    void unpin();
-    bool pinned() const { return pinned_.has_value(); }
+    void unpin() override;
+    bool pinned() const { return sync_->pinned().has_value(); }
 
     // The document drawn now.
-    const Document& shownDocument() const;
+    const Document& shownDocument() const override;
     // The scene drawn now.
-    const CanvasScene& shownScene() const { return scene_; }
-    ResolvedTheme shownTheme() const { return theme_; }
+    const CanvasScene& shownScene() const override { return sync_->scene(); }
+    ResolvedTheme shownTheme() const { return sync_->theme(); }
     // The background colour drawn, or nothing for transparent.
-    const std::optional<std::string>& shownBackground() const { return background_; }
+    const std::optional<std::string>& shownBackground() const { return sync_->background(); }
 
-    const CanvasRenderStamp& renderStamp() const { return stamp_; }
+    const CanvasRenderStamp& renderStamp() const { return sync_->stamp(); }
     // Ids of the drawn node entries in drawing order and the drawn
     // connectors' path texts, with the stamp.
-    RenderSnapshot renderSnapshot() const;
+    RenderSnapshot renderSnapshot() const override;
     std::vector<std::string> drawnNodeIds() const;
     std::vector<std::pair<std::string, std::optional<std::string>>> drawnConnectorPaths() const;
 
@@ -108,10 +119,10 @@ public:
     const AnchorItem* anchorItem(const std::string& id) const;
     const ConnectorItem* connectorItem(const std::string& id) const;
     // All drawn items in drawing order: frames, connectors, then anchors and nodes.
-    std::vector<const CanvasItem*> itemsInDrawingOrder() const;
+    std::vector<const CanvasItem*> itemsInDrawingOrder() const override;
 
     // --- View ---------------------------------------------------------------
-    double zoom() const { return zoom_; }
+    double zoom() const override { return zoom_; }
     // The canvas point at the viewport's centre.
     QPointF viewCentre() const { return centre_; }
     // Zooms to `zoom` (clamped) keeping the canvas point under `viewportAnchor` in place.
@@ -126,25 +137,25 @@ public:
     // The canvas box the viewport shows.
     QRectF visibleCanvasRect() const;
     // Box around all drawn entries.
-    QRectF contentBounds() const { return contentBounds_; }
+    QRectF contentBounds() const { return sync_->contentBounds(); }
 
     bool emptyMessageVisible() const;
 
     // --- Selection and editing -------------------------------------------------
     // The selected diagram nodes and connectors, in the order they were
     // selected. Internal entries are never selected.
-    const std::vector<std::string>& selectedNodeIds() const { return selectedNodes_; }
-    const std::vector<std::string>& selectedEdgeIds() const { return selectedEdges_; }
-    // Replaces the selection. Ids of entries that are not drawn stay in it,
-    // as the shell keeps them; internal ids are dropped.
+    const std::vector<std::string>& selectedNodeIds() const { return session_->selection().nodeIds(); }
+    const std::vector<std::string>& selectedEdgeIds() const { return session_->selection().edgeIds(); }
+    // Replaces the session's selection. Ids of entries that are not drawn
+    // stay in it, as the shell keeps them; internal ids are dropped.
     void setSelection(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds);
     // The rubber band being drawn, in canvas units.
     const std::optional<QRectF>& rubberBand() const { return rubberBand_; }
     CanvasMiniMap* miniMap() const { return miniMap_; }
     // The open in-place label editor, or null.
-    QPlainTextEdit* labelEditor() const { return labelEditor_; }
+    QPlainTextEdit* labelEditor() const;
     // The node whose label the open editor edits; empty when closed.
-    const std::string& labelEditorNodeId() const { return labelEditorNode_; }
+    const std::string& labelEditorNodeId() const;
     CanvasZoomControls* zoomControls() const { return zoomControls_; }
     // The editing controls a selected connector shows; null when it shows none.
     const ConnectorControlsItem* connectorControlsItem(const std::string& edgeId) const;
@@ -152,7 +163,7 @@ public:
     std::optional<ControlTooltip> connectorTooltip() const;
     // While a connector end is dragged: the node and side it would attach to
     // if dropped now; none over empty canvas and when no end is dragged.
-    const std::optional<DropHighlight>& endDropTarget() const { return endDropTarget_; }
+    const std::optional<DropHighlight>& endDropTarget() const;
 
     // --- Connecting ---------------------------------------------------------------
     // Connect mode: two clicks make a connector, from a node's nearest side
@@ -160,13 +171,13 @@ public:
     // and double-click zoom are off meanwhile; the wheel still works.
     // Switching the mode off drops a chosen source.
     void setConnectMode(bool on);
-    bool connectMode() const { return connectMode_; }
+    bool connectMode() const { return session_->connectMode(); }
     // The first point chosen in connect mode, if any.
-    const std::optional<DropTarget>& connectSource() const { return connectSource_; }
+    const std::optional<DropTarget>& connectSource() const;
     ConnectModeChip* connectModeChip() const { return connectChip_; }
     // Shows the node's four handles with `side` as the receiving one, for a
     // dragged connector end or handle; nothing clears it.
-    void setDropTargetHighlight(std::optional<DropHighlight> highlight);
+    void setDropTargetHighlight(std::optional<DropHighlight> highlight) override;
     const std::optional<DropHighlight>& dropTargetHighlight() const { return dropHighlight_; }
     // The node and handle under the pointer whose handles show.
     const std::optional<std::string>& hoveredNodeId() const { return hoveredNode_; }
@@ -181,7 +192,8 @@ Q_SIGNALS:
     void renderStampChanged();
     // Zoom or centre moved.
     void viewChanged();
-    // The selection changed, by a gesture or by setSelection.
+    // The session's selection changed, by a gesture, by setSelection or by
+    // another of the session's readers.
     void selectionChanged();
     // A gesture's commit was refused; the message is for the status line.
     // The canvas shows the stored document again.
@@ -199,144 +211,68 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void settleFirstFit(bool atShow);
 
 private:
-    // The drawn entries are painted once into an image of the viewport and
-    // kept there; a frame copies it over the backdrop. Only the places whose
-    // items changed, or that a pan uncovered, are painted again.
-    // Three pictures, one per stacking layer: group frames, connectors,
-    // nodes. Items changed lately are left out of them and drawn live above
-    // their layer's picture until things settle, so a run of edits to the
-    // same items repaints only those items.
-    struct SceneLayer {
-        std::array<QImage, 3> images;
-        QSize size;
-        QTransform transform;                     // scene to image pixels when last painted
-        std::array<std::vector<QRect>, 3> dirty;  // image pixels to paint again, per picture
-        bool valid = false;
-    };
-    // The viewport transform with the device pixel ratio applied.
-    QTransform layerTransform() const;
-    // Asks for a frame over `sceneRect`.
-    void repaintSceneRect(const QRectF& sceneRect);
-    // Asks for a frame over what a live item paints, which for a long route
-    // is a few thin strips rather than its whole box. The places are
-    // gathered in cells of the viewport and asked for at once.
-    void repaintItem(const CanvasItem* item);
-    void flushRepaints();
-    // Marks the pictures under `sceneRect` for repainting (only the one of
-    // `layer` when given: an item is painted into its own layer's picture
-    // alone), and asks for a frame.
-    void invalidateSceneRect(const QRectF& sceneRect, std::optional<int> layer = std::nullopt);
-    void invalidateLayer();
-    // Around a change to an item: it is drawn live from then on.
-    void beginChange(CanvasItem* item, bool created);
-    void endChange(CanvasItem* item);
-    void liftItemsAbove(CanvasItem* item);
-    // Before an item is deleted.
-    void dropItem(CanvasItem* item);
-    // Puts every live item back into the pictures.
-    void settleLiveItems();
-    // Brings the pictures up to date with the view and the items.
-    void updateLayer();
-    static std::vector<QRect> mergedRects(std::vector<QRect> rects);
-    void paintLayerRects(const std::array<std::vector<QRect>, 3>& rects);
-    // Brings the frames-and-connectors picture up to date.
-    void updateBelow();
-    // The items whose boxes meet a scene area, lowest first, read off the
-    // item maps; nothing when two share a stacking value.
-    std::optional<QList<QGraphicsItem*>> stackedItemsIn(const QRectF& area) const;
+    CanvasView(DocumentStore& store, EditorSession* session, QWidget* parent);
+
+    // The workspace, the document's background and the grid dots.
     void paintBackdrop(QPainter& painter, const QRect& rect);
+    void paintRubberBand(QPainter& painter, double ratio);
 
     void rebuild();
     void rebuildFully();
     void applyView();
     void placeChrome();
+    // The chrome in the session's app theme.
+    void themeChrome();
+    // The label editor and the connect tool, wired to the view.
+    void makeTools();
     void updateSceneRect();
     bool onEmptyCanvas(QPoint viewportPoint) const;
     // The node or connector item under a viewport point, topmost first.
     CanvasItem* pickItem(QPoint viewportPoint) const;
-    // The document drawn: the shown one with a drag's positions.
-    Document drawnDocument() const;
-    // Sets the scene entries' selected flags from the selection, and adds
-    // the entries whose flag changed to `diff`.
-    void applySelection(CanvasScene& scene, SceneDiff& diff);
-    void selectionEdited(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds);
-    void dragNodesTo(QPointF scenePoint);
-    void finishNodeDrag(QPointF scenePoint);
-    // Selects the nodes inside the band from the press to `scenePoint`;
-    // once `finished`, also the connectors attached to them.
-    void updateRubberBand(QPointF scenePoint, bool finished);
-    // The resize control of a selected node under a canvas point, if any.
-    std::optional<std::pair<std::string, ResizeControl>> resizeControlAt(QPointF scenePoint) const;
-    void resizeNodeTo(QPointF scenePoint);
-    // The corner radius control of a selected node under a canvas point, if any.
-    std::optional<std::pair<std::string, RadiusCorner>> radiusControlAt(QPointF scenePoint) const;
-    void dragRadiusTo(QPoint viewportPoint);
+    IndexedScene indexedScene() const { return sync_->indexedScene(); }
+    static Point toPoint(QPointF point) { return {point.x(), point.y()}; }
+    // What the view does when the session's selection, connect mode or app
+    // theme changed.
+    void onSelectionChanged();
+    void onConnectModeChanged();
+    void onAppThemeChanged();
     // The pointer over a control tells what dragging it does.
     void showControlCursor(QPointF scenePoint);
-    void finishRadiusDrag(QPoint viewportPoint);
-    void finishNodeResize(QPointF scenePoint);
+    // A press on a selected node's corner radius or resize control starts
+    // its tool; false when there is none.
+    bool pressNodeControl(QPoint point, QPointF scenePoint);
+    // Every selected node moves with the grabbed one.
+    void startNodeDrag(QPointF scenePoint);
+    // The release of the tool's button: its batch is committed.
+    void finishTool(QPoint viewportPoint);
     // Commits a gesture's batch; what the gesture drew stays until the batch
     // has landed (or failed), so nothing jumps back while the store works.
     void commitDrawnGesture(std::vector<Operation> operations);
     bool gestureUnderWay() const {
-        return nodeDrag_.has_value() || nodeResize_.has_value() || radiusDrag_.has_value() || handleDrag_.has_value() ||
-               connectorDrag_.has_value();
+        return tool_ && tool_->editsDocument();
     }
-    // --- Editing a selected connector (CanvasConnectorEditing.cpp) ---
+    // --- Editing a selected connector (CanvasToolHost.cpp, ConnectorControls) ---
     // Draws a connector entry into its item: with the working bends or end
     // an edit is drawing, the halo when selected, and its controls.
     void drawConnector(ConnectorItem& item, bool created, const ConnectorEntry& entry, const CanvasNodeEntry* source,
-                       const CanvasNodeEntry* target);
+                       const CanvasNodeEntry* target) override;
     // Draws a connector again from the scene and the working state.
-    void redrawConnector(const std::string& edgeId);
-    // Shows, updates or drops the controls of a drawn connector.
-    void showConnectorControls(const ConnectorEntry& entry, const ConnectorDrawing& drawing);
-    // Draws a controls item again for the hover and tooltip now.
-    void repaintConnectorControls(const std::string& edgeId, bool created = false);
+    void redrawConnector(const std::string& edgeId) override;
     // After the connectors of `scene` are drawn: drops the controls of
     // connectors no longer drawn or selected, and shows those of selected
     // ones that lack them (a selection shrunk back to few connectors).
-    void syncConnectorControls(const CanvasScene& scene);
-    // The control of a selected connector under a canvas point, topmost first.
-    std::optional<std::pair<std::string, ConnectorControl>> connectorControlAt(QPointF scenePoint) const;
+    void connectorsDrawn(const IndexedScene& scene) override;
     // A press on a control starts its gesture; false when there is none.
     bool pressConnectorControl(QPointF scenePoint);
-    void dragConnectorControlTo(QPointF scenePoint);
-    void finishConnectorDrag(QPointF scenePoint);
     // A double-click on a bend dot removes the bend; false elsewhere.
     bool removeBendAt(QPointF scenePoint);
-    // Follows the pointer over the controls: hover state, tooltip, cursor.
-    // False when it is over none.
-    bool hoverConnectorControl(std::optional<QPointF> scenePoint);
-    // What a connector edit's batch is measured against: the stored
-    // document, with the connector's bends as `pending` when an earlier edit
-    // drew them and its batch has not landed yet. So a click on a bend just
-    // added commits nothing more, and a bend removed at once is not lost.
-    Document bendsBaseline(const std::string& edgeId, const std::optional<std::vector<Point>>& pending) const;
-    // The bends a connector is drawn with now.
-    std::vector<Point> workingBends(const std::string& edgeId) const;
-    // Puts a connector's working bends back to `pending` (none: as stored).
-    void restoreWorkingBends(const std::string& edgeId, const std::optional<std::vector<Point>>& pending);
-    // Forgets what finished edits drew, and draws those connectors as the
-    // scene has them.
-    void clearConnectorWorkingState();
-    void openLabelEditor(const std::string& nodeId);
-    // Ends the label editor, committing its text when `keep` and it differs
-    // from the stored label.
-    void closeLabelEditor(bool keep);
-    void placeLabelEditor();
-    // The editor in the node's text font, colour and fill.
-    void styleLabelEditor();
-    // After a document change: the editor follows its label changed from
-    // outside until the person has typed, and closes when its node is gone.
-    void followLabel();
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Connection handles, handle drags and connect mode (CanvasConnecting.cpp).
     // The pointer state the handles follow, as it is now.
@@ -345,7 +281,9 @@ private:
     std::unordered_map<std::string, HandleDisplay> wantedHandles() const;
     // Marks the node entries whose handles look different from what their
     // items draw, and sets their `endpointDropHandle`.
-    void applyHandleDisplays(CanvasScene& scene, SceneDiff& diff);
+    void markScene(CanvasScene& scene, SceneDiff& diff) override;
+    // The handles a node's item draws.
+    void decorateNode(DisplayList& list, const CanvasNodeEntry& entry) override;
     // Redraws the nodes whose handles changed, if any.
     void refreshHandles();
     // The shown handle under a canvas point: those of the hovered and the
@@ -358,35 +296,36 @@ private:
     void clearHover();
     // Starts a handle drag when the press lands on a shown handle.
     bool beginHandleDrag(QPoint viewportPoint);
-    void dragHandleTo(QPointF scenePoint);
-    void finishHandleDrag(QPointF scenePoint);
-    void dropHandlePreview();
+    // The handle drag under way, or null.
+    const HandleDragTool* handleDrag() const;
+    // After a handle drag: the pointer's hover shows again.
+    void afterHandleDrag(QPoint viewportPoint);
+    // The connector edit under way, or null.
+    const ConnectorEditTool* connectorEdit() const;
+
+    // What the tools read and draw through.
+    ToolContext& toolContext() { return *this; }
+    const Document& storedDocument() const override;
+    const CanvasScene& scene() const override { return sync_->scene(); }
+    const CanvasNodeEntry* diagramEntry(const std::string& id) const override;
+    GestureOverlay& overlay() override { return overlay_; }
+    void redrawNodes() override { rebuild(); }
+    void showConnectionPreview(std::optional<std::pair<Point, Point>> line, bool onHandle) override;
+    void handlesChanged() override { refreshHandles(); }
+    void select(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds) override;
+    void showRubberBand(std::optional<QRectF> band) override;
+    void setPointerShape(std::optional<Qt::CursorShape> shape) override;
     // One connect-mode click (or the second click of a double-click).
     void connectClick(QPoint viewportPoint);
-    void finishConnect(std::optional<QString> failure, std::uint64_t generation);
     void placeConnectChip();
 
     DocumentStore& store_;
+    std::unique_ptr<EditorSession> ownSession_;
+    EditorSession* session_ = nullptr;
+    std::array<Observers::Id, 3> sessionObservers_{};
     QGraphicsScene* graphicsScene_ = nullptr;
-    ResolvedTheme appTheme_ = ResolvedTheme::Light;
 
-    struct Pin {
-        Document document;
-        std::optional<Theme> themeOverride;
-        std::optional<Background> backgroundOverride;
-    };
-    std::optional<Pin> pinned_;
-
-    CanvasScene scene_;
-    // The document scene_ was built from.
-    std::optional<Document> sceneSource_;
-    std::unordered_map<std::string, std::size_t> endIndex_;  // scene_.nodes index by id
-    ResolvedTheme theme_ = ResolvedTheme::Light;
-    std::optional<std::string> background_;
-    bool built_ = false;
-    std::unordered_map<std::string, CanvasItem*> nodeItems_;  // by nodeEntryKey
-    std::unordered_map<std::string, ConnectorItem*> connectorItems_;
-    CanvasRenderStamp stamp_;
+    std::unique_ptr<SceneSync> sync_;
 
     double zoom_ = 1;
     QPointF centre_;
@@ -397,105 +336,14 @@ private:
     std::optional<QPoint> panFrom_;
     QVariantAnimation* fitAnimation_ = nullptr;
 
-    SceneLayer layer_;
-    std::unique_ptr<ShapedTextCache> shapedText_ = std::make_unique<ShapedTextCache>();
-    QImage frame_;  // the pictures and the live items put together
-    // The frames' and connectors' pictures put together, kept while they
-    // stay as they are: a drag of nodes and connectors starts each frame
-    // from it. Places where either picture was repainted are put together
-    // again before use.
-    QImage below_;
-    std::vector<QRect> belowDirty_;
-    bool belowValid_ = false;
-    // Viewport cells to repaint, row by row, gathered until flushRepaints.
-    std::vector<bool> repaintCells_;
-    int repaintColumns_ = 0;
-    bool repaintQueued_ = false;
-    QRectF contentBounds_;
-    std::unordered_set<CanvasItem*> liveItems_;
-    QTimer* settleTimer_ = nullptr;
-    bool liveAllowed_ = true;
+    LayerCache* layers_ = nullptr;
 
-    std::vector<std::string> selectedNodes_;
-    std::vector<std::string> selectedEdges_;
-    bool sceneHasSelection_ = false;
-    QColor selectionAccent_;
-    std::vector<std::string> stackedSelection_;  // the selected nodes the stacking was made for, sorted
-    // A node drag under way: the grabbed point and the dragged nodes' start
-    // positions; positions drawn until the drag's batch lands.
-    struct NodeDrag {
-        QPointF from;
-        std::vector<std::pair<std::string, Point>> nodes;
-        bool moved = false;
-    };
-    std::optional<NodeDrag> nodeDrag_;
-    std::unordered_map<std::string, Point> dragPositions_;
-    // A resize under way: the node, the grabbed control, the stored box at
-    // the start and the pressed point. The drawn sizes (and, for the left
-    // and top controls, positions) stay until the batch lands.
-    struct NodeResizeDrag {
-        std::string id;
-        ResizeControl control = ResizeControl::BottomRight;
-        NodeBox start;
-        QPointF from;
-        NodeBox box;
-    };
-    std::optional<NodeResizeDrag> nodeResize_;
-    std::unordered_map<std::string, Size> dragSizes_;
-    // A corner radius drag under way: the node, the control, the radius at
-    // the start and the pressed viewport point; the drawn radius stays
-    // until the batch lands.
-    struct RadiusDrag {
-        std::string id;
-        RadiusCorner corner = RadiusCorner::TopLeft;
-        NodeType type = NodeType::Rectangle;
-        Size size;
-        double start = 0;
-        QPoint from;
-        double radius = 0;
-    };
-    std::optional<RadiusDrag> radiusDrag_;
-    std::unordered_map<std::string, double> dragRadii_;
-    // A connector edit under way: the pressed control of which connector,
-    // the pressed point, and for a segment the polyline at the press. The
-    // working bends and a dragged end's place are drawn until the batch lands.
-    struct ConnectorDrag {
-        std::string edgeId;
-        ConnectorControl control;
-        std::optional<SegmentDrag> segment;
-        Point from;
-        Point last;
-        bool moved = false;
-        // The bends an earlier edit of this connector drew and has not seen
-        // land yet: what this edit's batch is measured against.
-        std::optional<std::vector<Point>> pendingBends;
-    };
-    std::optional<ConnectorDrag> connectorDrag_;
-    std::unordered_map<std::string, std::vector<Point>> dragBends_;
-    struct EndOverride {
-        ConnectorEndName end = ConnectorEndName::Source;
-        Point point;
-    };
-    std::unordered_map<std::string, EndOverride> dragEnds_;
-    std::optional<DropHighlight> endDropTarget_;
-    // The control under the pointer; its tooltip shows until a press.
-    struct ControlHover {
-        std::string edgeId;
-        ConnectorControl control;
-        bool tooltip = true;
-    };
-    std::optional<ControlHover> controlHover_;
-    double tooltipShown_ = 0;
-    QVariantAnimation* tooltipFade_ = nullptr;
-    std::unordered_map<std::string, ConnectorControlsItem*> controlItems_;
-    // The in-place label editor: the widget, its node and the label it was
-    // opened on (or last followed).
-    QPlainTextEdit* labelEditor_ = nullptr;
-    std::string labelEditorNode_;
-    std::string labelEditorBase_;
-    // Labels committed by the editor whose batch has not landed yet, by node.
-    std::unordered_map<std::string, std::string> pendingLabels_;
-    std::optional<QPointF> rubberFrom_;
+    // The gesture under way, and what the gestures draw until their
+    // batches land.
+    std::unique_ptr<CanvasTool> tool_;
+    GestureOverlay overlay_;
+    LabelEditor* labelEditor_ = nullptr;
+    ConnectorControls* controls_ = nullptr;
     std::optional<QRectF> rubberBand_;
     std::optional<QPoint> clickFrom_;
 
@@ -507,22 +355,8 @@ private:
     std::unordered_map<std::string, HandleDisplay> drawnHandles_;
     ResolvedTheme drawnHandleTheme_ = ResolvedTheme::Light;
     bool dropMarked_ = false;  // a node entry carries `endpointDropHandle`
-    // A handle drag under way: where it began and the line drawn to the pointer.
-    struct HandleDrag {
-        HandleRef start;
-        QPointF from;  // the handle's centre
-        // The node under the pointer, which shows its handles to aim at.
-        std::optional<std::string> aimed;
-    };
-    std::optional<HandleDrag> handleDrag_;
     CanvasItem* handlePreview_ = nullptr;
-    // Connect mode: the chosen source, a commit under way, and a count of
-    // the times the mode was switched, so a commit that finishes after the
-    // mode was left and entered again does not end the new one.
-    bool connectMode_ = false;
-    std::optional<DropTarget> connectSource_;
-    bool connectCommitting_ = false;
-    std::uint64_t connectGeneration_ = 0;
+    ConnectTool* connect_ = nullptr;
     ConnectModeChip* connectChip_ = nullptr;
 
     CanvasMiniMap* miniMap_ = nullptr;

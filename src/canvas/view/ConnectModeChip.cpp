@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "canvas/view/CanvasChrome.h"
+#include "canvas/view/CanvasMiniMap.h"
 
 namespace quillory {
 

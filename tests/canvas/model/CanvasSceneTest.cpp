@@ -178,17 +178,6 @@ TEST(CanvasScene, NodeColoursFallBackToThePalette) {
     EXPECT_EQ(nodeData(plainEntry).label, "Plain");
 }
 
-TEST(CanvasScene, NodeCallbacksAreCarriedToEveryEntry) {
-    std::string changed;
-    const auto entries =
-        buildNodeEntries(makeDocument({makeNode("a", 0, 0), makeNode("b", 0, 0)}), ResolvedTheme::Light,
-                         [&](const std::string& id, const std::string& label) { changed = id + "=" + label; }, {});
-    ASSERT_TRUE(nodeData(entries[1]).onLabelChange);
-    nodeData(entries[1]).onLabelChange("b", "New");
-    EXPECT_EQ(changed, "b=New");
-    EXPECT_FALSE(nodeData(entries[0]).onCornerRadiusChange);
-}
-
 // A lies straight left of B.
 Document pairDocument(const std::vector<DiagramEdge>& edges) {
     return makeDocument({makeNode("A", 0, 0), makeNode("B", 400, 0)}, edges);

@@ -50,7 +50,7 @@ std::ostream& operator<<(std::ostream& out, const DiffIds& ids) {
 DiffIds idsOf(const SceneDiff& diff, const CanvasScene& after) {
     DiffIds ids;
     for (std::size_t i : diff.changedNodes) ids.changedNodes.insert(after.nodes[i].id);
-    for (const auto& key : diff.removedNodeKeys) ids.removedNodes.insert(key.substr(key.find('\0') + 1));
+    for (const auto& key : diff.removedNodeKeys) ids.removedNodes.insert(key.id);
     for (std::size_t i : diff.changedConnectors) ids.changedConnectors.insert(after.connectors[i].id);
     ids.removedConnectors.insert(diff.removedConnectorIds.begin(), diff.removedConnectorIds.end());
     ids.nodeOrderChanged = diff.nodeOrderChanged;

@@ -1,16 +1,11 @@
-#include "canvas/view/CanvasChrome.h"
+#include "canvas/view/CanvasMiniMap.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
-#include <QIcon>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <QWheelEvent>
 
 namespace quillory {
@@ -19,11 +14,8 @@ namespace {
 
 constexpr int kMiniMapWidth = 200;
 constexpr int kMiniMapHeight = 150;
-constexpr int kControlSize = 28;
 constexpr double kChromeRadius = 8;
 constexpr double kMiniMapZoomStep = 1.2;
-
-QString css(const QColor& color) { return color.name(QColor::HexArgb); }
 
 }  // namespace
 
@@ -166,105 +158,6 @@ void CanvasMiniMap::wheelEvent(QWheelEvent* event) {
     const double steps = event->angleDelta().y() / 120.0;
     if (steps != 0) Q_EMIT zoomRequested(std::pow(kMiniMapZoomStep, steps));
     event->accept();
-}
-
-namespace {
-
-// Four corner brackets, drawn rather than taken from a font: the usual
-// symbol for "fit" is missing from many desktop fonts.
-QIcon fitViewIcon(const QColor& color) {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, 2.5);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    constexpr double a = 7, b = 25, arm = 6;
-    for (const auto& [x, y, dx, dy] :
-         {std::array<double, 4>{a, a, 1, 1}, {b, a, -1, 1}, {b, b, -1, -1}, {a, b, 1, -1}}) {
-        QPainterPath bracket;
-        bracket.moveTo(x, y + dy * arm);
-        bracket.lineTo(x, y);
-        bracket.lineTo(x + dx * arm, y);
-        painter.drawPath(bracket);
-    }
-    return QIcon(pixmap);
-}
-
-}  // namespace
-
-CanvasZoomControls::CanvasZoomControls(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("canvasZoomControls"));
-    const auto button = [this](const QString& name, const QString& text, const QString& accessible) {
-        auto* result = new QToolButton(this);
-        result->setObjectName(name);
-        result->setText(text);
-        result->setAccessibleName(accessible);
-        result->setToolTip(accessible);
-        result->setFixedSize(kControlSize, kControlSize);
-        result->setAutoRaise(true);
-        return result;
-    };
-    zoomIn_ = button(QStringLiteral("zoomInButton"), QStringLiteral("+"), QStringLiteral("Zoom in"));
-    zoomOut_ = button(QStringLiteral("zoomOutButton"), QStringLiteral("\u2212"), QStringLiteral("Zoom out"));
-    fitView_ = button(QStringLiteral("fitViewButton"), QString(), QStringLiteral("Fit view"));
-    fitView_->setIcon(fitViewIcon(palette().color(QPalette::ButtonText)));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 1);
-    layout->setSpacing(0);
-    layout->addWidget(zoomIn_);
-    layout->addWidget(zoomOut_);
-    layout->addWidget(fitView_);
-    connect(zoomIn_, &QToolButton::clicked, this, &CanvasZoomControls::zoomInClicked);
-    connect(zoomOut_, &QToolButton::clicked, this, &CanvasZoomControls::zoomOutClicked);
-    connect(fitView_, &QToolButton::clicked, this, &CanvasZoomControls::fitViewClicked);
-    setAppTheme(ResolvedTheme::Light);
-    adjustSize();
-}
-
-void CanvasZoomControls::setAppTheme(ResolvedTheme theme) {
-    const AppChromeColors& colors = appChromeColors(theme);
-    setStyleSheet(QStringLiteral("#canvasZoomControls { background: %1; border: 1px solid %2; border-radius: 8px; }"
-                                 " QToolButton { color: %3; font-size: 16px; border: none; background: transparent; }")
-                      .arg(css(colors.surface), css(colors.border), css(colors.text)));
-    setAttribute(Qt::WA_StyledBackground);
-}
-
-EmptyCanvasMessage::EmptyCanvasMessage(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("emptyCanvasMessage"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    icon_ = new QLabel(QStringLiteral("\u25c7"), this);
-    icon_->setObjectName(QStringLiteral("emptyCanvasIcon"));
-    icon_->setFixedSize(64, 64);
-    icon_->setAlignment(Qt::AlignCenter);
-    heading_ = new QLabel(QStringLiteral("Build your diagram"), this);
-    heading_->setObjectName(QStringLiteral("emptyCanvasHeading"));
-    heading_->setAlignment(Qt::AlignCenter);
-    text_ = new QLabel(QStringLiteral("Add a shape or connection from the palette."), this);
-    text_->setObjectName(QStringLiteral("emptyCanvasText"));
-    text_->setAlignment(Qt::AlignCenter);
-    text_->setWordWrap(true);
-    text_->setMaximumWidth(340);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    layout->addWidget(icon_, 0, Qt::AlignHCenter);
-    layout->addWidget(heading_, 0, Qt::AlignHCenter);
-    layout->addWidget(text_, 0, Qt::AlignHCenter);
-    setAppTheme(ResolvedTheme::Light);
-}
-
-void EmptyCanvasMessage::setAppTheme(ResolvedTheme theme) {
-    const AppChromeColors& colors = appChromeColors(theme);
-    icon_->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 16px; font-size: 30px;"
-                                        " color: %3;")
-                             .arg(css(colors.surface), css(colors.border), css(colors.muted)));
-    heading_->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold; color: %1; background: transparent;")
-                                .arg(css(colors.text)));
-    text_->setStyleSheet(QStringLiteral("font-size: 13px; color: %1; background: transparent;").arg(css(colors.muted)));
-    adjustSize();
 }
 
 }  // namespace quillory

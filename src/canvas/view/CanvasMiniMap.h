@@ -1,8 +1,7 @@
 #pragma once
 
-// The parts drawn around the diagram on the editing canvas: the mini-map,
-// the zoom-control column and the empty-state message. They sit over the
-// canvas's viewport and follow the app theme.
+// The mini-map drawn over the editing canvas's bottom-right corner. Like
+// the zoom controls and the empty-state message, it follows the app theme.
 
 #include <optional>
 #include <vector>
@@ -14,9 +13,6 @@
 
 #include "canvas/model/ThemePalette.h"
 #include "canvas/paint/ChromeColors.h"
-
-class QLabel;
-class QToolButton;
 
 namespace quillory {
 
@@ -70,43 +66,6 @@ private:
     QImage boxesImage_;
     QRectF boxesShown_;
     QColor boxesSurface_;
-};
-
-// Zoom in, zoom out and fit view, one above the other.
-class CanvasZoomControls : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit CanvasZoomControls(QWidget* parent = nullptr);
-    void setAppTheme(ResolvedTheme theme);
-
-    QToolButton* zoomInButton() const { return zoomIn_; }
-    QToolButton* zoomOutButton() const { return zoomOut_; }
-    QToolButton* fitViewButton() const { return fitView_; }
-
-Q_SIGNALS:
-    void zoomInClicked();
-    void zoomOutClicked();
-    void fitViewClicked();
-
-private:
-    QToolButton* zoomIn_ = nullptr;
-    QToolButton* zoomOut_ = nullptr;
-    QToolButton* fitView_ = nullptr;
-};
-
-// Shown centred on an empty canvas; lets the pointer through.
-class EmptyCanvasMessage : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit EmptyCanvasMessage(QWidget* parent = nullptr);
-    void setAppTheme(ResolvedTheme theme);
-
-private:
-    QLabel* icon_ = nullptr;
-    QLabel* heading_ = nullptr;
-    QLabel* text_ = nullptr;
 };
 
 }  // namespace quillory

@@ -1,0 +1,27 @@
+#pragma once
+
+// The message an empty canvas shows in its middle.
+
+#include <QWidget>
+
+#include "canvas/model/ThemePalette.h"
+
+class QLabel;
+
+namespace quillory {
+
+// Shown centred on an empty canvas; lets the pointer through.
+class EmptyCanvasMessage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit EmptyCanvasMessage(QWidget* parent = nullptr);
+    void setAppTheme(ResolvedTheme theme);
+
+private:
+    QLabel* icon_ = nullptr;
+    QLabel* heading_ = nullptr;
+    QLabel* text_ = nullptr;
+};
+
+}  // namespace quillory

@@ -1,0 +1,175 @@
+#include "canvas/tools/LabelEditor.h"
+
+#include <gtest/gtest.h>
+
+#include "canvas/view/CanvasViewFixtures.h"
+
+// The in-place label editor.
+
+namespace quillory {
+namespace {
+
+using namespace canvastest;
+
+TEST_F(CanvasEditingTest, TheLabelEditorCommitsOneChangedLabelOnly) {
+    enum class End { Enter, Escape, ClickAway };
+    struct Case {
+        const char* name;
+        std::string label;
+        std::vector<std::string> typed;  // pieces typed, Shift+Enter between them
+        End end;
+        std::string expected;
+        std::int64_t revisions;
+    };
+    const Case cases[] = {
+        {"an empty label is typed into and committed", "", {"Cache"}, End::Enter, "Cache", 1},
+        {"the whole label is selected, so typing replaces it", "API", {"Gateway"}, End::Enter, "Gateway", 1},
+        {"Escape throws the typing away", "API", {"Gateway"}, End::Escape, "API", 0},
+        {"Enter with the text unchanged commits nothing", "API", {}, End::Enter, "API", 0},
+        {"a multi-line label survives opening and leaving", "two\nlines", {}, End::ClickAway, "two\nlines", 0},
+        {"Shift+Enter breaks the line", "x", {"top", "bottom"}, End::Enter, "top\nbottom", 1},
+        {"leaving the field commits the text", "x", {"left"}, End::ClickAway, "left", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DiagramNode a = makeNode("a", 0, 0);
+        a.label = c.label;
+        load(makeDocument({a, makeNode("b", 300, 0)}, {}));
+        const std::int64_t before = store_.document().revision;
+        doubleClick(view_, QPointF(90, 45));
+        QPlainTextEdit* editor = view_.labelEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(view_.labelEditorNodeId(), "a");
+        EXPECT_EQ(editor->accessibleName(), QStringLiteral("Node label"));
+        EXPECT_EQ(editor->toPlainText().toStdString(), c.label);
+        for (std::size_t i = 0; i < c.typed.size(); ++i) {
+            if (i > 0) QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+            QTest::keyClicks(editor, QString::fromStdString(c.typed[i]));
+        }
+        switch (c.end) {
+            case End::Enter: QTest::keyClick(editor, Qt::Key_Return); break;
+            case End::Escape: QTest::keyClick(editor, Qt::Key_Escape); break;
+            case End::ClickAway: click(view_, QPointF(700, 700)); break;
+        }
+        EXPECT_EQ(view_.labelEditor(), nullptr);
+        settle();
+        EXPECT_EQ(storedLabel(store_, "a"), c.expected);
+        EXPECT_EQ(store_.document().revision - before, c.revisions);
+        // Editing a label moves nothing.
+        EXPECT_EQ(position("a"), (Point{0, 0}));
+    }
+}
+
+TEST_F(CanvasEditingTest, TheLabelEditorStaysOverItsNodeAtEveryZoom) {
+    doubleClick(view_, QPointF(90, 45));
+    QPlainTextEdit* editor = view_.labelEditor();
+    ASSERT_NE(editor, nullptr);
+    for (const double zoom : {1.0, 2.0, 0.5}) {
+        SCOPED_TRACE(zoom);
+        view_.setZoom(zoom);
+        // 82 % of the 180-unit node, centred on it, in the node's text size.
+        EXPECT_NEAR(editor->width(), 0.82 * 180 * zoom, 1);
+        EXPECT_NEAR(editor->geometry().center().x(), view_.mapFromScene(QPointF(90, 45)).x(), 1);
+        EXPECT_NEAR(editor->geometry().center().y(), view_.mapFromScene(QPointF(90, 45)).y(), 1);
+        EXPECT_NEAR(editor->font().pixelSize(), kNodeDefaultFontSize * zoom, 1);
+    }
+}
+
+TEST_F(CanvasEditingTest, TheLabelEditorKeepsThePersonsTypingThroughOtherChanges) {
+    const std::int64_t start = store_.document().revision;
+    doubleClick(view_, QPointF(90, 45));
+    QPlainTextEdit* editor = view_.labelEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("Hello"));
+    // An agent moves another node, then relabels this one: the open
+    // editor and what the person typed stay.
+    finish(store_.commit(ops(R"([{"type":"moveNode","nodeId":"b","position":{"x":320,"y":0}}])")));
+    finish(store_.commit(ops(R"([{"type":"updateNode","nodeId":"a","patch":{"label":"Agent"}}])")));
+    QApplication::processEvents();
+    ASSERT_EQ(view_.labelEditor(), editor);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Hello"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(storedLabel(store_, "a"), "Hello");
+    EXPECT_EQ(position("b"), (Point{320, 0}));
+    EXPECT_EQ(store_.document().revision - start, 3);
+
+    // Untouched, the editor follows a label changed from outside.
+    doubleClick(view_, QPointF(390, 45));
+    editor = view_.labelEditor();
+    ASSERT_NE(editor, nullptr);
+    finish(store_.commit(ops(R"([{"type":"updateNode","nodeId":"b","patch":{"label":"Renamed"}}])")));
+    QApplication::processEvents();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("Renamed"));
+    // Enter on the followed text changes nothing of the person's: no commit.
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(store_.document().revision - start, 4);
+
+    // Its node deleted meanwhile, the editor closes and commits nothing.
+    doubleClick(view_, QPointF(390, 45));
+    ASSERT_NE(view_.labelEditor(), nullptr);
+    QTest::keyClicks(view_.labelEditor(), QStringLiteral("gone"));
+    finish(store_.commit(ops(R"([{"type":"deleteNode","nodeId":"b"}])")));
+    QApplication::processEvents();
+    EXPECT_EQ(view_.labelEditor(), nullptr);
+    settle();
+    EXPECT_EQ(store_.document().revision - start, 5);
+}
+
+// The person relabels a node, and at once opens the editor again and types
+// fast while the store's worker is still busy with a save: the reopened
+// editor goes on from the committed label, and the echo of that commit,
+// landing mid-typing, overwrites nothing.
+TEST_F(HeldStoreCanvasTest, TypingWhileTheOwnLabelCommitLandsKeepsEveryCharacter) {
+    holdWorker();
+    doubleClick(view_, QPointF(90, 45));
+    ASSERT_NE(view_.labelEditor(), nullptr);
+    QTest::keyClicks(view_.labelEditor(), QStringLiteral("First"));
+    QTest::keyClick(view_.labelEditor(), Qt::Key_Return);
+    EXPECT_EQ(store_.document().revision, start_);  // still queued
+
+    doubleClick(view_, QPointF(90, 45));
+    QPlainTextEdit* editor = view_.labelEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("First"));
+    const QString typed = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123");
+    QTest::keyClicks(editor, typed.left(15));
+    releaseWorker();
+    EXPECT_EQ(storedLabel(store_, "a"), "First");
+    QTest::keyClicks(editor, typed.mid(15));
+    ASSERT_EQ(view_.labelEditor(), editor);
+    EXPECT_EQ(editor->toPlainText(), typed);
+
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(storedLabel(store_, "a"), typed.toStdString());
+    EXPECT_EQ(store_.document().revision - start_, 2);
+}
+
+TEST_F(CanvasEditingTest, ADoubleClickOpensTheLabelEditorOffTheControlsOnly) {
+    struct Case {
+        const char* name;
+        QPointF point;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"the body", {90, 45}, true},
+        {"a connection handle", {178, 45}, false},
+        {"a resize corner", {180, 90}, false},
+        {"a corner radius control", {12, 12}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view_.setSelection({"a"}, {});
+        doubleClick(view_, c.point);
+        EXPECT_EQ(view_.labelEditor() != nullptr, c.opens);
+        if (view_.labelEditor()) QTest::keyClick(view_.labelEditor(), Qt::Key_Escape);
+        settle();
+        // Nothing was committed on the way.
+        EXPECT_FALSE(store_.history().canUndo());
+    }
+}
+
+}  // namespace
+}  // namespace quillory
