@@ -149,7 +149,7 @@ void BM_EncodePng(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodePng)->DenseRange(-1, 9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The transparent picture at the default level: RGBA rows, the painter's
+// The transparent picture by the fast encoder: RGBA rows, the painter's
 // premultiplied pixels made straight first, as an export without a
 // background does.
 void BM_EncodePngWithAlpha(benchmark::State& state) {

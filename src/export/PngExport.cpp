@@ -19,7 +19,13 @@
 #include <QPainter>
 #include <QThreadPool>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUILLORY_PNG_SSSE3 1
+#endif
+
 #include "export/ExportError.h"
+#include "deflate/FastDeflate.h"
 
 namespace quillory {
 
@@ -162,6 +168,108 @@ constexpr std::uint32_t bytewiseDifference(std::uint32_t a, std::uint32_t b) {
 }
 static_assert(bytewiseDifference(0x00ff0110, 0x01010220) == 0xfffefff0);
 
+#if defined(QUILLORY_PNG_SSSE3)
+// SSSE3 is in every x86-64 processor of the last fifteen years but not in
+// the baseline the program is built for, so it is asked for at run time.
+bool haveSsse3() {
+    static const bool result = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    return result;
+}
+
+// The sum of the four 32-bit lanes, modulo 2^32.
+__attribute__((target("ssse3"))) std::uint32_t laneSum(__m128i lanes) {
+    lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2)));
+    lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(lanes));
+}
+
+// Adds `blocks` blocks of sixteen bytes (at most 5552 bytes, from reduced
+// sums) to the Adler-32 sums: the weighted sum of a block (16 × the first
+// byte + 15 × the second ...) by a multiply-add, the plain sum by a sum of
+// absolute differences from zero.
+__attribute__((target("ssse3"))) void adlerBlocksSsse3(std::uint32_t& low, std::uint32_t& high,
+                                                       const unsigned char* data, std::size_t blocks) {
+    const __m128i weights = _mm_setr_epi8(16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sums = _mm_cvtsi32_si128(static_cast<int>(low));
+    __m128i weighted = _mm_cvtsi32_si128(static_cast<int>(high));
+    // The plain sum before each block, added up: each block adds 16 times it.
+    __m128i before = zero;
+    for (; blocks > 0; --blocks, data += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+        before = _mm_add_epi32(before, sums);
+        sums = _mm_add_epi32(sums, _mm_sad_epu8(bytes, zero));
+        weighted = _mm_add_epi32(weighted, _mm_madd_epi16(_mm_maddubs_epi16(bytes, weights), ones));
+    }
+    // Lanes may wrap; their sum modulo 2^32 is still exact, since the totals
+    // fit 32 bits.
+    low = laneSum(sums);
+    high = laneSum(_mm_add_epi32(weighted, _mm_slli_epi32(before, 4)));
+}
+
+// The "Sub" filter four pixels at a time: each pixel less the one to its
+// left (the one before the first, zero), its bytes then put in PNG's order
+// by one shuffle, which for opaque rows keeps three bytes a pixel and so
+// writes up to four bytes past the row's end. Returns the pixels done.
+template <int kPixelBytes>
+__attribute__((target("ssse3"))) int subFilterSsse3(const QRgb* pixels, int width, unsigned char* out) {
+    const __m128i order = kPixelBytes == 3 ? _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1)
+                                           : _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    __m128i left = _mm_setzero_si128();
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
+        const __m128i difference = _mm_sub_epi8(here, _mm_alignr_epi8(here, left, 12));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kPixelBytes * x), _mm_shuffle_epi8(difference, order));
+        left = here;
+    }
+    return x;
+}
+#endif
+
+// zlib's Adler-32 checksum, the same value, taken sixteen bytes at a time:
+// the sums of a block do not depend on each other, so they are done side by
+// side, where zlib's loop adds one byte after another.
+uLong adlerOf(uLong adler, const unsigned char* data, std::size_t size) {
+    constexpr std::uint32_t kModulus = 65521;
+    // The most bytes before the sums could overflow 32 bits.
+    constexpr std::size_t kMostBeforeReduce = 5552;
+    auto low = static_cast<std::uint32_t>(adler & 0xffff);
+    auto high = static_cast<std::uint32_t>((adler >> 16) & 0xffff);
+    while (size > 0) {
+        std::size_t count = std::min(size, kMostBeforeReduce);
+        size -= count;
+#if defined(QUILLORY_PNG_SSSE3)
+        if (haveSsse3()) {
+            adlerBlocksSsse3(low, high, data, count / 16);
+            data += count & ~std::size_t{15};
+            count &= 15;
+        }
+#endif
+        for (; count >= 16; count -= 16, data += 16) {
+            std::uint32_t sum = 0;
+            std::uint32_t weighted = 0;
+            for (std::uint32_t i = 0; i < 16; ++i) {
+                sum += data[i];
+                weighted += (16 - i) * data[i];
+            }
+            high += 16 * low + weighted;
+            low += sum;
+        }
+        for (; count > 0; --count) {
+            low += *data++;
+            high += low;
+        }
+        low %= kModulus;
+        high %= kModulus;
+    }
+    return (static_cast<uLong>(high) << 16) | low;
+}
+
 // A run of rows compressed on its own: a piece of the zlib stream that
 // ends on a byte boundary, with the checksum of its input.
 struct CompressedSlice {
@@ -183,18 +291,18 @@ public:
           format_(format),
           pixelBytes_(format == QImage::Format_RGB32 ? 3 : 4),
           rowBytes_(static_cast<std::size_t>(width) * pixelBytes_),
-          row_(rowBytes_ + 1) {
-        // Under the "Sub" filter a flat colour is a run of zeros, and a run is
-        // all the run-length strategy looks for: zlib's fastest search, made
-        // faster still, at about the size of a full one on diagrams.
-        const bool fast = compressionLevel == kPngFastCompression;
-        const int level = fast ? 1 : std::clamp(compressionLevel, 0, 9);
-        if (deflateInit2(&stream_, level, Z_DEFLATED, -15, 8, fast ? Z_RLE : Z_DEFAULT_STRATEGY) != Z_OK) {
+          fast_(compressionLevel == kPngFastCompression),
+          row_(rowBytes_ + 1 + kRowSlack),
+          above_(rowBytes_ + 1 + kRowSlack) {
+        if (fast_) {
+            encoder_.emplace(out.deflated);
+        } else if (deflateInit2(&stream_, std::clamp(compressionLevel, 0, 9), Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
+                   Z_OK) {
             out.failed = true;
-            return;
+        } else {
+            streamOpen_ = true;
+            zlibOut_.resize(std::max<std::size_t>(deflateBound(&stream_, rowBytes_ + 1), 65536));
         }
-        streamOpen_ = true;
-        zlibOut_.resize(std::max<std::size_t>(deflateBound(&stream_, rowBytes_ + 1), 65536));
     }
     ~RowEncoder() {
         if (streamOpen_) deflateEnd(&stream_);
@@ -207,18 +315,27 @@ public:
         row_[0] = 1;
         filterRow(pixels, row_.data() + 1);
         const auto inputSize = static_cast<uInt>(rowBytes_ + 1);
-        out_.adler = adler32(out_.adler, row_.data(), inputSize);
+        out_.adler = adlerOf(out_.adler, row_.data(), rowBytes_ + 1);
         out_.length += inputSize;
-        stream_.next_in = row_.data();
-        stream_.avail_in = inputSize;
-        deflateAll(Z_NO_FLUSH);
+        if (fast_) {
+            encoder_->addRow(row_.data(), rowBytes_ + 1, haveAbove_ ? above_.data() : nullptr);
+            std::swap(row_, above_);
+            haveAbove_ = true;
+        } else {
+            stream_.next_in = row_.data();
+            stream_.avail_in = inputSize;
+            deflateAll(Z_NO_FLUSH);
+        }
     }
 
     // Ends the slice: the end of the stream when `last`, otherwise a full
-    // flush, which ends on a byte boundary with no reference to the data
-    // before it, so that the next slice's data may follow.
+    // flush so that the next slice's data may follow.
     void finish(bool last) {
         if (out_.failed) return;
+        if (fast_) {
+            encoder_->finish(last);
+            return;
+        }
         stream_.next_in = nullptr;
         stream_.avail_in = 0;
         deflateAll(last ? Z_FINISH : Z_FULL_FLUSH);
@@ -227,9 +344,17 @@ public:
 private:
     void filterRow(const uchar* pixels, unsigned char* filtered) const {
         const auto* argb = reinterpret_cast<const QRgb*>(pixels);
-        QRgb left = 0;
+        int x = 0;
+#if defined(QUILLORY_PNG_SSSE3)
+        if (haveSsse3()) {
+            x = format_ == QImage::Format_RGB32 ? subFilterSsse3<3>(argb, width_, filtered)
+                                                : subFilterSsse3<4>(argb, width_, filtered);
+        }
+#endif
+        QRgb left = x > 0 ? argb[x - 1] : 0;
+        filtered += static_cast<std::size_t>(x) * pixelBytes_;
         if (format_ == QImage::Format_RGB32) {
-            for (int x = 0; x < width_; ++x) {
+            for (; x < width_; ++x) {
                 const QRgb pixel = argb[x];
                 // Each byte less the one to its left, all four at once, with
                 // no borrow from one byte into the next; stored as blue,
@@ -243,7 +368,7 @@ private:
             }
             return;
         }
-        for (int x = 0; x < width_; ++x) {
+        for (; x < width_; ++x) {
             const QRgb pixel = argb[x];
             filtered[0] = static_cast<unsigned char>((pixel >> 16) - (left >> 16));
             filtered[1] = static_cast<unsigned char>((pixel >> 8) - (left >> 8));
@@ -266,12 +391,20 @@ private:
         } while (stream_.avail_out == 0);
     }
 
+    // Room past a row's end for the filter's wide stores.
+    static constexpr std::size_t kRowSlack = 16;
+
     CompressedSlice& out_;
     int width_;
     QImage::Format format_;
     std::size_t pixelBytes_;
     std::size_t rowBytes_;
+    bool fast_;
+    // This row and the one before, for the encoder to compare.
     std::vector<unsigned char> row_;
+    std::vector<unsigned char> above_;
+    bool haveAbove_ = false;
+    std::optional<FastDeflate> encoder_;
     z_stream stream_{};
     bool streamOpen_ = false;
     std::vector<unsigned char> zlibOut_;

@@ -103,10 +103,10 @@ private:
 };
 
 // PNG bytes of `image`: RGB when the image has no alpha channel, RGBA
-// otherwise, the rows compressed by zlib in slices on several threads. With
-// kPngFastCompression (the default) at level 1 with the run-length
-// strategy, otherwise at `compressionLevel` (0..9). Throws ExportError when
-// encoding fails.
+// otherwise, the rows compressed in slices on several threads. With
+// kPngFastCompression (the default) by the run-length encoder made for
+// diagram images, otherwise by zlib at `compressionLevel` (0..9). Throws
+// ExportError when encoding fails.
 inline constexpr int kPngFastCompression = -1;
 QByteArray encodePng(const QImage& image, int compressionLevel = kPngFastCompression);
 

@@ -848,8 +848,9 @@ TEST(PngEncoderTest, DecodesToTheSamePixels) {
     EXPECT_THROW(encodePng(QImage()), ExportError);
 }
 
-// Rows of every shape: a few pixels, odd widths, rows longer than deflate's
-// 32 KiB window, in opaque RGB and in RGBA with transparent pixels.
+// Rows of every shape the encoder treats apart: a few pixels (shorter than
+// its four-pixel steps), odd widths, rows longer than deflate's 32 KiB
+// window, in opaque RGB and in RGBA with transparent pixels.
 TEST(PngEncoderTest, DecodesEveryRowShapeToTheSamePixels) {
     enum class Pattern { OneColour, Noise, RepeatedRows, FallingByOne, Transparent };
     const std::pair<Pattern, const char*> patterns[] = {
