@@ -25,7 +25,7 @@
 #include "lib/Editor.h"
 #include "lib/MainWindow.h"
 #include "lib/SingleInstanceGuard.h"
-#include "lib/WidgetWindowControl.h"
+#include "host/WidgetWindowControl.h"
 #include "files/DesktopHostServices.h"
 #include "files/FileHostCommands.h"
 #include "recovery/RecoveryFile.h"

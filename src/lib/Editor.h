@@ -20,9 +20,9 @@
 #include "agent/HostEvents.h"
 #include "export/ImageExport.h"
 #include "host_seams/HostServices.h"
-#include "lib/CanvasImageRenderer.h"
+#include "host/CanvasImageRenderer.h"
 #include "lib/MainWindow.h"
-#include "lib/WidgetWindowControl.h"
+#include "host/WidgetWindowControl.h"
 #include "store/DocumentStore.h"
 
 namespace quillory {

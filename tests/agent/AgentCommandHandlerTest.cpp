@@ -26,7 +26,7 @@
 #include "document/DocumentJson.h"
 #include "document/Validation.h"
 #include "host_seams/WindowControl.h"
-#include "lib/WidgetWindowControl.h"
+#include "host/WidgetWindowControl.h"
 #include "files/DesktopHostServices.h"
 #include "operations/OperationBatch.h"
 #include "store/DocumentStore.h"

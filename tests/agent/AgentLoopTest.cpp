@@ -20,7 +20,7 @@
 #include "canvas/view/CanvasView.h"
 #include "export/DocumentGeometry.h"
 #include "export/ImageExport.h"
-#include "lib/CanvasImageRenderer.h"
+#include "host/CanvasImageRenderer.h"
 #include "files/DesktopHostServices.h"
 #include "store/DocumentStore.h"
 

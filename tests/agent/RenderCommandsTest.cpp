@@ -26,7 +26,7 @@
 #include "document/DocumentJson.h"
 #include "document/Validation.h"
 #include "export/ImageExport.h"
-#include "lib/CanvasImageRenderer.h"
+#include "host/CanvasImageRenderer.h"
 #include "files/DesktopHostServices.h"
 #include "operations/OperationBatch.h"
 #include "operations/OperationError.h"

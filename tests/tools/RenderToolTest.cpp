@@ -12,7 +12,7 @@
 
 #include <sys/stat.h>
 
-#include "lib/EditorProcess.h"
+#include "../lib/EditorProcess.h"
 
 namespace quillory {
 namespace {

@@ -1,4 +1,4 @@
-#include "lib/WidgetWindowControl.h"
+#include "host/WidgetWindowControl.h"
 
 #include "document/HostError.h"
 #include "shell/look/ShellPalette.h"

@@ -1,4 +1,4 @@
-#include "lib/CanvasImageRenderer.h"
+#include "host/CanvasImageRenderer.h"
 
 #include "export/ExportError.h"
 
