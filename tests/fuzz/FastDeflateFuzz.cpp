@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string plain;
     for (std::size_t r = 0; r < repeats; ++r) plain.append(reinterpret_cast<const char*>(data + 4), size - 4);
     if (plain.empty()) return 0;
-    // Bounds the work per input: an image band is rarely larger.
-    if (plain.size() > (std::size_t{1} << 22)) plain.resize(std::size_t{1} << 22);
+    // Bounds the work per input, well past deflate's 32 KiB window.
+    if (plain.size() > (std::size_t{1} << 18)) plain.resize(std::size_t{1} << 18);
 
     std::string compressed;
     std::size_t rowsInPiece = 0;
