@@ -51,7 +51,8 @@ constexpr ToolText kTools[] = {
      "maxWidth and maxHeight for more (the result reports the scale used)."},
     {"renderDocument",
      "Renders a diagram file to a PNG or SVG image and returns it with measured layout metrics and a short review "
-     "of its readability (crossings, overlaps, labels), and findings: one per problem, naming the elements by ID and "
+     "of its readability (crossings, overlaps, labels; a score from 0 to 100: Excellent from 90, Good from 75, "
+     "Fair from 55), and findings: one per problem, naming the elements by ID and "
      "label, with a repair (operations for applyOperations) where a safe fix exists. Render after changing a "
      "diagram to see it. While the open document has unsaved changes another file is drawn from disk without being "
      "opened. A PNG given neither scale nor maxWidth/maxHeight is fitted into 1568 x 1568 pixels; give a scale (up "
