@@ -62,7 +62,8 @@ struct Canvas {
     Clock::time_point changed;
     QMetaObject::Connection changedStamp =
         QObject::connect(&store, &DocumentStore::documentChanged, [this] { changed = Clock::now(); });
-    CanvasView view{store};
+    EditorSession session;
+    CanvasView view{store, session};
     QImage frame{1440, 900, QImage::Format_ARGB32_Premultiplied};
     int paints = 0;
     PaintCounter counter{paints};

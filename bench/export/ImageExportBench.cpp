@@ -43,7 +43,8 @@ namespace fs = std::filesystem;
 struct Rig {
     DesktopHostServices host;
     DocumentStore store{host};
-    CanvasView view{store};
+    EditorSession session;
+    CanvasView view{store, session};
     ImageExporter exporter{host, [this] { return &view; }};
     fs::path folder = fs::temp_directory_path() / "quillory-image-bench";
 

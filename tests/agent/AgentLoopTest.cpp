@@ -20,8 +20,8 @@
 #include "canvas/view/CanvasView.h"
 #include "export/DocumentGeometry.h"
 #include "export/ImageExport.h"
-#include "lib/CanvasImageRenderer.h"
 #include "files/DesktopHostServices.h"
+#include "lib/CanvasImageRenderer.h"
 #include "store/DocumentStore.h"
 
 namespace quillory {
@@ -114,7 +114,8 @@ protected:
     QTemporaryDir folder_;
     DesktopHostServices host_;
     DocumentStore store_{host_};
-    CanvasView view_{store_};
+    EditorSession session_;
+    CanvasView view_{store_, session_};
     ImageExporter exporter_{host_, [this] { return &view_; }};
     CanvasImageRenderer renderer_{exporter_};
     QuietWindow window_;

@@ -46,16 +46,8 @@ constexpr int kClickSlop = 3;
 
 }  // namespace
 
-CanvasView::CanvasView(DocumentStore& store, QWidget* parent) : CanvasView(store, nullptr, parent) {}
-
 CanvasView::CanvasView(DocumentStore& store, EditorSession& session, QWidget* parent)
-    : CanvasView(store, &session, parent) {}
-
-CanvasView::CanvasView(DocumentStore& store, EditorSession* session, QWidget* parent)
-    : QGraphicsView(parent),
-      store_(store),
-      ownSession_(session ? nullptr : std::make_unique<EditorSession>()),
-      session_(session ? session : ownSession_.get()) {
+    : QGraphicsView(parent), store_(store), session_(&session) {
     setObjectName(QStringLiteral("canvasView"));
     graphicsScene_ = new QGraphicsScene(this);
     graphicsScene_->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
@@ -85,10 +77,11 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession* session, QWidget* pa
     };
     hooks.gestureMoving = [this] { return tool_ && tool_->movesItemsEveryStep(); };
     layers_ = new LayerCache(*this, sync_->nodeItems(), std::move(hooks));
-    controls_ = new ConnectorControls({*graphicsScene_, *layers_, *sync_, overlay_, session_->selection(),
-                                       [this] { return session_->appTheme(); }, [this] { return connectorEdit() != nullptr; },
-                                       [this](Qt::CursorShape shape) { viewport()->setCursor(shape); }},
-                                      this);
+    controls_ =
+        new ConnectorControls({*graphicsScene_, *layers_, *sync_, overlay_, session_->selection(),
+                               [this] { return session_->appTheme(); }, [this] { return connectorEdit() != nullptr; },
+                               [this](Qt::CursorShape shape) { viewport()->setCursor(shape); }},
+                              this);
 
     makeTools();
 
@@ -169,7 +162,6 @@ const Document& CanvasView::shownDocument() const {
     return sync_->pinned() ? sync_->pinned()->document : store_.document();
 }
 
-
 void CanvasView::rebuild() {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
@@ -186,7 +178,6 @@ void CanvasView::rebuild() {
     Q_EMIT renderStampChanged();
     settleFirstFit(false);
 }
-
 
 void CanvasView::setSelection(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds) {
     std::erase_if(nodeIds, [](const std::string& id) { return isInternalId(id); });
@@ -332,7 +323,6 @@ bool CanvasView::emptyMessageVisible() const { return emptyMessage_->isVisibleTo
 
 void CanvasView::paintEvent(QPaintEvent* event) { layers_->paint(event); }
 
-
 void CanvasView::paintRubberBand(QPainter& painter, double ratio) {
     if (!rubberBand_) return;
     // The band is an editing control: drawn on the screen only.
@@ -474,7 +464,6 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
     if (tool_) finishTool(event->position().toPoint());
 }
 
-
 void CanvasView::keyPressEvent(QKeyEvent* event) {
     if (event->key() != Qt::Key_Escape || !tool_) {
         QGraphicsView::keyPressEvent(event);
@@ -488,15 +477,6 @@ void CanvasView::keyPressEvent(QKeyEvent* event) {
     if (dynamic_cast<const HandleDragTool*>(tool.get())) afterHandleDrag(viewport()->mapFromGlobal(QCursor::pos()));
     event->accept();
 }
-
-
-
-
-
-
-
-
-
 
 void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
     // What the event changed is asked for before it returns, in the same
@@ -525,8 +505,10 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && !gestureUnderWay()) {
         const QPointF scenePoint = mapToScene(event->position().toPoint());
         CanvasItem* item = pickItem(event->position().toPoint());
-        if (item && item->type() == kNodeItemType && !isInternalId(item->id()) && !resizeControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint)) &&
-            !radiusControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint)) && !shownHandleAt(event->position().toPoint())) {
+        if (item && item->type() == kNodeItemType && !isInternalId(item->id()) &&
+            !resizeControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint)) &&
+            !radiusControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint)) &&
+            !shownHandleAt(event->position().toPoint())) {
             labelEditor_->open(item->id(), shownDocument());
             event->accept();
             return;

@@ -20,22 +20,22 @@
 #include <QImage>
 #include <QRegion>
 
-#include "canvas/model/CanvasScene.h"
-#include "canvas/model/RenderStamp.h"
-#include "canvas/view/CanvasCapture.h"
-#include "canvas/view/CanvasItems.h"
-#include "canvas/view/SceneSync.h"
-#include "canvas/tools/CanvasTool.h"
 #include "canvas/gestures/ConnectionHandles.h"
 #include "canvas/gestures/ConnectorEditControls.h"
 #include "canvas/gestures/ConnectorEndDrop.h"
 #include "canvas/gestures/CornerRadiusControls.h"
-#include "canvas/paint/DisplayList.h"
-#include "canvas/gestures/NodeResize.h"
 #include "canvas/gestures/GestureOverlay.h"
 #include "canvas/gestures/HitTest.h"
+#include "canvas/gestures/NodeResize.h"
+#include "canvas/model/CanvasScene.h"
+#include "canvas/model/RenderStamp.h"
 #include "canvas/model/SceneDiff.h"
 #include "canvas/model/ThemePalette.h"
+#include "canvas/paint/DisplayList.h"
+#include "canvas/tools/CanvasTool.h"
+#include "canvas/view/CanvasCapture.h"
+#include "canvas/view/CanvasItems.h"
+#include "canvas/view/SceneSync.h"
 #include "document/Document.h"
 #include "session/EditorSession.h"
 #include "store/DocumentStore.h"
@@ -72,18 +72,13 @@ inline constexpr double kFirstFitPadding = 0.2;
 inline constexpr double kZoomStep = 1.2;
 inline constexpr int kFitAnimationMs = 250;
 
-class CanvasView : public QGraphicsView,
-                   public CanvasCapture,
-                   private ToolContext,
-                   private SceneSync::Decorator {
+class CanvasView : public QGraphicsView, public CanvasCapture, private ToolContext, private SceneSync::Decorator {
     Q_OBJECT
 
 public:
     // `store` and `session` must outlive the view. The view reads and
     // observes the session's selection, connect mode and app theme.
     CanvasView(DocumentStore& store, EditorSession& session, QWidget* parent = nullptr);
-    // A view with a session of its own.
-    explicit CanvasView(DocumentStore& store, QWidget* parent = nullptr);
     ~CanvasView() override;
 
     // The effective app theme: a document with theme "app" follows it.
@@ -218,8 +213,6 @@ protected:
     void settleFirstFit(bool atShow);
 
 private:
-    CanvasView(DocumentStore& store, EditorSession* session, QWidget* parent);
-
     // The workspace, the document's background and the grid dots.
     void paintBackdrop(QPainter& painter, const QRect& rect);
     void paintRubberBand(QPainter& painter, double ratio);
@@ -255,9 +248,7 @@ private:
     // Commits a gesture's batch; what the gesture drew stays until the batch
     // has landed (or failed), so nothing jumps back while the store works.
     void commitDrawnGesture(std::vector<Operation> operations);
-    bool gestureUnderWay() const {
-        return tool_ && tool_->editsDocument();
-    }
+    bool gestureUnderWay() const { return tool_ && tool_->editsDocument(); }
     // --- Editing a selected connector (CanvasToolHost.cpp, ConnectorControls) ---
     // Draws a connector entry into its item: with the working bends or end
     // an edit is drawing, the halo when selected, and its controls.
@@ -320,7 +311,6 @@ private:
     void placeConnectChip();
 
     DocumentStore& store_;
-    std::unique_ptr<EditorSession> ownSession_;
     EditorSession* session_ = nullptr;
     std::array<Observers::Id, 3> sessionObservers_{};
     QGraphicsScene* graphicsScene_ = nullptr;

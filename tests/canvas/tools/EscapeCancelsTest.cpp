@@ -50,7 +50,8 @@ public:
     void expectDrawnAsStored() {
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&view_, &leave);
-        CanvasView fresh(store_);
+        EditorSession freshSession;
+        CanvasView fresh(store_, freshSession);
         fresh.setSelection(view_.selectedNodeIds(), view_.selectedEdgeIds());
         EXPECT_EQ(drawing(view_), drawing(fresh));
         EXPECT_FALSE(view_.rubberBand());

@@ -23,9 +23,9 @@
 #include <functional>
 
 #include "CanvasTestSupport.h"
+#include "canvas/paint/ItemDisplayLists.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasView.h"
-#include "canvas/paint/ItemDisplayLists.h"
 #include "files/DesktopHostServices.h"
 #include "store/DocumentStore.h"
 #include "support/DocumentBuilder.h"
@@ -204,7 +204,8 @@ TEST_P(CanvasGoldenTest, DrawsAsTheGolden) {
 
     DesktopHostServices host;
     DocumentStore store(host);
-    CanvasView view(store);
+    EditorSession session;
+    CanvasView view(store, session);
     Document document = golden.document();
     document.appearance.theme = theme;
     if (golden.name.rfind("background-", 0) != 0) document.appearance.background = {BackgroundType::Theme, {}};
@@ -286,7 +287,8 @@ TEST_P(CanvasScreenGoldenTest, ShowsAsTheGolden) {
 
     DesktopHostServices host;
     DocumentStore store(host);
-    CanvasView view(store);
+    EditorSession session;
+    CanvasView view(store, session);
     view.resize(800, 400);
     view.setAppTheme(theme);
     view.show();
@@ -336,7 +338,8 @@ TEST_P(ConnectorControlsGoldenTest, DrawsAsTheGolden) {
 
     DesktopHostServices host;
     DocumentStore store(host);
-    CanvasView view(store);
+    EditorSession session;
+    CanvasView view(store, session);
     view.resize(900, 600);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));

@@ -128,7 +128,8 @@ TEST(CanvasFirstFitTest, FitsTheFirstOpenedDocumentButNotHandDrawnShapes) {
         SCOPED_TRACE(c.name);
         DesktopHostServices host;
         DocumentStore store{host};
-        CanvasView view{store};
+        EditorSession session;
+        CanvasView view{store, session};
         view.resize(1200, 800);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));

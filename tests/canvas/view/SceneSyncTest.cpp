@@ -210,7 +210,8 @@ TEST_F(CanvasViewTest, IncrementalUpdatesDrawWhatAFreshViewDraws) {
             const auto future = store_.commit(batch);
             finish(future);
         }
-        CanvasView fresh(store_);
+        EditorSession freshSession;
+        CanvasView fresh(store_, freshSession);
         ASSERT_EQ(drawing(view_), drawing(fresh));
         ASSERT_EQ(view_.renderSnapshot().edgePaths.size(), fresh.renderSnapshot().edgePaths.size());
         if (round % 2 == 0) continue;
@@ -250,8 +251,7 @@ TEST_F(CanvasViewTest, BadDocumentsAreDrawnWithoutCrashing) {
     document.appearance.background = {BackgroundType::Custom, "hsl(0 0% 0%"};
     // Pinned: a preview reaches the canvas without the store's validation.
     view_.pinDocument(document);
-    const ReadinessResult result =
-        checkReadiness(document, {ResolvedTheme::Light, "#ffffff"}, view_.renderSnapshot());
+    const ReadinessResult result = checkReadiness(document, {ResolvedTheme::Light, "#ffffff"}, view_.renderSnapshot());
     EXPECT_TRUE(result.ready) << (result.problems.empty() ? "" : result.problems.front());
     // The unreadable colours fall back to the roles' defaults.
     const auto& primitives = view_.nodeItem("colours")->displayList().primitives;
