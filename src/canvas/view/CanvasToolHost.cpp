@@ -6,14 +6,15 @@
 
 #include "canvas/gestures/ConnectorEditControls.h"
 #include "canvas/tools/ConnectTool.h"
-#include "canvas/tools/CornerRadiusTool.h"
-#include "canvas/tools/NodeDragTool.h"
-#include "canvas/tools/NodeResizeTool.h"
 #include "canvas/tools/ConnectorEditTool.h"
+#include "canvas/tools/CornerRadiusTool.h"
 #include "canvas/tools/HandleDragTool.h"
 #include "canvas/tools/LabelEditor.h"
+#include "canvas/tools/NodeDragTool.h"
+#include "canvas/tools/NodeResizeTool.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/ConnectModeChip.h"
+#include "canvas/view/ConnectionHandlesController.h"
 #include "canvas/view/ConnectorControls.h"
 #include "canvas/view/LayerCache.h"
 #include "store/FutureWatch.h"
@@ -85,7 +86,7 @@ void CanvasView::finishTool(QPoint viewportPoint) {
     } catch (const std::exception& error) {
         failure = QString::fromStdString(error.what());
     }
-    if (handleDrag) afterHandleDrag(viewportPoint);
+    if (handleDrag) handles_->afterDrag(mapToScene(viewportPoint));
     if (failure) {
         Q_EMIT editFailed(*failure);
         return;
@@ -112,7 +113,7 @@ void CanvasView::commitDrawnGesture(std::vector<Operation> operations) {
 }
 
 void CanvasView::showControlCursor(QPointF scenePoint) {
-    if (hoveredHandle_) {
+    if (handles_->hoveredHandle()) {
         viewport()->setCursor(Qt::CrossCursor);
         return;
     }
@@ -174,7 +175,8 @@ bool CanvasView::removeBendAt(QPointF scenePoint) {
     std::optional<std::vector<Point>> pending;
     if (const auto drawn = overlay_.bends.find(edgeId); drawn != overlay_.bends.end()) pending = drawn->second;
     std::vector<Point> bends = removeBend(workingBends(toolContext(), edgeId), found->second.index);
-    std::vector<Operation> operations = controlPointsOperations(bendsBaseline(toolContext(), edgeId, pending), edgeId, bends);
+    std::vector<Operation> operations =
+        controlPointsOperations(bendsBaseline(toolContext(), edgeId, pending), edgeId, bends);
     controls_->clearHover();
     overlay_.bends[edgeId] = std::move(bends);
     controls_->redraw(edgeId);

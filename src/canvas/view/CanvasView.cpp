@@ -27,6 +27,7 @@
 #include "canvas/view/CanvasMiniMap.h"
 #include "canvas/view/CanvasZoomControls.h"
 #include "canvas/view/ConnectModeChip.h"
+#include "canvas/view/ConnectionHandlesController.h"
 #include "canvas/view/ConnectorControls.h"
 #include "canvas/view/EmptyCanvasMessage.h"
 #include "canvas/view/LayerCache.h"
@@ -73,10 +74,15 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession& session, QWidget* pa
         for (const auto& [key, item] : sync_->nodeItems()) visit(item);
         for (const auto& [id, item] : sync_->connectorItems()) visit(item);
         controls_->forEachItem(visit);
-        if (handlePreview_ && handlePreview_->scene() == graphicsScene_) visit(handlePreview_);
+        CanvasItem* preview = handles_ ? handles_->preview() : nullptr;
+        if (preview && preview->scene() == graphicsScene_) visit(preview);
     };
     hooks.gestureMoving = [this] { return tool_ && tool_->movesItemsEveryStep(); };
     layers_ = new LayerCache(*this, sync_->nodeItems(), std::move(hooks));
+    handles_ = std::make_unique<ConnectionHandlesController>(
+        ConnectionHandlesController::Host{*graphicsScene_, *layers_, *session_, [this] { return pinned(); },
+                                          [this](const std::string& id) { return diagramEntry(id); },
+                                          [this] { return handleDrag(); }, [this] { rebuild(); }});
     controls_ =
         new ConnectorControls({*graphicsScene_, *layers_, *sync_, overlay_, session_->selection(),
                                [this] { return session_->appTheme(); }, [this] { return connectorEdit() != nullptr; },
@@ -439,7 +445,7 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     if (!pinned() && !session_->connectMode()) {
-        updateHover(position);
+        handles_->updateHover(mapToScene(position));
         if (!controls_->hover(mapToScene(position))) showControlCursor(mapToScene(position));
     }
     QGraphicsView::mouseMoveEvent(event);
@@ -474,7 +480,9 @@ void CanvasView::keyPressEvent(QKeyEvent* event) {
     const auto flush = qScopeGuard([this] { layers_->flush(); });
     const std::unique_ptr<CanvasTool> tool = std::move(tool_);
     tool->cancel();
-    if (dynamic_cast<const HandleDragTool*>(tool.get())) afterHandleDrag(viewport()->mapFromGlobal(QCursor::pos()));
+    if (dynamic_cast<const HandleDragTool*>(tool.get())) {
+        handles_->afterDrag(mapToScene(viewport()->mapFromGlobal(QCursor::pos())));
+    }
     event->accept();
 }
 
@@ -508,7 +516,7 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
         if (item && item->type() == kNodeItemType && !isInternalId(item->id()) &&
             !resizeControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint)) &&
             !radiusControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint)) &&
-            !shownHandleAt(event->position().toPoint())) {
+            !handles_->shownHandleAt(scenePoint)) {
             labelEditor_->open(item->id(), shownDocument());
             event->accept();
             return;
@@ -522,7 +530,7 @@ void CanvasView::leaveEvent(QEvent* event) {
     // frame as anything else it changed.
     const auto flush = qScopeGuard([this] { layers_->flush(); });
     QGraphicsView::leaveEvent(event);
-    if (!dynamic_cast<const HandleDragTool*>(tool_.get())) clearHover();
+    if (!dynamic_cast<const HandleDragTool*>(tool_.get())) handles_->clearHover();
     if (!connectorEdit()) controls_->hover(std::nullopt);
 }
 

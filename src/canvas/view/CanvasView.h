@@ -54,6 +54,7 @@ class CanvasItem;
 class CanvasMiniMap;
 class CanvasZoomControls;
 class ConnectModeChip;
+class ConnectionHandlesController;
 class ConnectorControls;
 class ConnectTool;
 class ConnectorControlsItem;
@@ -170,15 +171,9 @@ public:
     // The first point chosen in connect mode, if any.
     const std::optional<DropTarget>& connectSource() const;
     ConnectModeChip* connectModeChip() const { return connectChip_; }
-    // Shows the node's four handles with `side` as the receiving one, for a
-    // dragged connector end or handle; nothing clears it.
-    void setDropTargetHighlight(std::optional<DropHighlight> highlight) override;
-    const std::optional<DropHighlight>& dropTargetHighlight() const { return dropHighlight_; }
-    // The node and handle under the pointer whose handles show.
-    const std::optional<std::string>& hoveredNodeId() const { return hoveredNode_; }
-    const std::optional<HandleSide>& hoveredHandle() const { return hoveredHandle_; }
-    // Whether the node's handles are drawn, and how.
-    HandleDisplay handleDisplayOf(const std::string& nodeId) const;
+    // The connection handles: hover, drop-target highlight, what each node draws.
+    ConnectionHandlesController& handles() { return *handles_; }
+    const ConnectionHandlesController& handles() const { return *handles_; }
     // The handle a handle drag under way began at.
     std::optional<HandleRef> handleDragStart() const;
 
@@ -265,32 +260,13 @@ private:
     // A double-click on a bend dot removes the bend; false elsewhere.
     bool removeBendAt(QPointF scenePoint);
 
-    // Connection handles, handle drags and connect mode (CanvasConnecting.cpp).
-    // The pointer state the handles follow, as it is now.
-    HandlePointerState handlePointerState() const;
-    // How every node whose handles show should draw them.
-    std::unordered_map<std::string, HandleDisplay> wantedHandles() const;
-    // Marks the node entries whose handles look different from what their
-    // items draw, and sets their `endpointDropHandle`.
+    // Handle drags and connect mode (CanvasConnecting.cpp).
     void markScene(CanvasScene& scene, SceneDiff& diff) override;
-    // The handles a node's item draws.
     void decorateNode(DisplayList& list, const CanvasNodeEntry& entry) override;
-    // Redraws the nodes whose handles changed, if any.
-    void refreshHandles();
-    // The shown handle under a canvas point: those of the hovered and the
-    // selected nodes, and of the node under the pointer.
-    std::optional<HandleRef> shownHandleAt(QPoint viewportPoint) const;
-    std::optional<HandleRef> shownHandleAt(QPointF scenePoint, const CanvasItem* underPointer) const;
-    // The topmost node item whose box holds a canvas point.
-    const CanvasItem* nodeItemAt(QPointF scenePoint) const;
-    void updateHover(QPoint viewportPoint);
-    void clearHover();
     // Starts a handle drag when the press lands on a shown handle.
     bool beginHandleDrag(QPoint viewportPoint);
     // The handle drag under way, or null.
     const HandleDragTool* handleDrag() const;
-    // After a handle drag: the pointer's hover shows again.
-    void afterHandleDrag(QPoint viewportPoint);
     // The connector edit under way, or null.
     const ConnectorEditTool* connectorEdit() const;
 
@@ -302,7 +278,8 @@ private:
     GestureOverlay& overlay() override { return overlay_; }
     void redrawNodes() override { rebuild(); }
     void showConnectionPreview(std::optional<std::pair<Point, Point>> line, bool onHandle) override;
-    void handlesChanged() override { refreshHandles(); }
+    void setDropTargetHighlight(std::optional<DropHighlight> highlight) override;
+    void handlesChanged() override;
     void select(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds) override;
     void showRubberBand(std::optional<QRectF> band) override;
     void setPointerShape(std::optional<Qt::CursorShape> shape) override;
@@ -337,15 +314,7 @@ private:
     std::optional<QRectF> rubberBand_;
     std::optional<QPoint> clickFrom_;
 
-    // Handles: the node and handle under the pointer, the drop-target
-    // highlight, and what each node's item draws now.
-    std::optional<std::string> hoveredNode_;
-    std::optional<HandleSide> hoveredHandle_;
-    std::optional<DropHighlight> dropHighlight_;
-    std::unordered_map<std::string, HandleDisplay> drawnHandles_;
-    ResolvedTheme drawnHandleTheme_ = ResolvedTheme::Light;
-    bool dropMarked_ = false;  // a node entry carries `endpointDropHandle`
-    CanvasItem* handlePreview_ = nullptr;
+    std::unique_ptr<ConnectionHandlesController> handles_;
     ConnectTool* connect_ = nullptr;
     ConnectModeChip* connectChip_ = nullptr;
 

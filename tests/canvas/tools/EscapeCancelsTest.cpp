@@ -56,7 +56,7 @@ public:
         EXPECT_EQ(drawing(view_), drawing(fresh));
         EXPECT_FALSE(view_.rubberBand());
         EXPECT_FALSE(view_.endDropTarget());
-        EXPECT_FALSE(view_.dropTargetHighlight());
+        EXPECT_FALSE(view_.handles().dropTargetHighlight());
         EXPECT_FALSE(view_.handleDragStart());
     }
 };

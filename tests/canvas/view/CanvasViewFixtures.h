@@ -30,6 +30,7 @@
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/CanvasZoomControls.h"
 #include "canvas/view/ConnectModeChip.h"
+#include "canvas/view/ConnectionHandlesController.h"
 #include "document/testing/SampleDocument.h"
 #include "export/RenderReadiness.h"
 #include "files/DesktopHostServices.h"
