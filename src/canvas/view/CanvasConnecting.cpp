@@ -4,6 +4,7 @@
 #include "canvas/tools/ConnectTool.h"
 #include "canvas/tools/HandleDragTool.h"
 #include "canvas/view/CanvasItems.h"
+#include "canvas/view/CanvasToolContext.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/ConnectModeChip.h"
 #include "canvas/view/ConnectionHandlesController.h"
@@ -23,16 +24,6 @@ void CanvasView::markScene(CanvasScene& scene, SceneDiff& diff) { handles_->mark
 
 void CanvasView::decorateNode(DisplayList& list, const CanvasNodeEntry& entry) { handles_->decorateNode(list, entry); }
 
-void CanvasView::setDropTargetHighlight(std::optional<DropHighlight> highlight) {
-    handles_->setDropTargetHighlight(std::move(highlight));
-}
-
-void CanvasView::handlesChanged() { handles_->refresh(); }
-
-void CanvasView::showConnectionPreview(std::optional<std::pair<Point, Point>> line, bool onHandle) {
-    handles_->showPreview(std::move(line), onHandle);
-}
-
 // --- Handle drags ----------------------------------------------------------------
 
 std::optional<HandleRef> CanvasView::handleDragStart() const {
@@ -43,7 +34,7 @@ std::optional<HandleRef> CanvasView::handleDragStart() const {
 bool CanvasView::beginHandleDrag(QPoint viewportPoint) {
     const std::optional<HandleRef> handle = handles_->shownHandleAt(mapToScene(viewportPoint));
     if (!handle) return false;
-    const CanvasNodeEntry* entry = diagramEntry(handle->nodeId);
+    const CanvasNodeEntry* entry = tools_->diagramEntry(handle->nodeId);
     const std::optional<HandleSide> side = parseHandleSide(handle->handle);
     if (!entry || !side) return false;
     const Point centre = handleCentre(entry->position, {entry->width, entry->height}, *side);

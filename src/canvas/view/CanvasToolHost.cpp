@@ -12,6 +12,7 @@
 #include "canvas/tools/LabelEditor.h"
 #include "canvas/tools/NodeDragTool.h"
 #include "canvas/tools/NodeResizeTool.h"
+#include "canvas/view/CanvasToolContext.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/ConnectModeChip.h"
 #include "canvas/view/ConnectionHandlesController.h"
@@ -101,9 +102,9 @@ void CanvasView::commitDrawnGesture(std::vector<Operation> operations) {
         const std::optional<QString> failure = failureOf(watcher->future());
         // A gesture begun meanwhile keeps drawing its own state.
         if (!gestureUnderWay()) {
-            overlay_.positions.clear();
-            overlay_.sizes.clear();
-            overlay_.radii.clear();
+            tools_->overlay().positions.clear();
+            tools_->overlay().sizes.clear();
+            tools_->overlay().radii.clear();
             controls_->clearWorkingState();
             rebuild();
         }
@@ -173,12 +174,13 @@ bool CanvasView::removeBendAt(QPointF scenePoint) {
     if (!found || found->second.kind != ConnectorControlKind::BendDot) return false;
     const std::string& edgeId = found->first;
     std::optional<std::vector<Point>> pending;
-    if (const auto drawn = overlay_.bends.find(edgeId); drawn != overlay_.bends.end()) pending = drawn->second;
+    if (const auto drawn = tools_->overlay().bends.find(edgeId); drawn != tools_->overlay().bends.end())
+        pending = drawn->second;
     std::vector<Point> bends = removeBend(workingBends(toolContext(), edgeId), found->second.index);
     std::vector<Operation> operations =
         controlPointsOperations(bendsBaseline(toolContext(), edgeId, pending), edgeId, bends);
     controls_->clearHover();
-    overlay_.bends[edgeId] = std::move(bends);
+    tools_->overlay().bends[edgeId] = std::move(bends);
     controls_->redraw(edgeId);
     if (operations.empty()) {
         restoreWorkingBends(toolContext(), edgeId, pending);
@@ -201,39 +203,16 @@ void CanvasView::drawConnector(ConnectorItem& item, bool created, const Connecto
 
 void CanvasView::connectorsDrawn(const IndexedScene& scene) { controls_->connectorsDrawn(scene); }
 
-void CanvasView::redrawConnector(const std::string& edgeId) { controls_->redraw(edgeId); }
+// --- The tools' state -------------------------------------------------------
 
-// --- What the tools draw through ---------------------------------------------
+ToolContext& CanvasView::toolContext() { return *tools_; }
 
-const Document& CanvasView::storedDocument() const { return store_.document(); }
+const std::optional<QRectF>& CanvasView::rubberBand() const { return tools_->rubberBand(); }
 
 QPlainTextEdit* CanvasView::labelEditor() const { return labelEditor_->editor(); }
 
 const std::string& CanvasView::labelEditorNodeId() const { return labelEditor_->nodeId(); }
 
 const std::optional<DropTarget>& CanvasView::connectSource() const { return connect_->source(); }
-
-const CanvasNodeEntry* CanvasView::diagramEntry(const std::string& id) const {
-    const CanvasNodeEntry* entry = indexedScene().entry(id);
-    return entry && kindOf(*entry) == NodeEntryKind::DiagramNode && entry->id == id ? entry : nullptr;
-}
-
-void CanvasView::select(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds) {
-    setSelection(std::move(nodeIds), std::move(edgeIds));
-}
-
-void CanvasView::showRubberBand(std::optional<QRectF> band) {
-    if (rubberBand_) layers_->repaintSceneRect(*rubberBand_);
-    rubberBand_ = band;
-    if (rubberBand_) layers_->repaintSceneRect(*rubberBand_);
-}
-
-void CanvasView::setPointerShape(std::optional<Qt::CursorShape> shape) {
-    if (shape) {
-        viewport()->setCursor(*shape);
-    } else {
-        viewport()->unsetCursor();
-    }
-}
 
 }  // namespace quillory

@@ -25,6 +25,7 @@
 #include "canvas/tools/RubberBandTool.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasMiniMap.h"
+#include "canvas/view/CanvasToolContext.h"
 #include "canvas/view/CanvasZoomControls.h"
 #include "canvas/view/ConnectModeChip.h"
 #include "canvas/view/ConnectionHandlesController.h"
@@ -81,10 +82,14 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession& session, QWidget* pa
     layers_ = new LayerCache(*this, sync_->nodeItems(), std::move(hooks));
     handles_ = std::make_unique<ConnectionHandlesController>(
         ConnectionHandlesController::Host{*graphicsScene_, *layers_, *session_, [this] { return pinned(); },
-                                          [this](const std::string& id) { return diagramEntry(id); },
+                                          [this](const std::string& id) { return tools_->diagramEntry(id); },
                                           [this] { return handleDrag(); }, [this] { rebuild(); }});
+    tools_ = std::make_unique<CanvasToolContext>(CanvasToolContext::Rooms{
+        store_, *session_, *sync_, *layers_, *handles_, *viewport(),
+        [this]() -> const Document& { return shownDocument(); }, [this] { return zoom_; }, [this] { rebuild(); },
+        [this](const std::string& edgeId) { controls_->redraw(edgeId); }});
     controls_ =
-        new ConnectorControls({*graphicsScene_, *layers_, *sync_, overlay_, session_->selection(),
+        new ConnectorControls({*graphicsScene_, *layers_, *sync_, tools_->overlay(), session_->selection(),
                                [this] { return session_->appTheme(); }, [this] { return connectorEdit() != nullptr; },
                                [this](Qt::CursorShape shape) { viewport()->setCursor(shape); }},
                               this);
@@ -172,8 +177,8 @@ void CanvasView::rebuild() {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
     const auto flush = qScopeGuard([this] { layers_->flush(); });
-    const bool asStored = !overlay_.changesNodes();
-    const Document dragged = asStored ? Document() : overlay_.applied(shownDocument());
+    const bool asStored = !tools_->overlay().changesNodes();
+    const Document dragged = asStored ? Document() : tools_->overlay().applied(shownDocument());
     const Document& document = asStored ? shownDocument() : dragged;
     SceneSync::Outcome outcome = sync_->sync(document, session_->appTheme(), session_->selection(), *layers_);
     if (outcome.nodesChanged) miniMap_->setBoxes(std::move(outcome.miniMapBoxes), sync_->contentBounds());
@@ -186,8 +191,7 @@ void CanvasView::rebuild() {
 }
 
 void CanvasView::setSelection(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds) {
-    std::erase_if(nodeIds, [](const std::string& id) { return isInternalId(id); });
-    session_->selection().set(std::move(nodeIds), std::move(edgeIds));
+    tools_->select(std::move(nodeIds), std::move(edgeIds));
 }
 
 void CanvasView::onSelectionChanged() {
@@ -330,7 +334,7 @@ bool CanvasView::emptyMessageVisible() const { return emptyMessage_->isVisibleTo
 void CanvasView::paintEvent(QPaintEvent* event) { layers_->paint(event); }
 
 void CanvasView::paintRubberBand(QPainter& painter, double ratio) {
-    if (!rubberBand_) return;
+    if (!tools_->rubberBand()) return;
     // The band is an editing control: drawn on the screen only.
     const QColor accent = appChromeColors(session_->appTheme()).accent;
     QColor fill = accent;
@@ -338,7 +342,7 @@ void CanvasView::paintRubberBand(QPainter& painter, double ratio) {
     painter.scale(ratio, ratio);
     painter.setPen(QPen(accent, 1));
     painter.setBrush(fill);
-    painter.drawRect(mapFromScene(*rubberBand_).boundingRect());
+    painter.drawRect(mapFromScene(*tools_->rubberBand()).boundingRect());
 }
 
 void CanvasView::paintBackdrop(QPainter& painter, const QRect& rect) {

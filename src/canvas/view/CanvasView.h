@@ -53,6 +53,7 @@ class HandleDragTool;
 class CanvasItem;
 class CanvasMiniMap;
 class CanvasZoomControls;
+class CanvasToolContext;
 class ConnectModeChip;
 class ConnectionHandlesController;
 class ConnectorControls;
@@ -73,7 +74,7 @@ inline constexpr double kFirstFitPadding = 0.2;
 inline constexpr double kZoomStep = 1.2;
 inline constexpr int kFitAnimationMs = 250;
 
-class CanvasView : public QGraphicsView, public CanvasCapture, private ToolContext, private SceneSync::Decorator {
+class CanvasView : public QGraphicsView, public CanvasCapture, private SceneSync::Decorator {
     Q_OBJECT
 
 public:
@@ -95,7 +96,7 @@ public:
     bool pinned() const { return sync_->pinned().has_value(); }
 
     // The document drawn now.
-    const Document& shownDocument() const override;
+    const Document& shownDocument() const;
     // The scene drawn now.
     const CanvasScene& shownScene() const override { return sync_->scene(); }
     ResolvedTheme shownTheme() const { return sync_->theme(); }
@@ -118,7 +119,7 @@ public:
     std::vector<const CanvasItem*> itemsInDrawingOrder() const override;
 
     // --- View ---------------------------------------------------------------
-    double zoom() const override { return zoom_; }
+    double zoom() const { return zoom_; }
     // The canvas point at the viewport's centre.
     QPointF viewCentre() const { return centre_; }
     // Zooms to `zoom` (clamped) keeping the canvas point under `viewportAnchor` in place.
@@ -146,7 +147,7 @@ public:
     // stay in it, as the shell keeps them; internal ids are dropped.
     void setSelection(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds);
     // The rubber band being drawn, in canvas units.
-    const std::optional<QRectF>& rubberBand() const { return rubberBand_; }
+    const std::optional<QRectF>& rubberBand() const;
     CanvasMiniMap* miniMap() const { return miniMap_; }
     // The open in-place label editor, or null.
     QPlainTextEdit* labelEditor() const;
@@ -249,8 +250,6 @@ private:
     // an edit is drawing, the halo when selected, and its controls.
     void drawConnector(ConnectorItem& item, bool created, const ConnectorEntry& entry, const CanvasNodeEntry* source,
                        const CanvasNodeEntry* target) override;
-    // Draws a connector again from the scene and the working state.
-    void redrawConnector(const std::string& edgeId) override;
     // After the connectors of `scene` are drawn: drops the controls of
     // connectors no longer drawn or selected, and shows those of selected
     // ones that lack them (a selection shrunk back to few connectors).
@@ -271,18 +270,8 @@ private:
     const ConnectorEditTool* connectorEdit() const;
 
     // What the tools read and draw through.
-    ToolContext& toolContext() { return *this; }
-    const Document& storedDocument() const override;
-    const CanvasScene& scene() const override { return sync_->scene(); }
-    const CanvasNodeEntry* diagramEntry(const std::string& id) const override;
-    GestureOverlay& overlay() override { return overlay_; }
-    void redrawNodes() override { rebuild(); }
-    void showConnectionPreview(std::optional<std::pair<Point, Point>> line, bool onHandle) override;
-    void setDropTargetHighlight(std::optional<DropHighlight> highlight) override;
-    void handlesChanged() override;
-    void select(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds) override;
-    void showRubberBand(std::optional<QRectF> band) override;
-    void setPointerShape(std::optional<Qt::CursorShape> shape) override;
+    ToolContext& toolContext();
+
     // One connect-mode click (or the second click of a double-click).
     void connectClick(QPoint viewportPoint);
     void placeConnectChip();
@@ -305,13 +294,12 @@ private:
 
     LayerCache* layers_ = nullptr;
 
-    // The gesture under way, and what the gestures draw until their
-    // batches land.
+    // The gesture under way, and the context the tools read and draw
+    // through, with what they draw until their batches land.
     std::unique_ptr<CanvasTool> tool_;
-    GestureOverlay overlay_;
+    std::unique_ptr<CanvasToolContext> tools_;
     LabelEditor* labelEditor_ = nullptr;
     ConnectorControls* controls_ = nullptr;
-    std::optional<QRectF> rubberBand_;
     std::optional<QPoint> clickFrom_;
 
     std::unique_ptr<ConnectionHandlesController> handles_;
