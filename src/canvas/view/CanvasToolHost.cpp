@@ -190,12 +190,6 @@ bool CanvasView::removeBendAt(QPointF scenePoint) {
     return true;
 }
 
-const ConnectorControlsItem* CanvasView::connectorControlsItem(const std::string& edgeId) const {
-    return controls_->item(edgeId);
-}
-
-std::optional<ControlTooltip> CanvasView::connectorTooltip() const { return controls_->tooltip(); }
-
 void CanvasView::drawConnector(ConnectorItem& item, bool created, const ConnectorEntry& entry,
                                const CanvasNodeEntry* source, const CanvasNodeEntry* target) {
     controls_->draw(item, created, entry, source, target);

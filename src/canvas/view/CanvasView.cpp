@@ -203,22 +203,8 @@ RenderSnapshot CanvasView::renderSnapshot() const { return sync_->renderSnapshot
 
 std::vector<const CanvasItem*> CanvasView::itemsInDrawingOrder() const { return sync_->itemsInDrawingOrder(); }
 
-std::vector<std::string> CanvasView::drawnNodeIds() const { return sync_->drawnNodeIds(); }
-
-std::vector<std::pair<std::string, std::optional<std::string>>> CanvasView::drawnConnectorPaths() const {
-    return sync_->drawnConnectorPaths();
-}
-
 const NodeItem* CanvasView::nodeItem(const std::string& id) const {
     return static_cast<const NodeItem*>(sync_->nodeItem(NodeEntryKind::DiagramNode, id));
-}
-
-const GroupFrameItem* CanvasView::groupFrameItem(const std::string& id) const {
-    return static_cast<const GroupFrameItem*>(sync_->nodeItem(NodeEntryKind::GroupFrame, id));
-}
-
-const AnchorItem* CanvasView::anchorItem(const std::string& id) const {
-    return static_cast<const AnchorItem*>(sync_->nodeItem(NodeEntryKind::FreeEndpoint, id));
 }
 
 const ConnectorItem* CanvasView::connectorItem(const std::string& id) const { return sync_->connectorItem(id); }
@@ -252,7 +238,7 @@ void CanvasView::zoomOut() {
 }
 
 void CanvasView::fitView(double padding, bool animated) {
-    const QRectF bounds = contentBounds();
+    const QRectF bounds = sync_->contentBounds();
     if (bounds.isNull()) return;
     const double width = std::max(bounds.width(), 1.0) * (1 + padding);
     const double height = std::max(bounds.height(), 1.0) * (1 + padding);
@@ -294,7 +280,7 @@ void CanvasView::updateSceneRect() {
     const QRectF limit(-kViewLimit, -kViewLimit, 2 * kViewLimit, 2 * kViewLimit);
     const QRectF visible = visibleCanvasRect();
     QRectF rect = visible.adjusted(-visible.width(), -visible.height(), visible.width(), visible.height());
-    const QRectF content = contentBounds();
+    const QRectF content = sync_->contentBounds();
     if (!content.isNull()) rect = rect.united(content);
     rect = rect.intersected(limit);
     if (rect != sceneRect()) setSceneRect(rect);
@@ -561,7 +547,7 @@ void CanvasView::showEvent(QShowEvent* event) {
 // opened into it; one that the person starts drawing in keeps its view.
 void CanvasView::settleFirstFit(bool atShow) {
     if (firstFitDone_ || !firstFitArmed_ || pinned()) return;
-    if (contentBounds().isNull()) {
+    if (sync_->contentBounds().isNull()) {
         // Still nothing to fit: wait for what comes into this document.
         firstFitDocumentId_ = shownDocument().id;
         return;

@@ -99,21 +99,14 @@ public:
     const Document& shownDocument() const;
     // The scene drawn now.
     const CanvasScene& shownScene() const override { return sync_->scene(); }
-    ResolvedTheme shownTheme() const { return sync_->theme(); }
-    // The background colour drawn, or nothing for transparent.
-    const std::optional<std::string>& shownBackground() const { return sync_->background(); }
-
-    const CanvasRenderStamp& renderStamp() const { return sync_->stamp(); }
+    // The scene sync: the drawn theme, background, items and render stamp.
+    const SceneSync& sceneSync() const { return *sync_; }
     // Ids of the drawn node entries in drawing order and the drawn
     // connectors' path texts, with the stamp.
     RenderSnapshot renderSnapshot() const override;
-    std::vector<std::string> drawnNodeIds() const;
-    std::vector<std::pair<std::string, std::optional<std::string>>> drawnConnectorPaths() const;
 
     // Items by entry id (for measuring and tests); null when not drawn.
     const NodeItem* nodeItem(const std::string& id) const;
-    const GroupFrameItem* groupFrameItem(const std::string& id) const;
-    const AnchorItem* anchorItem(const std::string& id) const;
     const ConnectorItem* connectorItem(const std::string& id) const;
     // All drawn items in drawing order: frames, connectors, then anchors and nodes.
     std::vector<const CanvasItem*> itemsInDrawingOrder() const override;
@@ -133,8 +126,6 @@ public:
     void centreOn(QPointF canvasPoint);
     // The canvas box the viewport shows.
     QRectF visibleCanvasRect() const;
-    // Box around all drawn entries.
-    QRectF contentBounds() const { return sync_->contentBounds(); }
 
     bool emptyMessageVisible() const;
 
@@ -154,10 +145,8 @@ public:
     // The node whose label the open editor edits; empty when closed.
     const std::string& labelEditorNodeId() const;
     CanvasZoomControls* zoomControls() const { return zoomControls_; }
-    // The editing controls a selected connector shows; null when it shows none.
-    const ConnectorControlsItem* connectorControlsItem(const std::string& edgeId) const;
-    // The tooltip of the connector control under the pointer, while shown.
-    std::optional<ControlTooltip> connectorTooltip() const;
+    // The editing controls selected connectors show, and their tooltip.
+    const ConnectorControls& connectorControls() const { return *controls_; }
     // While a connector end is dragged: the node and side it would attach to
     // if dropped now; none over empty canvas and when no end is dragged.
     const std::optional<DropHighlight>& endDropTarget() const;

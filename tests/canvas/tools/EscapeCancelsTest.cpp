@@ -30,7 +30,7 @@ public:
 
     // Where a control of a selected connector is drawn.
     QPointF control(const std::string& edgeId, ConnectorControlKind kind, std::size_t index) const {
-        const ConnectorControlsItem* item = view_.connectorControlsItem(edgeId);
+        const ConnectorControlsItem* item = view_.connectorControls().item(edgeId);
         if (!item) return {NAN, NAN};
         for (const auto& found : item->controls()) {
             if (found.kind == kind && found.index == index) return {found.position.x, found.position.y};

@@ -31,6 +31,7 @@
 #include "canvas/view/CanvasZoomControls.h"
 #include "canvas/view/ConnectModeChip.h"
 #include "canvas/view/ConnectionHandlesController.h"
+#include "canvas/view/ConnectorControls.h"
 #include "document/testing/SampleDocument.h"
 #include "export/RenderReadiness.h"
 #include "files/DesktopHostServices.h"
@@ -267,7 +268,7 @@ protected:
 
     // Where a control of the selected connector is drawn.
     QPointF controlPosition(ConnectorControlKind kind, std::size_t index) const {
-        const ConnectorControlsItem* item = view_.connectorControlsItem("e");
+        const ConnectorControlsItem* item = view_.connectorControls().item("e");
         if (!item) return {NAN, NAN};
         for (const auto& control : item->controls()) {
             if (control.kind == kind && control.index == index) return {control.position.x, control.position.y};

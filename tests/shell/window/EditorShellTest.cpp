@@ -429,7 +429,7 @@ TEST_F(EditorShellTest, ANewUsersSessionSurvivesSaveAndReopen) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !store.busy() && store.filePath() == saved; }, 10000));
     EXPECT_EQ(toJson(store.document()), toJson(expected));
     EXPECT_EQ(readDocumentText(host.readDiagramFile(saved)).nodes.at(1)->label, "Orders");
-    EXPECT_EQ(shell.canvas()->drawnNodeIds().size(), 3U);
+    EXPECT_EQ(shell.canvas()->sceneSync().drawnNodeIds().size(), 3U);
     EXPECT_EQ(shell.nodeCountText(), QStringLiteral("3 nodes"));
     EXPECT_EQ(shell.edgeCountText(), QStringLiteral("2 edges"));
 }
