@@ -8,33 +8,20 @@
 // the editing session's; the view reads and observes them.
 
 #include <array>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <QGraphicsView>
-#include <QImage>
-#include <QRegion>
 
 #include "canvas/gestures/ConnectionHandles.h"
-#include "canvas/gestures/ConnectorEditControls.h"
 #include "canvas/gestures/ConnectorEndDrop.h"
-#include "canvas/gestures/CornerRadiusControls.h"
 #include "canvas/gestures/GestureOverlay.h"
-#include "canvas/gestures/HitTest.h"
-#include "canvas/gestures/NodeResize.h"
 #include "canvas/model/CanvasScene.h"
-#include "canvas/model/RenderStamp.h"
-#include "canvas/model/SceneDiff.h"
 #include "canvas/model/ThemePalette.h"
-#include "canvas/paint/DisplayList.h"
 #include "canvas/tools/CanvasTool.h"
 #include "canvas/view/CanvasCapture.h"
-#include "canvas/view/CanvasItems.h"
 #include "canvas/view/SceneSync.h"
 #include "document/Document.h"
 #include "session/EditorSession.h"
@@ -42,12 +29,10 @@
 
 class QGraphicsScene;
 class QPlainTextEdit;
-class QTimer;
 class QVariantAnimation;
 
 namespace quillory {
 
-class AnchorItem;
 class ConnectorEditTool;
 class HandleDragTool;
 class CanvasItem;
@@ -58,11 +43,8 @@ class ConnectModeChip;
 class ConnectionHandlesController;
 class ConnectorControls;
 class ConnectTool;
-class ConnectorControlsItem;
-struct ConnectorDrawing;
 class ConnectorItem;
 class EmptyCanvasMessage;
-class GroupFrameItem;
 class LabelEditor;
 class LayerCache;
 class NodeItem;
