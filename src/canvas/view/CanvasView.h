@@ -3,9 +3,10 @@
 // The canvas view: the editor's drawing area. It is the viewport (zoom,
 // pan, fit) and routes events to its rooms: the scene sync that keeps the
 // items in step with the shown document and publishes the render stamp,
-// the layer cache that paints them, the connector controls, and the tool
-// of the gesture under way. The selection, connect mode and app theme are
-// the editing session's; the view reads and observes them.
+// the layer cache that paints them, the connector controls, the connection
+// handles, and the tool of the gesture under way with the context the
+// tools read and draw through. The selection, connect mode and app theme
+// are the editing session's; the view reads and observes them.
 
 #include <array>
 #include <memory>
