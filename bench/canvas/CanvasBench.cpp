@@ -25,6 +25,7 @@
 
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasView.h"
+#include "canvas/view/ConnectorControls.h"
 #include "document/DocumentFactory.h"
 #include "document/testing/SampleDocument.h"
 #include "files/DesktopHostServices.h"
@@ -62,7 +63,8 @@ struct Canvas {
     Clock::time_point changed;
     QMetaObject::Connection changedStamp =
         QObject::connect(&store, &DocumentStore::documentChanged, [this] { changed = Clock::now(); });
-    CanvasView view{store};
+    EditorSession session;
+    CanvasView view{store, session};
     QImage frame{1440, 900, QImage::Format_ARGB32_Premultiplied};
     int paints = 0;
     PaintCounter counter{paints};
@@ -358,7 +360,7 @@ void BM_ConnectorControlDrag(benchmark::State& state) {
     canvas.store.load(sample.document);
     canvas.view.setZoom(1);
     canvas.view.setSelection({}, {sample.edgeId});
-    const ConnectorControlsItem* controls = canvas.view.connectorControlsItem(sample.edgeId);
+    const ConnectorControlsItem* controls = canvas.view.connectorControls().item(sample.edgeId);
     QPointF grab;
     for (const auto& control : controls->controls()) {
         if (state.range(0) == 0 && control.kind == ConnectorControlKind::BendDot && control.index == 0) {
@@ -406,7 +408,7 @@ void BM_RubberBandMove(benchmark::State& state) {
     canvas.store.load(sampleDocument());
     canvas.view.fitView(kFirstFitPadding);
     canvas.paintFrame();
-    const QRectF content = canvas.view.contentBounds();
+    const QRectF content = canvas.view.sceneSync().contentBounds();
     std::vector<double> times;
     for (auto _ : state) {
         const QPointF from = content.topLeft() - QPointF(10, 10);
@@ -543,7 +545,7 @@ void BM_FullRepaintAtZoomOne(benchmark::State& state) {
     Canvas canvas;
     canvas.store.load(sampleDocument());
     canvas.view.setZoom(1);
-    canvas.view.centreOn(canvas.view.contentBounds().center());
+    canvas.view.centreOn(canvas.view.sceneSync().contentBounds().center());
     canvas.paintFrame();
     std::vector<double> times;
     int step = 0;

@@ -43,7 +43,8 @@ namespace fs = std::filesystem;
 struct Rig {
     DesktopHostServices host;
     DocumentStore store{host};
-    CanvasView view{store};
+    EditorSession session;
+    CanvasView view{store, session};
     ImageExporter exporter{host, [this] { return &view; }};
     fs::path folder = fs::temp_directory_path() / "quillory-image-bench";
 
@@ -256,7 +257,7 @@ void BM_ReadinessWaitWhenShown(benchmark::State& state) {
         bool done = false;
         waitUntilCanvasShows(
             &context, [&r]() -> const CanvasView* { return &r.view; }, r.store.document(),
-            {r.view.shownTheme(), r.view.shownBackground().value_or("transparent")},
+            {r.view.sceneSync().theme(), r.view.sceneSync().background().value_or("transparent")},
             [&done](std::optional<std::string>) { done = true; });
         waitIdly([&done] { return done; });
     }

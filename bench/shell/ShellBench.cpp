@@ -29,7 +29,6 @@
 #include "shell/inspector/Inspector.h"
 #include "shell/look/SystemColorScheme.h"
 #include "shell/window/EditorShell.h"
-#include "shell/window/ShellSelection.h"
 #include "store/DocumentStore.h"
 
 namespace quillory {
@@ -70,7 +69,8 @@ struct Window {
     FixedColorScheme system{ResolvedTheme::Light};
     DesktopHostServices host;
     DocumentStore store{host};
-    EditorShell shell{store, host, settings, system};
+    EditorSession session;
+    EditorShell shell{store, session, host, settings, system};
     PaintCounter shellPaints;
     PaintCounter canvasPaints;
 
@@ -165,8 +165,9 @@ void BM_AppThemeSwitchOnSample(benchmark::State& state) {
 }
 BENCHMARK(BM_AppThemeSwitchOnSample)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
-// The canvas's share of the switch alone: its items redrawn in the other
-// theme, the shell's palette untouched.
+// The session's theme alone: the canvas's items redrawn in the other theme
+// and the inspector's colour defaults with them, the shell's palette
+// untouched.
 void BM_CanvasThemeSwitchOnSample(benchmark::State& state) {
     Window window;
     Document document = sampleDocument();
@@ -182,7 +183,7 @@ void BM_CanvasThemeSwitchOnSample(benchmark::State& state) {
         const int before = window.canvasPaints.paints;
         dark = !dark;
         const auto start = Clock::now();
-        window.shell.canvas()->setAppTheme(dark ? ResolvedTheme::Dark : ResolvedTheme::Light);
+        window.session.setAppTheme(dark ? ResolvedTheme::Dark : ResolvedTheme::Light);
         Window::waitForPaint(window.canvasPaints, before);
         times.push_back(milliseconds(Clock::now() - start));
     }
@@ -219,7 +220,7 @@ void BM_InspectorKeystrokeOnSample(benchmark::State& state) {
     window.shell.show();
     Window::waitForPaint(window.canvasPaints, 0);
     window.shell.canvas()->fitView(kFirstFitPadding);
-    window.shell.selection().setSelection({sampleDocument().nodes[500]->id}, {});
+    window.shell.selection().set({sampleDocument().nodes[500]->id}, {});
     QCoreApplication::processEvents();
     auto* label = window.shell.inspector()
                       ->findChild<QWidget*>(QStringLiteral("nodePanel"))
@@ -276,7 +277,7 @@ void BM_InspectorSelectNodeOnSample(benchmark::State& state) {
     for (auto _ : state) {
         index = (index + 97) % sampleDocument().nodes.size();
         const auto start = Clock::now();
-        window.shell.selection().setSelection({sampleDocument().nodes[index]->id}, {});
+        window.shell.selection().set({sampleDocument().nodes[index]->id}, {});
         times.push_back(milliseconds(Clock::now() - start));
     }
     reportPercentiles(state, times);
@@ -293,7 +294,7 @@ void BM_InspectorEndListsOnSample(benchmark::State& state) {
     window.store.load(sampleDocument());
     window.shell.show();
     Window::waitForPaint(window.canvasPaints, 0);
-    if (connectorShown) window.shell.selection().setSelection({}, {sampleDocument().edges[10]->id});
+    if (connectorShown) window.shell.selection().set({}, {sampleDocument().edges[10]->id});
     std::vector<double> times;
     int step = 0;
     for (auto _ : state) {

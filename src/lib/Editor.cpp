@@ -26,7 +26,7 @@ Editor::Editor(HostServices& files, HostEvents& events, const HostCommands& comm
       windowControl_(&window),
       handler_(store_, windowControl_),
       systemScheme_(std::make_unique<DesktopColorScheme>()),
-      shell_(new EditorShell(store_, files, settings_, *systemScheme_)) {
+      shell_(new EditorShell(store_, session_, files, settings_, *systemScheme_)) {
     window_.setCentralWidget(shell_);
     shell_->setWindowControl(&windowControl_);
     // The shell belongs to the window, which may go first.
@@ -53,6 +53,9 @@ Editor::~Editor() {
     if (stopListening_) stopListening_();
     handler_.setRenderer(nullptr);
     window_.setCloseRequestHandler(nullptr);
+    // The shell's widgets read the store and observe the session, which go
+    // with the editor.
+    delete shell_.data();
 }
 
 void Editor::start() {

@@ -23,12 +23,13 @@
 #include "host/CanvasImageRenderer.h"
 #include "lib/MainWindow.h"
 #include "host/WidgetWindowControl.h"
+#include "session/EditorSession.h"
+#include "shell/window/EditorShell.h"
 #include "store/DocumentStore.h"
 
 namespace quillory {
 
 class CrashRecovery;
-class EditorShell;
 class SystemColorScheme;
 
 class Editor {
@@ -77,7 +78,11 @@ private:
     // the app theme.
     QSettings settings_;
     std::unique_ptr<SystemColorScheme> systemScheme_;
-    EditorShell* shell_;
+    // The selection, connect mode and app theme the shell's widgets share;
+    // it outlives them.
+    EditorSession session_;
+    // Deleted with the editor if the window has not taken it down first.
+    QPointer<EditorShell> shell_;
     std::unique_ptr<ImageExporter> exporter_;
     std::unique_ptr<CanvasImageRenderer> renderer_;
     std::function<void()> stopListening_;

@@ -114,7 +114,8 @@ protected:
     QTemporaryDir folder_;
     DesktopHostServices host_;
     DocumentStore store_{host_};
-    CanvasView view_{store_};
+    EditorSession session_;
+    CanvasView view_{store_, session_};
     ImageExporter exporter_{host_, [this] { return &view_; }};
     CanvasImageRenderer renderer_{exporter_};
     QuietWindow window_;

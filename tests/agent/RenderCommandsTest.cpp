@@ -66,9 +66,9 @@ struct Answer {
     std::optional<MappedError> error;
 };
 
-const std::set<std::string> kImageMembers = {"outputPath",     "format", "mimeType",   "width",   "height",
-                                             "implementation", "theme",  "background", "metrics", "review",
-                                             "findings"};
+const std::set<std::string> kImageMembers = {"outputPath", "format",         "mimeType", "width",
+                                             "height",     "implementation", "theme",    "background",
+                                             "metrics",    "review",         "findings"};
 
 std::set<std::string> imageMembersWith(std::initializer_list<const char*> extra) {
     std::set<std::string> names = kImageMembers;
@@ -123,7 +123,8 @@ protected:
     QTemporaryDir folder_;
     DesktopHostServices host_;
     DocumentStore store_{host_};
-    CanvasView view_{store_};
+    EditorSession session_;
+    CanvasView view_{store_, session_};
     ImageExporter exporter_{host_, [this] { return &view_; }};
     CanvasImageRenderer renderer_{exporter_};
     UntouchedWindow window_;

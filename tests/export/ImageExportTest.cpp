@@ -99,7 +99,8 @@ protected:
 
     DesktopHostServices host_;
     DocumentStore store_{host_};
-    CanvasView view_{store_};
+    EditorSession session_;
+    CanvasView view_{store_, session_};
     ImageExporter exporter_{host_, [this] { return &view_; }};
     TempFolder folder_;
 };

@@ -71,7 +71,8 @@ protected:
 
     DesktopHostServices host_;
     DocumentStore store_{host_};
-    CanvasView view_{store_};
+    EditorSession session_;
+    CanvasView view_{store_, session_};
     QObject context_;
 };
 

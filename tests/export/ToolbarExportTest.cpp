@@ -64,7 +64,8 @@ protected:
     TempFolder folder_;
     DesktopHostServices host_;
     DocumentStore store_{host_};
-    CanvasView view_{store_};
+    EditorSession session_;
+    CanvasView view_{store_, session_};
     ImageExporter exporter_{host_, [this] { return &view_; }};
     std::string asked_;
 };

@@ -34,7 +34,6 @@
 #include "files/DesktopHostServices.h"
 #include "shell/look/ShellPalette.h"
 #include "shell/window/EditorShell.h"
-#include "shell/window/ShellSelection.h"
 
 namespace quillory {
 namespace {
@@ -154,7 +153,8 @@ TEST_F(EditorTest, SaveInTheCloseQuestionClosesOnlyAfterTheFileIsWritten) {
     {
         QuestionAnswerer save(QMessageBox::Save);
         EXPECT_FALSE(window_.close());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor_->store().busy() && !editor_->shell().fileCommands().saving(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !editor_->store().busy() && !editor_->shell().fileCommands().saving(); }, 10000));
         EXPECT_EQ(save.asked, std::vector<std::string>{kCloseQuestion});
     }
     EXPECT_TRUE(window_.isVisible());
@@ -255,7 +255,7 @@ TEST_F(EditorTest, TheOpenPathEventAsksBeforeReplacingUnsavedChanges) {
 
     // It takes the shell's open flow: the tool and the selection end with it.
     editor_->shell().setConnectMode(true);
-    editor_->shell().selection().setSelection({"n"}, {});
+    editor_->shell().selection().set({"n"}, {});
     QuestionAnswerer ok(QMessageBox::Ok);
     ASSERT_FALSE(events_.emitEvent(kOpenPathEvent, file).has_value());
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor_->store().filePath() == file; }, 10000));

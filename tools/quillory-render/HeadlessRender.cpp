@@ -6,8 +6,8 @@
 #include "document/DocumentFile.h"
 #include "document/FileNames.h"
 #include "export/ExportBounds.h"
-#include "interchange/DiagramText.h"
 #include "files/FileCommands.h"
+#include "interchange/DiagramText.h"
 
 namespace quillory {
 
@@ -18,7 +18,7 @@ void CapturedImageFiles::saveTextFile(const std::string&, std::string_view conte
 FileInfo CapturedImageFiles::fileInfo(const std::string& path) { return files::fileInfo(path); }
 
 HeadlessRenderer::HeadlessRenderer()
-    : store_(files_), view_(store_), exporter_(files_, [this]() -> CanvasView* { return &view_; }) {}
+    : store_(files_), view_(store_, session_), exporter_(files_, [this]() -> CanvasView* { return &view_; }) {}
 
 Document HeadlessRenderer::readDocument(const std::string& path) {
     const std::string text = files_.readDiagramFile(path);

@@ -49,6 +49,7 @@ public:
 private:
     CapturedImageFiles files_;
     DocumentStore store_;
+    EditorSession session_;
     CanvasView view_;
     ImageExporter exporter_;
 };

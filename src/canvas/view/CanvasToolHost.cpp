@@ -6,14 +6,16 @@
 
 #include "canvas/gestures/ConnectorEditControls.h"
 #include "canvas/tools/ConnectTool.h"
-#include "canvas/tools/CornerRadiusTool.h"
-#include "canvas/tools/NodeDragTool.h"
-#include "canvas/tools/NodeResizeTool.h"
 #include "canvas/tools/ConnectorEditTool.h"
+#include "canvas/tools/CornerRadiusTool.h"
 #include "canvas/tools/HandleDragTool.h"
 #include "canvas/tools/LabelEditor.h"
+#include "canvas/tools/NodeDragTool.h"
+#include "canvas/tools/NodeResizeTool.h"
+#include "canvas/view/CanvasToolContext.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/ConnectModeChip.h"
+#include "canvas/view/ConnectionHandlesController.h"
 #include "canvas/view/ConnectorControls.h"
 #include "canvas/view/LayerCache.h"
 #include "store/FutureWatch.h"
@@ -85,7 +87,7 @@ void CanvasView::finishTool(QPoint viewportPoint) {
     } catch (const std::exception& error) {
         failure = QString::fromStdString(error.what());
     }
-    if (handleDrag) afterHandleDrag(viewportPoint);
+    if (handleDrag) handles_->afterDrag(mapToScene(viewportPoint));
     if (failure) {
         Q_EMIT editFailed(*failure);
         return;
@@ -100,9 +102,9 @@ void CanvasView::commitDrawnGesture(std::vector<Operation> operations) {
         const std::optional<QString> failure = failureOf(watcher->future());
         // A gesture begun meanwhile keeps drawing its own state.
         if (!gestureUnderWay()) {
-            overlay_.positions.clear();
-            overlay_.sizes.clear();
-            overlay_.radii.clear();
+            tools_->overlay().positions.clear();
+            tools_->overlay().sizes.clear();
+            tools_->overlay().radii.clear();
             controls_->clearWorkingState();
             rebuild();
         }
@@ -112,7 +114,7 @@ void CanvasView::commitDrawnGesture(std::vector<Operation> operations) {
 }
 
 void CanvasView::showControlCursor(QPointF scenePoint) {
-    if (hoveredHandle_) {
+    if (handles_->hoveredHandle()) {
         viewport()->setCursor(Qt::CrossCursor);
         return;
     }
@@ -172,11 +174,13 @@ bool CanvasView::removeBendAt(QPointF scenePoint) {
     if (!found || found->second.kind != ConnectorControlKind::BendDot) return false;
     const std::string& edgeId = found->first;
     std::optional<std::vector<Point>> pending;
-    if (const auto drawn = overlay_.bends.find(edgeId); drawn != overlay_.bends.end()) pending = drawn->second;
+    if (const auto drawn = tools_->overlay().bends.find(edgeId); drawn != tools_->overlay().bends.end())
+        pending = drawn->second;
     std::vector<Point> bends = removeBend(workingBends(toolContext(), edgeId), found->second.index);
-    std::vector<Operation> operations = controlPointsOperations(bendsBaseline(toolContext(), edgeId, pending), edgeId, bends);
+    std::vector<Operation> operations =
+        controlPointsOperations(bendsBaseline(toolContext(), edgeId, pending), edgeId, bends);
     controls_->clearHover();
-    overlay_.bends[edgeId] = std::move(bends);
+    tools_->overlay().bends[edgeId] = std::move(bends);
     controls_->redraw(edgeId);
     if (operations.empty()) {
         restoreWorkingBends(toolContext(), edgeId, pending);
@@ -186,12 +190,6 @@ bool CanvasView::removeBendAt(QPointF scenePoint) {
     return true;
 }
 
-const ConnectorControlsItem* CanvasView::connectorControlsItem(const std::string& edgeId) const {
-    return controls_->item(edgeId);
-}
-
-std::optional<ControlTooltip> CanvasView::connectorTooltip() const { return controls_->tooltip(); }
-
 void CanvasView::drawConnector(ConnectorItem& item, bool created, const ConnectorEntry& entry,
                                const CanvasNodeEntry* source, const CanvasNodeEntry* target) {
     controls_->draw(item, created, entry, source, target);
@@ -199,39 +197,16 @@ void CanvasView::drawConnector(ConnectorItem& item, bool created, const Connecto
 
 void CanvasView::connectorsDrawn(const IndexedScene& scene) { controls_->connectorsDrawn(scene); }
 
-void CanvasView::redrawConnector(const std::string& edgeId) { controls_->redraw(edgeId); }
+// --- The tools' state -------------------------------------------------------
 
-// --- What the tools draw through ---------------------------------------------
+ToolContext& CanvasView::toolContext() { return *tools_; }
 
-const Document& CanvasView::storedDocument() const { return store_.document(); }
+const std::optional<QRectF>& CanvasView::rubberBand() const { return tools_->rubberBand(); }
 
 QPlainTextEdit* CanvasView::labelEditor() const { return labelEditor_->editor(); }
 
 const std::string& CanvasView::labelEditorNodeId() const { return labelEditor_->nodeId(); }
 
 const std::optional<DropTarget>& CanvasView::connectSource() const { return connect_->source(); }
-
-const CanvasNodeEntry* CanvasView::diagramEntry(const std::string& id) const {
-    const CanvasNodeEntry* entry = indexedScene().entry(id);
-    return entry && kindOf(*entry) == NodeEntryKind::DiagramNode && entry->id == id ? entry : nullptr;
-}
-
-void CanvasView::select(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds) {
-    setSelection(std::move(nodeIds), std::move(edgeIds));
-}
-
-void CanvasView::showRubberBand(std::optional<QRectF> band) {
-    if (rubberBand_) layers_->repaintSceneRect(*rubberBand_);
-    rubberBand_ = band;
-    if (rubberBand_) layers_->repaintSceneRect(*rubberBand_);
-}
-
-void CanvasView::setPointerShape(std::optional<Qt::CursorShape> shape) {
-    if (shape) {
-        viewport()->setCursor(*shape);
-    } else {
-        viewport()->unsetCursor();
-    }
-}
 
 }  // namespace quillory

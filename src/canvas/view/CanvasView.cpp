@@ -25,8 +25,10 @@
 #include "canvas/tools/RubberBandTool.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasMiniMap.h"
+#include "canvas/view/CanvasToolContext.h"
 #include "canvas/view/CanvasZoomControls.h"
 #include "canvas/view/ConnectModeChip.h"
+#include "canvas/view/ConnectionHandlesController.h"
 #include "canvas/view/ConnectorControls.h"
 #include "canvas/view/EmptyCanvasMessage.h"
 #include "canvas/view/LayerCache.h"
@@ -46,16 +48,8 @@ constexpr int kClickSlop = 3;
 
 }  // namespace
 
-CanvasView::CanvasView(DocumentStore& store, QWidget* parent) : CanvasView(store, nullptr, parent) {}
-
 CanvasView::CanvasView(DocumentStore& store, EditorSession& session, QWidget* parent)
-    : CanvasView(store, &session, parent) {}
-
-CanvasView::CanvasView(DocumentStore& store, EditorSession* session, QWidget* parent)
-    : QGraphicsView(parent),
-      store_(store),
-      ownSession_(session ? nullptr : std::make_unique<EditorSession>()),
-      session_(session ? session : ownSession_.get()) {
+    : QGraphicsView(parent), store_(store), session_(&session) {
     setObjectName(QStringLiteral("canvasView"));
     graphicsScene_ = new QGraphicsScene(this);
     graphicsScene_->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
@@ -81,14 +75,24 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession* session, QWidget* pa
         for (const auto& [key, item] : sync_->nodeItems()) visit(item);
         for (const auto& [id, item] : sync_->connectorItems()) visit(item);
         controls_->forEachItem(visit);
-        if (handlePreview_ && handlePreview_->scene() == graphicsScene_) visit(handlePreview_);
+        CanvasItem* preview = handles_ ? handles_->preview() : nullptr;
+        if (preview && preview->scene() == graphicsScene_) visit(preview);
     };
     hooks.gestureMoving = [this] { return tool_ && tool_->movesItemsEveryStep(); };
     layers_ = new LayerCache(*this, sync_->nodeItems(), std::move(hooks));
-    controls_ = new ConnectorControls({*graphicsScene_, *layers_, *sync_, overlay_, session_->selection(),
-                                       [this] { return session_->appTheme(); }, [this] { return connectorEdit() != nullptr; },
-                                       [this](Qt::CursorShape shape) { viewport()->setCursor(shape); }},
-                                      this);
+    handles_ = std::make_unique<ConnectionHandlesController>(
+        ConnectionHandlesController::Host{*graphicsScene_, *layers_, *session_, [this] { return pinned(); },
+                                          [this](const std::string& id) { return tools_->diagramEntry(id); },
+                                          [this] { return handleDrag(); }, [this] { rebuild(); }});
+    tools_ = std::make_unique<CanvasToolContext>(CanvasToolContext::Rooms{
+        store_, *session_, *sync_, *layers_, *handles_, *viewport(),
+        [this]() -> const Document& { return shownDocument(); }, [this] { return zoom_; }, [this] { rebuild(); },
+        [this](const std::string& edgeId) { controls_->redraw(edgeId); }});
+    controls_ =
+        new ConnectorControls({*graphicsScene_, *layers_, *sync_, tools_->overlay(), session_->selection(),
+                               [this] { return session_->appTheme(); }, [this] { return connectorEdit() != nullptr; },
+                               [this](Qt::CursorShape shape) { viewport()->setCursor(shape); }},
+                              this);
 
     makeTools();
 
@@ -169,13 +173,12 @@ const Document& CanvasView::shownDocument() const {
     return sync_->pinned() ? sync_->pinned()->document : store_.document();
 }
 
-
 void CanvasView::rebuild() {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
     const auto flush = qScopeGuard([this] { layers_->flush(); });
-    const bool asStored = !overlay_.changesNodes();
-    const Document dragged = asStored ? Document() : overlay_.applied(shownDocument());
+    const bool asStored = !tools_->overlay().changesNodes();
+    const Document dragged = asStored ? Document() : tools_->overlay().applied(shownDocument());
     const Document& document = asStored ? shownDocument() : dragged;
     SceneSync::Outcome outcome = sync_->sync(document, session_->appTheme(), session_->selection(), *layers_);
     if (outcome.nodesChanged) miniMap_->setBoxes(std::move(outcome.miniMapBoxes), sync_->contentBounds());
@@ -187,10 +190,8 @@ void CanvasView::rebuild() {
     settleFirstFit(false);
 }
 
-
 void CanvasView::setSelection(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds) {
-    std::erase_if(nodeIds, [](const std::string& id) { return isInternalId(id); });
-    session_->selection().set(std::move(nodeIds), std::move(edgeIds));
+    tools_->select(std::move(nodeIds), std::move(edgeIds));
 }
 
 void CanvasView::onSelectionChanged() {
@@ -202,22 +203,8 @@ RenderSnapshot CanvasView::renderSnapshot() const { return sync_->renderSnapshot
 
 std::vector<const CanvasItem*> CanvasView::itemsInDrawingOrder() const { return sync_->itemsInDrawingOrder(); }
 
-std::vector<std::string> CanvasView::drawnNodeIds() const { return sync_->drawnNodeIds(); }
-
-std::vector<std::pair<std::string, std::optional<std::string>>> CanvasView::drawnConnectorPaths() const {
-    return sync_->drawnConnectorPaths();
-}
-
 const NodeItem* CanvasView::nodeItem(const std::string& id) const {
     return static_cast<const NodeItem*>(sync_->nodeItem(NodeEntryKind::DiagramNode, id));
-}
-
-const GroupFrameItem* CanvasView::groupFrameItem(const std::string& id) const {
-    return static_cast<const GroupFrameItem*>(sync_->nodeItem(NodeEntryKind::GroupFrame, id));
-}
-
-const AnchorItem* CanvasView::anchorItem(const std::string& id) const {
-    return static_cast<const AnchorItem*>(sync_->nodeItem(NodeEntryKind::FreeEndpoint, id));
 }
 
 const ConnectorItem* CanvasView::connectorItem(const std::string& id) const { return sync_->connectorItem(id); }
@@ -251,7 +238,7 @@ void CanvasView::zoomOut() {
 }
 
 void CanvasView::fitView(double padding, bool animated) {
-    const QRectF bounds = contentBounds();
+    const QRectF bounds = sync_->contentBounds();
     if (bounds.isNull()) return;
     const double width = std::max(bounds.width(), 1.0) * (1 + padding);
     const double height = std::max(bounds.height(), 1.0) * (1 + padding);
@@ -293,7 +280,7 @@ void CanvasView::updateSceneRect() {
     const QRectF limit(-kViewLimit, -kViewLimit, 2 * kViewLimit, 2 * kViewLimit);
     const QRectF visible = visibleCanvasRect();
     QRectF rect = visible.adjusted(-visible.width(), -visible.height(), visible.width(), visible.height());
-    const QRectF content = contentBounds();
+    const QRectF content = sync_->contentBounds();
     if (!content.isNull()) rect = rect.united(content);
     rect = rect.intersected(limit);
     if (rect != sceneRect()) setSceneRect(rect);
@@ -332,9 +319,8 @@ bool CanvasView::emptyMessageVisible() const { return emptyMessage_->isVisibleTo
 
 void CanvasView::paintEvent(QPaintEvent* event) { layers_->paint(event); }
 
-
 void CanvasView::paintRubberBand(QPainter& painter, double ratio) {
-    if (!rubberBand_) return;
+    if (!tools_->rubberBand()) return;
     // The band is an editing control: drawn on the screen only.
     const QColor accent = appChromeColors(session_->appTheme()).accent;
     QColor fill = accent;
@@ -342,7 +328,7 @@ void CanvasView::paintRubberBand(QPainter& painter, double ratio) {
     painter.scale(ratio, ratio);
     painter.setPen(QPen(accent, 1));
     painter.setBrush(fill);
-    painter.drawRect(mapFromScene(*rubberBand_).boundingRect());
+    painter.drawRect(mapFromScene(*tools_->rubberBand()).boundingRect());
 }
 
 void CanvasView::paintBackdrop(QPainter& painter, const QRect& rect) {
@@ -449,7 +435,7 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     if (!pinned() && !session_->connectMode()) {
-        updateHover(position);
+        handles_->updateHover(mapToScene(position));
         if (!controls_->hover(mapToScene(position))) showControlCursor(mapToScene(position));
     }
     QGraphicsView::mouseMoveEvent(event);
@@ -474,7 +460,6 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
     if (tool_) finishTool(event->position().toPoint());
 }
 
-
 void CanvasView::keyPressEvent(QKeyEvent* event) {
     if (event->key() != Qt::Key_Escape || !tool_) {
         QGraphicsView::keyPressEvent(event);
@@ -485,18 +470,11 @@ void CanvasView::keyPressEvent(QKeyEvent* event) {
     const auto flush = qScopeGuard([this] { layers_->flush(); });
     const std::unique_ptr<CanvasTool> tool = std::move(tool_);
     tool->cancel();
-    if (dynamic_cast<const HandleDragTool*>(tool.get())) afterHandleDrag(viewport()->mapFromGlobal(QCursor::pos()));
+    if (dynamic_cast<const HandleDragTool*>(tool.get())) {
+        handles_->afterDrag(mapToScene(viewport()->mapFromGlobal(QCursor::pos())));
+    }
     event->accept();
 }
-
-
-
-
-
-
-
-
-
 
 void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
     // What the event changed is asked for before it returns, in the same
@@ -525,8 +503,10 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && !gestureUnderWay()) {
         const QPointF scenePoint = mapToScene(event->position().toPoint());
         CanvasItem* item = pickItem(event->position().toPoint());
-        if (item && item->type() == kNodeItemType && !isInternalId(item->id()) && !resizeControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint)) &&
-            !radiusControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint)) && !shownHandleAt(event->position().toPoint())) {
+        if (item && item->type() == kNodeItemType && !isInternalId(item->id()) &&
+            !resizeControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint)) &&
+            !radiusControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint)) &&
+            !handles_->shownHandleAt(scenePoint)) {
             labelEditor_->open(item->id(), shownDocument());
             event->accept();
             return;
@@ -540,7 +520,7 @@ void CanvasView::leaveEvent(QEvent* event) {
     // frame as anything else it changed.
     const auto flush = qScopeGuard([this] { layers_->flush(); });
     QGraphicsView::leaveEvent(event);
-    if (!dynamic_cast<const HandleDragTool*>(tool_.get())) clearHover();
+    if (!dynamic_cast<const HandleDragTool*>(tool_.get())) handles_->clearHover();
     if (!connectorEdit()) controls_->hover(std::nullopt);
 }
 
@@ -567,7 +547,7 @@ void CanvasView::showEvent(QShowEvent* event) {
 // opened into it; one that the person starts drawing in keeps its view.
 void CanvasView::settleFirstFit(bool atShow) {
     if (firstFitDone_ || !firstFitArmed_ || pinned()) return;
-    if (contentBounds().isNull()) {
+    if (sync_->contentBounds().isNull()) {
         // Still nothing to fit: wait for what comes into this document.
         firstFitDocumentId_ = shownDocument().id;
         return;

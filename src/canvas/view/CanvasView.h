@@ -3,64 +3,49 @@
 // The canvas view: the editor's drawing area. It is the viewport (zoom,
 // pan, fit) and routes events to its rooms: the scene sync that keeps the
 // items in step with the shown document and publishes the render stamp,
-// the layer cache that paints them, the connector controls, and the tool
-// of the gesture under way. The selection, connect mode and app theme are
-// the editing session's; the view reads and observes them.
+// the layer cache that paints them, the connector controls, the connection
+// handles, and the tool of the gesture under way with the context the
+// tools read and draw through. The selection, connect mode and app theme
+// are the editing session's; the view reads and observes them.
 
 #include <array>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <QGraphicsView>
-#include <QImage>
-#include <QRegion>
 
-#include "canvas/model/CanvasScene.h"
-#include "canvas/model/RenderStamp.h"
-#include "canvas/view/CanvasCapture.h"
-#include "canvas/view/CanvasItems.h"
-#include "canvas/view/SceneSync.h"
-#include "canvas/tools/CanvasTool.h"
 #include "canvas/gestures/ConnectionHandles.h"
-#include "canvas/gestures/ConnectorEditControls.h"
 #include "canvas/gestures/ConnectorEndDrop.h"
-#include "canvas/gestures/CornerRadiusControls.h"
-#include "canvas/paint/DisplayList.h"
-#include "canvas/gestures/NodeResize.h"
 #include "canvas/gestures/GestureOverlay.h"
-#include "canvas/gestures/HitTest.h"
-#include "canvas/model/SceneDiff.h"
+#include "canvas/model/CanvasScene.h"
 #include "canvas/model/ThemePalette.h"
+#include "canvas/tools/CanvasTool.h"
+#include "canvas/view/CanvasCapture.h"
+#include "canvas/view/SceneSync.h"
 #include "document/Document.h"
 #include "session/EditorSession.h"
 #include "store/DocumentStore.h"
 
 class QGraphicsScene;
 class QPlainTextEdit;
-class QTimer;
 class QVariantAnimation;
 
 namespace quillory {
 
-class AnchorItem;
 class ConnectorEditTool;
 class HandleDragTool;
 class CanvasItem;
 class CanvasMiniMap;
 class CanvasZoomControls;
+class CanvasToolContext;
 class ConnectModeChip;
+class ConnectionHandlesController;
 class ConnectorControls;
 class ConnectTool;
-class ConnectorControlsItem;
-struct ConnectorDrawing;
 class ConnectorItem;
 class EmptyCanvasMessage;
-class GroupFrameItem;
 class LabelEditor;
 class LayerCache;
 class NodeItem;
@@ -72,18 +57,13 @@ inline constexpr double kFirstFitPadding = 0.2;
 inline constexpr double kZoomStep = 1.2;
 inline constexpr int kFitAnimationMs = 250;
 
-class CanvasView : public QGraphicsView,
-                   public CanvasCapture,
-                   private ToolContext,
-                   private SceneSync::Decorator {
+class CanvasView : public QGraphicsView, public CanvasCapture, private SceneSync::Decorator {
     Q_OBJECT
 
 public:
     // `store` and `session` must outlive the view. The view reads and
     // observes the session's selection, connect mode and app theme.
     CanvasView(DocumentStore& store, EditorSession& session, QWidget* parent = nullptr);
-    // A view with a session of its own.
-    explicit CanvasView(DocumentStore& store, QWidget* parent = nullptr);
     ~CanvasView() override;
 
     // The effective app theme: a document with theme "app" follows it.
@@ -99,30 +79,23 @@ public:
     bool pinned() const { return sync_->pinned().has_value(); }
 
     // The document drawn now.
-    const Document& shownDocument() const override;
+    const Document& shownDocument() const;
     // The scene drawn now.
     const CanvasScene& shownScene() const override { return sync_->scene(); }
-    ResolvedTheme shownTheme() const { return sync_->theme(); }
-    // The background colour drawn, or nothing for transparent.
-    const std::optional<std::string>& shownBackground() const { return sync_->background(); }
-
-    const CanvasRenderStamp& renderStamp() const { return sync_->stamp(); }
+    // The scene sync: the drawn theme, background, items and render stamp.
+    const SceneSync& sceneSync() const { return *sync_; }
     // Ids of the drawn node entries in drawing order and the drawn
     // connectors' path texts, with the stamp.
     RenderSnapshot renderSnapshot() const override;
-    std::vector<std::string> drawnNodeIds() const;
-    std::vector<std::pair<std::string, std::optional<std::string>>> drawnConnectorPaths() const;
 
     // Items by entry id (for measuring and tests); null when not drawn.
     const NodeItem* nodeItem(const std::string& id) const;
-    const GroupFrameItem* groupFrameItem(const std::string& id) const;
-    const AnchorItem* anchorItem(const std::string& id) const;
     const ConnectorItem* connectorItem(const std::string& id) const;
     // All drawn items in drawing order: frames, connectors, then anchors and nodes.
     std::vector<const CanvasItem*> itemsInDrawingOrder() const override;
 
     // --- View ---------------------------------------------------------------
-    double zoom() const override { return zoom_; }
+    double zoom() const { return zoom_; }
     // The canvas point at the viewport's centre.
     QPointF viewCentre() const { return centre_; }
     // Zooms to `zoom` (clamped) keeping the canvas point under `viewportAnchor` in place.
@@ -136,8 +109,6 @@ public:
     void centreOn(QPointF canvasPoint);
     // The canvas box the viewport shows.
     QRectF visibleCanvasRect() const;
-    // Box around all drawn entries.
-    QRectF contentBounds() const { return sync_->contentBounds(); }
 
     bool emptyMessageVisible() const;
 
@@ -150,17 +121,15 @@ public:
     // stay in it, as the shell keeps them; internal ids are dropped.
     void setSelection(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds);
     // The rubber band being drawn, in canvas units.
-    const std::optional<QRectF>& rubberBand() const { return rubberBand_; }
+    const std::optional<QRectF>& rubberBand() const;
     CanvasMiniMap* miniMap() const { return miniMap_; }
     // The open in-place label editor, or null.
     QPlainTextEdit* labelEditor() const;
     // The node whose label the open editor edits; empty when closed.
     const std::string& labelEditorNodeId() const;
     CanvasZoomControls* zoomControls() const { return zoomControls_; }
-    // The editing controls a selected connector shows; null when it shows none.
-    const ConnectorControlsItem* connectorControlsItem(const std::string& edgeId) const;
-    // The tooltip of the connector control under the pointer, while shown.
-    std::optional<ControlTooltip> connectorTooltip() const;
+    // The editing controls selected connectors show, and their tooltip.
+    const ConnectorControls& connectorControls() const { return *controls_; }
     // While a connector end is dragged: the node and side it would attach to
     // if dropped now; none over empty canvas and when no end is dragged.
     const std::optional<DropHighlight>& endDropTarget() const;
@@ -175,15 +144,9 @@ public:
     // The first point chosen in connect mode, if any.
     const std::optional<DropTarget>& connectSource() const;
     ConnectModeChip* connectModeChip() const { return connectChip_; }
-    // Shows the node's four handles with `side` as the receiving one, for a
-    // dragged connector end or handle; nothing clears it.
-    void setDropTargetHighlight(std::optional<DropHighlight> highlight) override;
-    const std::optional<DropHighlight>& dropTargetHighlight() const { return dropHighlight_; }
-    // The node and handle under the pointer whose handles show.
-    const std::optional<std::string>& hoveredNodeId() const { return hoveredNode_; }
-    const std::optional<HandleSide>& hoveredHandle() const { return hoveredHandle_; }
-    // Whether the node's handles are drawn, and how.
-    HandleDisplay handleDisplayOf(const std::string& nodeId) const;
+    // The connection handles: hover, drop-target highlight, what each node draws.
+    ConnectionHandlesController& handles() { return *handles_; }
+    const ConnectionHandlesController& handles() const { return *handles_; }
     // The handle a handle drag under way began at.
     std::optional<HandleRef> handleDragStart() const;
 
@@ -218,8 +181,6 @@ protected:
     void settleFirstFit(bool atShow);
 
 private:
-    CanvasView(DocumentStore& store, EditorSession* session, QWidget* parent);
-
     // The workspace, the document's background and the grid dots.
     void paintBackdrop(QPainter& painter, const QRect& rect);
     void paintRubberBand(QPainter& painter, double ratio);
@@ -255,16 +216,12 @@ private:
     // Commits a gesture's batch; what the gesture drew stays until the batch
     // has landed (or failed), so nothing jumps back while the store works.
     void commitDrawnGesture(std::vector<Operation> operations);
-    bool gestureUnderWay() const {
-        return tool_ && tool_->editsDocument();
-    }
+    bool gestureUnderWay() const { return tool_ && tool_->editsDocument(); }
     // --- Editing a selected connector (CanvasToolHost.cpp, ConnectorControls) ---
     // Draws a connector entry into its item: with the working bends or end
     // an edit is drawing, the halo when selected, and its controls.
     void drawConnector(ConnectorItem& item, bool created, const ConnectorEntry& entry, const CanvasNodeEntry* source,
                        const CanvasNodeEntry* target) override;
-    // Draws a connector again from the scene and the working state.
-    void redrawConnector(const std::string& edgeId) override;
     // After the connectors of `scene` are drawn: drops the controls of
     // connectors no longer drawn or selected, and shows those of selected
     // ones that lack them (a selection shrunk back to few connectors).
@@ -274,53 +231,24 @@ private:
     // A double-click on a bend dot removes the bend; false elsewhere.
     bool removeBendAt(QPointF scenePoint);
 
-    // Connection handles, handle drags and connect mode (CanvasConnecting.cpp).
-    // The pointer state the handles follow, as it is now.
-    HandlePointerState handlePointerState() const;
-    // How every node whose handles show should draw them.
-    std::unordered_map<std::string, HandleDisplay> wantedHandles() const;
-    // Marks the node entries whose handles look different from what their
-    // items draw, and sets their `endpointDropHandle`.
+    // Handle drags and connect mode (CanvasConnecting.cpp).
     void markScene(CanvasScene& scene, SceneDiff& diff) override;
-    // The handles a node's item draws.
     void decorateNode(DisplayList& list, const CanvasNodeEntry& entry) override;
-    // Redraws the nodes whose handles changed, if any.
-    void refreshHandles();
-    // The shown handle under a canvas point: those of the hovered and the
-    // selected nodes, and of the node under the pointer.
-    std::optional<HandleRef> shownHandleAt(QPoint viewportPoint) const;
-    std::optional<HandleRef> shownHandleAt(QPointF scenePoint, const CanvasItem* underPointer) const;
-    // The topmost node item whose box holds a canvas point.
-    const CanvasItem* nodeItemAt(QPointF scenePoint) const;
-    void updateHover(QPoint viewportPoint);
-    void clearHover();
     // Starts a handle drag when the press lands on a shown handle.
     bool beginHandleDrag(QPoint viewportPoint);
     // The handle drag under way, or null.
     const HandleDragTool* handleDrag() const;
-    // After a handle drag: the pointer's hover shows again.
-    void afterHandleDrag(QPoint viewportPoint);
     // The connector edit under way, or null.
     const ConnectorEditTool* connectorEdit() const;
 
     // What the tools read and draw through.
-    ToolContext& toolContext() { return *this; }
-    const Document& storedDocument() const override;
-    const CanvasScene& scene() const override { return sync_->scene(); }
-    const CanvasNodeEntry* diagramEntry(const std::string& id) const override;
-    GestureOverlay& overlay() override { return overlay_; }
-    void redrawNodes() override { rebuild(); }
-    void showConnectionPreview(std::optional<std::pair<Point, Point>> line, bool onHandle) override;
-    void handlesChanged() override { refreshHandles(); }
-    void select(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds) override;
-    void showRubberBand(std::optional<QRectF> band) override;
-    void setPointerShape(std::optional<Qt::CursorShape> shape) override;
+    ToolContext& toolContext();
+
     // One connect-mode click (or the second click of a double-click).
     void connectClick(QPoint viewportPoint);
     void placeConnectChip();
 
     DocumentStore& store_;
-    std::unique_ptr<EditorSession> ownSession_;
     EditorSession* session_ = nullptr;
     std::array<Observers::Id, 3> sessionObservers_{};
     QGraphicsScene* graphicsScene_ = nullptr;
@@ -338,24 +266,15 @@ private:
 
     LayerCache* layers_ = nullptr;
 
-    // The gesture under way, and what the gestures draw until their
-    // batches land.
+    // The gesture under way, and the context the tools read and draw
+    // through, with what they draw until their batches land.
     std::unique_ptr<CanvasTool> tool_;
-    GestureOverlay overlay_;
+    std::unique_ptr<CanvasToolContext> tools_;
     LabelEditor* labelEditor_ = nullptr;
     ConnectorControls* controls_ = nullptr;
-    std::optional<QRectF> rubberBand_;
     std::optional<QPoint> clickFrom_;
 
-    // Handles: the node and handle under the pointer, the drop-target
-    // highlight, and what each node's item draws now.
-    std::optional<std::string> hoveredNode_;
-    std::optional<HandleSide> hoveredHandle_;
-    std::optional<DropHighlight> dropHighlight_;
-    std::unordered_map<std::string, HandleDisplay> drawnHandles_;
-    ResolvedTheme drawnHandleTheme_ = ResolvedTheme::Light;
-    bool dropMarked_ = false;  // a node entry carries `endpointDropHandle`
-    CanvasItem* handlePreview_ = nullptr;
+    std::unique_ptr<ConnectionHandlesController> handles_;
     ConnectTool* connect_ = nullptr;
     ConnectModeChip* connectChip_ = nullptr;
 

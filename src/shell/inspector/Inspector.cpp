@@ -24,8 +24,11 @@
 
 namespace quillory {
 
-Inspector::Inspector(DocumentStore& store, QWidget* parent)
-    : QScrollArea(parent), store_(store) {
+Inspector::Inspector(DocumentStore& store, EditorSession& session, QWidget* parent)
+    : QScrollArea(parent),
+      store_(store),
+      session_(session),
+      selection_(inspectorSelection(session.selection().nodeIds(), session.selection().edgeIds())) {
     setObjectName(QStringLiteral("inspectorPanel"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
@@ -46,13 +49,23 @@ Inspector::Inspector(DocumentStore& store, QWidget* parent)
     applyControlStyle(panels_, new ControlStyle(inspectorControlFrame(), this));
 
     connect(&store_, &DocumentStore::stateChanged, this, [this](StoreFields fields) {
-        if (fields & StoreField::Document) refresh(false);
+        if (!(fields & StoreField::Document)) return;
+        takeDiagramTheme();
+        refresh(false);
     });
+    sessionObservers_ = {session_.selection().observe([this] { onSelectionChanged(); }),
+                         session_.observeAppTheme([this] {
+                             if (takeDiagramTheme()) refresh(false);
+                         })};
+    takeDiagramTheme();
     applyFieldPalette();
     refresh(true);
 }
 
-Inspector::~Inspector() = default;
+Inspector::~Inspector() {
+    session_.selection().unobserve(sessionObservers_[0]);
+    session_.unobserveAppTheme(sessionObservers_[1]);
+}
 
 void Inspector::addPanel(InspectorPanelWidget* panel) {
     panels_->addWidget(panel);
@@ -73,16 +86,18 @@ void Inspector::applyFieldPalette() {
     panels_->setPalette(fields);
 }
 
-void Inspector::setSelection(const InspectorSelection& selection) {
+void Inspector::onSelectionChanged() {
+    InspectorSelection selection = inspectorSelection(session_.selection().nodeIds(), session_.selection().edgeIds());
     if (selection == selection_) return;
-    selection_ = selection;
+    selection_ = std::move(selection);
     refresh(true);
 }
 
-void Inspector::setDiagramTheme(ResolvedTheme theme) {
-    if (theme == theme_) return;
+bool Inspector::takeDiagramTheme() {
+    const ResolvedTheme theme = resolveTheme(store_.document().appearance.theme, session_.appTheme());
+    if (theme == theme_) return false;
     theme_ = theme;
-    refresh(false);
+    return true;
 }
 
 void Inspector::commit(const FieldCommit& change, InspectorBinding* binding) {
@@ -97,15 +112,16 @@ void Inspector::commit(const FieldCommit& change, InspectorBinding* binding) {
     }
     binding->lastCommitted = binding->value();
     ++binding->inFlight;
-    onFinished(store_.commitTyping(std::vector<Operation>{*change.operation}), this, [this, binding](QFuture<void> done) {
-        --binding->inFlight;
-        try {
-            done.waitForFinished();
-        } catch (const std::exception& error) {
-            store_.setStatus(error.what());
-        }
-        refresh(false);
-    });
+    onFinished(store_.commitTyping(std::vector<Operation>{*change.operation}), this,
+               [this, binding](QFuture<void> done) {
+                   --binding->inFlight;
+                   try {
+                       done.waitForFinished();
+                   } catch (const std::exception& error) {
+                       store_.setStatus(error.what());
+                   }
+                   refresh(false);
+               });
 }
 
 void Inspector::wire(InspectorBinding* binding) {
@@ -133,8 +149,9 @@ void Inspector::wire(InspectorBinding* binding) {
 
 void Inspector::connectColourPicker(InspectorBinding* binding, ColorSwatch* picker) {
     auto* edit = static_cast<QLineEdit*>(binding->control());
-    connect(edit, &QLineEdit::textChanged, picker,
-            [picker](const QString& text) { picker->setColor(QColor(QString::fromStdString(colorPickerValue(text.toStdString())))); });
+    connect(edit, &QLineEdit::textChanged, picker, [picker](const QString& text) {
+        picker->setColor(QColor(QString::fromStdString(colorPickerValue(text.toStdString()))));
+    });
     connect(picker, &QAbstractButton::clicked, this, [this, binding, edit, picker] {
         const QColor picked = QColorDialog::getColor(picker->color(), this);
         if (!picked.isValid()) return;

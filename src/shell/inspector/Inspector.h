@@ -12,12 +12,17 @@
 // committed. Changes to other fields and elements refresh those fields
 // without touching the one being typed in. Leaving a field, or another
 // selection, shows the stored values afresh.
+//
+// The selection and the app theme are the editing session's: the inspector
+// observes them and shows the panel of what is selected.
 
+#include <array>
 #include <vector>
 
 #include <QScrollArea>
 
 #include "canvas/model/ThemePalette.h"
+#include "session/EditorSession.h"
 #include "shell/inspector/model/InspectorChanges.h"
 #include "shell/inspector/model/InspectorPanels.h"
 #include "store/DocumentStore.h"
@@ -37,16 +42,12 @@ class Inspector : public QScrollArea {
     Q_OBJECT
 
 public:
-    // `store` must outlive the inspector.
-    explicit Inspector(DocumentStore& store, QWidget* parent = nullptr);
+    // `store` and `session` must outlive the inspector.
+    Inspector(DocumentStore& store, EditorSession& session, QWidget* parent = nullptr);
     ~Inspector() override;
 
-    void setSelection(const InspectorSelection& selection);
-    // The document's theme resolved against the app theme: the palette the
-    // colour fields' defaults come from.
-    void setDiagramTheme(ResolvedTheme theme);
-
     InspectorPanel panel() const { return panel_; }
+    // What the session's selection shows here: one node, one connector, or neither.
     const InspectorSelection& selection() const { return selection_; }
 
 protected:
@@ -54,6 +55,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void onSelectionChanged();
+    // Takes the document's theme resolved against the app theme: the
+    // palette the colour fields' defaults come from. True when it changed.
+    bool takeDiagramTheme();
     // Puts `panel` on the stack and wires its fields.
     void addPanel(InspectorPanelWidget* panel);
     void refresh(bool force);
@@ -66,6 +71,8 @@ private:
     void connectColourPicker(InspectorBinding* binding, ColorSwatch* picker);
 
     DocumentStore& store_;
+    EditorSession& session_;
+    std::array<Observers::Id, 2> sessionObservers_{};
     InspectorSelection selection_;
     ResolvedTheme theme_ = ResolvedTheme::Light;
     InspectorPanel panel_ = InspectorPanel::Document;

@@ -25,7 +25,6 @@
 #include "shell/window/CommandOutcome.h"
 #include "shell/window/ConflictBar.h"
 #include "shell/window/ShapePalette.h"
-#include "shell/window/ShellSelection.h"
 #include "shell/window/StatusBar.h"
 #include "shell/window/TopBar.h"
 
@@ -98,13 +97,12 @@ std::string shellFileName(const std::optional<std::string>& filePath, bool dirty
     return name;
 }
 
-EditorShell::EditorShell(DocumentStore& store, HostServices& host, QSettings& settings, SystemColorScheme& systemScheme,
-                         QWidget* parent)
-    : QWidget(parent), store_(store), settings_(settings), systemScheme_(systemScheme) {
+EditorShell::EditorShell(DocumentStore& store, EditorSession& session, HostServices& host, QSettings& settings,
+                         SystemColorScheme& systemScheme, QWidget* parent)
+    : QWidget(parent), store_(store), session_(session), settings_(settings), systemScheme_(systemScheme) {
     setObjectName(QStringLiteral("editorShell"));
     setAutoFillBackground(true);
     setFont(shellFont(13));
-    selection_ = new ShellSelection(this);
     fileCommands_ = new ShellFileCommands(store_, host, this);
 
     // The stored preference decides the first theme, before anything is drawn.
@@ -112,18 +110,18 @@ EditorShell::EditorShell(DocumentStore& store, HostServices& host, QSettings& se
     const std::string storedText = stored.toString().toStdString();
     preference_ = parseAppThemePreference(stored.isValid() ? std::optional<std::string_view>(storedText)
                                                            : std::optional<std::string_view>());
-    effectiveTheme_ = quillory::effectiveAppTheme(preference_, systemScheme_.scheme());
-    setPalette(shellPalette(effectiveTheme_));
+    session_.setAppTheme(quillory::effectiveAppTheme(preference_, systemScheme_.scheme()));
+    setPalette(shellPalette(session_.appTheme()));
 
     // Widgets are made in the order the keyboard focus travels through them.
     auto* workspace = new SurfaceFrame(SurfaceFrame::Fill::Surface2, {}, this);
     workspace->setObjectName(QStringLiteral("workspace"));
-    canvas_ = new CanvasView(store_, workspace);
+    canvas_ = new CanvasView(store_, session_, workspace);
     canvas_->setMinimumWidth(kCanvasMinWidth);
     inspector_ = new SurfaceFrame(SurfaceFrame::Fill::Surface, Qt::LeftEdge, workspace);
     inspector_->setObjectName(QStringLiteral("inspector"));
     inspector_->setFixedWidth(kInspectorWidth);
-    inspectorPanel_ = new Inspector(store_, inspector_);
+    inspectorPanel_ = new Inspector(store_, session_, inspector_);
     auto* inspectorLayout = new QVBoxLayout(inspector_);
     // The frame's left border stays visible beside the panel.
     inspectorLayout->setContentsMargins(1, 0, 0, 0);
@@ -158,14 +156,15 @@ EditorShell::EditorShell(DocumentStore& store, HostServices& host, QSettings& se
     connect(topBar_, &TopBar::toolbarActionTriggered, this, [this](ToolbarAction action) { runToolbarAction(action); });
     connect(topBar_, &TopBar::appThemeChosen, this,
             [this](AppThemePreference preference) { setAppThemePreference(preference); });
-    connect(topBar_, &TopBar::appearanceChosen, this, [this](const Operation& operation) { commitAppearance(operation); });
+    connect(topBar_, &TopBar::appearanceChosen, this,
+            [this](const Operation& operation) { commitAppearance(operation); });
     connect(palette_, &ShapePalette::connectionToolClicked, this, [this] { toggleConnectionTool(); });
     connect(palette_, &ShapePalette::shapeChosen, this, [this](const PaletteShape& shape) { addShape(shape); });
     connect(conflictBar_, &ConflictBar::reloadClicked, this, [this] { fileCommands_->reloadFromDisk(); });
     connect(conflictBar_, &ConflictBar::keepLocalClicked, this, [this] { store_.setConflict(false); });
     connect(fileCommands_, &ShellFileCommands::documentReplaced, this, [this] {
         setConnectMode(false);
-        selection_->clear();
+        session_.selection().clear();
     });
 
     connect(&store_, &DocumentStore::stateChanged, this, [this] { refresh(); });
@@ -175,7 +174,12 @@ EditorShell::EditorShell(DocumentStore& store, HostServices& host, QSettings& se
             [this](const QString& message) { store_.setStatus(message.toStdString()); });
     // Connect mode ends once its connector has been committed, or refused.
     connect(canvas_, &CanvasView::connectionToolCompleted, this, [this] { setConnectMode(false); });
-    connectSelection();
+    // The canvas and the inspector follow the session themselves.
+    selectionObserver_ = session_.selection().observe([this] { refreshToolbar(); });
+    connectModeObserver_ = session_.observeConnectMode([this] {
+        palette_->setConnectionChecked(session_.connectMode());
+        Q_EMIT connectModeChanged(session_.connectMode());
+    });
     connect(&systemScheme_, &SystemColorScheme::schemeChanged, this, [this] { applyAppTheme(false); });
 
     qApp->installEventFilter(this);
@@ -183,20 +187,10 @@ EditorShell::EditorShell(DocumentStore& store, HostServices& host, QSettings& se
     refresh();
 }
 
-EditorShell::~EditorShell() { qApp->removeEventFilter(this); }
-
-void EditorShell::connectSelection() {
-    // The canvas's gestures and the shell's commands share one selection.
-    connect(canvas_, &CanvasView::selectionChanged, this,
-            [this] { selection_->setSelection(canvas_->selectedNodeIds(), canvas_->selectedEdgeIds()); });
-    connect(selection_, &ShellSelection::selectionChanged, this, [this] {
-        if (canvas_->selectedNodeIds() != selection_->nodeIds() ||
-            canvas_->selectedEdgeIds() != selection_->edgeIds()) {
-            canvas_->setSelection(selection_->nodeIds(), selection_->edgeIds());
-        }
-        refreshToolbar();
-        inspectorPanel_->setSelection(inspectorSelection(selection_->nodeIds(), selection_->edgeIds()));
-    });
+EditorShell::~EditorShell() {
+    qApp->removeEventFilter(this);
+    session_.selection().unobserve(selectionObserver_);
+    session_.unobserveConnectMode(connectModeObserver_);
 }
 
 void EditorShell::setWindowControl(WindowControl* window) {
@@ -206,13 +200,7 @@ void EditorShell::setWindowControl(WindowControl* window) {
 
 // --- State ----------------------------------------------------------------------
 
-void EditorShell::setConnectMode(bool on) {
-    if (on == connectMode_) return;
-    connectMode_ = on;
-    palette_->setConnectionChecked(on);
-    canvas_->setConnectMode(on);
-    Q_EMIT connectModeChanged(on);
-}
+void EditorShell::setConnectMode(bool on) { session_.setConnectMode(on); }
 
 void EditorShell::setAppThemePreference(AppThemePreference preference) {
     if (preference == preference_) return;
@@ -222,19 +210,18 @@ void EditorShell::setAppThemePreference(AppThemePreference preference) {
 
 void EditorShell::applyAppTheme(bool force) {
     const ResolvedTheme next = quillory::effectiveAppTheme(preference_, systemScheme_.scheme());
-    const bool themeChanged = next != effectiveTheme_;
+    const bool themeChanged = next != session_.appTheme();
     if (!force && !themeChanged && appliedPreference_ == preference_) return;
 
     if (appliedPreference_ != preference_ || force) {
         settings_.setValue(shellText(kAppThemePreferenceKey), shellText(toString(preference_)));
     }
-    effectiveTheme_ = next;
     if (force || themeChanged) {
         setPalette(shellPalette(next));
         // The conflict bar keeps its own colours but follows the fonts.
         conflictBar_->setPalette(conflictBarPalette(palette()));
-        canvas_->setAppTheme(next);
-        inspectorPanel_->setDiagramTheme(resolveTheme(store_.document().appearance.theme, next));
+        // The canvas and the inspector observe the session's theme.
+        session_.setAppTheme(next);
         Q_EMIT appThemeChanged(next);
     }
     topBar_->showAppThemePreference(preference_);
@@ -273,14 +260,14 @@ void EditorShell::refresh() {
     topBar_->setFileName(QString::fromStdString(shellFileName(store_.filePath(), store_.dirty())));
     statusBar_->setState(QString::fromStdString(store_.status()), document);
     conflictBar_->setVisible(store_.conflict());
-    inspectorPanel_->setDiagramTheme(resolveTheme(document.appearance.theme, effectiveTheme_));
     refreshToolbar();
     topBar_->showAppearance(appearanceView(document.appearance));
 }
 
 void EditorShell::refreshToolbar() {
-    topBar_->setToolbarInputs({store_.history().canUndo(), store_.history().canRedo(), selection_->nodeIds().size(),
-                               selection_->edgeIds().size(), store_.document().nodes.size()});
+    topBar_->setToolbarInputs({store_.history().canUndo(), store_.history().canRedo(),
+                               session_.selection().nodeIds().size(), session_.selection().edgeIds().size(),
+                               store_.document().nodes.size()});
 }
 
 // --- Keyboard -------------------------------------------------------------------
@@ -294,7 +281,7 @@ bool EditorShell::eventFilter(QObject* watched, QEvent* event) {
     QWidget* focus = QApplication::focusWidget();
     if (focus != nullptr ? receiver != focus : !receiver->isWindow()) return false;
 
-    const ShortcutContext context{focusKind(focus, canvas_), connectMode_, shortcutPlatform()};
+    const ShortcutContext context{focusKind(focus, canvas_), session_.connectMode(), shortcutPlatform()};
     const ShortcutAction action = shortcutAction(keyPress(*static_cast<QKeyEvent*>(event)), context);
     switch (action) {
         case ShortcutAction::None: return false;
@@ -312,9 +299,9 @@ bool EditorShell::eventFilter(QObject* watched, QEvent* event) {
 // --- Editing commands -----------------------------------------------------------
 
 void EditorShell::deleteSelection() {
-    std::vector<Operation> batch = deleteSelectionBatch(selection_->nodeIds(), selection_->edgeIds());
+    std::vector<Operation> batch = deleteSelectionBatch(session_.selection().nodeIds(), session_.selection().edgeIds());
     if (batch.empty()) return;
-    onCommandFinished(store_, store_.commit(std::move(batch)), this, [this] { selection_->clear(); });
+    onCommandFinished(store_, store_.commit(std::move(batch)), this, [this] { session_.selection().clear(); });
 }
 
 void EditorShell::addShape(const PaletteShape& shape) {
@@ -328,10 +315,10 @@ void EditorShell::addShape(const PaletteShape& shape) {
 }
 
 void EditorShell::toggleConnectionTool() {
-    setConnectMode(!connectMode_);
+    setConnectMode(!session_.connectMode());
     // The button toggles itself on click; the mode is the truth.
-    palette_->setConnectionChecked(connectMode_);
-    selection_->clear();
+    palette_->setConnectionChecked(session_.connectMode());
+    session_.selection().clear();
 }
 
 void EditorShell::autoLayout() {

@@ -18,6 +18,7 @@
 
 #include <QWidget>
 
+#include "session/EditorSession.h"
 #include "shell/model/AppTheme.h"
 #include "shell/model/SaveCommands.h"
 #include "shell/model/ShellCommands.h"
@@ -35,7 +36,6 @@ class ConflictBar;
 class HostServices;
 class Inspector;
 class ShapePalette;
-class ShellSelection;
 class StatusBar;
 class SystemColorScheme;
 class TopBar;
@@ -52,10 +52,12 @@ class EditorShell : public QWidget {
     Q_OBJECT
 
 public:
-    // All arguments must outlive the shell. `settings` holds the app theme
-    // preference; `systemScheme` reports the desktop's colour scheme.
-    EditorShell(DocumentStore& store, HostServices& host, QSettings& settings, SystemColorScheme& systemScheme,
-                QWidget* parent = nullptr);
+    // All arguments must outlive the shell. `session` holds the selection,
+    // connect mode and app theme the shell's widgets share; `settings`
+    // holds the app theme preference; `systemScheme` reports the desktop's
+    // colour scheme.
+    EditorShell(DocumentStore& store, EditorSession& session, HostServices& host, QSettings& settings,
+                SystemColorScheme& systemScheme, QWidget* parent = nullptr);
     ~EditorShell() override;
 
     // --- Collaborators set after construction ---------------------------------
@@ -68,14 +70,15 @@ public:
     // --- State ----------------------------------------------------------------
 
     CanvasView* canvas() const { return canvas_; }
-    ShellSelection& selection() const { return *selection_; }
+    EditorSession& session() const { return session_; }
+    SelectionModel& selection() const { return session_.selection(); }
     // New, open, save, export and the file watch.
     ShellFileCommands& fileCommands() const { return *fileCommands_; }
-    bool connectMode() const { return connectMode_; }
+    bool connectMode() const { return session_.connectMode(); }
     void setConnectMode(bool on);
     AppThemePreference appThemePreference() const { return preference_; }
     void setAppThemePreference(AppThemePreference preference);
-    ResolvedTheme effectiveAppTheme() const { return effectiveTheme_; }
+    ResolvedTheme effectiveAppTheme() const { return session_.appTheme(); }
     bool narrowLayout() const { return narrow_; }
 
     // --- Editing commands -----------------------------------------------------
@@ -111,9 +114,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The one place where the canvas's, the shell's and the inspector's
-    // copies of the selection are kept in step.
-    void connectSelection();
     void refresh();
     void refreshToolbar();
     void applyNarrowLayout(bool narrow);
@@ -122,15 +122,16 @@ private:
     void commitAppearance(const Operation& operation);
 
     DocumentStore& store_;
+    EditorSession& session_;
     QSettings& settings_;
     SystemColorScheme& systemScheme_;
     WindowControl* windowControl_ = nullptr;
 
-    ShellSelection* selection_ = nullptr;
+    // The shell's observers of the session's selection and connect mode.
+    Observers::Id selectionObserver_ = 0;
+    Observers::Id connectModeObserver_ = 0;
     ShellFileCommands* fileCommands_ = nullptr;
-    bool connectMode_ = false;
     AppThemePreference preference_ = AppThemePreference::System;
-    ResolvedTheme effectiveTheme_ = ResolvedTheme::Light;
     std::optional<AppThemePreference> appliedPreference_;
     bool narrow_ = false;
 

@@ -182,14 +182,14 @@ TEST_F(ConnectorEditingTest, ADroppedEndAttachesToTheNodeUnderItOrBecomesFree) {
         // The dragged end follows the pointer; the target under it is known
         // and lit on its node.
         EXPECT_EQ(view_.endDropTarget(), c.highlight);
-        EXPECT_EQ(view_.dropTargetHighlight(), c.highlight);
+        EXPECT_EQ(view_.handles().dropTargetHighlight(), c.highlight);
         const QPainterPath& route = view_.connectorItem("e")->route();
         const QPointF drawnEnd = route.elementAt(c.end == 0 ? 0 : route.elementCount() - 1);
         EXPECT_EQ(drawnEnd, drop);
         EXPECT_EQ(revisions(), 0);
         sendMouse(view_, QEvent::MouseButtonRelease, drop, Qt::NoButton);
         EXPECT_EQ(view_.endDropTarget(), std::nullopt);
-        EXPECT_EQ(view_.dropTargetHighlight(), std::nullopt);
+        EXPECT_EQ(view_.handles().dropTargetHighlight(), std::nullopt);
         settle();
         EXPECT_EQ(revisions(), c.revisions);
         const DiagramEdge* edge = stored();
@@ -208,7 +208,7 @@ TEST_F(ConnectorEditingTest, ADroppedEndAttachesToTheNodeUnderItOrBecomesFree) {
 
 TEST_F(ConnectorEditingTest, ControlsShowTheirHoverStateTooltipAndPointer) {
     show(makeDocument({makeNode("n", 400, 300)}, {freeEdge(LineType::Straight, kBends)}));
-    const ConnectorControlsItem* controls = view_.connectorControlsItem("e");
+    const ConnectorControlsItem* controls = view_.connectorControls().item("e");
     ASSERT_NE(controls, nullptr);
     // Editing decorations only, above every node and out of images.
     for (const auto& primitive : controls->displayList().primitives) EXPECT_TRUE(primitive.editingDecoration);
@@ -220,7 +220,7 @@ TEST_F(ConnectorEditingTest, ControlsShowTheirHoverStateTooltipAndPointer) {
     const auto uses = [&](const char* color) {
         const QColor wanted = *readCanvasColor(color);
         long count = 0;
-        for (const auto& primitive : view_.connectorControlsItem("e")->displayList().primitives) {
+        for (const auto& primitive : view_.connectorControls().item("e")->displayList().primitives) {
             const auto* path = std::get_if<PathPrimitive>(&primitive.content);
             if (path && ((path->fill && *path->fill == wanted) || (path->stroke && path->stroke->color == wanted))) {
                 ++count;
@@ -247,7 +247,7 @@ TEST_F(ConnectorEditingTest, ControlsShowTheirHoverStateTooltipAndPointer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sendMouse(view_, QEvent::MouseMove, c.point, Qt::NoButton);
-        EXPECT_EQ(view_.connectorTooltip(), c.tooltip);
+        EXPECT_EQ(view_.connectorControls().tooltip(), c.tooltip);
         EXPECT_EQ(view_.viewport()->cursor().shape(), c.cursor);
         EXPECT_EQ(uses("#22c55e61"), c.hoveredBands);
         EXPECT_EQ(uses("#4ade80"), c.hoveredEnds);
@@ -255,7 +255,7 @@ TEST_F(ConnectorEditingTest, ControlsShowTheirHoverStateTooltipAndPointer) {
             // The chip fades in and then carries the text, centred over the
             // control and ending 12 units above it.
             const auto chip = [&]() -> std::optional<TextRun> {
-                for (const auto& primitive : view_.connectorControlsItem("e")->displayList().primitives) {
+                for (const auto& primitive : view_.connectorControls().item("e")->displayList().primitives) {
                     const auto* text = std::get_if<TextRun>(&primitive.content);
                     if (text && text->color.alpha() == 255 && !text->lines.empty()) return *text;
                 }
@@ -272,16 +272,16 @@ TEST_F(ConnectorEditingTest, ControlsShowTheirHoverStateTooltipAndPointer) {
     // A press on a control hides its tooltip, and it stays hidden until the
     // pointer comes to another control.
     sendMouse(view_, QEvent::MouseMove, QPointF(100, 80), Qt::NoButton);
-    ASSERT_TRUE(view_.connectorTooltip().has_value());
+    ASSERT_TRUE(view_.connectorControls().tooltip().has_value());
     click(view_, QPointF(100, 80));
     sendMouse(view_, QEvent::MouseMove, QPointF(100, 81), Qt::NoButton);
-    EXPECT_EQ(view_.connectorTooltip(), std::nullopt);
+    EXPECT_EQ(view_.connectorControls().tooltip(), std::nullopt);
     sendMouse(view_, QEvent::MouseMove, QPointF(50, 0), Qt::NoButton);
-    EXPECT_TRUE(view_.connectorTooltip().has_value());
+    EXPECT_TRUE(view_.connectorControls().tooltip().has_value());
     // Deselected, the connector shows no controls and no tooltip.
     view_.setSelection({}, {});
-    EXPECT_EQ(view_.connectorControlsItem("e"), nullptr);
-    EXPECT_EQ(view_.connectorTooltip(), std::nullopt);
+    EXPECT_EQ(view_.connectorControls().item("e"), nullptr);
+    EXPECT_EQ(view_.connectorControls().tooltip(), std::nullopt);
     EXPECT_EQ(revisions(), 0);
 }
 
@@ -309,10 +309,10 @@ TEST_F(ConnectorEditingTest, ControlsShowWhileAtMostFiftyConnectorsAreSelected) 
         SCOPED_TRACE(step.name);
         view_.setSelection({}, step.selection);
         EXPECT_EQ(std::count_if(all.begin(), all.end(),
-                                [&](const std::string& id) { return view_.connectorControlsItem(id) != nullptr; }),
+                                [&](const std::string& id) { return view_.connectorControls().item(id) != nullptr; }),
                   step.withControls);
         if (step.withControls > 0) {
-            for (const std::string& id : step.selection) EXPECT_NE(view_.connectorControlsItem(id), nullptr) << id;
+            for (const std::string& id : step.selection) EXPECT_NE(view_.connectorControls().item(id), nullptr) << id;
         }
     }
 }
@@ -334,7 +334,7 @@ TEST_F(ConnectorEditingTest, ARefusedEditReportsAndDrawsTheStoredConnector) {
     EXPECT_EQ(revisions(), 0);
     EXPECT_EQ(stored()->controlPoints, bends);
     EXPECT_EQ(drawnRoute(), before);
-    const auto& controls = view_.connectorControlsItem("e")->controls();
+    const auto& controls = view_.connectorControls().item("e")->controls();
     EXPECT_EQ(std::count_if(controls.begin(), controls.end(),
                             [](const auto& c) { return c.kind == ConnectorControlKind::BendDot; }),
               100);
@@ -425,7 +425,7 @@ TEST_F(HeldStoreCanvasTest, AConnectorEditRefusedBehindAnAgentsChangeDrawsTheSto
                                         [](const auto& connector) { return connector.id == "e"; });
         if (entry == connectors.end()) {
             EXPECT_EQ(view_.connectorItem("e"), nullptr);
-            EXPECT_EQ(view_.connectorControlsItem("e"), nullptr);
+            EXPECT_EQ(view_.connectorControls().item("e"), nullptr);
         } else {
             ASSERT_NE(view_.connectorItem("e"), nullptr);
             EXPECT_EQ(view_.connectorItem("e")->pathText(), pureRoute(view_.shownScene(), *entry));

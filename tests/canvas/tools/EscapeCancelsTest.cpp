@@ -30,7 +30,7 @@ public:
 
     // Where a control of a selected connector is drawn.
     QPointF control(const std::string& edgeId, ConnectorControlKind kind, std::size_t index) const {
-        const ConnectorControlsItem* item = view_.connectorControlsItem(edgeId);
+        const ConnectorControlsItem* item = view_.connectorControls().item(edgeId);
         if (!item) return {NAN, NAN};
         for (const auto& found : item->controls()) {
             if (found.kind == kind && found.index == index) return {found.position.x, found.position.y};
@@ -50,12 +50,13 @@ public:
     void expectDrawnAsStored() {
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(&view_, &leave);
-        CanvasView fresh(store_);
+        EditorSession freshSession;
+        CanvasView fresh(store_, freshSession);
         fresh.setSelection(view_.selectedNodeIds(), view_.selectedEdgeIds());
         EXPECT_EQ(drawing(view_), drawing(fresh));
         EXPECT_FALSE(view_.rubberBand());
         EXPECT_FALSE(view_.endDropTarget());
-        EXPECT_FALSE(view_.dropTargetHighlight());
+        EXPECT_FALSE(view_.handles().dropTargetHighlight());
         EXPECT_FALSE(view_.handleDragStart());
     }
 };

@@ -71,16 +71,16 @@ TEST_F(CanvasEditingTest, AHandleDragConnectsToTheNearestHandleWithin20Units) {
         // nothing committed and nothing moved.
         ASSERT_TRUE(view_.handleDragStart().has_value());
         EXPECT_EQ(view_.handleDragStart()->nodeId, "a");
-        EXPECT_EQ(view_.dropTargetHighlight(), c.lit);
-        EXPECT_EQ(view_.handleDisplayOf("b"), c.b);
+        EXPECT_EQ(view_.handles().dropTargetHighlight(), c.lit);
+        EXPECT_EQ(view_.handles().displayOf("b"), c.b);
         EXPECT_EQ(view_.nodeItem("a")->displayList().origin, QPointF(0, 0));
         EXPECT_EQ(store_.document().revision, before);
         sendMouse(view_, QEvent::MouseButtonRelease, c.release, Qt::NoButton);
         settle();
         EXPECT_FALSE(view_.handleDragStart().has_value());
-        EXPECT_FALSE(view_.dropTargetHighlight().has_value());
+        EXPECT_FALSE(view_.handles().dropTargetHighlight().has_value());
         // The handle that was lit is not any longer (b may be hovered now).
-        EXPECT_FALSE(view_.handleDisplayOf("b").receiving.has_value());
+        EXPECT_FALSE(view_.handles().displayOf("b").receiving.has_value());
         EXPECT_EQ(store_.document().revision - before, c.made ? 1 : 0);
         const auto made = madeEdges(store_);
         ASSERT_EQ(made.size(), c.made ? 1U : 0U);
@@ -127,15 +127,15 @@ TEST_F(CanvasEditingTest, HandlesShowOnHoveredSelectedAndDropTargetNodes) {
         {"b selected", [this] { view_.setSelection({"b"}, {}); }, hidden, shown, 0, 16, std::nullopt},
         {"b the drop target of a dragged end",
          [this] {
-             view_.setDropTargetHighlight(DropHighlight{"b", HandleSide::Top});
+             view_.handles().setDropTargetHighlight(DropHighlight{"b", HandleSide::Top});
          },
          hidden,
          {true, std::nullopt, HandleSide::Top},
          0,
          18,
          "top"},
-        {"the highlight cleared", [this] { view_.setDropTargetHighlight(std::nullopt); }, hidden, shown, 0, 16,
-         std::nullopt},
+        {"the highlight cleared", [this] { view_.handles().setDropTargetHighlight(std::nullopt); }, hidden, shown, 0,
+         16, std::nullopt},
         {"connect mode hides every handle", [this] { view_.setConnectMode(true); }, hidden, hidden, 0, 12,
          std::nullopt},
         {"and the pointer over a shows none", move({90, 45}), hidden, hidden, 0, 12, std::nullopt},
@@ -143,8 +143,8 @@ TEST_F(CanvasEditingTest, HandlesShowOnHoveredSelectedAndDropTargetNodes) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.act();
-        EXPECT_EQ(view_.handleDisplayOf("a"), step.a);
-        EXPECT_EQ(view_.handleDisplayOf("b"), step.b);
+        EXPECT_EQ(view_.handles().displayOf("a"), step.a);
+        EXPECT_EQ(view_.handles().displayOf("b"), step.b);
         EXPECT_EQ(editingDecorations(view_.nodeItem("a")), step.aDecorations);
         EXPECT_EQ(editingDecorations(view_.nodeItem("b")), step.bDecorations);
         EXPECT_EQ(dropMark(view_, "b"), step.bMark);

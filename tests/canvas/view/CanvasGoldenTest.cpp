@@ -23,9 +23,10 @@
 #include <functional>
 
 #include "CanvasTestSupport.h"
+#include "canvas/paint/ItemDisplayLists.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasView.h"
-#include "canvas/paint/ItemDisplayLists.h"
+#include "canvas/view/ConnectorControls.h"
 #include "files/DesktopHostServices.h"
 #include "store/DocumentStore.h"
 #include "support/DocumentBuilder.h"
@@ -204,12 +205,13 @@ TEST_P(CanvasGoldenTest, DrawsAsTheGolden) {
 
     DesktopHostServices host;
     DocumentStore store(host);
-    CanvasView view(store);
+    EditorSession session;
+    CanvasView view(store, session);
     Document document = golden.document();
     document.appearance.theme = theme;
     if (golden.name.rfind("background-", 0) != 0) document.appearance.background = {BackgroundType::Theme, {}};
     store.load(document);
-    const QRectF area = view.contentBounds().adjusted(-60, -60, 60, 60);
+    const QRectF area = view.sceneSync().contentBounds().adjusted(-60, -60, 60, 60);
     const QImage actual = testing::paintCanvas(view, area, 1).convertToFormat(QImage::Format_ARGB32);
 
     testing::expectMatchesGolden(actual, goldenPath(name), name);
@@ -286,7 +288,8 @@ TEST_P(CanvasScreenGoldenTest, ShowsAsTheGolden) {
 
     DesktopHostServices host;
     DocumentStore store(host);
-    CanvasView view(store);
+    EditorSession session;
+    CanvasView view(store, session);
     view.resize(800, 400);
     view.setAppTheme(theme);
     view.show();
@@ -336,7 +339,8 @@ TEST_P(ConnectorControlsGoldenTest, DrawsAsTheGolden) {
 
     DesktopHostServices host;
     DocumentStore store(host);
-    CanvasView view(store);
+    EditorSession session;
+    CanvasView view(store, session);
     view.resize(900, 600);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -359,10 +363,10 @@ TEST_P(ConnectorControlsGoldenTest, DrawsAsTheGolden) {
     QMouseEvent move(QEvent::MouseMove, pointer, view.viewport()->mapToGlobal(pointer), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(view.viewport(), &move);
-    ASSERT_TRUE(view.connectorTooltip().has_value());
+    ASSERT_TRUE(view.connectorControls().tooltip().has_value());
     // Once the tooltip has faded in.
     const auto settled = [&] {
-        for (const auto& primitive : view.connectorControlsItem("e")->displayList().primitives) {
+        for (const auto& primitive : view.connectorControls().item("e")->displayList().primitives) {
             const auto* text = std::get_if<TextRun>(&primitive.content);
             if (text && text->color.alpha() == 255) return true;
         }
@@ -370,17 +374,17 @@ TEST_P(ConnectorControlsGoldenTest, DrawsAsTheGolden) {
     };
     ASSERT_TRUE(QTest::qWaitFor(settled, 5000));
 
-    const QRectF area = view.contentBounds().adjusted(-60, -60, 60, 60);
+    const QRectF area = view.sceneSync().contentBounds().adjusted(-60, -60, 60, 60);
     QImage actual(area.size().toSize(), QImage::Format_ARGB32_Premultiplied);
     actual.fill(Qt::transparent);
-    if (const auto& background = view.shownBackground()) {
+    if (const auto& background = view.sceneSync().background()) {
         if (auto color = readCanvasColor(*background)) actual.fill(*color);
     }
     {
         QPainter painter(&actual);
         painter.translate(-area.topLeft());
         std::vector<const CanvasItem*> items = view.itemsInDrawingOrder();
-        items.push_back(view.connectorControlsItem("e"));
+        items.push_back(view.connectorControls().item("e"));
         for (const CanvasItem* item : items) {
             painter.save();
             painter.translate(item->displayList().origin);

@@ -4,6 +4,7 @@
 // rooms: a real store with a shown canvas, real mouse events sent to its
 // viewport, and readable descriptions of what it draws.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,22 +14,24 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <ostream>
 #include <random>
 #include "CanvasTestSupport.h"
-#include "canvas/view/CanvasMiniMap.h"
-#include "canvas/view/CanvasZoomControls.h"
-#include "canvas/view/CanvasItems.h"
-#include "canvas/view/ConnectModeChip.h"
 #include "canvas/gestures/ConnectorEditControls.h"
 #include "canvas/model/ConnectorPath.h"
-#include "canvas/paint/DisplayList.h"
 #include "canvas/model/HandleSide.h"
 #include "canvas/model/NodeShapeGeometry.h"
+#include "canvas/paint/DisplayList.h"
+#include "canvas/view/CanvasItems.h"
+#include "canvas/view/CanvasMiniMap.h"
+#include "canvas/view/CanvasView.h"
+#include "canvas/view/CanvasZoomControls.h"
+#include "canvas/view/ConnectModeChip.h"
+#include "canvas/view/ConnectionHandlesController.h"
+#include "canvas/view/ConnectorControls.h"
 #include "document/testing/SampleDocument.h"
 #include "export/RenderReadiness.h"
 #include "files/DesktopHostServices.h"
@@ -36,7 +39,6 @@
 #include "store/StoreTestSupport.h"
 #include "support/DocumentBuilder.h"
 #include "support/GoldenImage.h"
-#include "canvas/view/CanvasView.h"
 
 namespace quillory {
 
@@ -53,12 +55,10 @@ using testing::makeFreeEdge;
 using testing::makeGroup;
 using testing::makeNode;
 
-
 template <typename T>
 void finish(const QFuture<T>& future) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 20000));
 }
-
 
 class CanvasViewTest : public ::testing::Test {
 protected:
@@ -72,12 +72,11 @@ protected:
 
     DesktopHostServices host_;
     DocumentStore store_{host_};
-    CanvasView view_{store_};
+    EditorSession session_;
+    CanvasView view_{store_, session_};
 };
 
-
 inline Json ops(const char* text) { return Json::parse(text); }
-
 
 // The pure route of a drawn connector, worked out from the scene entry.
 inline std::optional<std::string> pureRoute(const CanvasScene& scene, const ConnectorEntry& entry) {
@@ -99,14 +98,12 @@ inline std::optional<std::string> pureRoute(const CanvasScene& scene, const Conn
     return pathText(connectorRoute(*source, *target, entry.data.lineType, entry.data.controlPoints).path);
 }
 
-
 // Everything the view draws, in drawing order.
 inline std::vector<std::string> drawing(const CanvasView& view) {
     std::vector<std::string> items;
     for (const CanvasItem* item : view.itemsInDrawingOrder()) items.push_back(testing::describe(*item));
     return items;
 }
-
 
 // Share of pixels that differ clearly between two pictures of one size.
 inline double differingShare(const QImage& a, const QImage& b) {
@@ -126,28 +123,24 @@ inline double differingShare(const QImage& a, const QImage& b) {
     return static_cast<double>(differing) / (left.width() * left.height());
 }
 
-
 // What the window shows: the viewport painted as on screen.
 inline QImage shownPixels(CanvasView& view) { return view.viewport()->grab().toImage(); }
-
 
 // --- Selection and node drags, with real mouse events ------------------------
 
 // Sends one mouse event to the view's viewport, as the window would.
 inline void sendMouse(CanvasView& view, QEvent::Type type, QPointF scenePoint, Qt::MouseButtons buttons,
-               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+                      Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     const QPointF point = view.mapFromScene(scenePoint);
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, point, view.viewport()->mapToGlobal(point), button, buttons, modifiers);
     QApplication::sendEvent(view.viewport(), &event);
 }
 
-
 inline void click(CanvasView& view, QPointF scenePoint, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     sendMouse(view, QEvent::MouseButtonPress, scenePoint, Qt::LeftButton, modifiers);
     sendMouse(view, QEvent::MouseButtonRelease, scenePoint, Qt::NoButton, modifiers);
 }
-
 
 // A drag with the left button held, in a few steps.
 inline void drag(CanvasView& view, QPointF from, QPointF to, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -158,7 +151,6 @@ inline void drag(CanvasView& view, QPointF from, QPointF to, Qt::KeyboardModifie
     }
     sendMouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton, modifiers);
 }
-
 
 class CanvasEditingTest : public CanvasViewTest {
 protected:
@@ -192,9 +184,7 @@ protected:
     int selectionSignals_ = 0;
 };
 
-
 using Ids = std::vector<std::string>;
-
 
 // The stored box of a node, or nothing.
 inline std::optional<NodeBox> storedBox(const DocumentStore& store, const std::string& id) {
@@ -204,14 +194,12 @@ inline std::optional<NodeBox> storedBox(const DocumentStore& store, const std::s
     return std::nullopt;
 }
 
-
 // Opens a's label editor with a real double-click.
 inline void doubleClick(CanvasView& view, QPointF scenePoint) {
     click(view, scenePoint);
     sendMouse(view, QEvent::MouseButtonDblClick, scenePoint, Qt::LeftButton);
     sendMouse(view, QEvent::MouseButtonRelease, scenePoint, Qt::NoButton);
 }
-
 
 inline std::string storedLabel(const DocumentStore& store, const std::string& id) {
     for (const auto& node : store.document().nodes) {
@@ -220,15 +208,12 @@ inline std::string storedLabel(const DocumentStore& store, const std::string& id
     return "<missing>";
 }
 
-
 // --- Editing a selected connector, with real mouse events --------------------
 
 using Points = std::vector<Point>;
 
-
 // Free ends (0, 0) and (200, 80) with bends (100, 0) and (100, 80).
 inline const Points kBends{{100, 0}, {100, 80}};
-
 
 inline DiagramEdge freeEdge(LineType lineType, const Points& bends) {
     DiagramEdge edge = makeFreeEdge("e", {0, 0}, {200, 80});
@@ -237,12 +222,10 @@ inline DiagramEdge freeEdge(LineType lineType, const Points& bends) {
     return edge;
 }
 
-
 // The route drawn through `bends` between the free ends above.
 inline std::string bentRoute(const Points& bends) {
     return pathText(roundedPolyline(connectorPolyline({0, 0}, bends, {200, 80})));
 }
-
 
 class ConnectorEditingTest : public CanvasViewTest {
 protected:
@@ -285,7 +268,7 @@ protected:
 
     // Where a control of the selected connector is drawn.
     QPointF controlPosition(ConnectorControlKind kind, std::size_t index) const {
-        const ConnectorControlsItem* item = view_.connectorControlsItem("e");
+        const ConnectorControlsItem* item = view_.connectorControls().item("e");
         if (!item) return {NAN, NAN};
         for (const auto& control : item->controls()) {
             if (control.kind == kind && control.index == index) return {control.position.x, control.position.y};
@@ -295,7 +278,6 @@ protected:
 
     std::int64_t start_ = 0;
 };
-
 
 // A canvas on a store whose worker the test can hold: a save waits in its
 // file write, and every batch committed meanwhile queues behind it.
@@ -331,12 +313,12 @@ protected:
 
     testing::GatedHost host_;
     DocumentStore store_{host_};
-    CanvasView view_{store_};
+    EditorSession session_;
+    CanvasView view_{store_, session_};
     QTemporaryDir folder_;
     QFuture<std::string> saved_;
     std::int64_t start_ = 0;
 };
-
 
 // --- Connection handles, handle drags and connect mode ----------------------
 
@@ -349,14 +331,12 @@ inline std::vector<DiagramEdge> madeEdges(const DocumentStore& store) {
     return edges;
 }
 
-
 inline long editingDecorations(const CanvasItem* item) {
     if (!item) return -1;
     const auto& primitives = item->displayList().primitives;
     return std::count_if(primitives.begin(), primitives.end(),
                          [](const DisplayPrimitive& primitive) { return primitive.editingDecoration; });
 }
-
 
 inline std::optional<std::string> dropMark(const CanvasView& view, const std::string& id) {
     for (const auto& entry : view.shownScene().nodes) {
@@ -366,7 +346,6 @@ inline std::optional<std::string> dropMark(const CanvasView& view, const std::st
     return "<missing>";
 }
 
-
 // One connector end as expected: a node and side, or a free point.
 struct ExpectedEnd {
     std::optional<std::string> node;
@@ -374,11 +353,9 @@ struct ExpectedEnd {
     std::optional<Point> point;
 };
 
-
 inline ExpectedEnd on(const char* node, const char* side) { return {node, side, std::nullopt}; }
 
 inline ExpectedEnd freeAt(Point point) { return {std::nullopt, std::nullopt, point}; }
-
 
 inline void expectEnds(const DiagramEdge& edge, const ExpectedEnd& source, const ExpectedEnd& target) {
     EXPECT_EQ(edge.sourceNodeId, source.node);

@@ -61,7 +61,7 @@ TEST_F(CanvasViewTest, ZoomButtonsFitAndMiniMapMoveTheView) {
     // The fit moves there over a quarter second.
     EXPECT_TRUE(view_.animating());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view_.animating(); }, 5000));
-    const QRectF content = view_.contentBounds();
+    const QRectF content = view_.sceneSync().contentBounds();
     EXPECT_TRUE(view_.visibleCanvasRect().contains(content));
     EXPECT_NEAR(view_.viewCentre().x(), content.center().x(), 1e-6);
     // The padding: the content fills the view up to 1 / 1.18 along its tighter axis.
@@ -128,7 +128,8 @@ TEST(CanvasFirstFitTest, FitsTheFirstOpenedDocumentButNotHandDrawnShapes) {
         SCOPED_TRACE(c.name);
         DesktopHostServices host;
         DocumentStore store{host};
-        CanvasView view{store};
+        EditorSession session;
+        CanvasView view{store, session};
         view.resize(1200, 800);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));

@@ -48,9 +48,9 @@ TEST_F(CanvasViewTest, DrawsTheScenesEntriesInOrderAndEveryRoute) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         load(c.document);
-        EXPECT_EQ(view_.drawnNodeIds(), c.drawnNodes);
+        EXPECT_EQ(view_.sceneSync().drawnNodeIds(), c.drawnNodes);
         std::vector<std::string> connectors;
-        for (const auto& [id, path] : view_.drawnConnectorPaths()) {
+        for (const auto& [id, path] : view_.sceneSync().drawnConnectorPaths()) {
             connectors.push_back(id);
             const auto entry = std::find_if(view_.shownScene().connectors.begin(), view_.shownScene().connectors.end(),
                                             [&](const ConnectorEntry& e) { return e.id == id; });
@@ -100,17 +100,17 @@ TEST_F(CanvasViewTest, StampFollowsCommitsUndoAndThemes) {
         {"AppThemeLight", [&] { view_.setAppTheme(ResolvedTheme::Light); }, "3", "light", "#ffffff"},
         {"Redone", [&] { store_.redo(); }, "4", "light", "#ffffff"},
     };
-    std::uint64_t generation = view_.renderStamp().displayGeneration;
+    std::uint64_t generation = view_.sceneSync().stamp().displayGeneration;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.act();
-        const RenderStampText stamp = toText(view_.renderStamp().stamp);
+        const RenderStampText stamp = toText(view_.sceneSync().stamp().stamp);
         EXPECT_EQ(stamp.documentId, "diagram_test");
         EXPECT_EQ(stamp.documentRevision, step.revision);
         EXPECT_EQ(stamp.diagramTheme, step.theme);
         EXPECT_EQ(stamp.diagramBackground, step.background);
-        EXPECT_GE(view_.renderStamp().displayGeneration, generation);
-        generation = view_.renderStamp().displayGeneration;
+        EXPECT_GE(view_.sceneSync().stamp().displayGeneration, generation);
+        generation = view_.sceneSync().stamp().displayGeneration;
         ReadinessExpectation expectation{*parseResolvedTheme(step.theme), step.background};
         EXPECT_TRUE(checkReadiness(store_.document(), expectation, view_.renderSnapshot()).ready);
     }
@@ -118,21 +118,21 @@ TEST_F(CanvasViewTest, StampFollowsCommitsUndoAndThemes) {
 
 TEST_F(CanvasViewTest, APinnedDocumentIsShownWithoutTouchingTheStore) {
     load(makeDocument({makeNode("a", 0, 0)}));
-    const std::uint64_t before = view_.renderStamp().displayGeneration;
+    const std::uint64_t before = view_.sceneSync().stamp().displayGeneration;
     // The same id and revision, other content and overrides.
     Document preview = makeDocument({makeNode("p", 0, 0), makeNode("q", 300, 0)});
     view_.pinDocument(preview, Theme::Dark, Background{BackgroundType::Transparent, {}});
     EXPECT_TRUE(view_.pinned());
-    EXPECT_GT(view_.renderStamp().displayGeneration, before);
-    EXPECT_TRUE(view_.renderStamp().pinned);
-    EXPECT_EQ(view_.drawnNodeIds(), (std::vector<std::string>{"p", "q"}));
-    EXPECT_EQ(toText(view_.renderStamp().stamp).diagramTheme, "dark");
-    EXPECT_EQ(toText(view_.renderStamp().stamp).diagramBackground, "transparent");
+    EXPECT_GT(view_.sceneSync().stamp().displayGeneration, before);
+    EXPECT_TRUE(view_.sceneSync().stamp().pinned);
+    EXPECT_EQ(view_.sceneSync().drawnNodeIds(), (std::vector<std::string>{"p", "q"}));
+    EXPECT_EQ(toText(view_.sceneSync().stamp().stamp).diagramTheme, "dark");
+    EXPECT_EQ(toText(view_.sceneSync().stamp().stamp).diagramBackground, "transparent");
     EXPECT_EQ(store_.document().nodes.size(), 1u);
 
     // Changes to the store wait behind the pin; gestures are refused.
     finish(store_.commit(ops(R"([{"type":"moveNode","nodeId":"a","position":{"x":50,"y":0}}])")));
-    EXPECT_EQ(view_.drawnNodeIds(), (std::vector<std::string>{"p", "q"}));
+    EXPECT_EQ(view_.sceneSync().drawnNodeIds(), (std::vector<std::string>{"p", "q"}));
     const double zoom = view_.zoom();
     QWheelEvent wheel(QPointF(100, 100), view_.mapToGlobal(QPointF(100, 100)), {}, QPoint(0, 240), Qt::NoButton,
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
@@ -141,8 +141,8 @@ TEST_F(CanvasViewTest, APinnedDocumentIsShownWithoutTouchingTheStore) {
 
     view_.unpin();
     EXPECT_FALSE(view_.pinned());
-    EXPECT_EQ(view_.drawnNodeIds(), std::vector<std::string>{"a"});
-    EXPECT_EQ(toText(view_.renderStamp().stamp).documentRevision, "1");
+    EXPECT_EQ(view_.sceneSync().drawnNodeIds(), std::vector<std::string>{"a"});
+    EXPECT_EQ(toText(view_.sceneSync().stamp().stamp).documentRevision, "1");
     EXPECT_EQ(view_.nodeItem("a")->pos(), QPointF(50, 0));
 }
 
@@ -210,7 +210,8 @@ TEST_F(CanvasViewTest, IncrementalUpdatesDrawWhatAFreshViewDraws) {
             const auto future = store_.commit(batch);
             finish(future);
         }
-        CanvasView fresh(store_);
+        EditorSession freshSession;
+        CanvasView fresh(store_, freshSession);
         ASSERT_EQ(drawing(view_), drawing(fresh));
         ASSERT_EQ(view_.renderSnapshot().edgePaths.size(), fresh.renderSnapshot().edgePaths.size());
         if (round % 2 == 0) continue;
@@ -250,8 +251,7 @@ TEST_F(CanvasViewTest, BadDocumentsAreDrawnWithoutCrashing) {
     document.appearance.background = {BackgroundType::Custom, "hsl(0 0% 0%"};
     // Pinned: a preview reaches the canvas without the store's validation.
     view_.pinDocument(document);
-    const ReadinessResult result =
-        checkReadiness(document, {ResolvedTheme::Light, "#ffffff"}, view_.renderSnapshot());
+    const ReadinessResult result = checkReadiness(document, {ResolvedTheme::Light, "#ffffff"}, view_.renderSnapshot());
     EXPECT_TRUE(result.ready) << (result.problems.empty() ? "" : result.problems.front());
     // The unreadable colours fall back to the roles' defaults.
     const auto& primitives = view_.nodeItem("colours")->displayList().primitives;

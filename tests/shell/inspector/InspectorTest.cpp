@@ -31,7 +31,6 @@
 #include "shell/look/ShellWidgets.h"
 #include "shell/look/SystemColorScheme.h"
 #include "shell/window/EditorShell.h"
-#include "shell/window/ShellSelection.h"
 #include "store/DocumentStore.h"
 #include "support/DocumentBuilder.h"
 
@@ -102,7 +101,7 @@ protected:
         QCoreApplication::processEvents();
     }
     void select(std::vector<std::string> nodes, std::vector<std::string> edges = {}) {
-        shell_.selection().setSelection(std::move(nodes), std::move(edges));
+        shell_.selection().set(std::move(nodes), std::move(edges));
     }
     // Focuses `field`, selects all its text and types `text` key by key.
     void typeInto(QWidget* field, const QString& text) {
@@ -127,7 +126,8 @@ protected:
     QSettings settings_{folder_.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
     FixedColorScheme system_{ResolvedTheme::Light};
     DocumentStore store_{host_};
-    EditorShell shell_{store_, host_, settings_, system_};
+    EditorSession session_;
+    EditorShell shell_{store_, session_, host_, settings_, system_};
 };
 
 TEST_F(InspectorTest, TheSelectionPicksThePanel) {
@@ -308,7 +308,8 @@ TEST(InspectorDocumentTest, ShowsTheStoredTitleAndDescription) {
         document.title = "Checkout flow";
         document.description = "Requests from the web app\nto the order store.";
         if (loadedFirst) store.load(document);
-        EditorShell shell(store, host, settings, system);
+        EditorSession session;
+        EditorShell shell(store, session, host, settings, system);
         shell.resize(1440, 900);
         shell.show();
         if (!loadedFirst) store.load(document);

@@ -31,7 +31,6 @@
 #include "shell/look/ShellWidgets.h"
 #include "shell/look/SystemColorScheme.h"
 #include "shell/window/EditorShell.h"
-#include "shell/window/ShellSelection.h"
 #include "store/DocumentStore.h"
 #include "support/DocumentBuilder.h"
 
@@ -125,12 +124,12 @@ protected:
         settings_.setValue(QStringLiteral("quillory-app-theme"),
                            GetParam() == ResolvedTheme::Dark ? QStringLiteral("dark") : QStringLiteral("light"));
         store_.load(makeDocument({makeNode("api", 0, 0, 180, 90)}, {}));
-        shell_.emplace(store_, host_, settings_, system_);
+        shell_.emplace(store_, session_, host_, settings_, system_);
         shell_->resize(1440, 900);
         shell_->show();
         shell_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&*shell_));
-        shell_->selection().setSelection({"api"}, {});
+        shell_->selection().set({"api"}, {});
         QCoreApplication::processEvents();
     }
     const ShellColors& colors() const { return shellColors(GetParam()); }
@@ -140,6 +139,7 @@ protected:
     FixedColorScheme system_{ResolvedTheme::Light};
     DesktopHostServices host_;
     DocumentStore store_{host_};
+    EditorSession session_;
     std::optional<EditorShell> shell_;
 };
 
@@ -217,7 +217,7 @@ TEST_P(ShellLookTest, InspectorControlBoxesLineUpWithThePanelPadding) {
 }
 
 TEST_P(ShellLookTest, DocumentPanelKeepsItsVerticalRhythm) {
-    shell_->selection().setSelection({}, {});
+    shell_->selection().set({}, {});
     QCoreApplication::processEvents();
     auto* panel = shell_->findChild<QWidget*>(QStringLiteral("documentPanel"));
     ASSERT_NE(panel, nullptr);

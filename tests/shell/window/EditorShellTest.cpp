@@ -29,7 +29,6 @@
 #include "document/DocumentJson.h"
 #include "shell/look/ShellPalette.h"
 #include "shell/look/SystemColorScheme.h"
-#include "shell/window/ShellSelection.h"
 #include "store/DocumentStore.h"
 #include "support/DocumentBuilder.h"
 
@@ -141,10 +140,10 @@ TEST_F(EditorShellTest, ToolbarButtonsFollowTheDocumentHistoryAndSelection) {
     const std::vector<Step> steps = {
         {"an empty document", [] {}, false, false, false, false},
         {"a node added", [&] { finish(store_.commit(Json::array({addNodeJson("a")}))); }, true, false, false, true},
-        {"the node selected", [&] { shell_.selection().setSelection({"a"}, {}); }, true, false, true, true},
+        {"the node selected", [&] { shell_.selection().set({"a"}, {}); }, true, false, true, true},
         {"undone", [&] { store_.undo(); }, false, true, true, false},
         {"selection emptied", [&] { shell_.selection().clear(); }, false, true, false, false},
-        {"a connector selected", [&] { shell_.selection().setSelection({}, {"e"}); }, false, true, true, false},
+        {"a connector selected", [&] { shell_.selection().set({}, {"e"}); }, false, true, true, false},
         {"redone", [&] { store_.redo(); }, true, false, true, true},
         {"a new document",
          [&] {
@@ -221,7 +220,7 @@ TEST_F(EditorShellTest, ShortcutsActByFocusAndKeepTextFieldsTheirOwnKeys) {
         SCOPED_TRACE(c.name);
         store_.load(makeDocument({makeNode("a", 0, 0), makeNode("b", 300, 0)}));
         finish(store_.commit(Json::array({addNodeJson("c")})));
-        shell_.selection().setSelection({"a"}, {});
+        shell_.selection().set({"a"}, {});
         shell_.setConnectMode(true);
         host_.saveDialogs.clear();
         host_.openDialogs = 0;
@@ -310,7 +309,8 @@ TEST(EditorShellStartTest, TheStoredPreferenceDecidesTheFirstTheme) {
         ScriptedHost host;
         DocumentStore store(host);
         // Before the shell is ever shown, its colours are the theme's.
-        EditorShell shell(store, host, settings, system);
+        EditorSession session;
+        EditorShell shell(store, session, host, settings, system);
         EXPECT_EQ(shell.effectiveAppTheme(), c.expected);
         EXPECT_EQ(shell.palette().color(QPalette::Window), shellColors(c.expected).windowBackground);
         EXPECT_EQ(shell.canvas()->appTheme(), c.expected);
@@ -420,7 +420,8 @@ TEST_F(EditorShellTest, ANewUsersSessionSurvivesSaveAndReopen) {
     // A fresh window opens it again.
     ScriptedHost host;
     DocumentStore store(host);
-    EditorShell shell(store, host, settings_, system_);
+    EditorSession session;
+    EditorShell shell(store, session, host, settings_, system_);
     shell.resize(1440, 900);
     shell.show();
     host.nextOpen = saved;
@@ -428,7 +429,7 @@ TEST_F(EditorShellTest, ANewUsersSessionSurvivesSaveAndReopen) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !store.busy() && store.filePath() == saved; }, 10000));
     EXPECT_EQ(toJson(store.document()), toJson(expected));
     EXPECT_EQ(readDocumentText(host.readDiagramFile(saved)).nodes.at(1)->label, "Orders");
-    EXPECT_EQ(shell.canvas()->drawnNodeIds().size(), 3U);
+    EXPECT_EQ(shell.canvas()->sceneSync().drawnNodeIds().size(), 3U);
     EXPECT_EQ(shell.nodeCountText(), QStringLiteral("3 nodes"));
     EXPECT_EQ(shell.edgeCountText(), QStringLiteral("2 edges"));
 }

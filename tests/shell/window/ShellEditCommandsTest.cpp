@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "canvas/view/CanvasView.h"
-#include "shell/window/ShellSelection.h"
 #include "store/DocumentStore.h"
 #include "support/DocumentBuilder.h"
 
@@ -32,7 +31,7 @@ using namespace shell_testing;
 TEST_F(EditorShellTest, DeleteIsOneBatchAndOneUndoRestoresIt) {
     store_.load(makeDocument({makeNode("a", 0, 0), makeNode("b", 300, 0), makeNode("c", 0, 300)},
                              {makeEdge("ab", "a", "b"), makeEdge("bc", "b", "c")}));
-    shell_.selection().setSelection({"b"}, {"ab", "bc"});
+    shell_.selection().set({"b"}, {"ab", "bc"});
     QTest::mouseClick(shell_.toolbarButton(ToolbarAction::Delete), Qt::LeftButton);
     settle();
     EXPECT_EQ(store_.document().revision, 1);
@@ -46,7 +45,7 @@ TEST_F(EditorShellTest, DeleteIsOneBatchAndOneUndoRestoresIt) {
     EXPECT_EQ(store_.document().edges.size(), 2U);
 
     // A refused delete keeps the selection and reports why.
-    shell_.selection().setSelection({"gone"}, {});
+    shell_.selection().set({"gone"}, {});
     shell_.deleteSelection();
     settle();
     EXPECT_EQ(shell_.selection().nodeIds(), std::vector<std::string>{"gone"});
@@ -83,7 +82,7 @@ TEST_F(EditorShellTest, PaletteShapesLandCentredInView) {
 }
 
 TEST_F(EditorShellTest, ConnectionToolTogglesAndClearsTheSelection) {
-    shell_.selection().setSelection({"a"}, {"e"});
+    shell_.selection().set({"a"}, {"e"});
     QTest::mouseClick(shell_.connectionButton(), Qt::LeftButton);
     EXPECT_TRUE(shell_.connectMode());
     EXPECT_TRUE(shell_.connectionButton()->isChecked());

@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/window/ShellSelection.h"
 #include "store/DocumentStore.h"
 #include "support/DocumentBuilder.h"
 
@@ -122,7 +121,7 @@ TEST_F(EditorShellTest, OpenWhileDirtyAsksAfterTheDialogAndCancelKeepsEverything
     const std::string other = path("other.quillory.json");
     writeFile(other, makeDocument({makeNode("x", 0, 0)}));
     finish(store_.commit(Json::array({addNodeJson("a")})));
-    shell_.selection().setSelection({"a"}, {});
+    shell_.selection().set({"a"}, {});
     shell_.setConnectMode(true);
     host_.nextOpen = other;
 

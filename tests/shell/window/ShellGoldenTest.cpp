@@ -24,7 +24,6 @@
 #include "files/DesktopHostServices.h"
 #include "shell/look/SystemColorScheme.h"
 #include "shell/window/EditorShell.h"
-#include "shell/window/ShellSelection.h"
 #include "store/DocumentStore.h"
 #include "support/DocumentBuilder.h"
 #include "support/GoldenImage.h"
@@ -51,10 +50,10 @@ Document sample() {
 
 // Compares `image` with the golden `name`, or rewrites the golden when asked.
 void expectMatchesGolden(const QImage& image, const char* name) {
-    testing::expectMatchesGolden(
-        image,
-        QStringLiteral(QUILLORY_SOURCE_DIR "/tests/shell/window/goldens/") + QString::fromUtf8(name) + QStringLiteral(".png"),
-        name);
+    testing::expectMatchesGolden(image,
+                                 QStringLiteral(QUILLORY_SOURCE_DIR "/tests/shell/window/goldens/") +
+                                     QString::fromUtf8(name) + QStringLiteral(".png"),
+                                 name);
 }
 
 struct GoldenCase {
@@ -82,14 +81,15 @@ TEST_P(ShellGoldenTest, DrawsAsTheGolden) {
     document.appearance.theme = Theme::App;
     document.appearance.background = {BackgroundType::Theme, {}};
     store.load(document, "/home/person/diagrams/checkout-flow.quillory.json");
-    EditorShell shell(store, host, settings, system);
+    EditorSession session;
+    EditorShell shell(store, session, host, settings, system);
     shell.resize(golden.width, golden.height);
     shell.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
     // An unsaved change: the mark beside the file name, undo enabled.
     store.commit(Json::array({{{"type", "updateNode"}, {"nodeId", "api"}, {"patch", {{"label", "Checkout API"}}}}}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.document().revision == 1 && !store.busy(); }, 10000));
-    shell.selection().setSelection({"api"}, {});
+    shell.selection().set({"api"}, {});
     shell.canvas()->fitView();
     QCoreApplication::processEvents();
 
@@ -133,11 +133,12 @@ TEST_P(InspectorGoldenTest, DrawsAsTheGolden) {
     document.title = "Checkout flow";
     document.description = "Requests from the web app to the order store.";
     store.load(document);
-    EditorShell shell(store, host, settings, system);
+    EditorSession session;
+    EditorShell shell(store, session, host, settings, system);
     shell.resize(1440, 900);
     shell.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shell));
-    shell.selection().setSelection(golden.nodes, golden.edges);
+    shell.selection().set(golden.nodes, golden.edges);
     QCoreApplication::processEvents();
     expectMatchesGolden(shell.findChild<QWidget*>(QStringLiteral("inspector"))->grab().toImage(), golden.name);
 }

@@ -85,7 +85,9 @@ public:
     std::function<void()> whileSaveDialogOpen;
 };
 
-inline Json addNodeJson(const std::string& id) { return Json{{"type", "addNode"}, {"node", {{"id", id}, {"label", id}}}}; }
+inline Json addNodeJson(const std::string& id) {
+    return Json{{"type", "addNode"}, {"node", {{"id", id}, {"label", id}}}};
+}
 
 class EditorShellTest : public ::testing::Test {
 protected:
@@ -144,7 +146,8 @@ protected:
     QSettings settings_{folder_.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
     FixedColorScheme system_{ResolvedTheme::Light};
     DocumentStore store_{host_};
-    EditorShell shell_{store_, host_, settings_, system_};
+    EditorSession session_;
+    EditorShell shell_{store_, session_, host_, settings_, system_};
     std::vector<QString> asked_;
 };
 
