@@ -120,14 +120,17 @@ inline RouteQuality measureRoutes(const routing::RoutingInput& input, const rout
         const bool v1 = std::abs(a.x - b.x) < 1e-6;
         const bool v2 = std::abs(c.x - d.x) < 1e-6;
         if (h1 && h2 && !v1 && !v2 && std::abs(a.y - c.y) <= 3)
-            return std::min(std::max(a.x, b.x), std::max(c.x, d.x)) - std::max(std::min(a.x, b.x), std::min(c.x, d.x)) > 10;
+            return std::min(std::max(a.x, b.x), std::max(c.x, d.x)) - std::max(std::min(a.x, b.x), std::min(c.x, d.x)) >
+                   10;
         if (v1 && v2 && !h1 && !h2 && std::abs(a.x - c.x) <= 3)
-            return std::min(std::max(a.y, b.y), std::max(c.y, d.y)) - std::max(std::min(a.y, b.y), std::min(c.y, d.y)) > 10;
+            return std::min(std::max(a.y, b.y), std::max(c.y, d.y)) - std::max(std::min(a.y, b.y), std::min(c.y, d.y)) >
+                   10;
         return false;
     };
     std::vector<std::size_t> order(n);
     for (std::size_t c = 0; c < n; ++c) order[c] = c;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return extents[a].left < extents[b].left; });
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return extents[a].left < extents[b].left; });
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t a = order[i];
         const auto& pa = result.routes[a].points;

@@ -11,9 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "agent/review/LayoutReview.h"
 #include "bench/routing/RouteQuality.h"
 #include "bench/routing/RoutingGraphs.h"
-#include "agent/review/LayoutReview.h"
 #include "document/testing/SampleDocument.h"
 
 namespace quillory::bench {
@@ -76,7 +76,8 @@ void BM_MoveOneNodeSample(benchmark::State& state) {
         rerouted += which.size();
         moved.nodes[node] = routing.input.nodes[node];
     }
-    state.counters["rerouted"] = static_cast<double>(rerouted) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["rerouted"] =
+        static_cast<double>(rerouted) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_MoveOneNodeSample)->Unit(benchmark::kMillisecond);
 
@@ -86,9 +87,7 @@ void BM_RouteLaidOut(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(routing::routeConnectors(routing.input));
     state.SetLabel(family);
 }
-BENCHMARK(BM_RouteLaidOut)
-    ->ArgsProduct({{0, 1, 2, 3}, {200, 1000}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RouteLaidOut)->ArgsProduct({{0, 1, 2, 3}, {200, 1000}})->Unit(benchmark::kMillisecond);
 
 // The routes as the render's geometry would read them: each sampled about
 // every 10 units (at most 401 points), with its label chip.
@@ -106,9 +105,11 @@ RenderedGeometry renderedGeometry(const Document& document, const routing::Docum
         std::size_t segment = 1;
         for (int k = 0; k < samples && points.size() >= 2; ++k) {
             const double at = length * k / (samples - 1);
-            while (segment + 1 < points.size() &&
-                   walked + std::hypot(points[segment].x - points[segment - 1].x, points[segment].y - points[segment - 1].y) < at) {
-                walked += std::hypot(points[segment].x - points[segment - 1].x, points[segment].y - points[segment - 1].y);
+            while (segment + 1 < points.size() && walked + std::hypot(points[segment].x - points[segment - 1].x,
+                                                                      points[segment].y - points[segment - 1].y) <
+                                                      at) {
+                walked +=
+                    std::hypot(points[segment].x - points[segment - 1].x, points[segment].y - points[segment - 1].y);
                 ++segment;
             }
             const Point a = points[segment - 1];
@@ -168,9 +169,10 @@ bool gPlain = false;
 
 // The quality table: one row per family, size and direction.
 int printReport() {
-    std::printf("| drawing | nodes / edges | dir | routed | through node | shared (unrelated) | shared (all) | "
-                "crossings | detours | length | bends | area Mu² | frames overlapping | non-members in frames | "
-                "layout ms | route ms | review |\n");
+    std::printf(
+        "| drawing | nodes / edges | dir | routed | through node | shared (unrelated) | shared (all) | "
+        "crossings | detours | length | bends | area Mu² | frames overlapping | non-members in frames | "
+        "layout ms | route ms | review |\n");
     std::printf("|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
     for (const std::string& family : families())
         for (const int size : sizes())
@@ -191,14 +193,16 @@ int printReport() {
                         reviewLayout(laidOut.document, renderedGeometry(laidOut.document, routing, result));
                     review = std::to_string(verdict.score) + " " + verdict.quality;
                 }
-                std::printf("| %s%d | %zu / %zu | %s | %lld | %lld | %lld | %lld | %lld | %lld | %.0f | %lld | %.2f | %lld | %lld | %.1f | %.1f | %s |\n",
-                            family.c_str(), size, routing.input.nodes.size(), routing.input.connectors.size(),
-                            direction == LayoutDirection::Right ? "RIGHT" : "DOWN", static_cast<long long>(q.routed),
-                            static_cast<long long>(q.throughNode), static_cast<long long>(q.sharedUnrelated),
-                            static_cast<long long>(q.sharedAll), static_cast<long long>(q.crossings),
-                            static_cast<long long>(q.detours), q.length, static_cast<long long>(q.bends), q.area,
-                            static_cast<long long>(frames.overlappingFrames), static_cast<long long>(frames.coveredNodes),
-                            laidOut.layoutMs, ms, review.c_str());
+                std::printf(
+                    "| %s%d | %zu / %zu | %s | %lld | %lld | %lld | %lld | %lld | %lld | %.0f | %lld | %.2f | %lld | "
+                    "%lld | %.1f | %.1f | %s |\n",
+                    family.c_str(), size, routing.input.nodes.size(), routing.input.connectors.size(),
+                    direction == LayoutDirection::Right ? "RIGHT" : "DOWN", static_cast<long long>(q.routed),
+                    static_cast<long long>(q.throughNode), static_cast<long long>(q.sharedUnrelated),
+                    static_cast<long long>(q.sharedAll), static_cast<long long>(q.crossings),
+                    static_cast<long long>(q.detours), q.length, static_cast<long long>(q.bends), q.area,
+                    static_cast<long long>(frames.overlappingFrames), static_cast<long long>(frames.coveredNodes),
+                    laidOut.layoutMs, ms, review.c_str());
                 std::fflush(stdout);
             }
     const auto& sample = sampleRouting();
@@ -206,11 +210,13 @@ int printReport() {
     const routing::RoutingResult result = routing::routeConnectors(sample.input);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const RouteQuality q = measureRoutes(sample.input, result);
-    std::printf("| sample1000 (grid, random edges) | %zu / %zu | – | %lld | %lld | %lld | %lld | %lld | %lld | %.0f | %lld | %.2f | – | – | – | %.1f | – |\n",
-                sample.input.nodes.size(), sample.input.connectors.size(), static_cast<long long>(q.routed),
-                static_cast<long long>(q.throughNode), static_cast<long long>(q.sharedUnrelated),
-                static_cast<long long>(q.sharedAll), static_cast<long long>(q.crossings),
-                static_cast<long long>(q.detours), q.length, static_cast<long long>(q.bends), q.area, ms);
+    std::printf(
+        "| sample1000 (grid, random edges) | %zu / %zu | – | %lld | %lld | %lld | %lld | %lld | %lld | %.0f | %lld | "
+        "%.2f | – | – | – | %.1f | – |\n",
+        sample.input.nodes.size(), sample.input.connectors.size(), static_cast<long long>(q.routed),
+        static_cast<long long>(q.throughNode), static_cast<long long>(q.sharedUnrelated),
+        static_cast<long long>(q.sharedAll), static_cast<long long>(q.crossings), static_cast<long long>(q.detours),
+        q.length, static_cast<long long>(q.bends), q.area, ms);
     return 0;
 }
 

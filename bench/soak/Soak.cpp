@@ -238,7 +238,9 @@ struct Shared {
 
 void runAgent(const Shared& shared, int index) {
     std::mt19937_64 random(static_cast<std::uint64_t>(index) * 7919 + 1);
-    const auto pick = [&](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
+    const auto pick = [&](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
     std::int64_t known = 0;
     const auto timed = [&](const std::string& name, const Json& command) -> std::optional<Json> {
         const auto start = Clock::now();
@@ -256,9 +258,11 @@ void runAgent(const Shared& shared, int index) {
         if (!response) return;
         if (response->value("ok", false)) {
             const Json& result = (*response)["result"];
-            shared.tally.commit(result.value("oldRevision", std::int64_t{-2}), result.value("newRevision", std::int64_t{-2}));
+            shared.tally.commit(result.value("oldRevision", std::int64_t{-2}),
+                                result.value("newRevision", std::int64_t{-2}));
             known = result.value("newRevision", known);
-        } else if (const auto status = timed("getStatus", {{"type", "getStatus"}}); status && status->value("ok", false)) {
+        } else if (const auto status = timed("getStatus", {{"type", "getStatus"}});
+                   status && status->value("ok", false)) {
             known = (*status)["result"].value("revision", known);
         }
     };
@@ -267,33 +271,41 @@ void runAgent(const Shared& shared, int index) {
     while (Clock::now() < shared.end) {
         const auto& mix = shared.mix;
         const std::size_t roll = pick(static_cast<std::size_t>(std::accumulate(mix.begin(), mix.end(), 0)));
-        const auto below = [&](int shares) { return roll < static_cast<std::size_t>(std::accumulate(mix.begin(), mix.begin() + shares, 0)); };
+        const auto below = [&](int shares) {
+            return roll < static_cast<std::size_t>(std::accumulate(mix.begin(), mix.begin() + shares, 0));
+        };
         if (below(1)) {
             Json operations = Json::array();
             const std::size_t count = 1 + pick(3);
             for (std::size_t k = 0; k < count; ++k) {
                 const std::string& id = shared.nodeIds[pick(shared.nodeIds.size())];
                 if (pick(2) == 0) {
-                    operations.push_back({{"type", "moveNode"},
-                                          {"nodeId", id},
-                                          {"position", {{"x", static_cast<double>(pick(4000))}, {"y", static_cast<double>(pick(3000))}}}});
+                    operations.push_back(
+                        {{"type", "moveNode"},
+                         {"nodeId", id},
+                         {"position",
+                          {{"x", static_cast<double>(pick(4000))}, {"y", static_cast<double>(pick(3000))}}}});
                 } else {
-                    operations.push_back({{"type", "updateNode"},
-                                          {"nodeId", id},
-                                          {"patch", {{"label", "agent " + std::to_string(index) + " #" + std::to_string(pick(1000))}}}});
+                    operations.push_back(
+                        {{"type", "updateNode"},
+                         {"nodeId", id},
+                         {"patch", {{"label", "agent " + std::to_string(index) + " #" + std::to_string(pick(1000))}}}});
                 }
             }
             committed(timed("applyOperations", {{"type", "applyOperations"},
-                                                 {"path", shared.path},
-                                                 {"expectedRevision", known},
-                                                 {"operations", std::move(operations)}}));
+                                                {"path", shared.path},
+                                                {"expectedRevision", known},
+                                                {"operations", std::move(operations)}}));
         } else if (below(2)) {
-            const auto response = timed("getDocument", {{"type", "getDocument"}, {"path", shared.path}, {"includeDocument", pick(2) == 0}});
+            const auto response = timed(
+                "getDocument", {{"type", "getDocument"}, {"path", shared.path}, {"includeDocument", pick(2) == 0}});
             if (response && response->value("ok", false)) known = (*response)["result"].value("revision", known);
         } else if (below(3)) {
-            timed("renderPng", {{"type", "renderDocument"}, {"path", shared.path}, {"format", "png"}, {"outputPath", png}});
+            timed("renderPng",
+                  {{"type", "renderDocument"}, {"path", shared.path}, {"format", "png"}, {"outputPath", png}});
         } else if (below(4)) {
-            timed("renderSvg", {{"type", "renderDocument"}, {"path", shared.path}, {"format", "svg"}, {"outputPath", svg}});
+            timed("renderSvg",
+                  {{"type", "renderDocument"}, {"path", shared.path}, {"format", "svg"}, {"outputPath", svg}});
         } else {
             committed(timed("autoLayout", {{"type", "autoLayout"},
                                            {"path", shared.path},
@@ -342,7 +354,8 @@ int runSoak(const Options& options) {
 
         Tally tally;
         const auto start = Clock::now();
-        Shared shared{editor, file.string(), work, nodeIds, tally, start + std::chrono::seconds(options.seconds), options.mix};
+        Shared shared{editor,     file.string(), work, nodeIds, tally, start + std::chrono::seconds(options.seconds),
+                      options.mix};
         std::atomic<bool> done{false};
         std::mutex sampleMutex;
         std::condition_variable sampleWake;
@@ -396,9 +409,10 @@ int runSoak(const Options& options) {
     const double end = memory.back().second;
     const double growth = middle > 0 ? (end - middle) / middle * 100 : 0;
     const bool bounded = peak <= options.maxRssMb && growth <= options.maxGrowthPercent;
-    std::printf("memory: peak %.1f MB (bound %.0f), middle %.1f MB, end %.1f MB, growth from the middle %.1f %% "
-                "(bound %.0f %%): %s\n",
-                peak, options.maxRssMb, middle, end, growth, options.maxGrowthPercent, bounded ? "within" : "EXCEEDED");
+    std::printf(
+        "memory: peak %.1f MB (bound %.0f), middle %.1f MB, end %.1f MB, growth from the middle %.1f %% "
+        "(bound %.0f %%): %s\n",
+        peak, options.maxRssMb, middle, end, growth, options.maxGrowthPercent, bounded ? "within" : "EXCEEDED");
     fs::remove_all(root);
     const bool passed = clean && bounded;
     std::printf("soak %s\n", passed ? "passed" : "FAILED");

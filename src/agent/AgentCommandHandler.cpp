@@ -16,15 +16,15 @@
 
 #include "agent/AgentCommandValidation.h"
 #include "agent/AgentErrorMapping.h"
+#include "agent/DiagramCommands.h"
 #include "agent/review/LayoutMetrics.h"
 #include "agent/review/LayoutReview.h"
 #include "document/DocumentDiff.h"
 #include "document/DocumentFactory.h"
-#include "agent/DiagramCommands.h"
 #include "document/DocumentJson.h"
 #include "document/Validation.h"
-#include "store/UnsavedChanges.h"
 #include "operations/OperationError.h"
+#include "store/UnsavedChanges.h"
 
 namespace quillory {
 namespace {
@@ -457,7 +457,8 @@ void AgentCommandHandler::createDocument(const Json& command, CommandCallback do
         // it is replaced.
         const CreatedLists lists{nodes.size(), edges.size(), groups.size()};
         store_.loadWhenClean(empty, path)
-            .then(this, [this, command, path, done, finish, lists, batch = std::move(batch)](QFuture<void> loaded) mutable {
+            .then(this, [this, command, path, done, finish, lists,
+                         batch = std::move(batch)](QFuture<void> loaded) mutable {
                 try {
                     loaded.waitForFinished();  // rethrows the refusal
                 } catch (...) {
@@ -471,8 +472,8 @@ void AgentCommandHandler::createDocument(const Json& command, CommandCallback do
                         if (outcome.error) outcome.error = locateCreateFailure(outcome.error, lists);
                         done(std::move(outcome));
                     };
-                    whenFinished(store_.commitWithOptions(std::move(batch), agentCommit(command, path)), this,
-                                 located, [finish](const BatchResult&) { finish(); });
+                    whenFinished(store_.commitWithOptions(std::move(batch), agentCommit(command, path)), this, located,
+                                 [finish](const BatchResult&) { finish(); });
                 }
             });
     });
@@ -633,8 +634,7 @@ void AgentCommandHandler::previewOperations(const Json& command, CommandCallback
     if (command.contains("path")) {
         readWithoutReplacing(
             command.at("path").get<std::string>(),
-            [this, command, finish](const Document& document, bool) { previewOn(command, document, finish); },
-            finish);
+            [this, command, finish](const Document& document, bool) { previewOn(command, document, finish); }, finish);
         return;
     }
     previewOn(command, std::nullopt, finish);

@@ -108,7 +108,8 @@ void importText(AgentCommandHandler& handler, DocumentStore& store, const Json& 
             CommitOptions options{std::nullopt, ChangeSource::Agent, true, {}};
             options.precondition = [path](const std::optional<std::string>& open) -> std::optional<std::string> {
                 if (open && *open == path) return std::nullopt;
-                return "The document at " + path + " is no longer open: another document was opened before it was "
+                return "The document at " + path +
+                       " is no longer open: another document was opened before it was "
                        "filled";
             };
             QFuture<BatchResult> written = store.commitWithOptions(std::move(additions), std::move(options));

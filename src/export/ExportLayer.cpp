@@ -1,7 +1,7 @@
 #include "export/ExportLayer.h"
 
-#include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasCapture.h"
+#include "canvas/view/CanvasItems.h"
 
 namespace quillory {
 

@@ -3,8 +3,8 @@
 #include <unordered_map>
 #include <variant>
 
-#include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasCapture.h"
+#include "canvas/view/CanvasItems.h"
 #include "export/PathSampling.h"
 
 namespace quillory {

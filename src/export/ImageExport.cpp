@@ -10,8 +10,8 @@
 
 #include <QPromise>
 
-#include "canvas/view/CanvasCapture.h"
 #include "canvas/paint/ItemDisplayLists.h"
+#include "canvas/view/CanvasCapture.h"
 #include "export/ExportBounds.h"
 #include "export/ExportError.h"
 #include "export/ExportLayer.h"

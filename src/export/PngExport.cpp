@@ -24,8 +24,8 @@
 #define QUILLORY_PNG_SSSE3 1
 #endif
 
-#include "export/ExportError.h"
 #include "deflate/FastDeflate.h"
+#include "export/ExportError.h"
 
 namespace quillory {
 

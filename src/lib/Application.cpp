@@ -22,12 +22,12 @@
 #include "desktop_ipc/DesktopIpcServer.h"
 #include "desktop_ipc/DesktopIpcState.h"
 #include "document/AppIdentity.h"
+#include "files/DesktopHostServices.h"
+#include "files/FileHostCommands.h"
+#include "host/WidgetWindowControl.h"
 #include "lib/Editor.h"
 #include "lib/MainWindow.h"
 #include "lib/SingleInstanceGuard.h"
-#include "host/WidgetWindowControl.h"
-#include "files/DesktopHostServices.h"
-#include "files/FileHostCommands.h"
 #include "recovery/RecoveryFile.h"
 
 namespace quillory {
@@ -157,7 +157,8 @@ int runApplication(int argc, char** argv, const std::function<void(Editor&, Main
             return 1;
         case SingleInstanceGuard::Outcome::Unguarded:
             unguarded = true;
-            std::fprintf(stderr, "warning: %s; Quillory runs without it\n", guard.errorString().toLocal8Bit().constData());
+            std::fprintf(stderr, "warning: %s; Quillory runs without it\n",
+                         guard.errorString().toLocal8Bit().constData());
             break;
         case SingleInstanceGuard::Outcome::Primary: break;
     }

@@ -64,9 +64,7 @@ OperationError OperationError::batchFailed(std::string_view validationMessage) {
     return OperationError(kBatchFailed, "Batch would produce an invalid document: " + std::string(validationMessage));
 }
 
-OperationError OperationError::revisionLimitReached() {
-    return batchFailed("revision: " + revisionLimitMessage());
-}
+OperationError OperationError::revisionLimitReached() { return batchFailed("revision: " + revisionLimitMessage()); }
 
 std::string revisionLimitMessage() {
     return "Revision " + std::to_string(kMaxRevision) + " is the largest a document can have";

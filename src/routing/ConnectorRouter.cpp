@@ -124,8 +124,7 @@ public:
             }
         }
         std::vector<bool> reroute(n, false);
-        for (std::size_t c = 0; c < n; ++c)
-            reroute[c] = candidate(c) && (parallel_[c] > 0 || plainTouchesNode(c));
+        for (std::size_t c = 0; c < n; ++c) reroute[c] = candidate(c) && (parallel_[c] > 0 || plainTouchesNode(c));
         markSharedLines(reroute);
         congestion_ = static_cast<std::size_t>(std::count(reroute.begin(), reroute.end(), true)) <= kCongestionLimit;
         // Routed ends get ports of their own along their sides, so a plain
@@ -259,8 +258,9 @@ private:
                 for (int i = 0; i <= kBezierSamples; ++i) {
                     const double u = static_cast<double>(i) / kBezierSamples;
                     const double v = 1 - u;
-                    route.points.push_back({v * v * v * s.x + 3 * v * v * u * c1.x + 3 * v * u * u * c2.x + u * u * u * t.x,
-                                            v * v * v * s.y + 3 * v * v * u * c1.y + 3 * v * u * u * c2.y + u * u * u * t.y});
+                    route.points.push_back(
+                        {v * v * v * s.x + 3 * v * v * u * c1.x + 3 * v * u * u * c2.x + u * u * u * t.x,
+                         v * v * v * s.y + 3 * v * v * u * c1.y + 3 * v * u * u * c2.y + u * u * u * t.y});
                 }
                 route.labelCentre = Point{s.x * 0.125 + c1.x * 0.375 + c2.x * 0.375 + t.x * 0.125,
                                           s.y * 0.125 + c1.y * 0.375 + c2.y * 0.375 + t.y * 0.125};
@@ -352,7 +352,8 @@ private:
         if (detour(found.points)) {
             settings.bendCost = kShortBendCost;
             SearchResult shorter = searchRoute(grid_, inflated_, request, settings);
-            if (shorter.found && polylineLength(shorter.points) < polylineLength(found.points)) found = std::move(shorter);
+            if (shorter.found && polylineLength(shorter.points) < polylineLength(found.points))
+                found = std::move(shorter);
         }
         result.kind = RouteKind::Routed;
         result.sourceSide = request.starts[found.start].side;
@@ -556,8 +557,8 @@ private:
 
     const RoutingInput& input_;
     ObstacleGrid grid_;
-    ObstacleGrid inflated_;  // every box grown by the margin
-    LineUsage usage_;        // the inner runs of the routes found so far
+    ObstacleGrid inflated_;   // every box grown by the margin
+    LineUsage usage_;         // the inner runs of the routes found so far
     bool congestion_ = true;  // whether searches pay for runs along earlier routes
     std::vector<ConnectorRoute> routes_;
     std::vector<bool> routed_;

@@ -200,8 +200,8 @@ private:
                 const SearchEnd& goal = request_.goals[g];
                 if (pass == 0 && !stubClear(goal, request_.targetNode)) continue;
                 const Point q = stubEnd(goal);
-                goals.push_back({index(ys_, q.y) * nx_ + index(xs_, q.x), q,
-                                 opposite(directionOf(outward(goal.side))), kStubLength + goal.penalty, g});
+                goals.push_back({index(ys_, q.y) * nx_ + index(xs_, q.x), q, opposite(directionOf(outward(goal.side))),
+                                 kStubLength + goal.penalty, g});
             }
         // Length and bends still to come to the nearest goal, which no route can beat.
         const auto heuristic = [&](std::size_t i, std::size_t j, int d) {

@@ -7,9 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <utility>
-#include <limits>
 #include <vector>
 
 #include "routing/ObstacleGrid.h"

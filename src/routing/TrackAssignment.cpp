@@ -21,7 +21,7 @@ struct Piece {
     double low = 0;         // extent along the line
     double high = 0;
     bool movable = false;
-    int turnLow = 0;   // which way the route goes on at the low end: -1 towards lower lines, +1 higher, 0 none
+    int turnLow = 0;  // which way the route goes on at the low end: -1 towards lower lines, +1 higher, 0 none
     int turnHigh = 0;
 };
 
@@ -128,9 +128,8 @@ void spreadCluster(std::vector<TrackedRoute>& routes, std::vector<Piece>& pieces
                    std::vector<std::size_t>& near) {
     // Across the channel in the order of their lines; pieces on one line in
     // the order that crosses least (each counts the others it should lie below).
-    std::sort(cluster.begin(), cluster.end(), [&](std::size_t a, std::size_t b) {
-        return pieces[a].line < pieces[b].line;
-    });
+    std::sort(cluster.begin(), cluster.end(),
+              [&](std::size_t a, std::size_t b) { return pieces[a].line < pieces[b].line; });
     for (std::size_t first = 0; first < cluster.size();) {
         std::size_t last = first + 1;
         while (last < cluster.size() && pieces[cluster[last]].line - pieces[cluster[first]].line < kSameLine) ++last;
@@ -138,8 +137,8 @@ void spreadCluster(std::vector<TrackedRoute>& routes, std::vector<Piece>& pieces
             std::vector<int> wins(cluster.size(), 0);
             for (std::size_t i = first; i < last; ++i)
                 for (std::size_t j = i + 1; j < last; ++j) {
-                    const int preference =
-                        crossingsBelow(pieces[cluster[j]], pieces[cluster[i]]) - crossingsBelow(pieces[cluster[i]], pieces[cluster[j]]);
+                    const int preference = crossingsBelow(pieces[cluster[j]], pieces[cluster[i]]) -
+                                           crossingsBelow(pieces[cluster[i]], pieces[cluster[j]]);
                     if (preference > 0) ++wins[i];
                     if (preference < 0) ++wins[j];
                 }
@@ -200,7 +199,8 @@ void spreadLines(std::vector<TrackedRoute>& routes, bool vertical, const Obstacl
     std::vector<Piece> pieces = collectPieces(routes, vertical);
     std::vector<std::size_t> order(pieces.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return pieces[a].line < pieces[b].line; });
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return pieces[a].line < pieces[b].line; });
     // Pieces no further apart than a track's spacing whose extents overlap, joined,
     // so that tracks already spaced stay spaced when a neighbour moves in.
     std::vector<std::size_t> parent(pieces.size());

@@ -25,9 +25,9 @@
 #include "document/DocumentFile.h"
 #include "document/DocumentJson.h"
 #include "document/Validation.h"
-#include "host_seams/WindowControl.h"
-#include "host/WidgetWindowControl.h"
 #include "files/DesktopHostServices.h"
+#include "host/WidgetWindowControl.h"
+#include "host_seams/WindowControl.h"
 #include "operations/OperationBatch.h"
 #include "store/DocumentStore.h"
 
@@ -681,7 +681,10 @@ TEST_F(AgentCommandHandlerTest, FailedBatchesLeaveStoreAndFileUntouched) {
          "REVISION_CONFLICT",
          "Expected revision 5, current revision is 1",
          Json{{"details",
-               {{"changes", nullptr}, {"currentRevision", 1}, {"expectedRevision", 5}, {"sources", Json::array()},
+               {{"changes", nullptr},
+                {"currentRevision", 1},
+                {"expectedRevision", 5},
+                {"sources", Json::array()},
                 {"steps", Json::array()}}}}},
         {"an operation on a missing node",
          {{"type", "applyOperations"},
@@ -696,7 +699,10 @@ TEST_F(AgentCommandHandlerTest, FailedBatchesLeaveStoreAndFileUntouched) {
          "Expected revision 0, current revision is 1",
          // Revision 0 was never open here: what changed since is unknown.
          Json{{"details",
-               {{"changes", nullptr}, {"currentRevision", 1}, {"expectedRevision", 0}, {"sources", Json::array()},
+               {{"changes", nullptr},
+                {"currentRevision", 1},
+                {"expectedRevision", 0},
+                {"sources", Json::array()},
                 {"steps", Json::array()}}}}},
         {"layout of an unknown node",
          {{"type", "autoLayout"}, {"path", file}, {"nodeIds", {"a", "zz", "yy"}}},

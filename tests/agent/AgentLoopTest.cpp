@@ -20,8 +20,8 @@
 #include "canvas/view/CanvasView.h"
 #include "export/DocumentGeometry.h"
 #include "export/ImageExport.h"
-#include "host/CanvasImageRenderer.h"
 #include "files/DesktopHostServices.h"
+#include "host/CanvasImageRenderer.h"
 #include "store/DocumentStore.h"
 
 namespace quillory {

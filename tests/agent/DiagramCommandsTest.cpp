@@ -13,11 +13,11 @@
 
 #include "agent/AgentCommandHandler.h"
 #include "agent/AgentErrorMapping.h"
-#include "host_seams/WindowControl.h"
 #include "document/DocumentFile.h"
-#include "interchange/DiagramText.h"
 #include "files/DesktopHostServices.h"
 #include "files/FileCommands.h"
+#include "host_seams/WindowControl.h"
+#include "interchange/DiagramText.h"
 #include "store/DocumentStore.h"
 
 namespace quillory {

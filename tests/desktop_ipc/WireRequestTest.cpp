@@ -154,7 +154,10 @@ TEST(WireRequestTest, ReplacesEachByteOutsideACharacter) {
         {"valid text is kept", "a \xC3\xA9 \xF0\x9F\x98\x80", "a \xC3\xA9 \xF0\x9F\x98\x80"},
         {"half a character at the end", "'\xE6'", "'" + bad + "'"},
         {"two bytes of three", "x\xE6\x97", "x" + bad + bad},
-        {"lone continuation", "\x80" "a", bad + "a"},
+        {"lone continuation",
+         "\x80"
+         "a",
+         bad + "a"},
         {"surrogate half", "\xED\xA0\x80", bad + bad + bad},
     };
     for (const auto& c : cases) {
@@ -167,11 +170,8 @@ TEST(WireRequestTest, ReplacesEachByteOutsideACharacter) {
 // first byte of a character; the failure must still be a UTF-8 line.
 TEST(WireRequestTest, FailuresStayUtf8WhateverTheLineHolds) {
     const std::vector<std::string> lines = {
-        "\xE6\x97\xA5",
-        "{\"protocolVersion\":\xE6\x97\xA5}",
-        "{\"protocolVersion\":1,\"id\":\xF0\x9F\x98\x80}",
-        "[\xC3\xA9",
-        request("1", "\xE2\x82\xAC"),
+        "\xE6\x97\xA5", "{\"protocolVersion\":\xE6\x97\xA5}", "{\"protocolVersion\":1,\"id\":\xF0\x9F\x98\x80}",
+        "[\xC3\xA9",    request("1", "\xE2\x82\xAC"),
     };
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);

@@ -38,8 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(decoded.size() == image.size(), "the decoded image has the same size");
     const QImage same = decoded.convertToFormat(image.format());
     for (int y = 0; y < height; ++y) {
-        fuzz::check(std::memcmp(same.constScanLine(y), image.constScanLine(y), static_cast<std::size_t>(width) * 4) == 0,
-                    "the decoded pixels are the input's");
+        fuzz::check(
+            std::memcmp(same.constScanLine(y), image.constScanLine(y), static_cast<std::size_t>(width) * 4) == 0,
+            "the decoded pixels are the input's");
     }
     return 0;
 }

@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The first byte splits the rest into two reads, as a socket might.
     const std::size_t split = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]) % bytes.size();
     RequestLineFramer framer(4096);
-    if (framer.consume(bytes.substr(0, split)) == RequestLineFramer::Status::needMore) framer.consume(bytes.substr(split));
+    if (framer.consume(bytes.substr(0, split)) == RequestLineFramer::Status::needMore)
+        framer.consume(bytes.substr(split));
     if (framer.status() == RequestLineFramer::Status::needMore) framer.finish();
 
     DesktopIpcState state;

@@ -43,8 +43,8 @@
 #include "lib/Application.h"
 #include "lib/Editor.h"
 #include "lib/MainWindow.h"
-#include "shell/window/EditorShell.h"
 #include "shell/inspector/Inspector.h"
+#include "shell/window/EditorShell.h"
 
 namespace quillory {
 namespace {

@@ -50,9 +50,9 @@ protected:
 };
 
 // A PNG's result also reports the scale it was drawn at.
-const std::set<std::string> kRenderMembers = {"background", "findings", "format",   "height",   "implementation",
+const std::set<std::string> kRenderMembers = {"background", "findings", "format",     "height", "implementation",
                                               "metrics",    "mimeType", "outputPath", "path",   "persisted",
-                                              "review",     "revision", "scale",    "theme",    "width"};
+                                              "review",     "revision", "scale",      "theme",  "width"};
 
 TEST_F(RenderProcess, TheAgentClientWritesAPng) {
     startEditor();

@@ -140,8 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ops(R"([{"type": "addGroup", "group": {"label": "G2", "nodeIds": ["a", "zz"]}}])"), "BATCH_FAILED",
                     "Batch would produce an invalid document: groups.1.nodeIds.1: Grouped node does not exist: zz",
                     std::nullopt},
-        FailureCase{"RevisionLimit", kMaxRevision, kMaxRevision,
-                    ops(R"([{"type": "deleteNode", "nodeId": "b"}])"), "BATCH_FAILED",
+        FailureCase{"RevisionLimit", kMaxRevision, kMaxRevision, ops(R"([{"type": "deleteNode", "nodeId": "b"}])"),
+                    "BATCH_FAILED",
                     "Batch would produce an invalid document: revision: Revision 9007199254740991 is the largest a "
                     "document can have",
                     std::nullopt}),
@@ -504,10 +504,10 @@ TEST(AutoLayoutOperation, ChainReadsLeftToRight) {
 TEST(AutoLayoutOperation, ClearsBendsBetweenLaidOutNodesAndReportsThoseEdges) {
     Json bent = testsupport::edgeJson("e1", "a", "b");
     bent["controlPoints"] = Json::array({Json{{"x", 40}, {"y", 900}}});
-    const BatchResult result = applyOperationBatch(
-        testsupport::makeDocument(Json::array({nodeJson("a", 0, 0), nodeJson("b", 0, 250)}),
-                                  Json::array({bent, testsupport::edgeJson("e2", "b", "a")})),
-        ops(R"([{"type": "autoLayout"}])"));
+    const BatchResult result =
+        applyOperationBatch(testsupport::makeDocument(Json::array({nodeJson("a", 0, 0), nodeJson("b", 0, 250)}),
+                                                      Json::array({bent, testsupport::edgeJson("e2", "b", "a")})),
+                            ops(R"([{"type": "autoLayout"}])"));
     const auto edge = std::find_if(result.document.edges.begin(), result.document.edges.end(),
                                    [](const EdgePtr& e) { return e->id == "e1"; });
     ASSERT_NE(edge, result.document.edges.end());

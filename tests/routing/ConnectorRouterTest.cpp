@@ -42,7 +42,8 @@ TEST(ConnectorRouter, CleanStepPathsAreKeptExactly) {
         EXPECT_EQ(route.targetSide, c.target);
         const Box a = Box::of(c.input.nodes[0].position, c.input.nodes[0].size);
         const Box b = Box::of(c.input.nodes[1].position, c.input.nodes[1].size);
-        EXPECT_EQ(route.points, stepRoute(attachmentPoint(a, c.source), c.source, attachmentPoint(b, c.target), c.target).points);
+        EXPECT_EQ(route.points,
+                  stepRoute(attachmentPoint(a, c.source), c.source, attachmentPoint(b, c.target), c.target).points);
         EXPECT_FALSE(route.labelCentre);
     }
 }
@@ -192,7 +193,8 @@ TEST(ConnectorRouter, LabelsSitOffNodesLabelsAndOtherLines) {
         for (std::size_t d = 0; d < result.routes.size(); ++d) {
             if (d == c) continue;
             const auto& points = result.routes[d].points;
-            for (std::size_t i = 1; i < points.size(); ++i) EXPECT_FALSE(segmentMeetsBox(points[i - 1], points[i], chip, true));
+            for (std::size_t i = 1; i < points.size(); ++i)
+                EXPECT_FALSE(segmentMeetsBox(points[i - 1], points[i], chip, true));
         }
         chips.push_back(chip);
     }
@@ -304,7 +306,8 @@ TEST(ConnectorRouter, RerouteChangesOnlyWhatAMoveTouches) {
         EXPECT_EQ(after.routes[c].points, before.routes[c].points);
         EXPECT_EQ(after.routes[c].kind, before.routes[c].kind);
     }
-    for (std::size_t c = 0; c < after.routes.size(); ++c) EXPECT_EQ(testing::nodeTooClose(moved, c, after.routes[c], 3), -1) << c;
+    for (std::size_t c = 0; c < after.routes.size(); ++c)
+        EXPECT_EQ(testing::nodeTooClose(moved, c, after.routes[c], 3), -1) << c;
     // Rerouting everything is routing afresh.
     std::vector<std::size_t> all(input.connectors.size());
     for (std::size_t c = 0; c < all.size(); ++c) all[c] = c;

@@ -26,7 +26,8 @@ Document graph(int nodes, int edges, unsigned seed) {
     for (int e = 0; e < edges; ++e) {
         const int from = static_cast<int>(random() % static_cast<unsigned>(nodes));
         const int roll = static_cast<int>(random() % 10);
-        int to = roll < 7 ? from + 1 + static_cast<int>(random() % 3) : static_cast<int>(random() % static_cast<unsigned>(nodes));
+        int to = roll < 7 ? from + 1 + static_cast<int>(random() % 3)
+                          : static_cast<int>(random() % static_cast<unsigned>(nodes));
         to = std::min(to, nodes - 1);
         if (to == from) continue;
         auto edge = std::make_shared<DiagramEdge>();
@@ -46,8 +47,9 @@ TEST(LaidOutRouting, EveryRouteKeepsClearOfEveryNode) {
             LayoutOptions options;
             options.direction = direction;
             const Document laidOut = layoutDocument(graph(30, 45, seed), options);
-            const DocumentRouting routing =
-                routingInput(laidOut, [](const DiagramEdge&) { return std::optional<Size>(Size{50, 23}); });
+            const DocumentRouting routing = routingInput(laidOut, [](const DiagramEdge&) {
+                return std::optional<Size>(Size{50, 23});
+            });
             const RoutingResult result = routeConnectors(routing.input);
             testing::expectSoundRoutes(routing.input, result);
             for (std::size_t c = 0; c < result.routes.size(); ++c)

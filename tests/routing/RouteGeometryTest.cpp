@@ -60,7 +60,8 @@ TEST(RouteGeometry, SegmentsMeetBoxesByInteriorOrBorder) {
 }
 
 TEST(RouteGeometry, SimplifyDropsRepeatsAndStraightRunsButKeepsFolds) {
-    EXPECT_EQ(simplifyPolyline({{0, 0}, {0, 0}, {10, 0}, {20, 0}, {20, 5}}), (std::vector<Point>{{0, 0}, {20, 0}, {20, 5}}));
+    EXPECT_EQ(simplifyPolyline({{0, 0}, {0, 0}, {10, 0}, {20, 0}, {20, 5}}),
+              (std::vector<Point>{{0, 0}, {20, 0}, {20, 5}}));
     EXPECT_EQ(simplifyPolyline({{0, 0}, {10, 0}, {5, 0}}), (std::vector<Point>{{0, 0}, {10, 0}, {5, 0}}));
 }
 

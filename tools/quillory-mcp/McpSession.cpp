@@ -22,7 +22,8 @@ constexpr std::string_view kInstructions =
     "(what changed against the document before), without an image. Pass expectedRevision (the revision your last "
     "result showed) with every change so that an edit the person made meanwhile is refused with REVISION_CONFLICT "
     "instead of overwritten; the failure's details list what changed since and who changed it (getChanges and "
-    "getHistory tell the same at any time); then read the document again and retry. Paths are absolute. Failures come back as tool "
+    "getHistory tell the same at any time); then read the document again and retry. Paths are absolute. Failures come "
+    "back as tool "
     "results whose text starts with the error code.";
 
 // An id is a string or a whole number (JSON-RPC allows null only in errors).

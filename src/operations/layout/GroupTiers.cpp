@@ -93,9 +93,7 @@ void separateGroups(const LayoutGraph& graph, const std::vector<int>& tierOf, co
     const bool right = settings.direction == LayoutDirection::Right;
     // Across the layers: y for a drawing to the right, x for one downwards.
     const auto low = [&](int v) { return right ? corners[at(v)].y : corners[at(v)].x; };
-    const auto size = [&](int v) {
-        return right ? graph.nodeSizes[at(v)].height : graph.nodeSizes[at(v)].width;
-    };
+    const auto size = [&](int v) { return right ? graph.nodeSizes[at(v)].height : graph.nodeSizes[at(v)].width; };
     // The label sits above the frame: on the low side across for a drawing to the right.
     const double lowPadding = right ? kFrameLabelPadding : kFramePadding;
     const double highPadding = kFramePadding;
@@ -121,15 +119,15 @@ void separateGroups(const LayoutGraph& graph, const std::vector<int>& tierOf, co
     for (auto& [tier, bands] : tiers) {
         std::vector<Band> order;
         for (auto& [u, band] : bands) order.push_back(band);
-        std::stable_sort(order.begin(), order.end(), [](const Band& a, const Band& b) {
-            return a.sum / a.count < b.sum / b.count;
-        });
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Band& a, const Band& b) { return a.sum / a.count < b.sum / b.count; });
         double reached = -std::numeric_limits<double>::infinity();
         bool previousGroup = false;
         for (const Band& band : order) {
             double gap = settings.nodeSpacing;
             if (previousGroup || band.group)
-                gap = std::max(gap, (previousGroup ? highPadding : 0) + (band.group ? lowPadding : 0) + kFrameClearance);
+                gap =
+                    std::max(gap, (previousGroup ? highPadding : 0) + (band.group ? lowPadding : 0) + kFrameClearance);
             const double start = std::max(band.low, reached + gap);
             shift[at(band.unit)] = start - band.low;
             reached = band.high + shift[at(band.unit)];

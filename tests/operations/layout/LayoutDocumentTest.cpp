@@ -207,9 +207,10 @@ Document tieredDocument() {
         document.nodes.push_back(testing::makeNode(id));
     const std::pair<const char*, const char*> calls[] = {
         {"web", "proxy"}, {"app", "proxy"}, {"proxy", "auth"}, {"proxy", "orders"}, {"orders", "pay"},
-        {"auth", "db"},   {"orders", "db"}, {"pay", "cache"},  {"log", "db"},      {"web", "log"}};
+        {"auth", "db"},   {"orders", "db"}, {"pay", "cache"},  {"log", "db"},       {"web", "log"}};
     int e = 0;
-    for (const auto& [from, to] : calls) document.edges.push_back(testing::makeEdge("e" + std::to_string(e++), from, to));
+    for (const auto& [from, to] : calls)
+        document.edges.push_back(testing::makeEdge("e" + std::to_string(e++), from, to));
     document.groups = {makeGroup("clients", {"web", "app"}), makeGroup("services", {"auth", "orders", "pay", "log"}),
                        makeGroup("stores", {"db", "cache", "log"})};
     return document;
@@ -223,7 +224,8 @@ TEST(LayoutGroups, MembersLieTogetherInTiersAlongTheEdges) {
         options.direction = direction;
         const Document laidOut = layoutDocument(document, options);
         // "log" follows the first group that lists it: the services.
-        std::vector<std::vector<std::string>> members{{"web", "app"}, {"auth", "orders", "pay", "log"}, {"db", "cache"}};
+        std::vector<std::vector<std::string>> members{
+            {"web", "app"}, {"auth", "orders", "pay", "log"}, {"db", "cache"}};
         Document firstOnly = laidOut;
         firstOnly.groups = {makeGroup("clients", members[0]), makeGroup("services", members[1]),
                             makeGroup("stores", members[2])};
@@ -240,8 +242,12 @@ TEST(LayoutGroups, MembersLieTogetherInTiersAlongTheEdges) {
             }
         }
         // Tiers follow the calls: clients, then services, then stores.
-        const auto along = [&](const Frame& frame) { return direction == LayoutDirection::Right ? frame.left : frame.top; };
-        const auto end = [&](const Frame& frame) { return direction == LayoutDirection::Right ? frame.right : frame.bottom; };
+        const auto along = [&](const Frame& frame) {
+            return direction == LayoutDirection::Right ? frame.left : frame.top;
+        };
+        const auto end = [&](const Frame& frame) {
+            return direction == LayoutDirection::Right ? frame.right : frame.bottom;
+        };
         EXPECT_LT(end(frames[0]), along(frames[1]));
         EXPECT_LT(end(frames[1]), along(frames[2]));
     }
