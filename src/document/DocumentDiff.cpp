@@ -29,6 +29,23 @@ Json fieldChanges(const Json& before, const Json& after) {
 template <typename Ptr>
 ElementDiff diffLists(const std::vector<Ptr>& before, const std::vector<Ptr>& after) {
     ElementDiff diff;
+    const auto changeOf = [](const Ptr& old, const Ptr& record) {
+        return Json{{"id", record->id}, {"fields", fieldChanges(toJson(*old), toJson(*record))}};
+    };
+    // Most steps (a move, an undo of one) keep every list's ids in place and
+    // share the records they did not touch: those are told apart by their
+    // pointers alone, without looking ids up.
+    bool aligned = before.size() == after.size();
+    for (std::size_t i = 0; aligned && i < before.size(); ++i) {
+        aligned = before[i] == after[i] || before[i]->id == after[i]->id;
+    }
+    if (aligned) {
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (before[i] != after[i] && !(*before[i] == *after[i]))
+                diff.changed.push_back(changeOf(before[i], after[i]));
+        }
+        return diff;
+    }
     std::unordered_map<std::string_view, const Ptr*> earlier;
     earlier.reserve(before.size());
     for (const Ptr& record : before) earlier.emplace(record->id, &record);
@@ -43,7 +60,7 @@ ElementDiff diffLists(const std::vector<Ptr>& before, const std::vector<Ptr>& af
         }
         const Ptr& old = *found->second;
         if (old == record || *old == *record) continue;
-        diff.changed.push_back(Json{{"id", record->id}, {"fields", fieldChanges(toJson(*old), toJson(*record))}});
+        diff.changed.push_back(changeOf(old, record));
     }
     for (const Ptr& record : before) {
         if (later.count(record->id) == 0) diff.removed.push_back(record->id);
