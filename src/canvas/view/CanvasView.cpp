@@ -15,17 +15,12 @@
 
 #include "canvas/paint/CanvasBackdrop.h"
 #include "canvas/paint/ChromeColors.h"
-#include "canvas/tools/ConnectTool.h"
-#include "canvas/tools/ConnectorEditTool.h"
-#include "canvas/tools/CornerRadiusTool.h"
 #include "canvas/tools/HandleDragTool.h"
 #include "canvas/tools/LabelEditor.h"
-#include "canvas/tools/NodeDragTool.h"
-#include "canvas/tools/NodeResizeTool.h"
-#include "canvas/tools/RubberBandTool.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasMiniMap.h"
 #include "canvas/view/CanvasToolContext.h"
+#include "canvas/view/CanvasToolDispatch.h"
 #include "canvas/view/CanvasZoomControls.h"
 #include "canvas/view/ConnectModeChip.h"
 #include "canvas/view/ConnectionHandlesController.h"
@@ -78,21 +73,21 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession& session, QWidget* pa
         CanvasItem* preview = handles_ ? handles_->preview() : nullptr;
         if (preview && preview->scene() == graphicsScene_) visit(preview);
     };
-    hooks.gestureMoving = [this] { return tool_ && tool_->movesItemsEveryStep(); };
+    hooks.gestureMoving = [this] { return dispatch_ && dispatch_->movesItemsEveryStep(); };
     layers_ = new LayerCache(*this, sync_->nodeItems(), std::move(hooks));
-    handles_ = std::make_unique<ConnectionHandlesController>(
-        ConnectionHandlesController::Host{*graphicsScene_, *layers_, *session_, [this] { return pinned(); },
-                                          [this](const std::string& id) { return tools_->diagramEntry(id); },
-                                          [this] { return handleDrag(); }, [this] { rebuild(); }});
+    handles_ = std::make_unique<ConnectionHandlesController>(ConnectionHandlesController::Host{
+        *graphicsScene_, *layers_, *session_, [this] { return pinned(); },
+        [this](const std::string& id) { return tools_->diagramEntry(id); },
+        [this] { return dispatch_ ? dispatch_->handleDrag() : nullptr; }, [this] { rebuild(); }});
     tools_ = std::make_unique<CanvasToolContext>(CanvasToolContext::Rooms{
         store_, *session_, *sync_, *layers_, *handles_, *viewport(),
         [this]() -> const Document& { return shownDocument(); }, [this] { return zoom_; }, [this] { rebuild(); },
         [this](const std::string& edgeId) { controls_->redraw(edgeId); }});
-    controls_ =
-        new ConnectorControls({*graphicsScene_, *layers_, *sync_, tools_->overlay(), session_->selection(),
-                               [this] { return session_->appTheme(); }, [this] { return connectorEdit() != nullptr; },
-                               [this](Qt::CursorShape shape) { viewport()->setCursor(shape); }},
-                              this);
+    controls_ = new ConnectorControls(
+        {*graphicsScene_, *layers_, *sync_, tools_->overlay(), session_->selection(),
+         [this] { return session_->appTheme(); }, [this] { return dispatch_ && dispatch_->connectorEdit(); },
+         [this](Qt::CursorShape shape) { viewport()->setCursor(shape); }},
+        this);
 
     makeTools();
 
@@ -369,24 +364,20 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
     // frame as anything else it changed.
     const auto flush = qScopeGuard([this] { layers_->flush(); });
     event->accept();
-    if (pinned() || event->button() != Qt::LeftButton || gestureUnderWay()) return;
+    if (pinned() || event->button() != Qt::LeftButton || dispatch_->gestureUnderWay()) return;
     const QPoint point = event->position().toPoint();
     const QPointF scenePoint = mapToScene(point);
     const bool toggle = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
     if (labelEditor_->editor()) labelEditor_->close(true);
     if (session_->connectMode()) {
-        connectClick(point);
+        dispatch_->connectClick(point);
         return;
     }
-    // A selected connector's controls lie above every node, and so above
-    // the handle an end dot sits on.
-    if (!toggle && pressConnectorControl(scenePoint)) return;
-    if (!toggle && beginHandleDrag(point)) return;
-    if (!toggle && pressNodeControl(point, scenePoint)) return;
+    if (!toggle && dispatch_->pressControl(point)) return;
     CanvasItem* item = pickItem(point);
     if (!item) {
         if (event->modifiers() & Qt::ShiftModifier) {
-            tool_ = std::make_unique<RubberBandTool>(toolContext(), scenePoint, selectedNodeIds(), selectedEdgeIds());
+            dispatch_->startRubberBand(scenePoint);
             return;
         }
         panFrom_ = point;
@@ -414,7 +405,7 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
                      isNode ? std::vector<std::string>{} : std::vector<std::string>{item->id()});
     }
     if (!isNode) return;
-    startNodeDrag(scenePoint);
+    dispatch_->startNodeDrag(scenePoint);
 }
 
 void CanvasView::mouseMoveEvent(QMouseEvent* event) {
@@ -429,8 +420,8 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (tool_) {
-        tool_->move(mapToScene(position), position);
+    if (dispatch_->active()) {
+        dispatch_->move(position);
         event->accept();
         return;
     }
@@ -457,22 +448,18 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
         clickFrom_.reset();
         return;
     }
-    if (tool_) finishTool(event->position().toPoint());
+    dispatch_->finish(event->position().toPoint());
 }
 
 void CanvasView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Escape || !tool_) {
+    if (event->key() != Qt::Key_Escape || !dispatch_->active()) {
         QGraphicsView::keyPressEvent(event);
         return;
     }
     // Escape takes back what the gesture drew; nothing is committed, and
     // the release that follows finds no gesture.
     const auto flush = qScopeGuard([this] { layers_->flush(); });
-    const std::unique_ptr<CanvasTool> tool = std::move(tool_);
-    tool->cancel();
-    if (dynamic_cast<const HandleDragTool*>(tool.get())) {
-        handles_->afterDrag(mapToScene(viewport()->mapFromGlobal(QCursor::pos())));
-    }
+    dispatch_->cancel(mapToScene(viewport()->mapFromGlobal(QCursor::pos())));
     event->accept();
 }
 
@@ -487,11 +474,11 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (session_->connectMode()) {
         // The second click of a quick pair is a click of its own.
         event->accept();
-        if (event->button() == Qt::LeftButton) connectClick(event->position().toPoint());
+        if (event->button() == Qt::LeftButton) dispatch_->connectClick(event->position().toPoint());
         return;
     }
-    if (event->button() == Qt::LeftButton && !gestureUnderWay() &&
-        removeBendAt(mapToScene(event->position().toPoint()))) {
+    if (event->button() == Qt::LeftButton && !dispatch_->gestureUnderWay() &&
+        dispatch_->removeBendAt(mapToScene(event->position().toPoint()))) {
         event->accept();
         return;
     }
@@ -500,7 +487,7 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (event->button() == Qt::LeftButton && !gestureUnderWay()) {
+    if (event->button() == Qt::LeftButton && !dispatch_->gestureUnderWay()) {
         const QPointF scenePoint = mapToScene(event->position().toPoint());
         CanvasItem* item = pickItem(event->position().toPoint());
         if (item && item->type() == kNodeItemType && !isInternalId(item->id()) &&
@@ -520,8 +507,8 @@ void CanvasView::leaveEvent(QEvent* event) {
     // frame as anything else it changed.
     const auto flush = qScopeGuard([this] { layers_->flush(); });
     QGraphicsView::leaveEvent(event);
-    if (!dynamic_cast<const HandleDragTool*>(tool_.get())) handles_->clearHover();
-    if (!connectorEdit()) controls_->hover(std::nullopt);
+    if (!dispatch_->handleDrag()) handles_->clearHover();
+    if (!dispatch_->connectorEdit()) controls_->hover(std::nullopt);
 }
 
 void CanvasView::resizeEvent(QResizeEvent* event) {

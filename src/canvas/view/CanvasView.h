@@ -21,7 +21,6 @@
 #include "canvas/gestures/GestureOverlay.h"
 #include "canvas/model/CanvasScene.h"
 #include "canvas/model/ThemePalette.h"
-#include "canvas/tools/CanvasTool.h"
 #include "canvas/view/CanvasCapture.h"
 #include "canvas/view/SceneSync.h"
 #include "document/Document.h"
@@ -34,12 +33,11 @@ class QVariantAnimation;
 
 namespace quillory {
 
-class ConnectorEditTool;
-class HandleDragTool;
 class CanvasItem;
 class CanvasMiniMap;
 class CanvasZoomControls;
 class CanvasToolContext;
+class CanvasToolDispatch;
 class ConnectModeChip;
 class ConnectionHandlesController;
 class ConnectorControls;
@@ -206,17 +204,6 @@ private:
     void onAppThemeChanged();
     // The pointer over a control tells what dragging it does.
     void showControlCursor(QPointF scenePoint);
-    // A press on a selected node's corner radius or resize control starts
-    // its tool; false when there is none.
-    bool pressNodeControl(QPoint point, QPointF scenePoint);
-    // Every selected node moves with the grabbed one.
-    void startNodeDrag(QPointF scenePoint);
-    // The release of the tool's button: its batch is committed.
-    void finishTool(QPoint viewportPoint);
-    // Commits a gesture's batch; what the gesture drew stays until the batch
-    // has landed (or failed), so nothing jumps back while the store works.
-    void commitDrawnGesture(std::vector<Operation> operations);
-    bool gestureUnderWay() const { return tool_ && tool_->editsDocument(); }
     // --- Editing a selected connector (CanvasToolHost.cpp, ConnectorControls) ---
     // Draws a connector entry into its item: with the working bends or end
     // an edit is drawing, the halo when selected, and its controls.
@@ -226,26 +213,11 @@ private:
     // connectors no longer drawn or selected, and shows those of selected
     // ones that lack them (a selection shrunk back to few connectors).
     void connectorsDrawn(const IndexedScene& scene) override;
-    // A press on a control starts its gesture; false when there is none.
-    bool pressConnectorControl(QPointF scenePoint);
-    // A double-click on a bend dot removes the bend; false elsewhere.
-    bool removeBendAt(QPointF scenePoint);
 
     // Handle drags and connect mode (CanvasConnecting.cpp).
     void markScene(CanvasScene& scene, SceneDiff& diff) override;
     void decorateNode(DisplayList& list, const CanvasNodeEntry& entry) override;
-    // Starts a handle drag when the press lands on a shown handle.
-    bool beginHandleDrag(QPoint viewportPoint);
-    // The handle drag under way, or null.
-    const HandleDragTool* handleDrag() const;
-    // The connector edit under way, or null.
-    const ConnectorEditTool* connectorEdit() const;
 
-    // What the tools read and draw through.
-    ToolContext& toolContext();
-
-    // One connect-mode click (or the second click of a double-click).
-    void connectClick(QPoint viewportPoint);
     void placeConnectChip();
 
     DocumentStore& store_;
@@ -266,10 +238,10 @@ private:
 
     LayerCache* layers_ = nullptr;
 
-    // The gesture under way, and the context the tools read and draw
-    // through, with what they draw until their batches land.
-    std::unique_ptr<CanvasTool> tool_;
+    // The context the tools read and draw through, with what they draw
+    // until their batches land, and the tool of the gesture under way.
     std::unique_ptr<CanvasToolContext> tools_;
+    CanvasToolDispatch* dispatch_ = nullptr;
     LabelEditor* labelEditor_ = nullptr;
     ConnectorControls* controls_ = nullptr;
     std::optional<QPoint> clickFrom_;
