@@ -19,22 +19,9 @@ constexpr int kConnectChipTop = 14;
 
 }  // namespace
 
-// --- Handles -------------------------------------------------------------------
-
-void CanvasView::markScene(CanvasScene& scene, SceneDiff& diff) { handles_->markScene(scene, diff); }
-
-void CanvasView::decorateNode(DisplayList& list, const CanvasNodeEntry& entry) { handles_->decorateNode(list, entry); }
-
 // --- Handle drags ----------------------------------------------------------------
 
-std::optional<HandleRef> CanvasView::handleDragStart() const {
-    if (!dispatch_->handleDrag()) return std::nullopt;
-    return dispatch_->handleDrag()->start();
-}
-
 // --- Connect mode ---------------------------------------------------------------
-
-void CanvasView::setConnectMode(bool on) { session_->setConnectMode(on); }
 
 void CanvasView::onConnectModeChanged() {
     const bool on = session_->connectMode();

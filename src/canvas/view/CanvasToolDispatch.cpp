@@ -186,6 +186,19 @@ const HandleDragTool* CanvasToolDispatch::handleDrag() const {
     return dynamic_cast<const HandleDragTool*>(tool_.get());
 }
 
+std::optional<HandleRef> CanvasToolDispatch::handleDragStart() const {
+    if (!handleDrag()) return std::nullopt;
+    return handleDrag()->start();
+}
+
+const std::optional<DropHighlight>& CanvasToolDispatch::endDropTarget() const {
+    static const std::optional<DropHighlight> none;
+    const ConnectorEditTool* edit = connectorEdit();
+    return edit ? edit->endDropTarget() : none;
+}
+
+const std::optional<DropTarget>& CanvasToolDispatch::connectSource() const { return rooms_.connect.source(); }
+
 bool CanvasToolDispatch::beginHandleDrag(QPointF scenePoint) {
     const std::optional<HandleRef> handle = rooms_.handles.shownHandleAt(scenePoint);
     if (!handle) return false;

@@ -15,6 +15,8 @@
 #include <QPoint>
 #include <QPointF>
 
+#include "canvas/gestures/NewConnector.h"
+#include "canvas/model/DropTarget.h"
 #include "canvas/tools/CanvasTool.h"
 #include "session/EditorSession.h"
 #include "store/DocumentStore.h"
@@ -85,6 +87,13 @@ public:
     // The handle drag or the connector edit under way, or null.
     const HandleDragTool* handleDrag() const;
     const ConnectorEditTool* connectorEdit() const;
+    // The handle a handle drag under way began at.
+    std::optional<HandleRef> handleDragStart() const;
+    // While a connector end is dragged: the node and side it would attach to
+    // if dropped now; none over empty canvas and when no end is dragged.
+    const std::optional<DropHighlight>& endDropTarget() const;
+    // The first point chosen in connect mode, if any.
+    const std::optional<DropTarget>& connectSource() const;
 
 Q_SIGNALS:
     // A gesture's commit was refused; the message is for the status line.

@@ -71,27 +71,8 @@ void CanvasView::showControlCursor(QPointF scenePoint) {
 
 // --- Editing a selected connector -------------------------------------------
 
-const std::optional<DropHighlight>& CanvasView::endDropTarget() const {
-    static const std::optional<DropHighlight> none;
-    const ConnectorEditTool* edit = dispatch_->connectorEdit();
-    return edit ? edit->endDropTarget() : none;
-}
-
-void CanvasView::drawConnector(ConnectorItem& item, bool created, const ConnectorEntry& entry,
-                               const CanvasNodeEntry* source, const CanvasNodeEntry* target) {
-    controls_->draw(item, created, entry, source, target);
-}
-
-void CanvasView::connectorsDrawn(const IndexedScene& scene) { controls_->connectorsDrawn(scene); }
-
 // --- The tools' state -------------------------------------------------------
 
 const std::optional<QRectF>& CanvasView::rubberBand() const { return tools_->rubberBand(); }
-
-QPlainTextEdit* CanvasView::labelEditor() const { return labelEditor_->editor(); }
-
-const std::string& CanvasView::labelEditorNodeId() const { return labelEditor_->nodeId(); }
-
-const std::optional<DropTarget>& CanvasView::connectSource() const { return connect_->source(); }
 
 }  // namespace quillory

@@ -27,6 +27,7 @@
 #include "canvas/view/ConnectorControls.h"
 #include "canvas/view/EmptyCanvasMessage.h"
 #include "canvas/view/LayerCache.h"
+#include "canvas/view/SceneDecorations.h"
 #include "canvas/view/SceneSync.h"
 
 namespace quillory {
@@ -62,7 +63,8 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession& session, QWidget* pa
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
 
-    sync_ = std::make_unique<SceneSync>(*graphicsScene_, static_cast<SceneSync::Decorator&>(*this));
+    decorations_ = std::make_unique<SceneDecorations>();
+    sync_ = std::make_unique<SceneSync>(*graphicsScene_, *decorations_);
     LayerCache::Hooks hooks;
     hooks.paintBackdrop = [this](QPainter& painter, const QRect& rect) { paintBackdrop(painter, rect); };
     hooks.paintAbove = [this](QPainter& painter, double ratio) { paintRubberBand(painter, ratio); };
@@ -88,6 +90,7 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession& session, QWidget* pa
          [this] { return session_->appTheme(); }, [this] { return dispatch_ && dispatch_->connectorEdit(); },
          [this](Qt::CursorShape shape) { viewport()->setCursor(shape); }},
         this);
+    decorations_->attach(*handles_, *controls_);
 
     makeTools();
 
@@ -132,8 +135,6 @@ CanvasView::~CanvasView() {
     session_->unobserveConnectMode(sessionObservers_[1]);
     session_->unobserveAppTheme(sessionObservers_[2]);
 }
-
-void CanvasView::setAppTheme(ResolvedTheme theme) { session_->setAppTheme(theme); }
 
 void CanvasView::themeChrome() {
     const ResolvedTheme theme = session_->appTheme();

@@ -47,6 +47,7 @@ class EmptyCanvasMessage;
 class LabelEditor;
 class LayerCache;
 class NodeItem;
+class SceneDecorations;
 
 inline constexpr double kMinZoom = 0.12;
 inline constexpr double kMaxZoom = 3;
@@ -55,7 +56,7 @@ inline constexpr double kFirstFitPadding = 0.2;
 inline constexpr double kZoomStep = 1.2;
 inline constexpr int kFitAnimationMs = 250;
 
-class CanvasView : public QGraphicsView, public CanvasCapture, private SceneSync::Decorator {
+class CanvasView : public QGraphicsView, public CanvasCapture {
     Q_OBJECT
 
 public:
@@ -64,8 +65,10 @@ public:
     CanvasView(DocumentStore& store, EditorSession& session, QWidget* parent = nullptr);
     ~CanvasView() override;
 
+    // The editing session the view reads and observes: the selection,
+    // connect mode and the app theme.
+    EditorSession& session() const { return *session_; }
     // The effective app theme: a document with theme "app" follows it.
-    void setAppTheme(ResolvedTheme theme);
     ResolvedTheme appTheme() const override { return session_->appTheme(); }
 
     // Shows `document` instead of the store's, with optional overrides, and
@@ -121,32 +124,24 @@ public:
     // The rubber band being drawn, in canvas units.
     const std::optional<QRectF>& rubberBand() const;
     CanvasMiniMap* miniMap() const { return miniMap_; }
-    // The open in-place label editor, or null.
-    QPlainTextEdit* labelEditor() const;
-    // The node whose label the open editor edits; empty when closed.
-    const std::string& labelEditorNodeId() const;
+    // The in-place label editor: its open text editor and the node it edits.
+    const LabelEditor& labelEditor() const { return *labelEditor_; }
     CanvasZoomControls* zoomControls() const { return zoomControls_; }
     // The editing controls selected connectors show, and their tooltip.
     const ConnectorControls& connectorControls() const { return *controls_; }
-    // While a connector end is dragged: the node and side it would attach to
-    // if dropped now; none over empty canvas and when no end is dragged.
-    const std::optional<DropHighlight>& endDropTarget() const;
 
     // --- Connecting ---------------------------------------------------------------
     // Connect mode: two clicks make a connector, from a node's nearest side
     // or a free point to another. Node drags, handles, selection, pan-drags
     // and double-click zoom are off meanwhile; the wheel still works.
-    // Switching the mode off drops a chosen source.
-    void setConnectMode(bool on);
+    // Switching the session's mode off drops a chosen source.
     bool connectMode() const { return session_->connectMode(); }
-    // The first point chosen in connect mode, if any.
-    const std::optional<DropTarget>& connectSource() const;
+    // The tool of the gesture under way, and connect mode's chosen source.
+    const CanvasToolDispatch& tools() const { return *dispatch_; }
     ConnectModeChip* connectModeChip() const { return connectChip_; }
     // The connection handles: hover, drop-target highlight, what each node draws.
     ConnectionHandlesController& handles() { return *handles_; }
     const ConnectionHandlesController& handles() const { return *handles_; }
-    // The handle a handle drag under way began at.
-    std::optional<HandleRef> handleDragStart() const;
 
 Q_SIGNALS:
     // A rebuild published a new stamp.
@@ -204,20 +199,6 @@ private:
     void onAppThemeChanged();
     // The pointer over a control tells what dragging it does.
     void showControlCursor(QPointF scenePoint);
-    // --- Editing a selected connector (CanvasToolHost.cpp, ConnectorControls) ---
-    // Draws a connector entry into its item: with the working bends or end
-    // an edit is drawing, the halo when selected, and its controls.
-    void drawConnector(ConnectorItem& item, bool created, const ConnectorEntry& entry, const CanvasNodeEntry* source,
-                       const CanvasNodeEntry* target) override;
-    // After the connectors of `scene` are drawn: drops the controls of
-    // connectors no longer drawn or selected, and shows those of selected
-    // ones that lack them (a selection shrunk back to few connectors).
-    void connectorsDrawn(const IndexedScene& scene) override;
-
-    // Handle drags and connect mode (CanvasConnecting.cpp).
-    void markScene(CanvasScene& scene, SceneDiff& diff) override;
-    void decorateNode(DisplayList& list, const CanvasNodeEntry& entry) override;
-
     void placeConnectChip();
 
     DocumentStore& store_;
@@ -225,6 +206,7 @@ private:
     std::array<Observers::Id, 3> sessionObservers_{};
     QGraphicsScene* graphicsScene_ = nullptr;
 
+    std::unique_ptr<SceneDecorations> decorations_;
     std::unique_ptr<SceneSync> sync_;
 
     double zoom_ = 1;

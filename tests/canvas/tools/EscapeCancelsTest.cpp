@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 
+#include "canvas/view/CanvasToolDispatch.h"
 #include "canvas/view/CanvasViewFixtures.h"
 
 // Escape during any drag: the drawn document goes back to the stored one,
@@ -55,9 +56,9 @@ public:
         fresh.setSelection(view_.selectedNodeIds(), view_.selectedEdgeIds());
         EXPECT_EQ(drawing(view_), drawing(fresh));
         EXPECT_FALSE(view_.rubberBand());
-        EXPECT_FALSE(view_.endDropTarget());
+        EXPECT_FALSE(view_.tools().endDropTarget());
         EXPECT_FALSE(view_.handles().dropTargetHighlight());
-        EXPECT_FALSE(view_.handleDragStart());
+        EXPECT_FALSE(view_.tools().handleDragStart());
     }
 };
 
