@@ -16,19 +16,16 @@
 
 #include <QGraphicsView>
 
-#include "canvas/gestures/ConnectionHandles.h"
-#include "canvas/gestures/ConnectorEndDrop.h"
-#include "canvas/gestures/GestureOverlay.h"
 #include "canvas/model/CanvasScene.h"
 #include "canvas/model/ThemePalette.h"
 #include "canvas/view/CanvasCapture.h"
 #include "canvas/view/SceneSync.h"
+#include "canvas/view/ZoomLimits.h"
 #include "document/Document.h"
 #include "session/EditorSession.h"
 #include "store/DocumentStore.h"
 
 class QGraphicsScene;
-class QPlainTextEdit;
 class QVariantAnimation;
 
 namespace quillory {
@@ -48,13 +45,6 @@ class LabelEditor;
 class LayerCache;
 class NodeItem;
 class SceneDecorations;
-
-inline constexpr double kMinZoom = 0.12;
-inline constexpr double kMaxZoom = 3;
-inline constexpr double kFitPadding = 0.18;
-inline constexpr double kFirstFitPadding = 0.2;
-inline constexpr double kZoomStep = 1.2;
-inline constexpr int kFitAnimationMs = 250;
 
 class CanvasView : public QGraphicsView, public CanvasCapture {
     Q_OBJECT
@@ -179,7 +169,6 @@ private:
     void paintRubberBand(QPainter& painter, double ratio);
 
     void rebuild();
-    void rebuildFully();
     void applyView();
     void placeChrome();
     // The chrome in the session's app theme.
