@@ -3,6 +3,7 @@
 
 #include "canvas/tools/ConnectTool.h"
 #include "canvas/tools/HandleDragTool.h"
+#include "canvas/view/CanvasChrome.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasToolContext.h"
 #include "canvas/view/CanvasToolDispatch.h"
@@ -12,12 +13,7 @@
 
 namespace quillory {
 
-namespace {
-
-// The connect-mode chip's box lies this far below the canvas's top.
-constexpr int kConnectChipTop = 14;
-
-}  // namespace
+namespace {}  // namespace
 
 // --- Handle drags ----------------------------------------------------------------
 
@@ -35,15 +31,10 @@ void CanvasView::onConnectModeChanged() {
     } else {
         viewport()->unsetCursor();
     }
-    connectChip_->setText(connect_->hint());
-    connectChip_->setVisible(on);
-    placeConnectChip();
+    chrome_->connectChip().setText(connect_->hint());
+    chrome_->connectChip().setVisible(on);
+    chrome_->placeConnectChip(viewport()->geometry());
     handles_->refresh();
-}
-
-void CanvasView::placeConnectChip() {
-    const QRect area = viewport()->geometry();
-    connectChip_->placeAt(area.center().x(), area.top() + kConnectChipTop);
 }
 
 }  // namespace quillory

@@ -6,6 +6,7 @@
 #include "canvas/tools/ConnectTool.h"
 #include "canvas/tools/ConnectorEditTool.h"
 #include "canvas/tools/LabelEditor.h"
+#include "canvas/view/CanvasChrome.h"
 #include "canvas/view/CanvasToolContext.h"
 #include "canvas/view/CanvasToolDispatch.h"
 #include "canvas/view/CanvasView.h"
@@ -28,8 +29,8 @@ void CanvasView::makeTools() {
 
     connect_ = new ConnectTool(store_, this);
     connect(connect_, &ConnectTool::hintChanged, this, [this] {
-        connectChip_->setText(connect_->hint());
-        placeConnectChip();
+        chrome_->connectChip().setText(connect_->hint());
+        chrome_->placeConnectChip(viewport()->geometry());
     });
     connect(connect_, &ConnectTool::statusReported, this, &CanvasView::statusReported);
     connect(connect_, &ConnectTool::editFailed, this, &CanvasView::editFailed);

@@ -17,6 +17,7 @@
 #include "canvas/paint/ChromeColors.h"
 #include "canvas/tools/HandleDragTool.h"
 #include "canvas/tools/LabelEditor.h"
+#include "canvas/view/CanvasChrome.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasMiniMap.h"
 #include "canvas/view/CanvasToolContext.h"
@@ -34,7 +35,6 @@ namespace quillory {
 
 namespace {
 
-constexpr int kChromeMargin = 15;
 // The view never scrolls further out than this, so scroll positions stay
 // within integer range even at the largest zoom.
 constexpr double kViewLimit = 3e8;
@@ -94,19 +94,16 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession& session, QWidget* pa
 
     makeTools();
 
-    miniMap_ = new CanvasMiniMap(this);
-    zoomControls_ = new CanvasZoomControls(this);
-    emptyMessage_ = new EmptyCanvasMessage(this);
-    connectChip_ = new ConnectModeChip(this);
-    connect(miniMap_, &CanvasMiniMap::centreRequested, this, [this](QPointF point) {
+    chrome_ = std::make_unique<CanvasChrome>(*this);
+    connect(&chrome_->miniMap(), &CanvasMiniMap::centreRequested, this, [this](QPointF point) {
         if (!pinned()) centreOn(point);
     });
-    connect(miniMap_, &CanvasMiniMap::zoomRequested, this, [this](double factor) {
+    connect(&chrome_->miniMap(), &CanvasMiniMap::zoomRequested, this, [this](double factor) {
         if (!pinned()) setZoom(zoom_ * factor);
     });
-    connect(zoomControls_, &CanvasZoomControls::zoomInClicked, this, &CanvasView::zoomIn);
-    connect(zoomControls_, &CanvasZoomControls::zoomOutClicked, this, &CanvasView::zoomOut);
-    connect(zoomControls_, &CanvasZoomControls::fitViewClicked, this, [this] {
+    connect(&chrome_->zoomControls(), &CanvasZoomControls::zoomInClicked, this, &CanvasView::zoomIn);
+    connect(&chrome_->zoomControls(), &CanvasZoomControls::zoomOutClicked, this, &CanvasView::zoomOut);
+    connect(&chrome_->zoomControls(), &CanvasZoomControls::fitViewClicked, this, [this] {
         if (!pinned()) fitView(kFitPadding, true);
     });
     fitAnimation_ = new QVariantAnimation(this);
@@ -116,7 +113,7 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession& session, QWidget* pa
     sessionObservers_ = {session_->selection().observe([this] { onSelectionChanged(); }),
                          session_->observeConnectMode([this] { onConnectModeChanged(); }),
                          session_->observeAppTheme([this] { onAppThemeChanged(); })};
-    themeChrome();
+    chrome_->setAppTheme(session_->appTheme());
 
     connect(&store_, &DocumentStore::documentChanged, this, [this](const DocumentChange& change) {
         lastChangeByAgent_ = change.byAgent;
@@ -136,17 +133,9 @@ CanvasView::~CanvasView() {
     session_->unobserveAppTheme(sessionObservers_[2]);
 }
 
-void CanvasView::themeChrome() {
-    const ResolvedTheme theme = session_->appTheme();
-    miniMap_->setAppTheme(theme);
-    zoomControls_->setAppTheme(theme);
-    emptyMessage_->setAppTheme(theme);
-    connectChip_->setAppTheme(theme);
-}
-
 void CanvasView::onAppThemeChanged() {
-    themeChrome();
-    placeChrome();
+    chrome_->setAppTheme(session_->appTheme());
+    chrome_->place(viewport()->geometry());
     rebuild();
     // The workspace behind a transparent canvas follows the app theme.
     layers_->invalidate();
@@ -177,8 +166,8 @@ void CanvasView::rebuild() {
     const Document dragged = asStored ? Document() : tools_->overlay().applied(shownDocument());
     const Document& document = asStored ? shownDocument() : dragged;
     SceneSync::Outcome outcome = sync_->sync(document, session_->appTheme(), session_->selection(), *layers_);
-    if (outcome.nodesChanged) miniMap_->setBoxes(std::move(outcome.miniMapBoxes), sync_->contentBounds());
-    emptyMessage_->setVisible(document.nodes.empty() && document.edges.empty());
+    if (outcome.nodesChanged) chrome_->miniMap().setBoxes(std::move(outcome.miniMapBoxes), sync_->contentBounds());
+    chrome_->emptyMessage().setVisible(document.nodes.empty() && document.edges.empty());
     if (outcome.nodesChanged) updateSceneRect();
     if (outcome.backgroundChanged) layers_->invalidate();
     layers_->settleLater();
@@ -289,27 +278,18 @@ void CanvasView::applyView() {
     updateSceneRect();
     centerOn(centre_);
     viewport()->update();
-    miniMap_->setVisibleRect(visibleCanvasRect());
+    chrome_->miniMap().setVisibleRect(visibleCanvasRect());
     labelEditor_->place();
     Q_EMIT viewChanged();
 }
 
-void CanvasView::placeChrome() {
-    const QRect area = viewport()->geometry();
-    miniMap_->move(area.right() - kChromeMargin - miniMap_->width(),
-                   area.bottom() - kChromeMargin - miniMap_->height());
-    zoomControls_->adjustSize();
-    zoomControls_->move(area.left() + kChromeMargin, area.bottom() - kChromeMargin - zoomControls_->height());
-    emptyMessage_->adjustSize();
-    emptyMessage_->move(area.center() - QPoint(emptyMessage_->width() / 2, emptyMessage_->height() / 2));
-    placeConnectChip();
-    miniMap_->raise();
-    zoomControls_->raise();
-    emptyMessage_->raise();
-    connectChip_->raise();
-}
+bool CanvasView::emptyMessageVisible() const { return chrome_->emptyMessage().isVisibleTo(this); }
 
-bool CanvasView::emptyMessageVisible() const { return emptyMessage_->isVisibleTo(this); }
+CanvasMiniMap* CanvasView::miniMap() const { return &chrome_->miniMap(); }
+
+CanvasZoomControls* CanvasView::zoomControls() const { return &chrome_->zoomControls(); }
+
+ConnectModeChip* CanvasView::connectModeChip() const { return &chrome_->connectChip(); }
 
 // --- Painting ---------------------------------------------------------------
 
@@ -514,13 +494,13 @@ void CanvasView::leaveEvent(QEvent* event) {
 
 void CanvasView::resizeEvent(QResizeEvent* event) {
     QGraphicsView::resizeEvent(event);
-    placeChrome();
+    chrome_->place(viewport()->geometry());
     applyView();
 }
 
 void CanvasView::showEvent(QShowEvent* event) {
     QGraphicsView::showEvent(event);
-    placeChrome();
+    chrome_->place(viewport()->geometry());
     if (!firstFitArmed_ && !firstFitDone_) {
         firstFitArmed_ = true;
         firstFitDocumentId_ = shownDocument().id;

@@ -30,6 +30,7 @@ class QVariantAnimation;
 
 namespace quillory {
 
+class CanvasChrome;
 class CanvasItem;
 class CanvasMiniMap;
 class CanvasZoomControls;
@@ -40,7 +41,6 @@ class ConnectionHandlesController;
 class ConnectorControls;
 class ConnectTool;
 class ConnectorItem;
-class EmptyCanvasMessage;
 class LabelEditor;
 class LayerCache;
 class NodeItem;
@@ -113,10 +113,10 @@ public:
     void setSelection(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds);
     // The rubber band being drawn, in canvas units.
     const std::optional<QRectF>& rubberBand() const;
-    CanvasMiniMap* miniMap() const { return miniMap_; }
+    CanvasMiniMap* miniMap() const;
     // The in-place label editor: its open text editor and the node it edits.
     const LabelEditor& labelEditor() const { return *labelEditor_; }
-    CanvasZoomControls* zoomControls() const { return zoomControls_; }
+    CanvasZoomControls* zoomControls() const;
     // The editing controls selected connectors show, and their tooltip.
     const ConnectorControls& connectorControls() const { return *controls_; }
 
@@ -128,7 +128,7 @@ public:
     bool connectMode() const { return session_->connectMode(); }
     // The tool of the gesture under way, and connect mode's chosen source.
     const CanvasToolDispatch& tools() const { return *dispatch_; }
-    ConnectModeChip* connectModeChip() const { return connectChip_; }
+    ConnectModeChip* connectModeChip() const;
     // The connection handles: hover, drop-target highlight, what each node draws.
     ConnectionHandlesController& handles() { return *handles_; }
     const ConnectionHandlesController& handles() const { return *handles_; }
@@ -170,9 +170,6 @@ private:
 
     void rebuild();
     void applyView();
-    void placeChrome();
-    // The chrome in the session's app theme.
-    void themeChrome();
     // The label editor and the connect tool, wired to the view.
     void makeTools();
     void updateSceneRect();
@@ -188,7 +185,6 @@ private:
     void onAppThemeChanged();
     // The pointer over a control tells what dragging it does.
     void showControlCursor(QPointF scenePoint);
-    void placeConnectChip();
 
     DocumentStore& store_;
     EditorSession* session_ = nullptr;
@@ -219,11 +215,7 @@ private:
 
     std::unique_ptr<ConnectionHandlesController> handles_;
     ConnectTool* connect_ = nullptr;
-    ConnectModeChip* connectChip_ = nullptr;
-
-    CanvasMiniMap* miniMap_ = nullptr;
-    CanvasZoomControls* zoomControls_ = nullptr;
-    EmptyCanvasMessage* emptyMessage_ = nullptr;
+    std::unique_ptr<CanvasChrome> chrome_;
 };
 
 }  // namespace quillory
