@@ -49,11 +49,11 @@ void CanvasView::showControlCursor(QPointF scenePoint) {
         viewport()->setCursor(Qt::CrossCursor);
         return;
     }
-    if (radiusControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint))) {
+    if (radiusControlAt(indexedScene(), session_->selection().nodeIds(), toPoint(scenePoint))) {
         viewport()->setCursor(Qt::PointingHandCursor);
         return;
     }
-    const auto control = resizeControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint));
+    const auto control = resizeControlAt(indexedScene(), session_->selection().nodeIds(), toPoint(scenePoint));
     if (!control) {
         viewport()->unsetCursor();
         return;

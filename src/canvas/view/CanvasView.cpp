@@ -472,8 +472,8 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
         const QPointF scenePoint = mapToScene(event->position().toPoint());
         CanvasItem* item = pickItem(event->position().toPoint());
         if (item && item->type() == kNodeItemType && !isInternalId(item->id()) &&
-            !resizeControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint)) &&
-            !radiusControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint)) &&
+            !resizeControlAt(indexedScene(), session_->selection().nodeIds(), toPoint(scenePoint)) &&
+            !radiusControlAt(indexedScene(), session_->selection().nodeIds(), toPoint(scenePoint)) &&
             !handles_->shownHandleAt(scenePoint)) {
             labelEditor_->open(item->id(), shownDocument());
             event->accept();

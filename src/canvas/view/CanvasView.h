@@ -55,8 +55,10 @@ public:
     CanvasView(DocumentStore& store, EditorSession& session, QWidget* parent = nullptr);
     ~CanvasView() override;
 
-    // The editing session the view reads and observes: the selection,
-    // connect mode and the app theme.
+    // The editing session the view reads and observes: the selection (the
+    // selected diagram nodes and connectors, in the order they were
+    // selected; internal entries are never selected), connect mode and the
+    // app theme.
     EditorSession& session() const { return *session_; }
     // The effective app theme: a document with theme "app" follows it.
     ResolvedTheme appTheme() const override { return session_->appTheme(); }
@@ -104,10 +106,6 @@ public:
     bool emptyMessageVisible() const;
 
     // --- Selection and editing -------------------------------------------------
-    // The selected diagram nodes and connectors, in the order they were
-    // selected. Internal entries are never selected.
-    const std::vector<std::string>& selectedNodeIds() const { return session_->selection().nodeIds(); }
-    const std::vector<std::string>& selectedEdgeIds() const { return session_->selection().edgeIds(); }
     // Replaces the session's selection. Ids of entries that are not drawn
     // stay in it, as the shell keeps them; internal ids are dropped.
     void setSelection(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds);

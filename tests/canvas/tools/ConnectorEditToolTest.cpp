@@ -76,7 +76,7 @@ TEST_F(ConnectorEditingTest, BendsAreAddedMovedAndRemovedInOneBatchEach) {
         EXPECT_EQ(stored()->controlPoints.value_or(Points{}), c.expected);
         // What is drawn is what is stored; the connector stays selected.
         EXPECT_EQ(drawnRoute(), storedRoute());
-        EXPECT_EQ(view_.selectedEdgeIds(), Ids{"e"});
+        EXPECT_EQ(view_.session().selection().edgeIds(), Ids{"e"});
         if (c.revisions == 1) {
             store_.undo();
             EXPECT_EQ(stored()->controlPoints.value_or(Points{}), c.bends);

@@ -39,7 +39,9 @@ public:
         return {NAN, NAN};
     }
 
-    std::pair<Ids, Ids> selection() const { return {view_.selectedNodeIds(), view_.selectedEdgeIds()}; }
+    std::pair<Ids, Ids> selection() const {
+        return {view_.session().selection().nodeIds(), view_.session().selection().edgeIds()};
+    }
 
     void escape() {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -53,7 +55,7 @@ public:
         QApplication::sendEvent(&view_, &leave);
         EditorSession freshSession;
         CanvasView fresh(store_, freshSession);
-        fresh.setSelection(view_.selectedNodeIds(), view_.selectedEdgeIds());
+        fresh.setSelection(view_.session().selection().nodeIds(), view_.session().selection().edgeIds());
         EXPECT_EQ(drawing(view_), drawing(fresh));
         EXPECT_FALSE(view_.rubberBand());
         EXPECT_FALSE(view_.tools().endDropTarget());
