@@ -428,7 +428,7 @@ void BM_RubberBandMove(benchmark::State& state) {
         state.ResumeTiming();
     }
     reportPercentiles(state, times);
-    state.counters["selected_nodes"] = static_cast<double>(canvas.view.selectedNodeIds().size());
+    state.counters["selected_nodes"] = static_cast<double>(canvas.view.session().selection().nodeIds().size());
 }
 BENCHMARK(BM_RubberBandMove)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -523,7 +523,7 @@ TEST_F(ImageExportTest, SelectedElementsExportPixelIdentical) {
     ASSERT_FALSE(plain.isNull());
     EXPECT_EQ(selected, plain);
     // The selection is still shown on the canvas afterwards.
-    EXPECT_EQ(view_.selectedNodeIds(), std::vector<std::string>{"a"});
+    EXPECT_EQ(view_.session().selection().nodeIds(), std::vector<std::string>{"a"});
 }
 
 TEST_F(ImageExportTest, FourQueuedExportsAllFinishInOrder) {

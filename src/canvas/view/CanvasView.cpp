@@ -15,30 +15,26 @@
 
 #include "canvas/paint/CanvasBackdrop.h"
 #include "canvas/paint/ChromeColors.h"
-#include "canvas/tools/ConnectTool.h"
-#include "canvas/tools/ConnectorEditTool.h"
-#include "canvas/tools/CornerRadiusTool.h"
 #include "canvas/tools/HandleDragTool.h"
 #include "canvas/tools/LabelEditor.h"
-#include "canvas/tools/NodeDragTool.h"
-#include "canvas/tools/NodeResizeTool.h"
-#include "canvas/tools/RubberBandTool.h"
+#include "canvas/view/CanvasChrome.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasMiniMap.h"
 #include "canvas/view/CanvasToolContext.h"
+#include "canvas/view/CanvasToolDispatch.h"
 #include "canvas/view/CanvasZoomControls.h"
 #include "canvas/view/ConnectModeChip.h"
 #include "canvas/view/ConnectionHandlesController.h"
 #include "canvas/view/ConnectorControls.h"
 #include "canvas/view/EmptyCanvasMessage.h"
 #include "canvas/view/LayerCache.h"
+#include "canvas/view/SceneDecorations.h"
 #include "canvas/view/SceneSync.h"
 
 namespace quillory {
 
 namespace {
 
-constexpr int kChromeMargin = 15;
 // The view never scrolls further out than this, so scroll positions stay
 // within integer range even at the largest zoom.
 constexpr double kViewLimit = 3e8;
@@ -67,7 +63,8 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession& session, QWidget* pa
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
 
-    sync_ = std::make_unique<SceneSync>(*graphicsScene_, static_cast<SceneSync::Decorator&>(*this));
+    decorations_ = std::make_unique<SceneDecorations>();
+    sync_ = std::make_unique<SceneSync>(*graphicsScene_, *decorations_);
     LayerCache::Hooks hooks;
     hooks.paintBackdrop = [this](QPainter& painter, const QRect& rect) { paintBackdrop(painter, rect); };
     hooks.paintAbove = [this](QPainter& painter, double ratio) { paintRubberBand(painter, ratio); };
@@ -78,37 +75,35 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession& session, QWidget* pa
         CanvasItem* preview = handles_ ? handles_->preview() : nullptr;
         if (preview && preview->scene() == graphicsScene_) visit(preview);
     };
-    hooks.gestureMoving = [this] { return tool_ && tool_->movesItemsEveryStep(); };
+    hooks.gestureMoving = [this] { return dispatch_ && dispatch_->movesItemsEveryStep(); };
     layers_ = new LayerCache(*this, sync_->nodeItems(), std::move(hooks));
-    handles_ = std::make_unique<ConnectionHandlesController>(
-        ConnectionHandlesController::Host{*graphicsScene_, *layers_, *session_, [this] { return pinned(); },
-                                          [this](const std::string& id) { return tools_->diagramEntry(id); },
-                                          [this] { return handleDrag(); }, [this] { rebuild(); }});
+    handles_ = std::make_unique<ConnectionHandlesController>(ConnectionHandlesController::Host{
+        *graphicsScene_, *layers_, *session_, [this] { return pinned(); },
+        [this](const std::string& id) { return tools_->diagramEntry(id); },
+        [this] { return dispatch_ ? dispatch_->handleDrag() : nullptr; }, [this] { rebuild(); }});
     tools_ = std::make_unique<CanvasToolContext>(CanvasToolContext::Rooms{
         store_, *session_, *sync_, *layers_, *handles_, *viewport(),
         [this]() -> const Document& { return shownDocument(); }, [this] { return zoom_; }, [this] { rebuild(); },
         [this](const std::string& edgeId) { controls_->redraw(edgeId); }});
-    controls_ =
-        new ConnectorControls({*graphicsScene_, *layers_, *sync_, tools_->overlay(), session_->selection(),
-                               [this] { return session_->appTheme(); }, [this] { return connectorEdit() != nullptr; },
-                               [this](Qt::CursorShape shape) { viewport()->setCursor(shape); }},
-                              this);
+    controls_ = new ConnectorControls(
+        {*graphicsScene_, *layers_, *sync_, tools_->overlay(), session_->selection(),
+         [this] { return session_->appTheme(); }, [this] { return dispatch_ && dispatch_->connectorEdit(); },
+         [this](Qt::CursorShape shape) { viewport()->setCursor(shape); }},
+        this);
+    decorations_->attach(*handles_, *controls_);
 
     makeTools();
 
-    miniMap_ = new CanvasMiniMap(this);
-    zoomControls_ = new CanvasZoomControls(this);
-    emptyMessage_ = new EmptyCanvasMessage(this);
-    connectChip_ = new ConnectModeChip(this);
-    connect(miniMap_, &CanvasMiniMap::centreRequested, this, [this](QPointF point) {
+    chrome_ = std::make_unique<CanvasChrome>(*this);
+    connect(&chrome_->miniMap(), &CanvasMiniMap::centreRequested, this, [this](QPointF point) {
         if (!pinned()) centreOn(point);
     });
-    connect(miniMap_, &CanvasMiniMap::zoomRequested, this, [this](double factor) {
+    connect(&chrome_->miniMap(), &CanvasMiniMap::zoomRequested, this, [this](double factor) {
         if (!pinned()) setZoom(zoom_ * factor);
     });
-    connect(zoomControls_, &CanvasZoomControls::zoomInClicked, this, &CanvasView::zoomIn);
-    connect(zoomControls_, &CanvasZoomControls::zoomOutClicked, this, &CanvasView::zoomOut);
-    connect(zoomControls_, &CanvasZoomControls::fitViewClicked, this, [this] {
+    connect(&chrome_->zoomControls(), &CanvasZoomControls::zoomInClicked, this, &CanvasView::zoomIn);
+    connect(&chrome_->zoomControls(), &CanvasZoomControls::zoomOutClicked, this, &CanvasView::zoomOut);
+    connect(&chrome_->zoomControls(), &CanvasZoomControls::fitViewClicked, this, [this] {
         if (!pinned()) fitView(kFitPadding, true);
     });
     fitAnimation_ = new QVariantAnimation(this);
@@ -118,7 +113,7 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession& session, QWidget* pa
     sessionObservers_ = {session_->selection().observe([this] { onSelectionChanged(); }),
                          session_->observeConnectMode([this] { onConnectModeChanged(); }),
                          session_->observeAppTheme([this] { onAppThemeChanged(); })};
-    themeChrome();
+    chrome_->setAppTheme(session_->appTheme());
 
     connect(&store_, &DocumentStore::documentChanged, this, [this](const DocumentChange& change) {
         lastChangeByAgent_ = change.byAgent;
@@ -138,19 +133,9 @@ CanvasView::~CanvasView() {
     session_->unobserveAppTheme(sessionObservers_[2]);
 }
 
-void CanvasView::setAppTheme(ResolvedTheme theme) { session_->setAppTheme(theme); }
-
-void CanvasView::themeChrome() {
-    const ResolvedTheme theme = session_->appTheme();
-    miniMap_->setAppTheme(theme);
-    zoomControls_->setAppTheme(theme);
-    emptyMessage_->setAppTheme(theme);
-    connectChip_->setAppTheme(theme);
-}
-
 void CanvasView::onAppThemeChanged() {
-    themeChrome();
-    placeChrome();
+    chrome_->setAppTheme(session_->appTheme());
+    chrome_->place(viewport()->geometry());
     rebuild();
     // The workspace behind a transparent canvas follows the app theme.
     layers_->invalidate();
@@ -181,8 +166,8 @@ void CanvasView::rebuild() {
     const Document dragged = asStored ? Document() : tools_->overlay().applied(shownDocument());
     const Document& document = asStored ? shownDocument() : dragged;
     SceneSync::Outcome outcome = sync_->sync(document, session_->appTheme(), session_->selection(), *layers_);
-    if (outcome.nodesChanged) miniMap_->setBoxes(std::move(outcome.miniMapBoxes), sync_->contentBounds());
-    emptyMessage_->setVisible(document.nodes.empty() && document.edges.empty());
+    if (outcome.nodesChanged) chrome_->miniMap().setBoxes(std::move(outcome.miniMapBoxes), sync_->contentBounds());
+    chrome_->emptyMessage().setVisible(document.nodes.empty() && document.edges.empty());
     if (outcome.nodesChanged) updateSceneRect();
     if (outcome.backgroundChanged) layers_->invalidate();
     layers_->settleLater();
@@ -293,27 +278,18 @@ void CanvasView::applyView() {
     updateSceneRect();
     centerOn(centre_);
     viewport()->update();
-    miniMap_->setVisibleRect(visibleCanvasRect());
+    chrome_->miniMap().setVisibleRect(visibleCanvasRect());
     labelEditor_->place();
     Q_EMIT viewChanged();
 }
 
-void CanvasView::placeChrome() {
-    const QRect area = viewport()->geometry();
-    miniMap_->move(area.right() - kChromeMargin - miniMap_->width(),
-                   area.bottom() - kChromeMargin - miniMap_->height());
-    zoomControls_->adjustSize();
-    zoomControls_->move(area.left() + kChromeMargin, area.bottom() - kChromeMargin - zoomControls_->height());
-    emptyMessage_->adjustSize();
-    emptyMessage_->move(area.center() - QPoint(emptyMessage_->width() / 2, emptyMessage_->height() / 2));
-    placeConnectChip();
-    miniMap_->raise();
-    zoomControls_->raise();
-    emptyMessage_->raise();
-    connectChip_->raise();
-}
+bool CanvasView::emptyMessageVisible() const { return chrome_->emptyMessage().isVisibleTo(this); }
 
-bool CanvasView::emptyMessageVisible() const { return emptyMessage_->isVisibleTo(this); }
+CanvasMiniMap* CanvasView::miniMap() const { return &chrome_->miniMap(); }
+
+CanvasZoomControls* CanvasView::zoomControls() const { return &chrome_->zoomControls(); }
+
+ConnectModeChip* CanvasView::connectModeChip() const { return &chrome_->connectChip(); }
 
 // --- Painting ---------------------------------------------------------------
 
@@ -369,24 +345,20 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
     // frame as anything else it changed.
     const auto flush = qScopeGuard([this] { layers_->flush(); });
     event->accept();
-    if (pinned() || event->button() != Qt::LeftButton || gestureUnderWay()) return;
+    if (pinned() || event->button() != Qt::LeftButton || dispatch_->gestureUnderWay()) return;
     const QPoint point = event->position().toPoint();
     const QPointF scenePoint = mapToScene(point);
     const bool toggle = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
     if (labelEditor_->editor()) labelEditor_->close(true);
     if (session_->connectMode()) {
-        connectClick(point);
+        dispatch_->connectClick(point);
         return;
     }
-    // A selected connector's controls lie above every node, and so above
-    // the handle an end dot sits on.
-    if (!toggle && pressConnectorControl(scenePoint)) return;
-    if (!toggle && beginHandleDrag(point)) return;
-    if (!toggle && pressNodeControl(point, scenePoint)) return;
+    if (!toggle && dispatch_->pressControl(point)) return;
     CanvasItem* item = pickItem(point);
     if (!item) {
         if (event->modifiers() & Qt::ShiftModifier) {
-            tool_ = std::make_unique<RubberBandTool>(toolContext(), scenePoint, selectedNodeIds(), selectedEdgeIds());
+            dispatch_->startRubberBand(scenePoint);
             return;
         }
         panFrom_ = point;
@@ -414,7 +386,7 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
                      isNode ? std::vector<std::string>{} : std::vector<std::string>{item->id()});
     }
     if (!isNode) return;
-    startNodeDrag(scenePoint);
+    dispatch_->startNodeDrag(scenePoint);
 }
 
 void CanvasView::mouseMoveEvent(QMouseEvent* event) {
@@ -429,8 +401,8 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (tool_) {
-        tool_->move(mapToScene(position), position);
+    if (dispatch_->active()) {
+        dispatch_->move(position);
         event->accept();
         return;
     }
@@ -457,22 +429,18 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
         clickFrom_.reset();
         return;
     }
-    if (tool_) finishTool(event->position().toPoint());
+    dispatch_->finish(event->position().toPoint());
 }
 
 void CanvasView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Escape || !tool_) {
+    if (event->key() != Qt::Key_Escape || !dispatch_->active()) {
         QGraphicsView::keyPressEvent(event);
         return;
     }
     // Escape takes back what the gesture drew; nothing is committed, and
     // the release that follows finds no gesture.
     const auto flush = qScopeGuard([this] { layers_->flush(); });
-    const std::unique_ptr<CanvasTool> tool = std::move(tool_);
-    tool->cancel();
-    if (dynamic_cast<const HandleDragTool*>(tool.get())) {
-        handles_->afterDrag(mapToScene(viewport()->mapFromGlobal(QCursor::pos())));
-    }
+    dispatch_->cancel(mapToScene(viewport()->mapFromGlobal(QCursor::pos())));
     event->accept();
 }
 
@@ -487,11 +455,11 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (session_->connectMode()) {
         // The second click of a quick pair is a click of its own.
         event->accept();
-        if (event->button() == Qt::LeftButton) connectClick(event->position().toPoint());
+        if (event->button() == Qt::LeftButton) dispatch_->connectClick(event->position().toPoint());
         return;
     }
-    if (event->button() == Qt::LeftButton && !gestureUnderWay() &&
-        removeBendAt(mapToScene(event->position().toPoint()))) {
+    if (event->button() == Qt::LeftButton && !dispatch_->gestureUnderWay() &&
+        dispatch_->removeBendAt(mapToScene(event->position().toPoint()))) {
         event->accept();
         return;
     }
@@ -500,12 +468,12 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (event->button() == Qt::LeftButton && !gestureUnderWay()) {
+    if (event->button() == Qt::LeftButton && !dispatch_->gestureUnderWay()) {
         const QPointF scenePoint = mapToScene(event->position().toPoint());
         CanvasItem* item = pickItem(event->position().toPoint());
         if (item && item->type() == kNodeItemType && !isInternalId(item->id()) &&
-            !resizeControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint)) &&
-            !radiusControlAt(indexedScene(), selectedNodeIds(), toPoint(scenePoint)) &&
+            !resizeControlAt(indexedScene(), session_->selection().nodeIds(), toPoint(scenePoint)) &&
+            !radiusControlAt(indexedScene(), session_->selection().nodeIds(), toPoint(scenePoint)) &&
             !handles_->shownHandleAt(scenePoint)) {
             labelEditor_->open(item->id(), shownDocument());
             event->accept();
@@ -520,19 +488,19 @@ void CanvasView::leaveEvent(QEvent* event) {
     // frame as anything else it changed.
     const auto flush = qScopeGuard([this] { layers_->flush(); });
     QGraphicsView::leaveEvent(event);
-    if (!dynamic_cast<const HandleDragTool*>(tool_.get())) handles_->clearHover();
-    if (!connectorEdit()) controls_->hover(std::nullopt);
+    if (!dispatch_->handleDrag()) handles_->clearHover();
+    if (!dispatch_->connectorEdit()) controls_->hover(std::nullopt);
 }
 
 void CanvasView::resizeEvent(QResizeEvent* event) {
     QGraphicsView::resizeEvent(event);
-    placeChrome();
+    chrome_->place(viewport()->geometry());
     applyView();
 }
 
 void CanvasView::showEvent(QShowEvent* event) {
     QGraphicsView::showEvent(event);
-    placeChrome();
+    chrome_->place(viewport()->geometry());
     if (!firstFitArmed_ && !firstFitDone_) {
         firstFitArmed_ = true;
         firstFitDocumentId_ = shownDocument().id;

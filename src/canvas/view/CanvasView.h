@@ -16,48 +16,37 @@
 
 #include <QGraphicsView>
 
-#include "canvas/gestures/ConnectionHandles.h"
-#include "canvas/gestures/ConnectorEndDrop.h"
-#include "canvas/gestures/GestureOverlay.h"
 #include "canvas/model/CanvasScene.h"
 #include "canvas/model/ThemePalette.h"
-#include "canvas/tools/CanvasTool.h"
 #include "canvas/view/CanvasCapture.h"
 #include "canvas/view/SceneSync.h"
+#include "canvas/view/ZoomLimits.h"
 #include "document/Document.h"
 #include "session/EditorSession.h"
 #include "store/DocumentStore.h"
 
 class QGraphicsScene;
-class QPlainTextEdit;
 class QVariantAnimation;
 
 namespace quillory {
 
-class ConnectorEditTool;
-class HandleDragTool;
+class CanvasChrome;
 class CanvasItem;
 class CanvasMiniMap;
 class CanvasZoomControls;
 class CanvasToolContext;
+class CanvasToolDispatch;
 class ConnectModeChip;
 class ConnectionHandlesController;
 class ConnectorControls;
 class ConnectTool;
 class ConnectorItem;
-class EmptyCanvasMessage;
 class LabelEditor;
 class LayerCache;
 class NodeItem;
+class SceneDecorations;
 
-inline constexpr double kMinZoom = 0.12;
-inline constexpr double kMaxZoom = 3;
-inline constexpr double kFitPadding = 0.18;
-inline constexpr double kFirstFitPadding = 0.2;
-inline constexpr double kZoomStep = 1.2;
-inline constexpr int kFitAnimationMs = 250;
-
-class CanvasView : public QGraphicsView, public CanvasCapture, private SceneSync::Decorator {
+class CanvasView : public QGraphicsView, public CanvasCapture {
     Q_OBJECT
 
 public:
@@ -66,8 +55,12 @@ public:
     CanvasView(DocumentStore& store, EditorSession& session, QWidget* parent = nullptr);
     ~CanvasView() override;
 
+    // The editing session the view reads and observes: the selection (the
+    // selected diagram nodes and connectors, in the order they were
+    // selected; internal entries are never selected), connect mode and the
+    // app theme.
+    EditorSession& session() const { return *session_; }
     // The effective app theme: a document with theme "app" follows it.
-    void setAppTheme(ResolvedTheme theme);
     ResolvedTheme appTheme() const override { return session_->appTheme(); }
 
     // Shows `document` instead of the store's, with optional overrides, and
@@ -113,42 +106,30 @@ public:
     bool emptyMessageVisible() const;
 
     // --- Selection and editing -------------------------------------------------
-    // The selected diagram nodes and connectors, in the order they were
-    // selected. Internal entries are never selected.
-    const std::vector<std::string>& selectedNodeIds() const { return session_->selection().nodeIds(); }
-    const std::vector<std::string>& selectedEdgeIds() const { return session_->selection().edgeIds(); }
     // Replaces the session's selection. Ids of entries that are not drawn
     // stay in it, as the shell keeps them; internal ids are dropped.
     void setSelection(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds);
     // The rubber band being drawn, in canvas units.
     const std::optional<QRectF>& rubberBand() const;
-    CanvasMiniMap* miniMap() const { return miniMap_; }
-    // The open in-place label editor, or null.
-    QPlainTextEdit* labelEditor() const;
-    // The node whose label the open editor edits; empty when closed.
-    const std::string& labelEditorNodeId() const;
-    CanvasZoomControls* zoomControls() const { return zoomControls_; }
+    CanvasMiniMap* miniMap() const;
+    // The in-place label editor: its open text editor and the node it edits.
+    const LabelEditor& labelEditor() const { return *labelEditor_; }
+    CanvasZoomControls* zoomControls() const;
     // The editing controls selected connectors show, and their tooltip.
     const ConnectorControls& connectorControls() const { return *controls_; }
-    // While a connector end is dragged: the node and side it would attach to
-    // if dropped now; none over empty canvas and when no end is dragged.
-    const std::optional<DropHighlight>& endDropTarget() const;
 
     // --- Connecting ---------------------------------------------------------------
     // Connect mode: two clicks make a connector, from a node's nearest side
     // or a free point to another. Node drags, handles, selection, pan-drags
     // and double-click zoom are off meanwhile; the wheel still works.
-    // Switching the mode off drops a chosen source.
-    void setConnectMode(bool on);
+    // Switching the session's mode off drops a chosen source.
     bool connectMode() const { return session_->connectMode(); }
-    // The first point chosen in connect mode, if any.
-    const std::optional<DropTarget>& connectSource() const;
-    ConnectModeChip* connectModeChip() const { return connectChip_; }
+    // The tool of the gesture under way, and connect mode's chosen source.
+    const CanvasToolDispatch& tools() const { return *dispatch_; }
+    ConnectModeChip* connectModeChip() const;
     // The connection handles: hover, drop-target highlight, what each node draws.
     ConnectionHandlesController& handles() { return *handles_; }
     const ConnectionHandlesController& handles() const { return *handles_; }
-    // The handle a handle drag under way began at.
-    std::optional<HandleRef> handleDragStart() const;
 
 Q_SIGNALS:
     // A rebuild published a new stamp.
@@ -186,11 +167,7 @@ private:
     void paintRubberBand(QPainter& painter, double ratio);
 
     void rebuild();
-    void rebuildFully();
     void applyView();
-    void placeChrome();
-    // The chrome in the session's app theme.
-    void themeChrome();
     // The label editor and the connect tool, wired to the view.
     void makeTools();
     void updateSceneRect();
@@ -206,53 +183,13 @@ private:
     void onAppThemeChanged();
     // The pointer over a control tells what dragging it does.
     void showControlCursor(QPointF scenePoint);
-    // A press on a selected node's corner radius or resize control starts
-    // its tool; false when there is none.
-    bool pressNodeControl(QPoint point, QPointF scenePoint);
-    // Every selected node moves with the grabbed one.
-    void startNodeDrag(QPointF scenePoint);
-    // The release of the tool's button: its batch is committed.
-    void finishTool(QPoint viewportPoint);
-    // Commits a gesture's batch; what the gesture drew stays until the batch
-    // has landed (or failed), so nothing jumps back while the store works.
-    void commitDrawnGesture(std::vector<Operation> operations);
-    bool gestureUnderWay() const { return tool_ && tool_->editsDocument(); }
-    // --- Editing a selected connector (CanvasToolHost.cpp, ConnectorControls) ---
-    // Draws a connector entry into its item: with the working bends or end
-    // an edit is drawing, the halo when selected, and its controls.
-    void drawConnector(ConnectorItem& item, bool created, const ConnectorEntry& entry, const CanvasNodeEntry* source,
-                       const CanvasNodeEntry* target) override;
-    // After the connectors of `scene` are drawn: drops the controls of
-    // connectors no longer drawn or selected, and shows those of selected
-    // ones that lack them (a selection shrunk back to few connectors).
-    void connectorsDrawn(const IndexedScene& scene) override;
-    // A press on a control starts its gesture; false when there is none.
-    bool pressConnectorControl(QPointF scenePoint);
-    // A double-click on a bend dot removes the bend; false elsewhere.
-    bool removeBendAt(QPointF scenePoint);
-
-    // Handle drags and connect mode (CanvasConnecting.cpp).
-    void markScene(CanvasScene& scene, SceneDiff& diff) override;
-    void decorateNode(DisplayList& list, const CanvasNodeEntry& entry) override;
-    // Starts a handle drag when the press lands on a shown handle.
-    bool beginHandleDrag(QPoint viewportPoint);
-    // The handle drag under way, or null.
-    const HandleDragTool* handleDrag() const;
-    // The connector edit under way, or null.
-    const ConnectorEditTool* connectorEdit() const;
-
-    // What the tools read and draw through.
-    ToolContext& toolContext();
-
-    // One connect-mode click (or the second click of a double-click).
-    void connectClick(QPoint viewportPoint);
-    void placeConnectChip();
 
     DocumentStore& store_;
     EditorSession* session_ = nullptr;
     std::array<Observers::Id, 3> sessionObservers_{};
     QGraphicsScene* graphicsScene_ = nullptr;
 
+    std::unique_ptr<SceneDecorations> decorations_;
     std::unique_ptr<SceneSync> sync_;
 
     double zoom_ = 1;
@@ -266,21 +203,17 @@ private:
 
     LayerCache* layers_ = nullptr;
 
-    // The gesture under way, and the context the tools read and draw
-    // through, with what they draw until their batches land.
-    std::unique_ptr<CanvasTool> tool_;
+    // The context the tools read and draw through, with what they draw
+    // until their batches land, and the tool of the gesture under way.
     std::unique_ptr<CanvasToolContext> tools_;
+    CanvasToolDispatch* dispatch_ = nullptr;
     LabelEditor* labelEditor_ = nullptr;
     ConnectorControls* controls_ = nullptr;
     std::optional<QPoint> clickFrom_;
 
     std::unique_ptr<ConnectionHandlesController> handles_;
     ConnectTool* connect_ = nullptr;
-    ConnectModeChip* connectChip_ = nullptr;
-
-    CanvasMiniMap* miniMap_ = nullptr;
-    CanvasZoomControls* zoomControls_ = nullptr;
-    EmptyCanvasMessage* emptyMessage_ = nullptr;
+    std::unique_ptr<CanvasChrome> chrome_;
 };
 
 }  // namespace quillory

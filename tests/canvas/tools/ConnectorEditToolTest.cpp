@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "canvas/view/CanvasToolDispatch.h"
 #include "canvas/view/CanvasViewFixtures.h"
 
 // Editing a selected connector: bends, segments, ends, and their controls.
@@ -75,7 +76,7 @@ TEST_F(ConnectorEditingTest, BendsAreAddedMovedAndRemovedInOneBatchEach) {
         EXPECT_EQ(stored()->controlPoints.value_or(Points{}), c.expected);
         // What is drawn is what is stored; the connector stays selected.
         EXPECT_EQ(drawnRoute(), storedRoute());
-        EXPECT_EQ(view_.selectedEdgeIds(), Ids{"e"});
+        EXPECT_EQ(view_.session().selection().edgeIds(), Ids{"e"});
         if (c.revisions == 1) {
             store_.undo();
             EXPECT_EQ(stored()->controlPoints.value_or(Points{}), c.bends);
@@ -181,14 +182,14 @@ TEST_F(ConnectorEditingTest, ADroppedEndAttachesToTheNodeUnderItOrBecomesFree) {
         sendMouse(view_, QEvent::MouseMove, drop, Qt::LeftButton);
         // The dragged end follows the pointer; the target under it is known
         // and lit on its node.
-        EXPECT_EQ(view_.endDropTarget(), c.highlight);
+        EXPECT_EQ(view_.tools().endDropTarget(), c.highlight);
         EXPECT_EQ(view_.handles().dropTargetHighlight(), c.highlight);
         const QPainterPath& route = view_.connectorItem("e")->route();
         const QPointF drawnEnd = route.elementAt(c.end == 0 ? 0 : route.elementCount() - 1);
         EXPECT_EQ(drawnEnd, drop);
         EXPECT_EQ(revisions(), 0);
         sendMouse(view_, QEvent::MouseButtonRelease, drop, Qt::NoButton);
-        EXPECT_EQ(view_.endDropTarget(), std::nullopt);
+        EXPECT_EQ(view_.tools().endDropTarget(), std::nullopt);
         EXPECT_EQ(view_.handles().dropTargetHighlight(), std::nullopt);
         settle();
         EXPECT_EQ(revisions(), c.revisions);

@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 
+#include "canvas/view/CanvasToolDispatch.h"
 #include "canvas/view/CanvasViewFixtures.h"
 
 // Escape during any drag: the drawn document goes back to the stored one,
@@ -38,7 +39,9 @@ public:
         return {NAN, NAN};
     }
 
-    std::pair<Ids, Ids> selection() const { return {view_.selectedNodeIds(), view_.selectedEdgeIds()}; }
+    std::pair<Ids, Ids> selection() const {
+        return {view_.session().selection().nodeIds(), view_.session().selection().edgeIds()};
+    }
 
     void escape() {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -52,12 +55,12 @@ public:
         QApplication::sendEvent(&view_, &leave);
         EditorSession freshSession;
         CanvasView fresh(store_, freshSession);
-        fresh.setSelection(view_.selectedNodeIds(), view_.selectedEdgeIds());
+        fresh.setSelection(view_.session().selection().nodeIds(), view_.session().selection().edgeIds());
         EXPECT_EQ(drawing(view_), drawing(fresh));
         EXPECT_FALSE(view_.rubberBand());
-        EXPECT_FALSE(view_.endDropTarget());
+        EXPECT_FALSE(view_.tools().endDropTarget());
         EXPECT_FALSE(view_.handles().dropTargetHighlight());
-        EXPECT_FALSE(view_.handleDragStart());
+        EXPECT_FALSE(view_.tools().handleDragStart());
     }
 };
 

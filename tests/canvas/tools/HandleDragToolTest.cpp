@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "canvas/tools/LabelEditor.h"
+#include "canvas/view/CanvasToolDispatch.h"
 #include "canvas/view/CanvasViewFixtures.h"
 
 // Connection handles, handle drags and connect mode.
@@ -69,15 +71,15 @@ TEST_F(CanvasEditingTest, AHandleDragConnectsToTheNearestHandleWithin20Units) {
         sendMouse(view_, QEvent::MouseMove, c.release, Qt::LeftButton);
         // Drawn live: the start handle lit, the receiving one highlighted,
         // nothing committed and nothing moved.
-        ASSERT_TRUE(view_.handleDragStart().has_value());
-        EXPECT_EQ(view_.handleDragStart()->nodeId, "a");
+        ASSERT_TRUE(view_.tools().handleDragStart().has_value());
+        EXPECT_EQ(view_.tools().handleDragStart()->nodeId, "a");
         EXPECT_EQ(view_.handles().dropTargetHighlight(), c.lit);
         EXPECT_EQ(view_.handles().displayOf("b"), c.b);
         EXPECT_EQ(view_.nodeItem("a")->displayList().origin, QPointF(0, 0));
         EXPECT_EQ(store_.document().revision, before);
         sendMouse(view_, QEvent::MouseButtonRelease, c.release, Qt::NoButton);
         settle();
-        EXPECT_FALSE(view_.handleDragStart().has_value());
+        EXPECT_FALSE(view_.tools().handleDragStart().has_value());
         EXPECT_FALSE(view_.handles().dropTargetHighlight().has_value());
         // The handle that was lit is not any longer (b may be hovered now).
         EXPECT_FALSE(view_.handles().displayOf("b").receiving.has_value());
@@ -136,7 +138,7 @@ TEST_F(CanvasEditingTest, HandlesShowOnHoveredSelectedAndDropTargetNodes) {
          "top"},
         {"the highlight cleared", [this] { view_.handles().setDropTargetHighlight(std::nullopt); }, hidden, shown, 0,
          16, std::nullopt},
-        {"connect mode hides every handle", [this] { view_.setConnectMode(true); }, hidden, hidden, 0, 12,
+        {"connect mode hides every handle", [this] { view_.session().setConnectMode(true); }, hidden, hidden, 0, 12,
          std::nullopt},
         {"and the pointer over a shows none", move({90, 45}), hidden, hidden, 0, 12, std::nullopt},
     };
@@ -191,7 +193,7 @@ TEST_F(CanvasEditingTest, ConnectModeClicksMakeOneConnector) {
         const auto reported =
             QObject::connect(&view_, &CanvasView::statusReported, [&](const QString& message) { statuses << message; });
         const auto completed = QObject::connect(&view_, &CanvasView::connectionToolCompleted, [&] { ++completions; });
-        view_.setConnectMode(true);
+        view_.session().setConnectMode(true);
         const ConnectModeChip* chip = view_.connectModeChip();
         ASSERT_TRUE(chip->isVisible());
         EXPECT_EQ(chip->text(), QStringLiteral("Click the source"));
@@ -203,7 +205,7 @@ TEST_F(CanvasEditingTest, ConnectModeClicksMakeOneConnector) {
 
         for (std::size_t i = 0; i + 1 < c.clicks.size(); ++i) click(view_, c.clicks[i]);
         EXPECT_EQ(chip->text(), QStringLiteral("Click the target"));
-        EXPECT_TRUE(view_.connectSource().has_value());
+        EXPECT_TRUE(view_.tools().connectSource().has_value());
         EXPECT_EQ(statuses, QStringList{QStringLiteral("Choose the connection target")});
         if (c.secondIsDoubleClick) {
             sendMouse(view_, QEvent::MouseButtonDblClick, c.clicks.back(), Qt::LeftButton);
@@ -221,12 +223,12 @@ TEST_F(CanvasEditingTest, ConnectModeClicksMakeOneConnector) {
         ASSERT_EQ(made.size(), 1U);
         expectEnds(made.front(), c.source, c.target);
         // The source is dropped; nothing was moved, selected or edited.
-        EXPECT_FALSE(view_.connectSource().has_value());
+        EXPECT_FALSE(view_.tools().connectSource().has_value());
         EXPECT_EQ(chip->text(), QStringLiteral("Click the source"));
         EXPECT_EQ(position("a"), (Point{0, 0}));
         EXPECT_EQ(selection(), std::make_pair(Ids{}, Ids{}));
-        EXPECT_EQ(view_.labelEditor(), nullptr);
-        view_.setConnectMode(false);
+        EXPECT_EQ(view_.labelEditor().editor(), nullptr);
+        view_.session().setConnectMode(false);
         EXPECT_FALSE(chip->isVisible());
         EXPECT_EQ(view_.viewport()->cursor().shape(), Qt::ArrowCursor);
     }
@@ -261,20 +263,20 @@ TEST_F(CanvasEditingTest, InConnectModeOnlyTheWheelMovesTheView) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        view_.setConnectMode(true);
+        view_.session().setConnectMode(true);
         const QPointF centre = view_.viewCentre();
         const double zoom = view_.zoom();
         c.gesture();
         settle();
         EXPECT_EQ(view_.viewCentre() != centre || view_.zoom() != zoom, c.viewMoves);
-        EXPECT_FALSE(view_.handleDragStart().has_value());
+        EXPECT_FALSE(view_.tools().handleDragStart().has_value());
         EXPECT_FALSE(view_.rubberBand().has_value());
         EXPECT_EQ(selection(), std::make_pair(Ids{}, Ids{}));
         EXPECT_EQ(position("a"), (Point{0, 0}));
         EXPECT_EQ(view_.viewport()->cursor().shape(), Qt::CrossCursor);
         // Switching the mode off drops a source the gesture chose.
-        view_.setConnectMode(false);
-        EXPECT_FALSE(view_.connectSource().has_value());
+        view_.session().setConnectMode(false);
+        EXPECT_FALSE(view_.tools().connectSource().has_value());
         view_.centreOn(QPointF(300, 200));
     }
     EXPECT_FALSE(store_.history().canUndo());
@@ -285,9 +287,9 @@ TEST_F(CanvasEditingTest, AFailedConnectCommitStillEndsTheMode) {
     int completions = 0;
     QObject::connect(&view_, &CanvasView::editFailed, [&](const QString& message) { failures << message; });
     QObject::connect(&view_, &CanvasView::connectionToolCompleted, [&] { ++completions; });
-    view_.setConnectMode(true);
+    view_.session().setConnectMode(true);
     click(view_, QPointF(173, 41));
-    ASSERT_EQ(view_.connectSource()->nodeId, "a");
+    ASSERT_EQ(view_.tools().connectSource()->nodeId, "a");
     // The store deletes the source node meanwhile.
     finish(store_.commit(ops(R"([{"type":"deleteNode","nodeId":"a"}])")));
     const std::int64_t before = store_.document().revision;
@@ -297,7 +299,7 @@ TEST_F(CanvasEditingTest, AFailedConnectCommitStillEndsTheMode) {
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(store_.document().revision, before);
     EXPECT_TRUE(madeEdges(store_).empty());
-    EXPECT_FALSE(view_.connectSource().has_value());
+    EXPECT_FALSE(view_.tools().connectSource().has_value());
     EXPECT_EQ(view_.connectModeChip()->text(), QStringLiteral("Click the source"));
 }
 

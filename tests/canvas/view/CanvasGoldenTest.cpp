@@ -270,7 +270,7 @@ const std::vector<ScreenCase>& screenCases() {
          [](const CanvasView& view) { return canvasArea(view, QRectF(-30, -30, 540, 150)); }},
         {"selected-node-controls", [](CanvasView& view) { view.setSelection({"a"}, {}); },
          [](const CanvasView& view) { return canvasArea(view, QRectF(-30, -30, 240, 150)); }},
-        {"connect-mode-chip", [](CanvasView& view) { view.setConnectMode(true); },
+        {"connect-mode-chip", [](CanvasView& view) { view.session().setConnectMode(true); },
          [](const CanvasView& view) {
              const QRect viewport = view.viewport()->geometry();
              return QRect(viewport.center().x() - 120, viewport.top(), 240, 60);
@@ -291,7 +291,7 @@ TEST_P(CanvasScreenGoldenTest, ShowsAsTheGolden) {
     EditorSession session;
     CanvasView view(store, session);
     view.resize(800, 400);
-    view.setAppTheme(theme);
+    view.session().setAppTheme(theme);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     Document document = makeDocument({labelled(makeNode("a", 0, 0), "A"), labelled(makeNode("b", 300, 0), "B")}, {});
@@ -344,7 +344,7 @@ TEST_P(ConnectorControlsGoldenTest, DrawsAsTheGolden) {
     view.resize(900, 600);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    view.setAppTheme(theme == Theme::Dark ? ResolvedTheme::Dark : ResolvedTheme::Light);
+    view.session().setAppTheme(theme == Theme::Dark ? ResolvedTheme::Dark : ResolvedTheme::Light);
     DiagramEdge edge = makeEdge("e", "a", "b");
     edge.sourceHandle = "right";
     edge.targetHandle = "left";

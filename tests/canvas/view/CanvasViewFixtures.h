@@ -165,7 +165,7 @@ protected:
     }
 
     std::pair<std::vector<std::string>, std::vector<std::string>> selection() const {
-        return {view_.selectedNodeIds(), view_.selectedEdgeIds()};
+        return {view_.session().selection().nodeIds(), view_.session().selection().edgeIds()};
     }
 
     // Waits until the store has no batch left to run.

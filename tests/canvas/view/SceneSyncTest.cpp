@@ -89,7 +89,7 @@ TEST_F(CanvasViewTest, StampFollowsCommitsUndoAndThemes) {
         {"Committed",
          [&] { finish(store_.commit(ops(R"([{"type":"moveNode","nodeId":"a","position":{"x":50,"y":0}}])"))); }, "1",
          "light", "#ffffff"},
-        {"AppThemeDark", [&] { view_.setAppTheme(ResolvedTheme::Dark); }, "1", "dark", "#0f172a"},
+        {"AppThemeDark", [&] { view_.session().setAppTheme(ResolvedTheme::Dark); }, "1", "dark", "#0f172a"},
         {"ThemeBackground",
          [&] {
              finish(store_.commit(ops(
@@ -97,7 +97,7 @@ TEST_F(CanvasViewTest, StampFollowsCommitsUndoAndThemes) {
          },
          "2", "dark", "#0f172a"},
         {"Undone", [&] { store_.undo(); }, "3", "dark", "#0f172a"},
-        {"AppThemeLight", [&] { view_.setAppTheme(ResolvedTheme::Light); }, "3", "light", "#ffffff"},
+        {"AppThemeLight", [&] { view_.session().setAppTheme(ResolvedTheme::Light); }, "3", "light", "#ffffff"},
         {"Redone", [&] { store_.redo(); }, "4", "light", "#ffffff"},
     };
     std::uint64_t generation = view_.sceneSync().stamp().displayGeneration;

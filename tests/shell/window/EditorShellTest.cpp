@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/tools/LabelEditor.h"
 #include "canvas/view/CanvasView.h"
 #include "document/DocumentFactory.h"
 #include "document/DocumentJson.h"
@@ -394,10 +395,10 @@ TEST_F(EditorShellTest, ANewUsersSessionSurvivesSaveAndReopen) {
     const Document beforeRename = store_.document();
     const QPoint middle = canvas.mapFromScene(box(1).center());
     QTest::mouseDClick(canvas.viewport(), Qt::LeftButton, {}, middle);
-    ASSERT_NE(canvas.labelEditor(), nullptr);
-    canvas.labelEditor()->selectAll();
-    QTest::keyClicks(canvas.labelEditor(), QStringLiteral("Orders"));
-    QTest::keyClick(canvas.labelEditor(), Qt::Key_Return);
+    ASSERT_NE(canvas.labelEditor().editor(), nullptr);
+    canvas.labelEditor().editor()->selectAll();
+    QTest::keyClicks(canvas.labelEditor().editor(), QStringLiteral("Orders"));
+    QTest::keyClick(canvas.labelEditor().editor(), Qt::Key_Return);
     settle();
     EXPECT_EQ(store_.document().nodes.at(1)->label, "Orders");
     const Document renamed = store_.document();

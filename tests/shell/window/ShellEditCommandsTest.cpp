@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/view/CanvasToolDispatch.h"
 #include "canvas/view/CanvasView.h"
 #include "store/DocumentStore.h"
 #include "support/DocumentBuilder.h"
@@ -121,10 +122,10 @@ TEST_F(EditorShellTest, TheConnectionToolMakesOneConnectorOnTheCanvasAndEnds) {
     // Leaving the mode from the shell drops a chosen source on the canvas.
     shell_.setConnectMode(true);
     clickCanvas(canvas, QPointF(173, 41));
-    ASSERT_TRUE(canvas.connectSource().has_value());
+    ASSERT_TRUE(canvas.tools().connectSource().has_value());
     press(&canvas, Qt::Key_Escape);
     EXPECT_FALSE(canvas.connectMode());
-    EXPECT_FALSE(canvas.connectSource().has_value());
+    EXPECT_FALSE(canvas.tools().connectSource().has_value());
 }
 
 TEST_F(EditorShellTest, AutoLayoutLaysOutFromLeftToRight) {
