@@ -20,7 +20,9 @@ public:
     bool connectMode() const { return connectMode_; }
     // True when it changed.
     bool setConnectMode(bool on);
-    Observers::Id observeConnectMode(std::function<void()> observer) { return connectObservers_.add(std::move(observer)); }
+    Observers::Id observeConnectMode(std::function<void()> observer) {
+        return connectObservers_.add(std::move(observer));
+    }
     void unobserveConnectMode(Observers::Id id) { connectObservers_.remove(id); }
 
     // The app theme in effect: the person's preference resolved against the

@@ -19,9 +19,9 @@ inline constexpr double kGridDotSpacing = 20;
 inline constexpr double kGridDotSize = 1.2;
 
 struct CanvasBackdrop {
-    ResolvedTheme appTheme = ResolvedTheme::Light;  // the workspace's colour
+    ResolvedTheme appTheme = ResolvedTheme::Light;      // the workspace's colour
     ResolvedTheme diagramTheme = ResolvedTheme::Light;  // the dots' colour
-    std::optional<std::string> background;  // the colour drawn, or none for transparent
+    std::optional<std::string> background;              // the colour drawn, or none for transparent
     double zoom = 1;
     // Where the canvas point (-10, -10) lies on the device, so that the
     // dots sit on the grid's points.

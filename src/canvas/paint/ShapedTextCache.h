@@ -44,7 +44,6 @@ private:
     ShapedTextCache* previous_;
 };
 
-
 // The cache in use on this thread, or null.
 ShapedTextCache* currentShapedTextCache();
 

@@ -45,7 +45,6 @@ private:
     StrokeOutlineCache* previous_;
 };
 
-
 // The cache in use on this thread, or null.
 StrokeOutlineCache* currentStrokeOutlineCache();
 

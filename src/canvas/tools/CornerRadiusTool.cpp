@@ -16,9 +16,9 @@ CornerRadiusTool::CornerRadiusTool(ToolContext& context, const DiagramNode& node
 
 void CornerRadiusTool::move(QPointF, QPoint viewportPoint) {
     const QPoint moved = viewportPoint - from_;
-    const double radius = draggedCornerRadius(type_, size_, corner_, start_,
-                                              {static_cast<double>(moved.x()), static_cast<double>(moved.y())},
-                                              context_.zoom());
+    const double radius =
+        draggedCornerRadius(type_, size_, corner_, start_,
+                            {static_cast<double>(moved.x()), static_cast<double>(moved.y())}, context_.zoom());
     if (radius == radius_) return;
     radius_ = radius;
     drew_ = true;

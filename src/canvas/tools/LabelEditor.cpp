@@ -99,8 +99,8 @@ void LabelEditor::place() {
     // The node's text size, at the view's zoom.
     if (const auto* data = std::get_if<DiagramNodeEntryData>(&entry.data)) {
         const double size = data->style.fontSize.value_or(kNodeDefaultFontSize);
-        const QFont font =
-            canvasFont((std::isfinite(size) && size > 0 ? size : kNodeDefaultFontSize) * host_.zoom(), kNodeLabelWeight);
+        const QFont font = canvasFont((std::isfinite(size) && size > 0 ? size : kNodeDefaultFontSize) * host_.zoom(),
+                                      kNodeLabelWeight);
         if (editor_->font() != font) editor_->setFont(font);
     }
     const double width = std::min(box.width() * kLabelEditorShare, kLabelEditorMaxWidth) * host_.zoom();

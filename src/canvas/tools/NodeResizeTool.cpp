@@ -2,8 +2,7 @@
 
 namespace quillory {
 
-NodeResizeTool::NodeResizeTool(ToolContext& context, std::string id, ResizeControl control, NodeBox start,
-                               QPointF from)
+NodeResizeTool::NodeResizeTool(ToolContext& context, std::string id, ResizeControl control, NodeBox start, QPointF from)
     : context_(context), id_(std::move(id)), control_(control), start_(start), from_(from), box_(start) {}
 
 void NodeResizeTool::move(QPointF scenePoint, QPoint) {

@@ -5,14 +5,14 @@
 #include <QGraphicsScene>
 #include <QVariantAnimation>
 
-#include "canvas/view/CanvasMiniMap.h"
 #include "canvas/model/CanvasGrid.h"
+#include "canvas/paint/ItemDisplayLists.h"
 #include "canvas/view/CanvasItems.h"
+#include "canvas/view/CanvasMiniMap.h"
 #include "canvas/view/ConnectorControls.h"
 #include "canvas/view/LayerCache.h"
 #include "canvas/view/SceneSync.h"
 #include "session/SelectionModel.h"
-#include "canvas/paint/ItemDisplayLists.h"
 
 namespace quillory {
 
@@ -91,7 +91,7 @@ std::optional<ControlTooltip> ConnectorControls::tooltip() const {
 }
 
 void ConnectorControls::draw(ConnectorItem& item, bool created, const ConnectorEntry& stored,
-                               const CanvasNodeEntry* source, const CanvasNodeEntry* target) {
+                             const CanvasNodeEntry* source, const CanvasNodeEntry* target) {
     const auto bends = host_.overlay.bends.find(stored.id);
     const auto end = host_.overlay.ends.find(stored.id);
     std::optional<ConnectorEntry> working;
@@ -161,15 +161,16 @@ void ConnectorControls::repaint(const std::string& edgeId, bool created) {
     }
     ConnectorControlsItem* item = it->second;
     host_.layers.beginChange(item, created);
-    item->setDisplayList(
-        connectorControlsDisplayList(item->controls(), hovered, shownTooltip, tooltipShown_, appChromeColors(host_.appTheme())));
+    item->setDisplayList(connectorControlsDisplayList(item->controls(), hovered, shownTooltip, tooltipShown_,
+                                                      appChromeColors(host_.appTheme())));
     host_.layers.endChange(item);
 }
 
 void ConnectorControls::connectorsDrawn(const IndexedScene& scene) {
     const bool shown = host_.selection.edgeIds().size() <= kMostConnectorControls;
     if (controlItems_.empty() && (!shown || host_.selection.edgeIds().empty())) return;
-    const std::unordered_set<std::string_view> selected(host_.selection.edgeIds().begin(), host_.selection.edgeIds().end());
+    const std::unordered_set<std::string_view> selected(host_.selection.edgeIds().begin(),
+                                                        host_.selection.edgeIds().end());
     for (auto it = controlItems_.begin(); it != controlItems_.end();) {
         if (shown && host_.sync.connectorItems().contains(it->first) && selected.contains(it->first)) {
             ++it;
@@ -184,13 +185,14 @@ void ConnectorControls::connectorsDrawn(const IndexedScene& scene) {
     std::unordered_set<std::string_view> missing;
     for (const std::string& id : host_.selection.edgeIds()) {
         const auto item = host_.sync.connectorItems().find(id);
-        if (item != host_.sync.connectorItems().end() && item->second->drawn() && !controlItems_.contains(id)) missing.insert(id);
+        if (item != host_.sync.connectorItems().end() && item->second->drawn() && !controlItems_.contains(id))
+            missing.insert(id);
     }
     if (missing.empty()) return;
     for (const auto& entry : scene.scene.connectors) {
         if (!entry.selected || !missing.contains(entry.id)) continue;
         draw(*host_.sync.connectorItems().at(entry.id), false, entry, scene.entry(entry.source),
-                      scene.entry(entry.target));
+             scene.entry(entry.target));
     }
 }
 
@@ -207,10 +209,6 @@ std::optional<std::pair<std::string, ConnectorControl>> ConnectorControls::contr
     }
     return std::nullopt;
 }
-
-
-
-
 
 bool ConnectorControls::hover(std::optional<QPointF> scenePoint) {
     if (!controlHover_ && controlItems_.empty()) return false;

@@ -38,7 +38,8 @@ void EmptyCanvasMessage::setAppTheme(ResolvedTheme theme) {
                              .arg(cssColor(colors.surface), cssColor(colors.border), cssColor(colors.muted)));
     heading_->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: bold; color: %1; background: transparent;")
                                 .arg(cssColor(colors.text)));
-    text_->setStyleSheet(QStringLiteral("font-size: 13px; color: %1; background: transparent;").arg(cssColor(colors.muted)));
+    text_->setStyleSheet(
+        QStringLiteral("font-size: 13px; color: %1; background: transparent;").arg(cssColor(colors.muted)));
     adjustSize();
 }
 

@@ -404,8 +404,8 @@ void LayerCache::paintRects(const std::array<std::vector<QRect>, 3>& rects) {
             if (layer == 0) {
                 // The backdrop lies under the frames, in the same picture.
                 painter.scale(ratio, ratio);
-                hooks_.paintBackdrop(painter,
-                              QRectF(QPointF(rect.topLeft()) / ratio, QSizeF(rect.size()) / ratio).toAlignedRect());
+                hooks_.paintBackdrop(
+                    painter, QRectF(QPointF(rect.topLeft()) / ratio, QSizeF(rect.size()) / ratio).toAlignedRect());
                 painter.resetTransform();
             }
             if (!invertible) continue;

@@ -78,8 +78,7 @@ public:
 
     // Brings the items up to date with `document` (the shown one, with what
     // gestures draw) in `appTheme`, with `selection` marked.
-    Outcome sync(const Document& document, ResolvedTheme appTheme, const SelectionModel& selection,
-                 LayerCache& layers);
+    Outcome sync(const Document& document, ResolvedTheme appTheme, const SelectionModel& selection, LayerCache& layers);
 
     bool built() const { return built_; }
     const CanvasScene& scene() const { return scene_; }

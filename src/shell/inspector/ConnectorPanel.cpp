@@ -27,7 +27,8 @@ ConnectorPanel::ConnectorPanel(const DocumentStore& store, const InspectorSelect
     QVBoxLayout* layout = headedColumn(this, panelHeading(kConnectorHeading, id_, this));
 
     const auto edgeChange =
-        [&store, &selection](std::function<FieldCommit(const Document&, const DiagramEdge&, const std::string&)> build) {
+        [&store,
+         &selection](std::function<FieldCommit(const Document&, const DiagramEdge&, const std::string&)> build) {
             return [&store, &selection, build = std::move(build)](const std::string& value) {
                 const Document& document = store.document();
                 const DiagramEdge* edge = selection.edgeId ? findEdge(document, *selection.edgeId) : nullptr;
@@ -61,12 +62,13 @@ ConnectorPanel::ConnectorPanel(const DocumentStore& store, const InspectorSelect
                                 captionedField(QStringLiteral("Target"), target_->control(), this), this));
 
     auto* direction = choiceBox(QStringLiteral("Direction"), this);
-    direction_ = new InspectorBinding(InspectorBinding::Kind::Choice, direction,
-                                      edgeChange([](const Document&, const DiagramEdge& edge, const std::string& value) {
-                                          const std::optional<EdgeDirection> parsed = parseEdgeDirection(value);
-                                          return parsed ? directionChange(edge, *parsed) : FieldCommit{};
-                                      }),
-                                      this);
+    direction_ =
+        new InspectorBinding(InspectorBinding::Kind::Choice, direction,
+                             edgeChange([](const Document&, const DiagramEdge& edge, const std::string& value) {
+                                 const std::optional<EdgeDirection> parsed = parseEdgeDirection(value);
+                                 return parsed ? directionChange(edge, *parsed) : FieldCommit{};
+                             }),
+                             this);
     layout->addWidget(captionedField(QStringLiteral("Direction"), direction, this));
     auto* lineType = choiceBox(QStringLiteral("Line type"), this);
     lineType_ = new InspectorBinding(InspectorBinding::Kind::Choice, lineType,
@@ -99,12 +101,13 @@ ConnectorPanel::ConnectorPanel(const DocumentStore& store, const InspectorSelect
     auto* width = new QLineEdit(this);
     width->setObjectName(QStringLiteral("Stroke width"));
     width->setFont(shellFont(12));
-    strokeWidth_ = new InspectorBinding(InspectorBinding::Kind::Line, width,
-                                        edgeChange([](const Document&, const DiagramEdge& edge, const std::string& text) {
-                                            const std::optional<double> number = readNumber(text);
-                                            return number ? strokeWidthChange(edge, *number) : FieldCommit{};
-                                        }),
-                                        this);
+    strokeWidth_ =
+        new InspectorBinding(InspectorBinding::Kind::Line, width,
+                             edgeChange([](const Document&, const DiagramEdge& edge, const std::string& text) {
+                                 const std::optional<double> number = readNumber(text);
+                                 return number ? strokeWidthChange(edge, *number) : FieldCommit{};
+                             }),
+                             this);
     layout->addWidget(captionedField(QStringLiteral("Stroke width"), width, this));
 
     auto* dashed = new QCheckBox(QStringLiteral("Dashed line"), this);

@@ -106,8 +106,8 @@ NodePanel::NodePanel(const DocumentStore& store, const InspectorSelection& selec
     layout->addWidget(captionedField(QStringLiteral("Font size"), fontSize_->control(), this));
     layout->addStretch(1);
 
-    bindings_ = {label_, description_, type_, cornerRadius_, stackCount_, width_, height_,
-                 fill_,  stroke_,      textColor_, fontSize_};
+    bindings_ = {label_,  description_, type_,   cornerRadius_, stackCount_, width_,
+                 height_, fill_,        stroke_, textColor_,    fontSize_};
 }
 
 void NodePanel::showValues(const NodePanelValues& values, bool force) {

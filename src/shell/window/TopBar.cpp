@@ -98,8 +98,8 @@ QWidget* TopBar::buildToolbar() {
             row->addWidget(line);
             row->addSpacing(5);
         }
-        auto* button = new ShellToolButton(ShellToolButton::Kind::Toolbar, shellText(entry.icon),
-                                           shellText(entry.label), buttons);
+        auto* button =
+            new ShellToolButton(ShellToolButton::Kind::Toolbar, shellText(entry.icon), shellText(entry.label), buttons);
         button->setObjectName(shellText(entry.label));
         const ToolbarAction action = entry.action;
         connect(button, &QAbstractButton::clicked, this, [this, action] { Q_EMIT toolbarActionTriggered(action); });
@@ -152,9 +152,8 @@ QWidget* TopBar::buildAppearanceControls() {
     backgroundColor_->setAccessibleName(QStringLiteral("Custom diagram background"));
     row->addWidget(backgroundColor_, 0, Qt::AlignTop);
 
-    connect(appTheme_, &QComboBox::activated, this, [this](int index) {
-        Q_EMIT appThemeChosen(appThemeChoices().at(static_cast<std::size_t>(index)).value);
-    });
+    connect(appTheme_, &QComboBox::activated, this,
+            [this](int index) { Q_EMIT appThemeChosen(appThemeChoices().at(static_cast<std::size_t>(index)).value); });
     connect(diagramTheme_, &QComboBox::activated, this, [this](int index) {
         Q_EMIT appearanceChosen(diagramThemeChange(diagramThemeChoices().at(static_cast<std::size_t>(index)).value));
     });

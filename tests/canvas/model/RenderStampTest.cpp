@@ -18,7 +18,9 @@ TEST(RenderStamp, PublishedAsTextAndReadBack) {
     const Case cases[] = {
         {"Transparent", {"d", 7, ResolvedTheme::Dark, std::nullopt}, {"d", "7", "dark", "transparent"}},
         {"Colour", {"diagram_x", 0, ResolvedTheme::Light, "#0f172a"}, {"diagram_x", "0", "light", "#0f172a"}},
-        {"LargeRevision", {"d", 9007199254740993, ResolvedTheme::Light, "red"}, {"d", "9007199254740993", "light", "red"}},
+        {"LargeRevision",
+         {"d", 9007199254740993, ResolvedTheme::Light, "red"},
+         {"d", "9007199254740993", "light", "red"}},
         {"NegativeRevision", {"d", -3, ResolvedTheme::Light, std::nullopt}, {"d", "-3", "light", "transparent"}},
     };
     for (const Case& c : cases) {

@@ -12,7 +12,6 @@ namespace {
 
 using namespace canvastest;
 
-
 // --- What the window shows during live gestures ------------------------------
 
 // Counts the paint events a widget receives.
