@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "document/JsonText.h"
+#include "routing/RouteGeometry.h"
 
 namespace quillory {
 
@@ -52,101 +53,21 @@ double axis(const Point& p, bool xAxis) { return xAxis ? p.x : p.y; }
 bool sameX3(Point a, Point b, Point c) { return a.x == b.x && b.x == c.x; }
 bool sameY3(Point a, Point b, Point c) { return a.y == b.y && b.y == c.y; }
 
-// The step route's points and its label point.
-struct StepRoute {
-    std::vector<Point> points;
-    Point label;
-};
-
-StepRoute stepRoute(const ConnectorEnd& sourceEnd, const ConnectorEnd& targetEnd) {
-    const Point S = sourceEnd.point;
-    const Point T = targetEnd.point;
-    const Point s = outwardDirection(sourceEnd.side);
-    const Point c = outwardDirection(targetEnd.side);
-    const Point L{S.x + kStepOffset * s.x, S.y + kStepOffset * s.y};
-    const Point U{T.x + kStepOffset * c.x, T.y + kStepOffset * c.y};
-
-    const bool sourceHorizontal = sourceEnd.side == HandleSide::Left || sourceEnd.side == HandleSide::Right;
-    Point d;
-    if (sourceHorizontal) {
-        d = {L.x < U.x ? 1.0 : -1.0, 0};
-    } else {
-        d = {0, L.y < U.y ? 1.0 : -1.0};
+routing::Side routingSide(HandleSide side) {
+    switch (side) {
+        case HandleSide::Top: return routing::Side::Top;
+        case HandleSide::Right: return routing::Side::Right;
+        case HandleSide::Bottom: return routing::Side::Bottom;
+        case HandleSide::Left: return routing::Side::Left;
     }
-    const bool mainX = d.x != 0;
-    const double p = mainX ? d.x : d.y;
-    const double sMain = axis(s, mainX);
-    const double cMain = axis(c, mainX);
-    Point A{0, 0};
-    Point B{0, 0};
-    std::vector<Point> middle;
-    double h = 0;
-    double g = 0;
+    return routing::Side::Top;
+}
 
-    if (sMain * cMain == -1) {
-        // Ends face each other along the main axis: turn halfway between them.
-        if (mainX) {
-            h = L.x + (U.x - L.x) * 0.5;
-            g = (L.y + U.y) / 2;
-        } else {
-            h = (L.x + U.x) / 2;
-            g = L.y + (U.y - L.y) * 0.5;
-        }
-        const std::vector<Point> verticalPair{{h, L.y}, {h, U.y}};
-        const std::vector<Point> horizontalPair{{L.x, g}, {U.x, g}};
-        const bool sourceAlongMain = sMain == p;
-        middle = (sourceAlongMain == mainX) ? verticalPair : horizontalPair;
-    } else {
-        Point M;
-        if (mainX) {
-            M = s.x == p ? Point{U.x, L.y} : Point{L.x, U.y};
-        } else {
-            M = s.y == p ? Point{L.x, U.y} : Point{U.x, L.y};
-        }
-        if (sourceEnd.side == targetEnd.side) {
-            // Same sides close together: shorten one stub so the route does
-            // not fold back over itself.
-            const double t = std::abs(axis(S, mainX) - axis(T, mainX));
-            if (t <= kStepOffset) {
-                const double r = std::min(19.0, kStepOffset - t);
-                if (sMain == p) {
-                    axis(A, mainX) = axis(L, mainX) > axis(S, mainX) ? -r : r;
-                } else {
-                    axis(B, mainX) = axis(U, mainX) > axis(T, mainX) ? -r : r;
-                }
-            }
-        } else {
-            const bool otherX = !mainX;
-            const bool q = sMain == axis(c, otherX);
-            const double le = axis(L, otherX);
-            const double ue = axis(U, otherX);
-            const bool switchCorner =
-                sMain == 1 ? ((!q && le > ue) || (q && le < ue)) : ((!q && le < ue) || (q && le > ue));
-            if (switchCorner) M = mainX ? Point{L.x, U.y} : Point{U.x, L.y};
-        }
-        const Point Ls{L.x + A.x, L.y + A.y};
-        const Point Us{U.x + B.x, U.y + B.y};
-        if (std::max(std::abs(Ls.x - M.x), std::abs(Us.x - M.x)) >=
-            std::max(std::abs(Ls.y - M.y), std::abs(Us.y - M.y))) {
-            h = (Ls.x + Us.x) / 2;
-            g = M.y;
-        } else {
-            h = M.x;
-            g = (Ls.y + Us.y) / 2;
-        }
-        middle = {M};
-    }
-
-    StepRoute route;
-    route.label = {h, g};
-    route.points.push_back(S);
-    const Point sourceStub{L.x + A.x, L.y + A.y};
-    if (!(sourceStub == middle.front())) route.points.push_back(sourceStub);
-    route.points.insert(route.points.end(), middle.begin(), middle.end());
-    const Point targetStub{U.x + B.x, U.y + B.y};
-    if (!(targetStub == middle.back())) route.points.push_back(targetStub);
-    route.points.push_back(T);
-    return route;
+// The step rule lives with the router, which keeps it wherever it touches
+// no other node: one rule for both.
+routing::StepRoute stepRoute(const ConnectorEnd& sourceEnd, const ConnectorEnd& targetEnd) {
+    return routing::stepRoute(sourceEnd.point, routingSide(sourceEnd.side), targetEnd.point,
+                              routingSide(targetEnd.side));
 }
 
 ConnectorPath stepPathFromRoute(const std::vector<Point>& points) {
@@ -269,7 +190,7 @@ RoutedPath bezierPath(const ConnectorEnd& source, const ConnectorEnd& target) {
 }
 
 RoutedPath stepPath(const ConnectorEnd& source, const ConnectorEnd& target) {
-    const StepRoute route = stepRoute(source, target);
+    const routing::StepRoute route = stepRoute(source, target);
     return {stepPathFromRoute(route.points), route.label};
 }
 
