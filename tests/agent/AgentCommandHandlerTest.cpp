@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "HandlerAnswer.h"
 #include "agent/AgentErrorMapping.h"
 #include "document/DocumentFactory.h"
 #include "document/DocumentFile.h"
@@ -33,6 +34,9 @@
 
 namespace quillory {
 namespace {
+
+using testing::Answer;
+using testing::runOnHandler;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -93,12 +97,6 @@ private:
     const DocumentStore& store_;
 };
 
-// What a command ended with: its result, or its failure as agents see it.
-struct Answer {
-    std::optional<Json> result;
-    std::optional<MappedError> error;
-};
-
 class AgentCommandHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
@@ -117,19 +115,10 @@ protected:
 
     // Runs a command to its outcome, turning the event loop meanwhile.
     Answer run(const Json& command) {
-        std::optional<CommandOutcome> outcome;
         int calls = 0;
-        handler_.execute(command, [&](CommandOutcome finished) {
-            ++calls;
-            outcome = std::move(finished);
-        });
-        if (!QTest::qWaitFor([&] { return outcome.has_value(); }, 10000)) {
-            ADD_FAILURE() << "no outcome for " << command.dump();
-            return {};
-        }
-        EXPECT_EQ(calls, 1);
-        if (outcome->error) return {std::nullopt, mapAgentError(outcome->error)};
-        return {outcome->result, std::nullopt};
+        Answer answer = runOnHandler(handler_, command, 10000, &calls);
+        if (calls > 0) EXPECT_EQ(calls, 1);
+        return answer;
     }
 
     Json result(const Json& command) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "HandlerAnswer.h"
 #include "agent/AgentCommandHandler.h"
 #include "agent/AgentErrorMapping.h"
 #include "canvas/view/CanvasView.h"
@@ -26,6 +27,9 @@
 
 namespace quillory {
 namespace {
+
+using testing::Answer;
+using testing::runOnHandler;
 
 class QuietWindow : public WindowControl {
 public:
@@ -66,16 +70,7 @@ protected:
 
     std::string path(const char* name) const { return folder_.filePath(QString::fromUtf8(name)).toStdString(); }
 
-    std::pair<std::optional<Json>, std::optional<MappedError>> run(const Json& command) {
-        std::optional<CommandOutcome> outcome;
-        handler_.execute(command, [&](CommandOutcome finished) { outcome = std::move(finished); });
-        if (!QTest::qWaitFor([&] { return outcome.has_value(); }, 60000)) {
-            ADD_FAILURE() << "no outcome for " << command.dump();
-            return {};
-        }
-        if (outcome->error) return {std::nullopt, mapAgentError(outcome->error)};
-        return {outcome->result, std::nullopt};
-    }
+    Answer run(const Json& command) { return runOnHandler(handler_, command, 60000); }
 
     Json result(const Json& command) {
         auto [answer, error] = run(command);

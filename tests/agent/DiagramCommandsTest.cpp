@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "HandlerAnswer.h"
 #include "agent/AgentCommandHandler.h"
 #include "agent/AgentErrorMapping.h"
 #include "document/DocumentFile.h"
@@ -23,6 +24,9 @@
 namespace quillory {
 namespace {
 
+using testing::Answer;
+using testing::runOnHandler;
+
 class QuietWindow : public WindowControl {
 public:
     void show() override {}
@@ -32,26 +36,12 @@ public:
     void setTheme(WindowTheme) override {}
 };
 
-struct Answer {
-    std::optional<Json> result;
-    std::optional<MappedError> error;
-};
-
 class DiagramCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
     std::string path(const char* name) const { return folder_.filePath(QString::fromUtf8(name)).toStdString(); }
 
-    Answer run(const Json& command) {
-        std::optional<CommandOutcome> outcome;
-        handler_.execute(command, [&](CommandOutcome finished) { outcome = std::move(finished); });
-        if (!QTest::qWaitFor([&] { return outcome.has_value(); }, 10000)) {
-            ADD_FAILURE() << "no outcome for " << command.dump();
-            return {};
-        }
-        if (outcome->error) return {std::nullopt, mapAgentError(outcome->error)};
-        return {outcome->result, std::nullopt};
-    }
+    Answer run(const Json& command) { return runOnHandler(handler_, command, 10000); }
     Json result(const Json& command) {
         Answer answer = run(command);
         EXPECT_TRUE(answer.result) << (answer.error ? answer.error->code + " " + answer.error->message : "");

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 
+#include "HandlerAnswer.h"
 #include "agent/AgentCommandHandler.h"
 #include "agent/AgentErrorMapping.h"
 #include "canvas/view/CanvasView.h"
@@ -34,6 +35,9 @@
 
 namespace quillory {
 namespace {
+
+using testing::Answer;
+using testing::runOnHandler;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -59,11 +63,6 @@ public:
     void focus() override { ++actions; }
     void setTheme(WindowTheme) override { ++actions; }
     int actions = 0;
-};
-
-struct Answer {
-    std::optional<Json> result;
-    std::optional<MappedError> error;
 };
 
 const std::set<std::string> kImageMembers = {"outputPath", "format",         "mimeType", "width",
@@ -97,16 +96,7 @@ protected:
         return file;
     }
 
-    Answer run(const Json& command) {
-        std::optional<CommandOutcome> outcome;
-        handler_.execute(command, [&](CommandOutcome finished) { outcome = std::move(finished); });
-        if (!QTest::qWaitFor([&] { return outcome.has_value(); }, 30000)) {
-            ADD_FAILURE() << "no outcome for " << command.dump();
-            return {};
-        }
-        if (outcome->error) return {std::nullopt, mapAgentError(outcome->error)};
-        return {outcome->result, std::nullopt};
-    }
+    Answer run(const Json& command) { return runOnHandler(handler_, command, 30000); }
 
     Json result(const Json& command) {
         Answer answer = run(command);
