@@ -360,7 +360,7 @@ void BM_ConnectorControlDrag(benchmark::State& state) {
     canvas.store.load(sample.document);
     canvas.view.setZoom(1);
     canvas.view.setSelection({}, {sample.edgeId});
-    const ConnectorControlsItem* controls = canvas.view.connectorControls().item(sample.edgeId);
+    const ConnectorControlsItem* controls = canvas.view.rooms().connectorControls().item(sample.edgeId);
     QPointF grab;
     for (const auto& control : controls->controls()) {
         if (state.range(0) == 0 && control.kind == ConnectorControlKind::BendDot && control.index == 0) {
@@ -408,7 +408,7 @@ void BM_RubberBandMove(benchmark::State& state) {
     canvas.store.load(sampleDocument());
     canvas.view.fitView(kFirstFitPadding);
     canvas.paintFrame();
-    const QRectF content = canvas.view.sceneSync().contentBounds();
+    const QRectF content = canvas.view.rooms().sceneSync().contentBounds();
     std::vector<double> times;
     for (auto _ : state) {
         const QPointF from = content.topLeft() - QPointF(10, 10);
@@ -545,7 +545,7 @@ void BM_FullRepaintAtZoomOne(benchmark::State& state) {
     Canvas canvas;
     canvas.store.load(sampleDocument());
     canvas.view.setZoom(1);
-    canvas.view.centreOn(canvas.view.sceneSync().contentBounds().center());
+    canvas.view.centreOn(canvas.view.rooms().sceneSync().contentBounds().center());
     canvas.paintFrame();
     std::vector<double> times;
     int step = 0;

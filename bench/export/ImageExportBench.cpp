@@ -257,7 +257,7 @@ void BM_ReadinessWaitWhenShown(benchmark::State& state) {
         bool done = false;
         waitUntilCanvasShows(
             &context, [&r]() -> const CanvasView* { return &r.view; }, r.store.document(),
-            {r.view.sceneSync().theme(), r.view.sceneSync().background().value_or("transparent")},
+            {r.view.rooms().sceneSync().theme(), r.view.rooms().sceneSync().background().value_or("transparent")},
             [&done](std::optional<std::string>) { done = true; });
         waitIdly([&done] { return done; });
     }

@@ -268,7 +268,7 @@ TEST_F(RenderCommandsTest, PreviewLeavesTheOpenDocumentAsItWas) {
     EXPECT_EQ(store_.status(), "Before the preview");
     EXPECT_FALSE(store_.dirty());
     EXPECT_FALSE(view_.pinned());
-    EXPECT_EQ(view_.nodeItem("b"), nullptr);
+    EXPECT_EQ(view_.rooms().nodeItem("b"), nullptr);
     EXPECT_EQ(window_.actions, 0);
 }
 

@@ -490,8 +490,8 @@ TEST_F(ImageExportTest, TheCanvasGoesBackToTheStoresDocumentAfterwards) {
     other.id = "diagram_other";
     exported(other, png(folder_.file("other.png"), 1));
     EXPECT_FALSE(view_.pinned());
-    EXPECT_NE(view_.nodeItem("open"), nullptr);
-    EXPECT_EQ(view_.nodeItem("other"), nullptr);
+    EXPECT_NE(view_.rooms().nodeItem("open"), nullptr);
+    EXPECT_EQ(view_.rooms().nodeItem("other"), nullptr);
 }
 
 // What a person has selected on the canvas (the resizer, the radius
@@ -502,7 +502,7 @@ TEST_F(ImageExportTest, SelectedElementsExportPixelIdentical) {
     const Document document = withAppearance(makeDocument({makeNode("a", 0, 0), makeNode("b", 400, 200)}, {edge}),
                                              Theme::Light, custom("#ffffff"));
     store_.load(document);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view_.nodeItem("a") != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view_.rooms().nodeItem("a") != nullptr; }, 5000));
     const std::string plainPath = folder_.file("plain.png");
     exported(store_.document(), png(plainPath, 2));
 
@@ -513,8 +513,8 @@ TEST_F(ImageExportTest, SelectedElementsExportPixelIdentical) {
                              [](const auto& primitive) { return primitive.editingDecoration; });
     };
     // The canvas does draw the controls, so the comparison means something.
-    ASSERT_GT(decorations(view_.nodeItem("a")), 0);
-    ASSERT_GT(decorations(view_.connectorItem("e")), 0);
+    ASSERT_GT(decorations(view_.rooms().nodeItem("a")), 0);
+    ASSERT_GT(decorations(view_.rooms().connectorItem("e")), 0);
     const std::string selectedPath = folder_.file("selected.png");
     exported(store_.document(), png(selectedPath, 2));
 
@@ -608,7 +608,7 @@ TEST_F(ImageExportTest, LabelBoundsAreTheDrawnChips) {
     ASSERT_TRUE(result.geometry->edges[0].labelBounds);
     // The chip is the filled path drawn just before the label's text.
     view_.pinDocument(document);
-    const ConnectorItem* item = view_.connectorItem("e");
+    const ConnectorItem* item = view_.rooms().connectorItem("e");
     ASSERT_NE(item, nullptr);
     std::optional<QRectF> chip;
     const auto& primitives = item->displayList().primitives;

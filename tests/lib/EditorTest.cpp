@@ -307,7 +307,7 @@ TEST_F(EditorTest, AnAgentsBatchLandingDuringADragKeepsBothChanges) {
     CanvasView& canvas = *editor.shell().canvas();
     canvas.setZoom(1);
     canvas.centreOn(QPointF(300, 150));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.nodeItem("a") != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.rooms().nodeItem("a") != nullptr; }, 5000));
     const std::int64_t before = store.document().revision;
 
     sendCanvasMouse(canvas, QEvent::MouseButtonPress, QPointF(90, 45), Qt::LeftButton);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QFutureWatcher>
 #include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,8 +12,7 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
-#include "canvas/paint/CanvasBackdrop.h"
-#include "canvas/paint/ChromeColors.h"
+#include "canvas/tools/ConnectTool.h"
 #include "canvas/tools/HandleDragTool.h"
 #include "canvas/tools/LabelEditor.h"
 #include "canvas/view/CanvasChrome.h"
@@ -42,14 +40,13 @@ constexpr double kDoubleClickZoom = 2;
 // A press that moves less than this many pixels is a click.
 constexpr int kClickSlop = 3;
 
+Point toPoint(QPointF point) { return {point.x(), point.y()}; }
+
 }  // namespace
 
 CanvasView::CanvasView(DocumentStore& store, EditorSession& session, QWidget* parent)
     : QGraphicsView(parent), store_(store), session_(&session) {
     setObjectName(QStringLiteral("canvasView"));
-    graphicsScene_ = new QGraphicsScene(this);
-    graphicsScene_->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
-    setScene(graphicsScene_);
     setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -63,49 +60,10 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession& session, QWidget* pa
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
 
-    decorations_ = std::make_unique<SceneDecorations>();
-    sync_ = std::make_unique<SceneSync>(*graphicsScene_, *decorations_);
-    LayerCache::Hooks hooks;
-    hooks.paintBackdrop = [this](QPainter& painter, const QRect& rect) { paintBackdrop(painter, rect); };
-    hooks.paintAbove = [this](QPainter& painter, double ratio) { paintRubberBand(painter, ratio); };
-    hooks.forEachItem = [this](const std::function<void(CanvasItem*)>& visit) {
-        for (const auto& [key, item] : sync_->nodeItems()) visit(item);
-        for (const auto& [id, item] : sync_->connectorItems()) visit(item);
-        controls_->forEachItem(visit);
-        CanvasItem* preview = handles_ ? handles_->preview() : nullptr;
-        if (preview && preview->scene() == graphicsScene_) visit(preview);
-    };
-    hooks.gestureMoving = [this] { return dispatch_ && dispatch_->movesItemsEveryStep(); };
-    layers_ = new LayerCache(*this, sync_->nodeItems(), std::move(hooks));
-    handles_ = std::make_unique<ConnectionHandlesController>(ConnectionHandlesController::Host{
-        *graphicsScene_, *layers_, *session_, [this] { return pinned(); },
-        [this](const std::string& id) { return tools_->diagramEntry(id); },
-        [this] { return dispatch_ ? dispatch_->handleDrag() : nullptr; }, [this] { rebuild(); }});
-    tools_ = std::make_unique<CanvasToolContext>(CanvasToolContext::Rooms{
-        store_, *session_, *sync_, *layers_, *handles_, *viewport(),
-        [this]() -> const Document& { return shownDocument(); }, [this] { return zoom_; }, [this] { rebuild(); },
-        [this](const std::string& edgeId) { controls_->redraw(edgeId); }});
-    controls_ = new ConnectorControls(
-        {*graphicsScene_, *layers_, *sync_, tools_->overlay(), session_->selection(),
-         [this] { return session_->appTheme(); }, [this] { return dispatch_ && dispatch_->connectorEdit(); },
-         [this](Qt::CursorShape shape) { viewport()->setCursor(shape); }},
-        this);
-    decorations_->attach(*handles_, *controls_);
-
-    makeTools();
-
-    chrome_ = std::make_unique<CanvasChrome>(*this);
-    connect(&chrome_->miniMap(), &CanvasMiniMap::centreRequested, this, [this](QPointF point) {
-        if (!pinned()) centreOn(point);
-    });
-    connect(&chrome_->miniMap(), &CanvasMiniMap::zoomRequested, this, [this](double factor) {
-        if (!pinned()) setZoom(zoom_ * factor);
-    });
-    connect(&chrome_->zoomControls(), &CanvasZoomControls::zoomInClicked, this, &CanvasView::zoomIn);
-    connect(&chrome_->zoomControls(), &CanvasZoomControls::zoomOutClicked, this, &CanvasView::zoomOut);
-    connect(&chrome_->zoomControls(), &CanvasZoomControls::fitViewClicked, this, [this] {
-        if (!pinned()) fitView(kFitPadding, true);
-    });
+    rooms_ = std::make_unique<CanvasRooms>(
+        CanvasRooms::Host{*this, store_, *session_, [this]() -> const Document& { return shownDocument(); },
+                          [this] { return zoom_; }, [this] { return pinned(); }, [this] { rebuild(); }});
+    wireRooms();
     fitAnimation_ = new QVariantAnimation(this);
     fitAnimation_->setDuration(kFitAnimationMs);
     fitAnimation_->setEasingCurve(QEasingCurve::InOutCubic);
@@ -113,13 +71,11 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession& session, QWidget* pa
     sessionObservers_ = {session_->selection().observe([this] { onSelectionChanged(); }),
                          session_->observeConnectMode([this] { onConnectModeChanged(); }),
                          session_->observeAppTheme([this] { onAppThemeChanged(); })};
-    chrome_->setAppTheme(session_->appTheme());
+    rooms_->chrome().setAppTheme(session_->appTheme());
 
     connect(&store_, &DocumentStore::documentChanged, this, [this](const DocumentChange& change) {
-        lastChangeByAgent_ = change.byAgent;
-        if (!pinned()) rebuild();
-        lastChangeByAgent_ = false;
-        if (labelEditor_->editor()) labelEditor_->follow();
+        if (!pinned()) rebuild(change.byAgent);
+        if (rooms_->labelEditor().editor()) rooms_->labelEditor().follow();
     });
     rebuild();
     applyView();
@@ -133,50 +89,85 @@ CanvasView::~CanvasView() {
     session_->unobserveAppTheme(sessionObservers_[2]);
 }
 
+// The chrome's requests move the view; the tools' messages are the view's.
+void CanvasView::wireRooms() {
+    CanvasChrome& chrome = rooms_->chrome();
+    connect(&chrome.miniMap(), &CanvasMiniMap::centreRequested, this, [this](QPointF point) {
+        if (!pinned()) centreOn(point);
+    });
+    connect(&chrome.miniMap(), &CanvasMiniMap::zoomRequested, this, [this](double factor) {
+        if (!pinned()) setZoom(zoom_ * factor);
+    });
+    connect(&chrome.zoomControls(), &CanvasZoomControls::zoomInClicked, this, &CanvasView::zoomIn);
+    connect(&chrome.zoomControls(), &CanvasZoomControls::zoomOutClicked, this, &CanvasView::zoomOut);
+    connect(&chrome.zoomControls(), &CanvasZoomControls::fitViewClicked, this, [this] {
+        if (!pinned()) fitView(kFitPadding, true);
+    });
+    connect(&rooms_->labelEditor(), &LabelEditor::editFailed, this, &CanvasView::editFailed);
+    ConnectTool& connectTool = rooms_->connectTool();
+    connect(&connectTool, &ConnectTool::statusReported, this, &CanvasView::statusReported);
+    connect(&connectTool, &ConnectTool::editFailed, this, &CanvasView::editFailed);
+    connect(&connectTool, &ConnectTool::completed, this, &CanvasView::connectionToolCompleted);
+    connect(&rooms_->tools(), &CanvasToolDispatch::editFailed, this, &CanvasView::editFailed);
+}
+
+void CanvasView::onConnectModeChanged() {
+    panFrom_.reset();
+    clickFrom_.reset();
+    rooms_->connectModeChanged();
+}
+
 void CanvasView::onAppThemeChanged() {
-    chrome_->setAppTheme(session_->appTheme());
-    chrome_->place(viewport()->geometry());
+    rooms_->chrome().setAppTheme(session_->appTheme());
+    rooms_->chrome().place(viewport()->geometry());
     rebuild();
     // The workspace behind a transparent canvas follows the app theme.
-    layers_->invalidate();
+    rooms_->layers().invalidate();
 }
 
 void CanvasView::pinDocument(Document document, std::optional<Theme> themeOverride,
                              std::optional<Background> backgroundOverride) {
     panFrom_.reset();
-    sync_->pin({std::move(document), themeOverride, std::move(backgroundOverride)});
+    rooms_->sceneSync().pin({std::move(document), themeOverride, std::move(backgroundOverride)});
     rebuild();
 }
 
 void CanvasView::unpin() {
     if (!pinned()) return;
-    sync_->unpin();
+    rooms_->sceneSync().unpin();
     rebuild();
 }
 
+bool CanvasView::pinned() const { return rooms_->sceneSync().pinned().has_value(); }
+
 const Document& CanvasView::shownDocument() const {
-    return sync_->pinned() ? sync_->pinned()->document : store_.document();
+    const auto& pinned = rooms_->sceneSync().pinned();
+    return pinned ? pinned->document : store_.document();
 }
 
-void CanvasView::rebuild() {
+const CanvasScene& CanvasView::shownScene() const { return rooms_->sceneSync().scene(); }
+
+void CanvasView::rebuild(bool changeByAgent) {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
-    const auto flush = qScopeGuard([this] { layers_->flush(); });
-    const bool asStored = !tools_->overlay().changesNodes();
-    const Document dragged = asStored ? Document() : tools_->overlay().applied(shownDocument());
+    const auto flush = qScopeGuard([this] { rooms_->layers().flush(); });
+    const bool asStored = !rooms_->context().overlay().changesNodes();
+    const Document dragged = asStored ? Document() : rooms_->context().overlay().applied(shownDocument());
     const Document& document = asStored ? shownDocument() : dragged;
-    SceneSync::Outcome outcome = sync_->sync(document, session_->appTheme(), session_->selection(), *layers_);
-    if (outcome.nodesChanged) chrome_->miniMap().setBoxes(std::move(outcome.miniMapBoxes), sync_->contentBounds());
-    chrome_->emptyMessage().setVisible(document.nodes.empty() && document.edges.empty());
+    SceneSync::Outcome outcome =
+        rooms_->sceneSync().sync(document, session_->appTheme(), session_->selection(), rooms_->layers());
+    if (outcome.nodesChanged)
+        rooms_->chrome().miniMap().setBoxes(std::move(outcome.miniMapBoxes), rooms_->sceneSync().contentBounds());
+    rooms_->chrome().emptyMessage().setVisible(document.nodes.empty() && document.edges.empty());
     if (outcome.nodesChanged) updateSceneRect();
-    if (outcome.backgroundChanged) layers_->invalidate();
-    layers_->settleLater();
+    if (outcome.backgroundChanged) rooms_->layers().invalidate();
+    rooms_->layers().settleLater();
     Q_EMIT renderStampChanged();
-    settleFirstFit(false);
+    settleFirstFit(false, changeByAgent);
 }
 
 void CanvasView::setSelection(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds) {
-    tools_->select(std::move(nodeIds), std::move(edgeIds));
+    rooms_->context().select(std::move(nodeIds), std::move(edgeIds));
 }
 
 void CanvasView::onSelectionChanged() {
@@ -184,15 +175,11 @@ void CanvasView::onSelectionChanged() {
     Q_EMIT selectionChanged();
 }
 
-RenderSnapshot CanvasView::renderSnapshot() const { return sync_->renderSnapshot(); }
+RenderSnapshot CanvasView::renderSnapshot() const { return rooms_->sceneSync().renderSnapshot(); }
 
-std::vector<const CanvasItem*> CanvasView::itemsInDrawingOrder() const { return sync_->itemsInDrawingOrder(); }
-
-const NodeItem* CanvasView::nodeItem(const std::string& id) const {
-    return static_cast<const NodeItem*>(sync_->nodeItem(NodeEntryKind::DiagramNode, id));
+std::vector<const CanvasItem*> CanvasView::itemsInDrawingOrder() const {
+    return rooms_->sceneSync().itemsInDrawingOrder();
 }
-
-const ConnectorItem* CanvasView::connectorItem(const std::string& id) const { return sync_->connectorItem(id); }
 
 // --- View -------------------------------------------------------------------
 
@@ -223,7 +210,7 @@ void CanvasView::zoomOut() {
 }
 
 void CanvasView::fitView(double padding, bool animated) {
-    const QRectF bounds = sync_->contentBounds();
+    const QRectF bounds = rooms_->sceneSync().contentBounds();
     if (bounds.isNull()) return;
     const double width = std::max(bounds.width(), 1.0) * (1 + padding);
     const double height = std::max(bounds.height(), 1.0) * (1 + padding);
@@ -265,7 +252,7 @@ void CanvasView::updateSceneRect() {
     const QRectF limit(-kViewLimit, -kViewLimit, 2 * kViewLimit, 2 * kViewLimit);
     const QRectF visible = visibleCanvasRect();
     QRectF rect = visible.adjusted(-visible.width(), -visible.height(), visible.width(), visible.height());
-    const QRectF content = sync_->contentBounds();
+    const QRectF content = rooms_->sceneSync().contentBounds();
     if (!content.isNull()) rect = rect.united(content);
     rect = rect.intersected(limit);
     if (rect != sceneRect()) setSceneRect(rect);
@@ -278,46 +265,14 @@ void CanvasView::applyView() {
     updateSceneRect();
     centerOn(centre_);
     viewport()->update();
-    chrome_->miniMap().setVisibleRect(visibleCanvasRect());
-    labelEditor_->place();
+    rooms_->chrome().miniMap().setVisibleRect(visibleCanvasRect());
+    rooms_->labelEditor().place();
     Q_EMIT viewChanged();
 }
 
-bool CanvasView::emptyMessageVisible() const { return chrome_->emptyMessage().isVisibleTo(this); }
-
-CanvasMiniMap* CanvasView::miniMap() const { return &chrome_->miniMap(); }
-
-CanvasZoomControls* CanvasView::zoomControls() const { return &chrome_->zoomControls(); }
-
-ConnectModeChip* CanvasView::connectModeChip() const { return &chrome_->connectChip(); }
-
 // --- Painting ---------------------------------------------------------------
 
-void CanvasView::paintEvent(QPaintEvent* event) { layers_->paint(event); }
-
-void CanvasView::paintRubberBand(QPainter& painter, double ratio) {
-    if (!tools_->rubberBand()) return;
-    // The band is an editing control: drawn on the screen only.
-    const QColor accent = appChromeColors(session_->appTheme()).accent;
-    QColor fill = accent;
-    fill.setAlphaF(0.08f);
-    painter.scale(ratio, ratio);
-    painter.setPen(QPen(accent, 1));
-    painter.setBrush(fill);
-    painter.drawRect(mapFromScene(*tools_->rubberBand()).boundingRect());
-}
-
-void CanvasView::paintBackdrop(QPainter& painter, const QRect& rect) {
-    const QPointF origin = mapFromScene(QPointF(-kGridDotSpacing / 2, -kGridDotSpacing / 2));
-    paintCanvasBackdrop(painter, rect, {session_->appTheme(), sync_->theme(), sync_->background(), zoom_, origin});
-}
-
-bool CanvasView::onEmptyCanvas(QPoint viewportPoint) const {
-    for (const QGraphicsItem* item : items(viewportPoint)) {
-        if (item->type() == kNodeItemType || item->type() == kConnectorItemType) return false;
-    }
-    return true;
-}
+void CanvasView::paintEvent(QPaintEvent* event) { rooms_->layers().paint(event); }
 
 void CanvasView::wheelEvent(QWheelEvent* event) {
     event->accept();
@@ -333,32 +288,25 @@ void CanvasView::wheelEvent(QWheelEvent* event) {
     applyView();
 }
 
-CanvasItem* CanvasView::pickItem(QPoint viewportPoint) const {
-    for (QGraphicsItem* item : items(viewportPoint)) {
-        if (item->type() == kNodeItemType || item->type() == kConnectorItemType) return static_cast<CanvasItem*>(item);
-    }
-    return nullptr;
-}
-
 void CanvasView::mousePressEvent(QMouseEvent* event) {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
-    const auto flush = qScopeGuard([this] { layers_->flush(); });
+    const auto flush = qScopeGuard([this] { rooms_->layers().flush(); });
     event->accept();
-    if (pinned() || event->button() != Qt::LeftButton || dispatch_->gestureUnderWay()) return;
+    if (pinned() || event->button() != Qt::LeftButton || rooms_->tools().gestureUnderWay()) return;
     const QPoint point = event->position().toPoint();
     const QPointF scenePoint = mapToScene(point);
     const bool toggle = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-    if (labelEditor_->editor()) labelEditor_->close(true);
+    if (rooms_->labelEditor().editor()) rooms_->labelEditor().close(true);
     if (session_->connectMode()) {
-        dispatch_->connectClick(point);
+        rooms_->tools().connectClick(point);
         return;
     }
-    if (!toggle && dispatch_->pressControl(point)) return;
-    CanvasItem* item = pickItem(point);
+    if (!toggle && rooms_->tools().pressControl(point)) return;
+    CanvasItem* item = rooms_->pickItem(point);
     if (!item) {
         if (event->modifiers() & Qt::ShiftModifier) {
-            dispatch_->startRubberBand(scenePoint);
+            rooms_->tools().startRubberBand(scenePoint);
             return;
         }
         panFrom_ = point;
@@ -386,13 +334,13 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
                      isNode ? std::vector<std::string>{} : std::vector<std::string>{item->id()});
     }
     if (!isNode) return;
-    dispatch_->startNodeDrag(scenePoint);
+    rooms_->tools().startNodeDrag(scenePoint);
 }
 
 void CanvasView::mouseMoveEvent(QMouseEvent* event) {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
-    const auto flush = qScopeGuard([this] { layers_->flush(); });
+    const auto flush = qScopeGuard([this] { rooms_->layers().flush(); });
     const QPoint position = event->position().toPoint();
     if (panFrom_) {
         centre_ -= QPointF(position - *panFrom_) / zoom_;
@@ -401,14 +349,14 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (dispatch_->active()) {
-        dispatch_->move(position);
+    if (rooms_->tools().active()) {
+        rooms_->tools().move(position);
         event->accept();
         return;
     }
     if (!pinned() && !session_->connectMode()) {
-        handles_->updateHover(mapToScene(position));
-        if (!controls_->hover(mapToScene(position))) showControlCursor(mapToScene(position));
+        rooms_->handles().updateHover(mapToScene(position));
+        if (!rooms_->connectorControls().hover(mapToScene(position))) rooms_->showControlCursor(mapToScene(position));
     }
     QGraphicsView::mouseMoveEvent(event);
 }
@@ -416,7 +364,7 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
 void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
-    const auto flush = qScopeGuard([this] { layers_->flush(); });
+    const auto flush = qScopeGuard([this] { rooms_->layers().flush(); });
     event->accept();
     if (event->button() != Qt::LeftButton) return;
     if (panFrom_) {
@@ -429,25 +377,25 @@ void CanvasView::mouseReleaseEvent(QMouseEvent* event) {
         clickFrom_.reset();
         return;
     }
-    dispatch_->finish(event->position().toPoint());
+    rooms_->tools().finish(event->position().toPoint());
 }
 
 void CanvasView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Escape || !dispatch_->active()) {
+    if (event->key() != Qt::Key_Escape || !rooms_->tools().active()) {
         QGraphicsView::keyPressEvent(event);
         return;
     }
     // Escape takes back what the gesture drew; nothing is committed, and
     // the release that follows finds no gesture.
-    const auto flush = qScopeGuard([this] { layers_->flush(); });
-    dispatch_->cancel(mapToScene(viewport()->mapFromGlobal(QCursor::pos())));
+    const auto flush = qScopeGuard([this] { rooms_->layers().flush(); });
+    rooms_->tools().cancel(mapToScene(viewport()->mapFromGlobal(QCursor::pos())));
     event->accept();
 }
 
 void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
-    const auto flush = qScopeGuard([this] { layers_->flush(); });
+    const auto flush = qScopeGuard([this] { rooms_->layers().flush(); });
     if (pinned()) {
         event->accept();
         return;
@@ -455,27 +403,28 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (session_->connectMode()) {
         // The second click of a quick pair is a click of its own.
         event->accept();
-        if (event->button() == Qt::LeftButton) dispatch_->connectClick(event->position().toPoint());
+        if (event->button() == Qt::LeftButton) rooms_->tools().connectClick(event->position().toPoint());
         return;
     }
-    if (event->button() == Qt::LeftButton && !dispatch_->gestureUnderWay() &&
-        dispatch_->removeBendAt(mapToScene(event->position().toPoint()))) {
+    if (event->button() == Qt::LeftButton && !rooms_->tools().gestureUnderWay() &&
+        rooms_->tools().removeBendAt(mapToScene(event->position().toPoint()))) {
         event->accept();
         return;
     }
-    if (event->button() == Qt::LeftButton && onEmptyCanvas(event->position().toPoint())) {
+    if (event->button() == Qt::LeftButton && !rooms_->pickItem(event->position().toPoint())) {
         setZoom(zoom_ * kDoubleClickZoom, event->position());
         event->accept();
         return;
     }
-    if (event->button() == Qt::LeftButton && !dispatch_->gestureUnderWay()) {
+    if (event->button() == Qt::LeftButton && !rooms_->tools().gestureUnderWay()) {
         const QPointF scenePoint = mapToScene(event->position().toPoint());
-        CanvasItem* item = pickItem(event->position().toPoint());
+        CanvasItem* item = rooms_->pickItem(event->position().toPoint());
+        const IndexedScene scene = rooms_->sceneSync().indexedScene();
+        const std::vector<std::string>& selected = session_->selection().nodeIds();
         if (item && item->type() == kNodeItemType && !isInternalId(item->id()) &&
-            !resizeControlAt(indexedScene(), session_->selection().nodeIds(), toPoint(scenePoint)) &&
-            !radiusControlAt(indexedScene(), session_->selection().nodeIds(), toPoint(scenePoint)) &&
-            !handles_->shownHandleAt(scenePoint)) {
-            labelEditor_->open(item->id(), shownDocument());
+            !resizeControlAt(scene, selected, toPoint(scenePoint)) &&
+            !radiusControlAt(scene, selected, toPoint(scenePoint)) && !rooms_->handles().shownHandleAt(scenePoint)) {
+            rooms_->labelEditor().open(item->id(), shownDocument());
             event->accept();
             return;
         }
@@ -486,46 +435,29 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
 void CanvasView::leaveEvent(QEvent* event) {
     // What the event changed is asked for before it returns, in the same
     // frame as anything else it changed.
-    const auto flush = qScopeGuard([this] { layers_->flush(); });
+    const auto flush = qScopeGuard([this] { rooms_->layers().flush(); });
     QGraphicsView::leaveEvent(event);
-    if (!dispatch_->handleDrag()) handles_->clearHover();
-    if (!dispatch_->connectorEdit()) controls_->hover(std::nullopt);
+    if (!rooms_->tools().handleDrag()) rooms_->handles().clearHover();
+    if (!rooms_->tools().connectorEdit()) rooms_->connectorControls().hover(std::nullopt);
 }
 
 void CanvasView::resizeEvent(QResizeEvent* event) {
     QGraphicsView::resizeEvent(event);
-    chrome_->place(viewport()->geometry());
+    rooms_->chrome().place(viewport()->geometry());
     applyView();
 }
 
 void CanvasView::showEvent(QShowEvent* event) {
     QGraphicsView::showEvent(event);
-    chrome_->place(viewport()->geometry());
-    if (!firstFitArmed_ && !firstFitDone_) {
-        firstFitArmed_ = true;
-        firstFitDocumentId_ = shownDocument().id;
-        // Once the window has its size.
-        QTimer::singleShot(0, this, [this] { settleFirstFit(true); });
-    }
+    rooms_->chrome().place(viewport()->geometry());
+    // Once the window has its size.
+    if (firstFit_.shown(shownDocument().id)) QTimer::singleShot(0, this, [this] { settleFirstFit(true); });
 }
 
-// The whole diagram is fitted into view once, when the canvas is first
-// shown. The editor usually opens its file a moment after the window
-// appears, so a canvas shown empty waits for the first document that is
-// opened into it; one that the person starts drawing in keeps its view.
-void CanvasView::settleFirstFit(bool atShow) {
-    if (firstFitDone_ || !firstFitArmed_ || pinned()) return;
-    if (sync_->contentBounds().isNull()) {
-        // Still nothing to fit: wait for what comes into this document.
-        firstFitDocumentId_ = shownDocument().id;
-        return;
-    }
-    // Drawn into by hand, the view stays where the person has it. An agent
-    // that creates a document opens it empty and then fills it: that counts
-    // as opening it.
-    const bool drawnByHand = !atShow && shownDocument().id == firstFitDocumentId_ && !lastChangeByAgent_;
-    firstFitDone_ = true;
-    if (!drawnByHand) fitView(kFirstFitPadding);
+void CanvasView::settleFirstFit(bool atShow, bool changeByAgent) {
+    if (pinned()) return;
+    const bool hasContent = !rooms_->sceneSync().contentBounds().isNull();
+    if (firstFit_.settle(atShow, shownDocument().id, hasContent, changeByAgent)) fitView(kFirstFitPadding);
 }
 
 }  // namespace quillory

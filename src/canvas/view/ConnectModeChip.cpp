@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "canvas/paint/ItemDisplayLists.h"
 #include "canvas/view/CanvasMiniMap.h"
 
 namespace quillory {
@@ -44,11 +45,10 @@ void ConnectModeChip::setText(const QString& text) {
     update();
 }
 
+// The interface font, as the canvas draws it, not whatever the system
+// calls sans-serif.
 QFont ConnectModeChip::chipFont() const {
-    QFont font = this->font();
-    font.setPixelSize(static_cast<int>(kTextSize));
-    font.setWeight(static_cast<QFont::Weight>(kTextWeight));
-    return font;
+    return canvasFont(kTextSize, kTextWeight);
 }
 
 QSize ConnectModeChip::sizeHint() const {

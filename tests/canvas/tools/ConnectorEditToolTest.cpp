@@ -182,15 +182,15 @@ TEST_F(ConnectorEditingTest, ADroppedEndAttachesToTheNodeUnderItOrBecomesFree) {
         sendMouse(view_, QEvent::MouseMove, drop, Qt::LeftButton);
         // The dragged end follows the pointer; the target under it is known
         // and lit on its node.
-        EXPECT_EQ(view_.tools().endDropTarget(), c.highlight);
-        EXPECT_EQ(view_.handles().dropTargetHighlight(), c.highlight);
-        const QPainterPath& route = view_.connectorItem("e")->route();
+        EXPECT_EQ(view_.rooms().tools().endDropTarget(), c.highlight);
+        EXPECT_EQ(view_.rooms().handles().dropTargetHighlight(), c.highlight);
+        const QPainterPath& route = view_.rooms().connectorItem("e")->route();
         const QPointF drawnEnd = route.elementAt(c.end == 0 ? 0 : route.elementCount() - 1);
         EXPECT_EQ(drawnEnd, drop);
         EXPECT_EQ(revisions(), 0);
         sendMouse(view_, QEvent::MouseButtonRelease, drop, Qt::NoButton);
-        EXPECT_EQ(view_.tools().endDropTarget(), std::nullopt);
-        EXPECT_EQ(view_.handles().dropTargetHighlight(), std::nullopt);
+        EXPECT_EQ(view_.rooms().tools().endDropTarget(), std::nullopt);
+        EXPECT_EQ(view_.rooms().handles().dropTargetHighlight(), std::nullopt);
         settle();
         EXPECT_EQ(revisions(), c.revisions);
         const DiagramEdge* edge = stored();
@@ -209,11 +209,11 @@ TEST_F(ConnectorEditingTest, ADroppedEndAttachesToTheNodeUnderItOrBecomesFree) {
 
 TEST_F(ConnectorEditingTest, ControlsShowTheirHoverStateTooltipAndPointer) {
     show(makeDocument({makeNode("n", 400, 300)}, {freeEdge(LineType::Straight, kBends)}));
-    const ConnectorControlsItem* controls = view_.connectorControls().item("e");
+    const ConnectorControlsItem* controls = view_.rooms().connectorControls().item("e");
     ASSERT_NE(controls, nullptr);
     // Editing decorations only, above every node and out of images.
     for (const auto& primitive : controls->displayList().primitives) EXPECT_TRUE(primitive.editingDecoration);
-    EXPECT_GT(controls->zValue(), view_.nodeItem("n")->zValue());
+    EXPECT_GT(controls->zValue(), view_.rooms().nodeItem("n")->zValue());
     const auto drawn = view_.itemsInDrawingOrder();
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), controls), 0);
 
@@ -221,7 +221,7 @@ TEST_F(ConnectorEditingTest, ControlsShowTheirHoverStateTooltipAndPointer) {
     const auto uses = [&](const char* color) {
         const QColor wanted = *readCanvasColor(color);
         long count = 0;
-        for (const auto& primitive : view_.connectorControls().item("e")->displayList().primitives) {
+        for (const auto& primitive : view_.rooms().connectorControls().item("e")->displayList().primitives) {
             const auto* path = std::get_if<PathPrimitive>(&primitive.content);
             if (path && ((path->fill && *path->fill == wanted) || (path->stroke && path->stroke->color == wanted))) {
                 ++count;
@@ -248,7 +248,7 @@ TEST_F(ConnectorEditingTest, ControlsShowTheirHoverStateTooltipAndPointer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sendMouse(view_, QEvent::MouseMove, c.point, Qt::NoButton);
-        EXPECT_EQ(view_.connectorControls().tooltip(), c.tooltip);
+        EXPECT_EQ(view_.rooms().connectorControls().tooltip(), c.tooltip);
         EXPECT_EQ(view_.viewport()->cursor().shape(), c.cursor);
         EXPECT_EQ(uses("#22c55e61"), c.hoveredBands);
         EXPECT_EQ(uses("#4ade80"), c.hoveredEnds);
@@ -256,7 +256,7 @@ TEST_F(ConnectorEditingTest, ControlsShowTheirHoverStateTooltipAndPointer) {
             // The chip fades in and then carries the text, centred over the
             // control and ending 12 units above it.
             const auto chip = [&]() -> std::optional<TextRun> {
-                for (const auto& primitive : view_.connectorControls().item("e")->displayList().primitives) {
+                for (const auto& primitive : view_.rooms().connectorControls().item("e")->displayList().primitives) {
                     const auto* text = std::get_if<TextRun>(&primitive.content);
                     if (text && text->color.alpha() == 255 && !text->lines.empty()) return *text;
                 }
@@ -273,16 +273,16 @@ TEST_F(ConnectorEditingTest, ControlsShowTheirHoverStateTooltipAndPointer) {
     // A press on a control hides its tooltip, and it stays hidden until the
     // pointer comes to another control.
     sendMouse(view_, QEvent::MouseMove, QPointF(100, 80), Qt::NoButton);
-    ASSERT_TRUE(view_.connectorControls().tooltip().has_value());
+    ASSERT_TRUE(view_.rooms().connectorControls().tooltip().has_value());
     click(view_, QPointF(100, 80));
     sendMouse(view_, QEvent::MouseMove, QPointF(100, 81), Qt::NoButton);
-    EXPECT_EQ(view_.connectorControls().tooltip(), std::nullopt);
+    EXPECT_EQ(view_.rooms().connectorControls().tooltip(), std::nullopt);
     sendMouse(view_, QEvent::MouseMove, QPointF(50, 0), Qt::NoButton);
-    EXPECT_TRUE(view_.connectorControls().tooltip().has_value());
+    EXPECT_TRUE(view_.rooms().connectorControls().tooltip().has_value());
     // Deselected, the connector shows no controls and no tooltip.
     view_.setSelection({}, {});
-    EXPECT_EQ(view_.connectorControls().item("e"), nullptr);
-    EXPECT_EQ(view_.connectorControls().tooltip(), std::nullopt);
+    EXPECT_EQ(view_.rooms().connectorControls().item("e"), nullptr);
+    EXPECT_EQ(view_.rooms().connectorControls().tooltip(), std::nullopt);
     EXPECT_EQ(revisions(), 0);
 }
 
@@ -309,11 +309,13 @@ TEST_F(ConnectorEditingTest, ControlsShowWhileAtMostFiftyConnectorsAreSelected) 
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         view_.setSelection({}, step.selection);
-        EXPECT_EQ(std::count_if(all.begin(), all.end(),
-                                [&](const std::string& id) { return view_.connectorControls().item(id) != nullptr; }),
-                  step.withControls);
+        EXPECT_EQ(
+            std::count_if(all.begin(), all.end(),
+                          [&](const std::string& id) { return view_.rooms().connectorControls().item(id) != nullptr; }),
+            step.withControls);
         if (step.withControls > 0) {
-            for (const std::string& id : step.selection) EXPECT_NE(view_.connectorControls().item(id), nullptr) << id;
+            for (const std::string& id : step.selection)
+                EXPECT_NE(view_.rooms().connectorControls().item(id), nullptr) << id;
         }
     }
 }
@@ -335,7 +337,7 @@ TEST_F(ConnectorEditingTest, ARefusedEditReportsAndDrawsTheStoredConnector) {
     EXPECT_EQ(revisions(), 0);
     EXPECT_EQ(stored()->controlPoints, bends);
     EXPECT_EQ(drawnRoute(), before);
-    const auto& controls = view_.connectorControls().item("e")->controls();
+    const auto& controls = view_.rooms().connectorControls().item("e")->controls();
     EXPECT_EQ(std::count_if(controls.begin(), controls.end(),
                             [](const auto& c) { return c.kind == ConnectorControlKind::BendDot; }),
               100);
@@ -376,7 +378,7 @@ TEST_F(HeldStoreCanvasTest, AGestureRefusedBehindAnAgentsDeletionReportsAndLeave
         EXPECT_EQ(store_.document().revision - before, 1);
         EXPECT_TRUE(store_.document().nodes.empty());
         EXPECT_TRUE(view_.shownScene().nodes.empty());
-        EXPECT_EQ(view_.nodeItem("a"), nullptr);
+        EXPECT_EQ(view_.rooms().nodeItem("a"), nullptr);
     }
 }
 
@@ -425,11 +427,11 @@ TEST_F(HeldStoreCanvasTest, AConnectorEditRefusedBehindAnAgentsChangeDrawsTheSto
         const auto entry = std::find_if(connectors.begin(), connectors.end(),
                                         [](const auto& connector) { return connector.id == "e"; });
         if (entry == connectors.end()) {
-            EXPECT_EQ(view_.connectorItem("e"), nullptr);
-            EXPECT_EQ(view_.connectorControls().item("e"), nullptr);
+            EXPECT_EQ(view_.rooms().connectorItem("e"), nullptr);
+            EXPECT_EQ(view_.rooms().connectorControls().item("e"), nullptr);
         } else {
-            ASSERT_NE(view_.connectorItem("e"), nullptr);
-            EXPECT_EQ(view_.connectorItem("e")->pathText(), pureRoute(view_.shownScene(), *entry));
+            ASSERT_NE(view_.rooms().connectorItem("e"), nullptr);
+            EXPECT_EQ(view_.rooms().connectorItem("e")->pathText(), pureRoute(view_.shownScene(), *entry));
             EXPECT_EQ(entry->targetHandle, "left");
         }
     }

@@ -31,7 +31,7 @@ public:
 
     // Where a control of a selected connector is drawn.
     QPointF control(const std::string& edgeId, ConnectorControlKind kind, std::size_t index) const {
-        const ConnectorControlsItem* item = view_.connectorControls().item(edgeId);
+        const ConnectorControlsItem* item = view_.rooms().connectorControls().item(edgeId);
         if (!item) return {NAN, NAN};
         for (const auto& found : item->controls()) {
             if (found.kind == kind && found.index == index) return {found.position.x, found.position.y};
@@ -57,10 +57,10 @@ public:
         CanvasView fresh(store_, freshSession);
         fresh.setSelection(view_.session().selection().nodeIds(), view_.session().selection().edgeIds());
         EXPECT_EQ(drawing(view_), drawing(fresh));
-        EXPECT_FALSE(view_.rubberBand());
-        EXPECT_FALSE(view_.tools().endDropTarget());
-        EXPECT_FALSE(view_.handles().dropTargetHighlight());
-        EXPECT_FALSE(view_.tools().handleDragStart());
+        EXPECT_FALSE(view_.rooms().context().rubberBand());
+        EXPECT_FALSE(view_.rooms().tools().endDropTarget());
+        EXPECT_FALSE(view_.rooms().handles().dropTargetHighlight());
+        EXPECT_FALSE(view_.rooms().tools().handleDragStart());
     }
 };
 

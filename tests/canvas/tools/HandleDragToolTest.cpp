@@ -71,18 +71,18 @@ TEST_F(CanvasEditingTest, AHandleDragConnectsToTheNearestHandleWithin20Units) {
         sendMouse(view_, QEvent::MouseMove, c.release, Qt::LeftButton);
         // Drawn live: the start handle lit, the receiving one highlighted,
         // nothing committed and nothing moved.
-        ASSERT_TRUE(view_.tools().handleDragStart().has_value());
-        EXPECT_EQ(view_.tools().handleDragStart()->nodeId, "a");
-        EXPECT_EQ(view_.handles().dropTargetHighlight(), c.lit);
-        EXPECT_EQ(view_.handles().displayOf("b"), c.b);
-        EXPECT_EQ(view_.nodeItem("a")->displayList().origin, QPointF(0, 0));
+        ASSERT_TRUE(view_.rooms().tools().handleDragStart().has_value());
+        EXPECT_EQ(view_.rooms().tools().handleDragStart()->nodeId, "a");
+        EXPECT_EQ(view_.rooms().handles().dropTargetHighlight(), c.lit);
+        EXPECT_EQ(view_.rooms().handles().displayOf("b"), c.b);
+        EXPECT_EQ(view_.rooms().nodeItem("a")->displayList().origin, QPointF(0, 0));
         EXPECT_EQ(store_.document().revision, before);
         sendMouse(view_, QEvent::MouseButtonRelease, c.release, Qt::NoButton);
         settle();
-        EXPECT_FALSE(view_.tools().handleDragStart().has_value());
-        EXPECT_FALSE(view_.handles().dropTargetHighlight().has_value());
+        EXPECT_FALSE(view_.rooms().tools().handleDragStart().has_value());
+        EXPECT_FALSE(view_.rooms().handles().dropTargetHighlight().has_value());
         // The handle that was lit is not any longer (b may be hovered now).
-        EXPECT_FALSE(view_.handles().displayOf("b").receiving.has_value());
+        EXPECT_FALSE(view_.rooms().handles().displayOf("b").receiving.has_value());
         EXPECT_EQ(store_.document().revision - before, c.made ? 1 : 0);
         const auto made = madeEdges(store_);
         ASSERT_EQ(made.size(), c.made ? 1U : 0U);
@@ -129,15 +129,15 @@ TEST_F(CanvasEditingTest, HandlesShowOnHoveredSelectedAndDropTargetNodes) {
         {"b selected", [this] { view_.setSelection({"b"}, {}); }, hidden, shown, 0, 16, std::nullopt},
         {"b the drop target of a dragged end",
          [this] {
-             view_.handles().setDropTargetHighlight(DropHighlight{"b", HandleSide::Top});
+             view_.rooms().handles().setDropTargetHighlight(DropHighlight{"b", HandleSide::Top});
          },
          hidden,
          {true, std::nullopt, HandleSide::Top},
          0,
          18,
          "top"},
-        {"the highlight cleared", [this] { view_.handles().setDropTargetHighlight(std::nullopt); }, hidden, shown, 0,
-         16, std::nullopt},
+        {"the highlight cleared", [this] { view_.rooms().handles().setDropTargetHighlight(std::nullopt); }, hidden,
+         shown, 0, 16, std::nullopt},
         {"connect mode hides every handle", [this] { view_.session().setConnectMode(true); }, hidden, hidden, 0, 12,
          std::nullopt},
         {"and the pointer over a shows none", move({90, 45}), hidden, hidden, 0, 12, std::nullopt},
@@ -145,10 +145,10 @@ TEST_F(CanvasEditingTest, HandlesShowOnHoveredSelectedAndDropTargetNodes) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.act();
-        EXPECT_EQ(view_.handles().displayOf("a"), step.a);
-        EXPECT_EQ(view_.handles().displayOf("b"), step.b);
-        EXPECT_EQ(editingDecorations(view_.nodeItem("a")), step.aDecorations);
-        EXPECT_EQ(editingDecorations(view_.nodeItem("b")), step.bDecorations);
+        EXPECT_EQ(view_.rooms().handles().displayOf("a"), step.a);
+        EXPECT_EQ(view_.rooms().handles().displayOf("b"), step.b);
+        EXPECT_EQ(editingDecorations(view_.rooms().nodeItem("a")), step.aDecorations);
+        EXPECT_EQ(editingDecorations(view_.rooms().nodeItem("b")), step.bDecorations);
         EXPECT_EQ(dropMark(view_, "b"), step.bMark);
     }
     // Handles never change the document.
@@ -194,7 +194,7 @@ TEST_F(CanvasEditingTest, ConnectModeClicksMakeOneConnector) {
             QObject::connect(&view_, &CanvasView::statusReported, [&](const QString& message) { statuses << message; });
         const auto completed = QObject::connect(&view_, &CanvasView::connectionToolCompleted, [&] { ++completions; });
         view_.session().setConnectMode(true);
-        const ConnectModeChip* chip = view_.connectModeChip();
+        const ConnectModeChip* chip = &view_.rooms().chrome().connectChip();
         ASSERT_TRUE(chip->isVisible());
         EXPECT_EQ(chip->text(), QStringLiteral("Click the source"));
         // Centred 14 below the canvas's top.
@@ -205,7 +205,7 @@ TEST_F(CanvasEditingTest, ConnectModeClicksMakeOneConnector) {
 
         for (std::size_t i = 0; i + 1 < c.clicks.size(); ++i) click(view_, c.clicks[i]);
         EXPECT_EQ(chip->text(), QStringLiteral("Click the target"));
-        EXPECT_TRUE(view_.tools().connectSource().has_value());
+        EXPECT_TRUE(view_.rooms().tools().connectSource().has_value());
         EXPECT_EQ(statuses, QStringList{QStringLiteral("Choose the connection target")});
         if (c.secondIsDoubleClick) {
             sendMouse(view_, QEvent::MouseButtonDblClick, c.clicks.back(), Qt::LeftButton);
@@ -223,11 +223,11 @@ TEST_F(CanvasEditingTest, ConnectModeClicksMakeOneConnector) {
         ASSERT_EQ(made.size(), 1U);
         expectEnds(made.front(), c.source, c.target);
         // The source is dropped; nothing was moved, selected or edited.
-        EXPECT_FALSE(view_.tools().connectSource().has_value());
+        EXPECT_FALSE(view_.rooms().tools().connectSource().has_value());
         EXPECT_EQ(chip->text(), QStringLiteral("Click the source"));
         EXPECT_EQ(position("a"), (Point{0, 0}));
         EXPECT_EQ(selection(), std::make_pair(Ids{}, Ids{}));
-        EXPECT_EQ(view_.labelEditor().editor(), nullptr);
+        EXPECT_EQ(view_.rooms().labelEditor().editor(), nullptr);
         view_.session().setConnectMode(false);
         EXPECT_FALSE(chip->isVisible());
         EXPECT_EQ(view_.viewport()->cursor().shape(), Qt::ArrowCursor);
@@ -269,14 +269,14 @@ TEST_F(CanvasEditingTest, InConnectModeOnlyTheWheelMovesTheView) {
         c.gesture();
         settle();
         EXPECT_EQ(view_.viewCentre() != centre || view_.zoom() != zoom, c.viewMoves);
-        EXPECT_FALSE(view_.tools().handleDragStart().has_value());
-        EXPECT_FALSE(view_.rubberBand().has_value());
+        EXPECT_FALSE(view_.rooms().tools().handleDragStart().has_value());
+        EXPECT_FALSE(view_.rooms().context().rubberBand().has_value());
         EXPECT_EQ(selection(), std::make_pair(Ids{}, Ids{}));
         EXPECT_EQ(position("a"), (Point{0, 0}));
         EXPECT_EQ(view_.viewport()->cursor().shape(), Qt::CrossCursor);
         // Switching the mode off drops a source the gesture chose.
         view_.session().setConnectMode(false);
-        EXPECT_FALSE(view_.tools().connectSource().has_value());
+        EXPECT_FALSE(view_.rooms().tools().connectSource().has_value());
         view_.centreOn(QPointF(300, 200));
     }
     EXPECT_FALSE(store_.history().canUndo());
@@ -289,7 +289,7 @@ TEST_F(CanvasEditingTest, AFailedConnectCommitStillEndsTheMode) {
     QObject::connect(&view_, &CanvasView::connectionToolCompleted, [&] { ++completions; });
     view_.session().setConnectMode(true);
     click(view_, QPointF(173, 41));
-    ASSERT_EQ(view_.tools().connectSource()->nodeId, "a");
+    ASSERT_EQ(view_.rooms().tools().connectSource()->nodeId, "a");
     // The store deletes the source node meanwhile.
     finish(store_.commit(ops(R"([{"type":"deleteNode","nodeId":"a"}])")));
     const std::int64_t before = store_.document().revision;
@@ -299,8 +299,8 @@ TEST_F(CanvasEditingTest, AFailedConnectCommitStillEndsTheMode) {
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(store_.document().revision, before);
     EXPECT_TRUE(madeEdges(store_).empty());
-    EXPECT_FALSE(view_.tools().connectSource().has_value());
-    EXPECT_EQ(view_.connectModeChip()->text(), QStringLiteral("Click the source"));
+    EXPECT_FALSE(view_.rooms().tools().connectSource().has_value());
+    EXPECT_EQ(view_.rooms().chrome().connectChip().text(), QStringLiteral("Click the source"));
 }
 
 }  // namespace

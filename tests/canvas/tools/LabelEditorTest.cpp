@@ -37,9 +37,9 @@ TEST_F(CanvasEditingTest, TheLabelEditorCommitsOneChangedLabelOnly) {
         load(makeDocument({a, makeNode("b", 300, 0)}, {}));
         const std::int64_t before = store_.document().revision;
         doubleClick(view_, QPointF(90, 45));
-        QPlainTextEdit* editor = view_.labelEditor().editor();
+        QPlainTextEdit* editor = view_.rooms().labelEditor().editor();
         ASSERT_NE(editor, nullptr);
-        EXPECT_EQ(view_.labelEditor().nodeId(), "a");
+        EXPECT_EQ(view_.rooms().labelEditor().nodeId(), "a");
         EXPECT_EQ(editor->accessibleName(), QStringLiteral("Node label"));
         EXPECT_EQ(editor->toPlainText().toStdString(), c.label);
         for (std::size_t i = 0; i < c.typed.size(); ++i) {
@@ -51,7 +51,7 @@ TEST_F(CanvasEditingTest, TheLabelEditorCommitsOneChangedLabelOnly) {
             case End::Escape: QTest::keyClick(editor, Qt::Key_Escape); break;
             case End::ClickAway: click(view_, QPointF(700, 700)); break;
         }
-        EXPECT_EQ(view_.labelEditor().editor(), nullptr);
+        EXPECT_EQ(view_.rooms().labelEditor().editor(), nullptr);
         settle();
         EXPECT_EQ(storedLabel(store_, "a"), c.expected);
         EXPECT_EQ(store_.document().revision - before, c.revisions);
@@ -62,7 +62,7 @@ TEST_F(CanvasEditingTest, TheLabelEditorCommitsOneChangedLabelOnly) {
 
 TEST_F(CanvasEditingTest, TheLabelEditorStaysOverItsNodeAtEveryZoom) {
     doubleClick(view_, QPointF(90, 45));
-    QPlainTextEdit* editor = view_.labelEditor().editor();
+    QPlainTextEdit* editor = view_.rooms().labelEditor().editor();
     ASSERT_NE(editor, nullptr);
     for (const double zoom : {1.0, 2.0, 0.5}) {
         SCOPED_TRACE(zoom);
@@ -78,7 +78,7 @@ TEST_F(CanvasEditingTest, TheLabelEditorStaysOverItsNodeAtEveryZoom) {
 TEST_F(CanvasEditingTest, TheLabelEditorKeepsThePersonsTypingThroughOtherChanges) {
     const std::int64_t start = store_.document().revision;
     doubleClick(view_, QPointF(90, 45));
-    QPlainTextEdit* editor = view_.labelEditor().editor();
+    QPlainTextEdit* editor = view_.rooms().labelEditor().editor();
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, QStringLiteral("Hello"));
     // An agent moves another node, then relabels this one: the open
@@ -86,7 +86,7 @@ TEST_F(CanvasEditingTest, TheLabelEditorKeepsThePersonsTypingThroughOtherChanges
     finish(store_.commit(ops(R"([{"type":"moveNode","nodeId":"b","position":{"x":320,"y":0}}])")));
     finish(store_.commit(ops(R"([{"type":"updateNode","nodeId":"a","patch":{"label":"Agent"}}])")));
     QApplication::processEvents();
-    ASSERT_EQ(view_.labelEditor().editor(), editor);
+    ASSERT_EQ(view_.rooms().labelEditor().editor(), editor);
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("Hello"));
     QTest::keyClick(editor, Qt::Key_Return);
     settle();
@@ -96,7 +96,7 @@ TEST_F(CanvasEditingTest, TheLabelEditorKeepsThePersonsTypingThroughOtherChanges
 
     // Untouched, the editor follows a label changed from outside.
     doubleClick(view_, QPointF(390, 45));
-    editor = view_.labelEditor().editor();
+    editor = view_.rooms().labelEditor().editor();
     ASSERT_NE(editor, nullptr);
     finish(store_.commit(ops(R"([{"type":"updateNode","nodeId":"b","patch":{"label":"Renamed"}}])")));
     QApplication::processEvents();
@@ -108,11 +108,11 @@ TEST_F(CanvasEditingTest, TheLabelEditorKeepsThePersonsTypingThroughOtherChanges
 
     // Its node deleted meanwhile, the editor closes and commits nothing.
     doubleClick(view_, QPointF(390, 45));
-    ASSERT_NE(view_.labelEditor().editor(), nullptr);
-    QTest::keyClicks(view_.labelEditor().editor(), QStringLiteral("gone"));
+    ASSERT_NE(view_.rooms().labelEditor().editor(), nullptr);
+    QTest::keyClicks(view_.rooms().labelEditor().editor(), QStringLiteral("gone"));
     finish(store_.commit(ops(R"([{"type":"deleteNode","nodeId":"b"}])")));
     QApplication::processEvents();
-    EXPECT_EQ(view_.labelEditor().editor(), nullptr);
+    EXPECT_EQ(view_.rooms().labelEditor().editor(), nullptr);
     settle();
     EXPECT_EQ(store_.document().revision - start, 5);
 }
@@ -124,13 +124,13 @@ TEST_F(CanvasEditingTest, TheLabelEditorKeepsThePersonsTypingThroughOtherChanges
 TEST_F(HeldStoreCanvasTest, TypingWhileTheOwnLabelCommitLandsKeepsEveryCharacter) {
     holdWorker();
     doubleClick(view_, QPointF(90, 45));
-    ASSERT_NE(view_.labelEditor().editor(), nullptr);
-    QTest::keyClicks(view_.labelEditor().editor(), QStringLiteral("First"));
-    QTest::keyClick(view_.labelEditor().editor(), Qt::Key_Return);
+    ASSERT_NE(view_.rooms().labelEditor().editor(), nullptr);
+    QTest::keyClicks(view_.rooms().labelEditor().editor(), QStringLiteral("First"));
+    QTest::keyClick(view_.rooms().labelEditor().editor(), Qt::Key_Return);
     EXPECT_EQ(store_.document().revision, start_);  // still queued
 
     doubleClick(view_, QPointF(90, 45));
-    QPlainTextEdit* editor = view_.labelEditor().editor();
+    QPlainTextEdit* editor = view_.rooms().labelEditor().editor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->toPlainText(), QStringLiteral("First"));
     const QString typed = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123");
@@ -138,7 +138,7 @@ TEST_F(HeldStoreCanvasTest, TypingWhileTheOwnLabelCommitLandsKeepsEveryCharacter
     releaseWorker();
     EXPECT_EQ(storedLabel(store_, "a"), "First");
     QTest::keyClicks(editor, typed.mid(15));
-    ASSERT_EQ(view_.labelEditor().editor(), editor);
+    ASSERT_EQ(view_.rooms().labelEditor().editor(), editor);
     EXPECT_EQ(editor->toPlainText(), typed);
 
     QTest::keyClick(editor, Qt::Key_Return);
@@ -163,8 +163,8 @@ TEST_F(CanvasEditingTest, ADoubleClickOpensTheLabelEditorOffTheControlsOnly) {
         SCOPED_TRACE(c.name);
         view_.setSelection({"a"}, {});
         doubleClick(view_, c.point);
-        EXPECT_EQ(view_.labelEditor().editor() != nullptr, c.opens);
-        if (view_.labelEditor().editor()) QTest::keyClick(view_.labelEditor().editor(), Qt::Key_Escape);
+        EXPECT_EQ(view_.rooms().labelEditor().editor() != nullptr, c.opens);
+        if (view_.rooms().labelEditor().editor()) QTest::keyClick(view_.rooms().labelEditor().editor(), Qt::Key_Escape);
         settle();
         // Nothing was committed on the way.
         EXPECT_FALSE(store_.history().canUndo());

@@ -44,7 +44,7 @@ TEST_F(CanvasEditingTest, ShiftDragSelectsNodesWhollyInsideAndTheirConnectors) {
     // Around a and b, but only half of c.
     drag(view_, QPointF(-20, -20), QPointF(500, 340), Qt::ShiftModifier);
     EXPECT_EQ(selection(), std::make_pair(Ids{"a", "b"}, Ids{"ab", "bc"}));
-    EXPECT_FALSE(view_.rubberBand().has_value());
+    EXPECT_FALSE(view_.rooms().context().rubberBand().has_value());
     // The selected ones draw their controls; images leave them out.
     const auto decorations = [](const CanvasItem* item) {
         return std::count_if(item->displayList().primitives.begin(), item->displayList().primitives.end(),
@@ -52,9 +52,9 @@ TEST_F(CanvasEditingTest, ShiftDragSelectsNodesWhollyInsideAndTheirConnectors) {
     };
     // The resizer's four sides and four handles, four radius buttons and
     // the four connection handles.
-    EXPECT_EQ(decorations(view_.nodeItem("a")), 16);
-    EXPECT_EQ(decorations(view_.nodeItem("c")), 0);
-    EXPECT_EQ(decorations(view_.connectorItem("bc")), 1);
+    EXPECT_EQ(decorations(view_.rooms().nodeItem("a")), 16);
+    EXPECT_EQ(decorations(view_.rooms().nodeItem("c")), 0);
+    EXPECT_EQ(decorations(view_.rooms().connectorItem("bc")), 1);
     // A drag of empty canvas without Shift pans and keeps the selection.
     const QPointF centre = view_.viewCentre();
     drag(view_, QPointF(700, 700), QPointF(650, 700));
@@ -86,7 +86,7 @@ TEST_F(CanvasEditingTest, NodeDragsCommitOneBatchAtGridPoints) {
         EXPECT_EQ(store_.document().revision - before, c.revisions);
         for (const auto& [id, expected] : c.expected) EXPECT_EQ(position(id), expected) << id;
         // What is drawn is what is stored.
-        EXPECT_EQ(view_.nodeItem("a")->displayList().origin, QPointF(position("a").x, position("a").y));
+        EXPECT_EQ(view_.rooms().nodeItem("a")->displayList().origin, QPointF(position("a").x, position("a").y));
         if (c.revisions == 1) {
             // One undo takes the whole drag back.
             store_.undo();
@@ -136,7 +136,8 @@ TEST_F(CanvasEditingTest, ResizingASelectedNodeShowsTheBoxLiveAndCommitsOneBatch
         EXPECT_EQ(storedBox(store_, "a"), c.expected);
         // A resize is no move of the node, and it stays the only selection.
         EXPECT_EQ(selection(), std::make_pair(Ids{"a"}, Ids{}));
-        EXPECT_EQ(view_.nodeItem("a")->displayList().origin, QPointF(c.expected.position.x, c.expected.position.y));
+        EXPECT_EQ(view_.rooms().nodeItem("a")->displayList().origin,
+                  QPointF(c.expected.position.x, c.expected.position.y));
         if (c.revisions == 1) {
             store_.undo();
             EXPECT_EQ(storedBox(store_, "a"), (NodeBox{{0, 0}, {180, 90}}));

@@ -27,6 +27,7 @@
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/ConnectorControls.h"
+#include "canvas/view/SceneSync.h"
 #include "files/DesktopHostServices.h"
 #include "store/DocumentStore.h"
 #include "support/DocumentBuilder.h"
@@ -211,7 +212,7 @@ TEST_P(CanvasGoldenTest, DrawsAsTheGolden) {
     document.appearance.theme = theme;
     if (golden.name.rfind("background-", 0) != 0) document.appearance.background = {BackgroundType::Theme, {}};
     store.load(document);
-    const QRectF area = view.sceneSync().contentBounds().adjusted(-60, -60, 60, 60);
+    const QRectF area = view.rooms().sceneSync().contentBounds().adjusted(-60, -60, 60, 60);
     const QImage actual = testing::paintCanvas(view, area, 1).convertToFormat(QImage::Format_ARGB32);
 
     testing::expectMatchesGolden(actual, goldenPath(name), name);
@@ -363,10 +364,10 @@ TEST_P(ConnectorControlsGoldenTest, DrawsAsTheGolden) {
     QMouseEvent move(QEvent::MouseMove, pointer, view.viewport()->mapToGlobal(pointer), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(view.viewport(), &move);
-    ASSERT_TRUE(view.connectorControls().tooltip().has_value());
+    ASSERT_TRUE(view.rooms().connectorControls().tooltip().has_value());
     // Once the tooltip has faded in.
     const auto settled = [&] {
-        for (const auto& primitive : view.connectorControls().item("e")->displayList().primitives) {
+        for (const auto& primitive : view.rooms().connectorControls().item("e")->displayList().primitives) {
             const auto* text = std::get_if<TextRun>(&primitive.content);
             if (text && text->color.alpha() == 255) return true;
         }
@@ -374,17 +375,17 @@ TEST_P(ConnectorControlsGoldenTest, DrawsAsTheGolden) {
     };
     ASSERT_TRUE(QTest::qWaitFor(settled, 5000));
 
-    const QRectF area = view.sceneSync().contentBounds().adjusted(-60, -60, 60, 60);
+    const QRectF area = view.rooms().sceneSync().contentBounds().adjusted(-60, -60, 60, 60);
     QImage actual(area.size().toSize(), QImage::Format_ARGB32_Premultiplied);
     actual.fill(Qt::transparent);
-    if (const auto& background = view.sceneSync().background()) {
+    if (const auto& background = view.rooms().sceneSync().background()) {
         if (auto color = readCanvasColor(*background)) actual.fill(*color);
     }
     {
         QPainter painter(&actual);
         painter.translate(-area.topLeft());
         std::vector<const CanvasItem*> items = view.itemsInDrawingOrder();
-        items.push_back(view.connectorControls().item("e"));
+        items.push_back(view.rooms().connectorControls().item("e"));
         for (const CanvasItem* item : items) {
             painter.save();
             painter.translate(item->displayList().origin);

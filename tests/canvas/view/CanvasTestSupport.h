@@ -12,9 +12,10 @@
 #include <sstream>
 #include <string>
 
+#include "canvas/paint/ItemDisplayLists.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasView.h"
-#include "canvas/paint/ItemDisplayLists.h"
+#include "canvas/view/SceneSync.h"
 
 namespace quillory::testing {
 
@@ -25,7 +26,7 @@ inline QImage paintCanvas(const CanvasView& view, const QRectF& area, double sca
     QImage image(std::max(1, static_cast<int>(std::ceil(area.width() * scale))),
                  std::max(1, static_cast<int>(std::ceil(area.height() * scale))), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    if (const auto& background = view.sceneSync().background()) {
+    if (const auto& background = view.rooms().sceneSync().background()) {
         if (auto color = readCanvasColor(*background)) image.fill(*color);
     }
     QPainter painter(&image);

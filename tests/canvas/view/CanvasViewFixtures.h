@@ -25,13 +25,17 @@
 #include "canvas/model/HandleSide.h"
 #include "canvas/model/NodeShapeGeometry.h"
 #include "canvas/paint/DisplayList.h"
+#include "canvas/view/CanvasChrome.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasMiniMap.h"
+#include "canvas/view/CanvasToolContext.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/CanvasZoomControls.h"
 #include "canvas/view/ConnectModeChip.h"
 #include "canvas/view/ConnectionHandlesController.h"
 #include "canvas/view/ConnectorControls.h"
+#include "canvas/view/EmptyCanvasMessage.h"
+#include "canvas/view/SceneSync.h"
 #include "document/testing/SampleDocument.h"
 #include "export/RenderReadiness.h"
 #include "files/DesktopHostServices.h"
@@ -253,7 +257,7 @@ protected:
     std::int64_t revisions() const { return store_.document().revision - start_; }
 
     std::string drawnRoute() const {
-        const ConnectorItem* item = view_.connectorItem("e");
+        const ConnectorItem* item = view_.rooms().connectorItem("e");
         return item ? item->pathText() : "<missing>";
     }
 
@@ -268,7 +272,7 @@ protected:
 
     // Where a control of the selected connector is drawn.
     QPointF controlPosition(ConnectorControlKind kind, std::size_t index) const {
-        const ConnectorControlsItem* item = view_.connectorControls().item("e");
+        const ConnectorControlsItem* item = view_.rooms().connectorControls().item("e");
         if (!item) return {NAN, NAN};
         for (const auto& control : item->controls()) {
             if (control.kind == kind && control.index == index) return {control.position.x, control.position.y};

@@ -51,24 +51,24 @@ TEST_F(CanvasViewTest, ZoomButtonsFitAndMiniMapMoveTheView) {
     load(makeDocument({makeNode("a", 0, 0), makeNode("b", 3000, 1600)}));
     view_.setZoom(1);
     view_.centreOn({0, 0});
-    QTest::mouseClick(view_.zoomControls()->zoomInButton(), Qt::LeftButton);
+    QTest::mouseClick(view_.rooms().chrome().zoomControls().zoomInButton(), Qt::LeftButton);
     EXPECT_NEAR(view_.zoom(), 1.2, 1e-9);
-    QTest::mouseClick(view_.zoomControls()->zoomOutButton(), Qt::LeftButton);
-    QTest::mouseClick(view_.zoomControls()->zoomOutButton(), Qt::LeftButton);
+    QTest::mouseClick(view_.rooms().chrome().zoomControls().zoomOutButton(), Qt::LeftButton);
+    QTest::mouseClick(view_.rooms().chrome().zoomControls().zoomOutButton(), Qt::LeftButton);
     EXPECT_NEAR(view_.zoom(), 1 / 1.2, 1e-9);
 
-    QTest::mouseClick(view_.zoomControls()->fitViewButton(), Qt::LeftButton);
+    QTest::mouseClick(view_.rooms().chrome().zoomControls().fitViewButton(), Qt::LeftButton);
     // The fit moves there over a quarter second.
     EXPECT_TRUE(view_.animating());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view_.animating(); }, 5000));
-    const QRectF content = view_.sceneSync().contentBounds();
+    const QRectF content = view_.rooms().sceneSync().contentBounds();
     EXPECT_TRUE(view_.visibleCanvasRect().contains(content));
     EXPECT_NEAR(view_.viewCentre().x(), content.center().x(), 1e-6);
     // The padding: the content fills the view up to 1 / 1.18 along its tighter axis.
     const QRectF visible = view_.visibleCanvasRect();
     EXPECT_NEAR(std::max(content.width() / visible.width(), content.height() / visible.height()), 1 / 1.18, 1e-3);
 
-    CanvasMiniMap* map = view_.miniMap();
+    CanvasMiniMap* map = &view_.rooms().chrome().miniMap();
     const QPointF target(3090, 1645);  // the middle of node b
     const QPoint onMap = map->widgetPoint(target).toPoint();
     const QPointF expected = map->canvasPoint(onMap);
@@ -163,7 +163,7 @@ TEST_F(CanvasViewTest, EmptyStateShowsOnlyWithoutNodesAndConnectors) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         if (step.operations) finish(store_.commit(ops(step.operations)));
-        EXPECT_EQ(view_.emptyMessageVisible(), step.visible);
+        EXPECT_EQ(view_.rooms().chrome().emptyMessage().isVisibleTo(&view_), step.visible);
     }
 }
 

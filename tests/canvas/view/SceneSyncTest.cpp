@@ -48,9 +48,9 @@ TEST_F(CanvasViewTest, DrawsTheScenesEntriesInOrderAndEveryRoute) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         load(c.document);
-        EXPECT_EQ(view_.sceneSync().drawnNodeIds(), c.drawnNodes);
+        EXPECT_EQ(view_.rooms().sceneSync().drawnNodeIds(), c.drawnNodes);
         std::vector<std::string> connectors;
-        for (const auto& [id, path] : view_.sceneSync().drawnConnectorPaths()) {
+        for (const auto& [id, path] : view_.rooms().sceneSync().drawnConnectorPaths()) {
             connectors.push_back(id);
             const auto entry = std::find_if(view_.shownScene().connectors.begin(), view_.shownScene().connectors.end(),
                                             [&](const ConnectorEntry& e) { return e.id == id; });
@@ -100,17 +100,17 @@ TEST_F(CanvasViewTest, StampFollowsCommitsUndoAndThemes) {
         {"AppThemeLight", [&] { view_.session().setAppTheme(ResolvedTheme::Light); }, "3", "light", "#ffffff"},
         {"Redone", [&] { store_.redo(); }, "4", "light", "#ffffff"},
     };
-    std::uint64_t generation = view_.sceneSync().stamp().displayGeneration;
+    std::uint64_t generation = view_.rooms().sceneSync().stamp().displayGeneration;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.act();
-        const RenderStampText stamp = toText(view_.sceneSync().stamp().stamp);
+        const RenderStampText stamp = toText(view_.rooms().sceneSync().stamp().stamp);
         EXPECT_EQ(stamp.documentId, "diagram_test");
         EXPECT_EQ(stamp.documentRevision, step.revision);
         EXPECT_EQ(stamp.diagramTheme, step.theme);
         EXPECT_EQ(stamp.diagramBackground, step.background);
-        EXPECT_GE(view_.sceneSync().stamp().displayGeneration, generation);
-        generation = view_.sceneSync().stamp().displayGeneration;
+        EXPECT_GE(view_.rooms().sceneSync().stamp().displayGeneration, generation);
+        generation = view_.rooms().sceneSync().stamp().displayGeneration;
         ReadinessExpectation expectation{*parseResolvedTheme(step.theme), step.background};
         EXPECT_TRUE(checkReadiness(store_.document(), expectation, view_.renderSnapshot()).ready);
     }
@@ -118,21 +118,21 @@ TEST_F(CanvasViewTest, StampFollowsCommitsUndoAndThemes) {
 
 TEST_F(CanvasViewTest, APinnedDocumentIsShownWithoutTouchingTheStore) {
     load(makeDocument({makeNode("a", 0, 0)}));
-    const std::uint64_t before = view_.sceneSync().stamp().displayGeneration;
+    const std::uint64_t before = view_.rooms().sceneSync().stamp().displayGeneration;
     // The same id and revision, other content and overrides.
     Document preview = makeDocument({makeNode("p", 0, 0), makeNode("q", 300, 0)});
     view_.pinDocument(preview, Theme::Dark, Background{BackgroundType::Transparent, {}});
     EXPECT_TRUE(view_.pinned());
-    EXPECT_GT(view_.sceneSync().stamp().displayGeneration, before);
-    EXPECT_TRUE(view_.sceneSync().stamp().pinned);
-    EXPECT_EQ(view_.sceneSync().drawnNodeIds(), (std::vector<std::string>{"p", "q"}));
-    EXPECT_EQ(toText(view_.sceneSync().stamp().stamp).diagramTheme, "dark");
-    EXPECT_EQ(toText(view_.sceneSync().stamp().stamp).diagramBackground, "transparent");
+    EXPECT_GT(view_.rooms().sceneSync().stamp().displayGeneration, before);
+    EXPECT_TRUE(view_.rooms().sceneSync().stamp().pinned);
+    EXPECT_EQ(view_.rooms().sceneSync().drawnNodeIds(), (std::vector<std::string>{"p", "q"}));
+    EXPECT_EQ(toText(view_.rooms().sceneSync().stamp().stamp).diagramTheme, "dark");
+    EXPECT_EQ(toText(view_.rooms().sceneSync().stamp().stamp).diagramBackground, "transparent");
     EXPECT_EQ(store_.document().nodes.size(), 1u);
 
     // Changes to the store wait behind the pin; gestures are refused.
     finish(store_.commit(ops(R"([{"type":"moveNode","nodeId":"a","position":{"x":50,"y":0}}])")));
-    EXPECT_EQ(view_.sceneSync().drawnNodeIds(), (std::vector<std::string>{"p", "q"}));
+    EXPECT_EQ(view_.rooms().sceneSync().drawnNodeIds(), (std::vector<std::string>{"p", "q"}));
     const double zoom = view_.zoom();
     QWheelEvent wheel(QPointF(100, 100), view_.mapToGlobal(QPointF(100, 100)), {}, QPoint(0, 240), Qt::NoButton,
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
@@ -141,9 +141,9 @@ TEST_F(CanvasViewTest, APinnedDocumentIsShownWithoutTouchingTheStore) {
 
     view_.unpin();
     EXPECT_FALSE(view_.pinned());
-    EXPECT_EQ(view_.sceneSync().drawnNodeIds(), std::vector<std::string>{"a"});
-    EXPECT_EQ(toText(view_.sceneSync().stamp().stamp).documentRevision, "1");
-    EXPECT_EQ(view_.nodeItem("a")->pos(), QPointF(50, 0));
+    EXPECT_EQ(view_.rooms().sceneSync().drawnNodeIds(), std::vector<std::string>{"a"});
+    EXPECT_EQ(toText(view_.rooms().sceneSync().stamp().stamp).documentRevision, "1");
+    EXPECT_EQ(view_.rooms().nodeItem("a")->pos(), QPointF(50, 0));
 }
 
 TEST_F(CanvasViewTest, IncrementalUpdatesDrawWhatAFreshViewDraws) {
@@ -254,7 +254,7 @@ TEST_F(CanvasViewTest, BadDocumentsAreDrawnWithoutCrashing) {
     const ReadinessResult result = checkReadiness(document, {ResolvedTheme::Light, "#ffffff"}, view_.renderSnapshot());
     EXPECT_TRUE(result.ready) << (result.problems.empty() ? "" : result.problems.front());
     // The unreadable colours fall back to the roles' defaults.
-    const auto& primitives = view_.nodeItem("colours")->displayList().primitives;
+    const auto& primitives = view_.rooms().nodeItem("colours")->displayList().primitives;
     const auto* body = std::get_if<PathPrimitive>(&primitives[1].content);
     ASSERT_NE(body, nullptr);
     ASSERT_TRUE(body->fill.has_value());

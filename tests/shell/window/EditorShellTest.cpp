@@ -26,6 +26,7 @@
 
 #include "canvas/tools/LabelEditor.h"
 #include "canvas/view/CanvasView.h"
+#include "canvas/view/SceneSync.h"
 #include "document/DocumentFactory.h"
 #include "document/DocumentJson.h"
 #include "shell/look/ShellPalette.h"
@@ -376,13 +377,13 @@ TEST_F(EditorShellTest, ANewUsersSessionSurvivesSaveAndReopen) {
     // to near the next one's left side.
     for (std::size_t i = 0; i + 1 < 3; ++i) {
         QTest::mouseClick(shell_.connectionButton(), Qt::LeftButton);
-        ASSERT_TRUE(canvas.connectMode());
+        ASSERT_TRUE(canvas.session().connectMode());
         const QRectF from = box(i);
         const QRectF to = box(i + 1);
         clickCanvas(canvas, QPointF(from.right() - 5, from.center().y()));
         clickCanvas(canvas, i == 0 ? QPointF(to.left() + 5, to.center().y()) : QPointF(to.center().x(), to.top() + 5));
         settle();
-        EXPECT_FALSE(canvas.connectMode());
+        EXPECT_FALSE(canvas.session().connectMode());
     }
     const auto& nodes = store_.document().nodes;
     ASSERT_EQ(store_.document().edges.size(), 2U);
@@ -395,10 +396,10 @@ TEST_F(EditorShellTest, ANewUsersSessionSurvivesSaveAndReopen) {
     const Document beforeRename = store_.document();
     const QPoint middle = canvas.mapFromScene(box(1).center());
     QTest::mouseDClick(canvas.viewport(), Qt::LeftButton, {}, middle);
-    ASSERT_NE(canvas.labelEditor().editor(), nullptr);
-    canvas.labelEditor().editor()->selectAll();
-    QTest::keyClicks(canvas.labelEditor().editor(), QStringLiteral("Orders"));
-    QTest::keyClick(canvas.labelEditor().editor(), Qt::Key_Return);
+    ASSERT_NE(canvas.rooms().labelEditor().editor(), nullptr);
+    canvas.rooms().labelEditor().editor()->selectAll();
+    QTest::keyClicks(canvas.rooms().labelEditor().editor(), QStringLiteral("Orders"));
+    QTest::keyClick(canvas.rooms().labelEditor().editor(), Qt::Key_Return);
     settle();
     EXPECT_EQ(store_.document().nodes.at(1)->label, "Orders");
     const Document renamed = store_.document();
@@ -430,7 +431,7 @@ TEST_F(EditorShellTest, ANewUsersSessionSurvivesSaveAndReopen) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !store.busy() && store.filePath() == saved; }, 10000));
     EXPECT_EQ(toJson(store.document()), toJson(expected));
     EXPECT_EQ(readDocumentText(host.readDiagramFile(saved)).nodes.at(1)->label, "Orders");
-    EXPECT_EQ(shell.canvas()->sceneSync().drawnNodeIds().size(), 3U);
+    EXPECT_EQ(shell.canvas()->rooms().sceneSync().drawnNodeIds().size(), 3U);
     EXPECT_EQ(shell.nodeCountText(), QStringLiteral("3 nodes"));
     EXPECT_EQ(shell.edgeCountText(), QStringLiteral("2 edges"));
 }

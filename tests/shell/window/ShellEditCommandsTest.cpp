@@ -100,7 +100,7 @@ TEST_F(EditorShellTest, TheConnectionToolMakesOneConnectorOnTheCanvasAndEnds) {
     canvas.centreOn(QPointF(300, 200));
     const std::int64_t before = store_.document().revision;
     QTest::mouseClick(shell_.connectionButton(), Qt::LeftButton);
-    ASSERT_TRUE(canvas.connectMode());
+    ASSERT_TRUE(canvas.session().connectMode());
     clickCanvas(canvas, QPointF(173, 41));
     EXPECT_EQ(store_.status(), "Choose the connection target");
     EXPECT_TRUE(shell_.connectMode());
@@ -117,15 +117,15 @@ TEST_F(EditorShellTest, TheConnectionToolMakesOneConnectorOnTheCanvasAndEnds) {
               std::make_pair(std::optional<std::string>("b"), std::optional<std::string>("left")));
     EXPECT_FALSE(shell_.connectMode());
     EXPECT_FALSE(shell_.connectionButton()->isChecked());
-    EXPECT_FALSE(canvas.connectMode());
+    EXPECT_FALSE(canvas.session().connectMode());
 
     // Leaving the mode from the shell drops a chosen source on the canvas.
     shell_.setConnectMode(true);
     clickCanvas(canvas, QPointF(173, 41));
-    ASSERT_TRUE(canvas.tools().connectSource().has_value());
+    ASSERT_TRUE(canvas.rooms().tools().connectSource().has_value());
     press(&canvas, Qt::Key_Escape);
-    EXPECT_FALSE(canvas.connectMode());
-    EXPECT_FALSE(canvas.tools().connectSource().has_value());
+    EXPECT_FALSE(canvas.session().connectMode());
+    EXPECT_FALSE(canvas.rooms().tools().connectSource().has_value());
 }
 
 TEST_F(EditorShellTest, AutoLayoutLaysOutFromLeftToRight) {
