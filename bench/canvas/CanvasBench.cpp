@@ -25,6 +25,7 @@
 
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasView.h"
+#include "canvas/view/SceneSync.h"
 #include "canvas/view/ConnectorControls.h"
 #include "document/DocumentFactory.h"
 #include "document/testing/SampleDocument.h"

@@ -24,6 +24,7 @@
 #include <optional>
 
 #include "canvas/view/CanvasView.h"
+#include "canvas/view/SceneSync.h"
 #include "document/testing/SampleDocument.h"
 #include "export/ExportBounds.h"
 #include "export/ExportLayer.h"
