@@ -102,6 +102,8 @@ public:
     void centreOn(QPointF canvasPoint);
     // The canvas box the viewport shows.
     QRectF visibleCanvasRect() const;
+    // The raster cache the viewport is painted from.
+    const LayerCache& layerCache() const { return *layers_; }
 
     bool emptyMessageVisible() const;
 

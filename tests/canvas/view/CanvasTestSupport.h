@@ -12,9 +12,10 @@
 #include <sstream>
 #include <string>
 
+#include "canvas/paint/ItemDisplayLists.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasView.h"
-#include "canvas/paint/ItemDisplayLists.h"
+#include "canvas/view/LayerCache.h"
 
 namespace quillory::testing {
 
@@ -38,6 +39,17 @@ inline QImage paintCanvas(const CanvasView& view, const QRectF& area, double sca
         painter.restore();
     }
     return image;
+}
+
+// Waits until the viewport paints sharp again after a zoom step, whose
+// first frames show the pictures of the old zoom scaled.
+[[nodiscard]] inline bool waitForSharpFrame(CanvasView& view) {
+    return QTest::qWaitFor(
+        [&] {
+            (void)view.viewport()->grab();
+            return !view.layerCache().scaledFrameShown();
+        },
+        5000);
 }
 
 inline std::string describe(const QColor& color) { return color.name(QColor::HexArgb).toStdString(); }
