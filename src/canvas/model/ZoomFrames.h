@@ -15,7 +15,7 @@ namespace quillory {
 // at it: longer than the gap between the steps of a wheel spin or a pinch,
 // short enough that the sharp frame follows the last step within a tenth of
 // a second.
-inline constexpr double kSharpRepaintDelayMs = 35;
+inline constexpr double kSharpRepaintDelayMs = 25;
 
 enum class ZoomFrameKind {
     // The pictures are brought up to date at the view's zoom and shown.
