@@ -20,6 +20,7 @@
 #include "canvas/view/CanvasChrome.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasMiniMap.h"
+#include "canvas/view/CanvasPinch.h"
 #include "canvas/view/CanvasToolContext.h"
 #include "canvas/view/CanvasToolDispatch.h"
 #include "canvas/view/CanvasZoomControls.h"
@@ -93,6 +94,11 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession& session, QWidget* pa
     decorations_->attach(*handles_, *controls_);
 
     makeTools();
+    new CanvasPinch(
+        *viewport(), [this] { return zoom_; },
+        [this](double zoom, QPointF viewportPoint) {
+            if (!pinned()) setZoom(zoom, viewportPoint);
+        });
 
     chrome_ = std::make_unique<CanvasChrome>(*this);
     connect(&chrome_->miniMap(), &CanvasMiniMap::centreRequested, this, [this](QPointF point) {

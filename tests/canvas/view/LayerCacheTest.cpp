@@ -4,6 +4,9 @@
 
 #include "canvas/view/CanvasViewFixtures.h"
 
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
+
 // The layer cache: what live gestures leave in the window is what a full
 // repaint draws.
 
@@ -100,6 +103,14 @@ TEST_F(CanvasViewTest, ZoomStepsShowScaledPicturesThenTheFreshFrame) {
         {"the wheel in", wheel(120), kZoomStep},
         {"the wheel out", wheel(-120), 1 / kZoomStep},
         {"half a notch of a smooth wheel", wheel(60), std::sqrt(kZoomStep)},
+        {"a pinch",
+         [](CanvasView& view) {
+             const QPointF between(400, 250);
+             QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, between,
+                                       between, view.viewport()->mapToGlobal(between), kZoomStep - 1, {});
+             QApplication::sendEvent(view.viewport(), &pinch);
+         },
+         kZoomStep},
         {"the zoom-in button",
          [](CanvasView& view) { QTest::mouseClick(view.zoomControls()->zoomInButton(), Qt::LeftButton); }, kZoomStep},
         {"the zoom-out button",
