@@ -563,9 +563,14 @@ void BM_ZoomGesture(benchmark::State& state) {
         sharp.push_back(milliseconds(Clock::now() - last));
     }
     std::sort(frames.begin(), frames.end());
-    std::sort(sharp.begin(), sharp.end());
     state.counters["frame_median_ms"] = frames[frames.size() / 2];
     state.counters["frame_max_ms"] = frames.back();
+    // The first zoom in draws the labels for the first time at a legible
+    // size, and shaping them is most of its sharp repaint: it is shown on
+    // its own, the later gestures' figures without it.
+    state.counters["sharp_after_last_first_ms"] = sharp.front();
+    if (sharp.size() > 1) sharp.erase(sharp.begin());
+    std::sort(sharp.begin(), sharp.end());
     state.counters["sharp_after_last_median_ms"] = sharp[sharp.size() / 2];
     state.counters["sharp_after_last_max_ms"] = sharp.back();
     // Steps whose own frame was painted sharp: 0 when every step showed the
