@@ -458,10 +458,10 @@ void LayerCache::paint(QPaintEvent* event) {
     const double ratio = view_.viewport()->devicePixelRatioF();
     const QSize size = (QSizeF(view_.viewport()->size()) * ratio).toSize().expandedTo(QSize(1, 1));
     ZoomFrameState state;
-    // Pictures that lean or mirror are never scaled into another frame.
-    state.picturesUsable = valid_ && size_ == size && transform.isScaling() && !transform.isRotating() &&
-                           transform_.m12() == 0 && transform_.m21() == 0 && transform_.m11() == transform_.m22() &&
-                           transform.m11() == transform.m22();
+    // Only pictures scaled alike both ways, without a shear or a turn, are
+    // scaled into another frame.
+    const auto upright = [](const QTransform& t) { return t.m12() == 0 && t.m21() == 0 && t.m11() == t.m22(); };
+    state.picturesUsable = valid_ && size_ == size && upright(transform) && upright(transform_);
     state.picturesScale = transform_.m11();
     state.viewScale = viewScale;
     if (sinceZoomStep_.isValid()) state.msSinceZoomStep = static_cast<double>(sinceZoomStep_.nsecsElapsed()) / 1e6;

@@ -149,6 +149,13 @@ TEST_F(CanvasViewTest, ZoomStepsShowScaledPicturesThenTheFreshFrame) {
         ASSERT_TRUE(testing::waitForSharpFrame(fresh));
         EXPECT_TRUE(sharp == fresh.viewport()->grab().toImage());
     }
+    // At zoom 1 the view only moves the canvas; a step landing there is
+    // shown scaled all the same.
+    view_.setZoom(kZoomStep);
+    ASSERT_TRUE(testing::waitForSharpFrame(view_));
+    view_.setZoom(1);
+    (void)view_.viewport()->grab();
+    EXPECT_TRUE(view_.layerCache().scaledFrameShown());
 }
 
 }  // namespace
