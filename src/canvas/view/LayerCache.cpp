@@ -571,12 +571,14 @@ void LayerCache::paintScaled(double sharpDueInMs) {
         QPainter painter(&frame_);
         painter.setClipRect(pixels);
         // The backdrop at the new zoom shows where a zoom out uncovers what
-        // the pictures never held.
+        // the pictures never held. It is painted as into the frames'
+        // picture: over nothing.
         painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(pixels, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.scale(ratio, ratio);
         hooks_.paintBackdrop(painter, rect);
         painter.resetTransform();
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setWorldTransform(scaling);
         painter.drawImage(QPointF(0, 0), below_);

@@ -138,6 +138,9 @@ TEST_F(CanvasViewTest, ZoomStepsShowScaledPicturesThenTheFreshFrame) {
         const QImage sharp = view_.viewport()->grab().toImage();
         // The pictures blurred or left uncovered by the scaling are gone.
         EXPECT_FALSE(sharp == scaled);
+        // Where a zoom out uncovers what the pictures never held, the
+        // backdrop shows as the sharp frame draws it.
+        if (c.factor < 1) EXPECT_EQ(scaled.pixel(2, 2), sharp.pixel(2, 2));
 
         EditorSession freshSession;
         CanvasView fresh(store_, freshSession);
