@@ -46,7 +46,8 @@ void expectImported(const GalleryCase& c, const Document& document) {
     const std::vector<std::string> described = describe(document);
     for (const std::string& line : c.lines) {
         EXPECT_TRUE(std::find(described.begin(), described.end(), line) != described.end())
-            << "missing: " << line << "\n" << ::testing::PrintToString(described);
+            << "missing: " << line << "\n"
+            << ::testing::PrintToString(described);
     }
 }
 
