@@ -1,7 +1,8 @@
 // Benchmarks of the canvas view on the 1000-node / 5000-edge / 20-group
 // document in a 1440 × 900 offscreen window: opening it, a one-node move
 // and its undo (items updated and a frame painted), a full paint at the
-// fit zoom, a frame after a zoom step and after a pan, dragging a node,
+// fit zoom, a frame after a zoom step and after a pan, a zoom gesture of
+// ten steps and its sharp repaint, dragging a node,
 // a selection rectangle, the pointer hovering from node to node, a handle
 // drag, a connector's bend and segment, and the memory the items hold.
 //
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <unistd.h>
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/SceneSync.h"
 #include "canvas/view/ConnectorControls.h"
+#include "canvas/view/LayerCache.h"
 #include "document/DocumentFactory.h"
 #include "document/testing/SampleDocument.h"
 #include "files/DesktopHostServices.h"
@@ -525,6 +528,57 @@ void BM_FrameAfterZoomStep(benchmark::State& state) {
     reportPercentiles(state, times);
 }
 BENCHMARK(BM_FrameAfterZoomStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// Ten wheel notches one frame apart from the fit zoom, in and then out
+// again: each step until its frame is painted, and from the last step until
+// the sharp repaint has been painted by the window.
+void BM_ZoomGesture(benchmark::State& state) {
+    Canvas canvas;
+    canvas.store.load(sampleDocument());
+    canvas.view.fitView(kFirstFitPadding);
+    canvas.paintFrame();
+    constexpr int kSteps = 10;
+    constexpr auto kFrameGap = std::chrono::milliseconds(16);
+    std::vector<double> frames;
+    std::vector<double> sharp;
+    double sharpShare = 0;
+    int gesture = 0;
+    for (auto _ : state) {
+        const int angle = gesture++ % 2 == 0 ? 120 : -120;
+        Clock::time_point last;
+        for (int step = 0; step < kSteps; ++step) {
+            // The next notch comes a frame after the last one.
+            while (step > 0 && Clock::now() - last < kFrameGap) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            }
+            last = Clock::now();
+            const QPointF pointer(720, 450);
+            QWheelEvent wheel(pointer, canvas.view.viewport()->mapToGlobal(pointer), {}, QPoint(0, angle), Qt::NoButton,
+                              Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(canvas.view.viewport(), &wheel);
+            canvas.paintChanges();
+            frames.push_back(milliseconds(Clock::now() - last));
+            if (!canvas.view.rooms().layers().scaledFrameShown()) sharpShare += 1;
+        }
+        while (canvas.view.rooms().layers().scaledFrameShown()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        sharp.push_back(milliseconds(Clock::now() - last));
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["frame_median_ms"] = frames[frames.size() / 2];
+    state.counters["frame_max_ms"] = frames.back();
+    // The first zoom in draws the labels for the first time at a legible
+    // size, and shaping them is most of its sharp repaint: it is shown on
+    // its own, the later gestures' figures without it.
+    state.counters["sharp_after_last_first_ms"] = sharp.front();
+    if (sharp.size() > 1) sharp.erase(sharp.begin());
+    std::sort(sharp.begin(), sharp.end());
+    state.counters["sharp_after_last_median_ms"] = sharp[sharp.size() / 2];
+    state.counters["sharp_after_last_max_ms"] = sharp.back();
+    // Steps whose own frame was painted sharp: 0 when every step showed the
+    // pictures scaled.
+    state.counters["sharp_steps"] = sharpShare;
+}
+BENCHMARK(BM_ZoomGesture)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void BM_FrameAfterPan(benchmark::State& state) {
     Canvas canvas;

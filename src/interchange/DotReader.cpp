@@ -58,6 +58,101 @@ std::string labelText(const std::string& raw, const std::string& name) {
     return out;
 }
 
+// Where `name` is first written as a name of its own (not inside a longer
+// one: node "a" is not the a of "digraph"), for records that go wrong later.
+SourceLocation firstMention(std::string_view text, const std::string& name) {
+    const auto partOfName = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+               (static_cast<unsigned char>(c) & 0x80) != 0;
+    };
+    std::size_t at = name.empty() ? std::string_view::npos : text.find(name);
+    while (at != std::string_view::npos && ((at > 0 && partOfName(text[at - 1])) ||
+                                            (at + name.size() < text.size() && partOfName(text[at + name.size()])))) {
+        at = text.find(name, at + 1);
+    }
+    if (at == std::string_view::npos) return {};
+    const std::size_t lineStart = text.rfind('\n', at) == std::string_view::npos ? 0 : text.rfind('\n', at) + 1;
+    return SourceLocation{
+        static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) + 1,
+        codePoints(text.substr(lineStart, at - lineStart)) + 1};
+}
+
+bool isRecord(const std::string& shape) { return shape == "record" || shape == "Mrecord"; }
+
+// A record's fields, one a line: "|", "{" and "}" part the fields, "<port>"
+// names a field's port and is dropped; a backslash makes any of them plain.
+// Empty fields draw nothing and give no line.
+std::string recordText(const std::string& raw, const std::string& name) {
+    if (raw.empty()) return name;
+    std::vector<std::string> fields(1);
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '\\' && i + 1 < raw.size()) {
+            const char next = raw[i + 1];
+            if (std::string_view("{}|<> ").find(next) != std::string_view::npos) {
+                fields.back() += next;
+                ++i;
+            } else {
+                // \N and the line ends are the label's own escapes.
+                fields.back() += c;
+            }
+        } else if (c == '|' || c == '{' || c == '}') {
+            fields.emplace_back();
+        } else if (c == '<') {
+            const std::size_t close = raw.find('>', i);
+            i = close == std::string::npos ? raw.size() : close;
+        } else {
+            fields.back() += c;
+        }
+    }
+    std::string out;
+    for (const std::string& field : fields) {
+        if (field.empty()) continue;
+        std::string line = labelText(field, name);
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+        while (!line.empty() && blank(line.back())) line.pop_back();
+        line.erase(line.begin(), std::find_if_not(line.begin(), line.end(), blank));
+        if (line.empty()) continue;
+        if (!out.empty()) out += '\n';
+        out += line;
+    }
+    return out.empty() ? name : out;
+}
+
+// A colour CSS can read a name or number of: Graphviz's colour-scheme
+// indices ("3", "/rdbu5/3") mean nothing without the scheme, so they are
+// left out rather than stored as colours nothing can draw.
+std::optional<std::string> colour(void* object, const char* name) {
+    const std::string value = attribute(object, name);
+    if (value.empty() || value.front() == '/' ||
+        std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// HTML-like labels (label=<...>) lay out tables and fonts a node's one
+// label cannot hold: such a graph is refused rather than shown as markup.
+void refuseHtmlLabel(void* object, std::string_view text, const std::string& what, const std::string& name) {
+    char* raw = agget(object, const_cast<char*>("label"));
+    if (raw && *raw && aghtmlstr(raw)) {
+        throw DiagramSyntaxError(firstMention(text, name),
+                                 "The HTML-like label of " + what + " '" + name + "' cannot be imported");
+    }
+}
+
+// An arrow shape of "none" at an end takes that end's arrow away.
+EdgeDirection withoutNoneArrows(EdgeDirection direction, const std::string& head, const std::string& tail) {
+    const bool atHead = direction == EdgeDirection::Forward || direction == EdgeDirection::Both;
+    const bool atTail = direction == EdgeDirection::Backward || direction == EdgeDirection::Both;
+    const bool headShown = atHead && head != "none";
+    const bool tailShown = atTail && tail != "none";
+    return headShown && tailShown ? EdgeDirection::Both
+           : headShown            ? EdgeDirection::Forward
+           : tailShown            ? EdgeDirection::Backward
+                                  : EdgeDirection::None;
+}
+
 NodeType nodeType(const std::string& shape, const std::string& style) {
     const bool rounded = style.find("rounded") != std::string::npos;
     if (shape.empty() || shape == "ellipse" || shape == "oval" || shape == "circle" || shape == "doublecircle" ||
@@ -82,16 +177,6 @@ std::optional<double> penWidth(const std::string& value) {
 
 std::optional<std::string> present(const std::string& value) {
     return value.empty() ? std::nullopt : std::optional<std::string>(value);
-}
-
-// Where `name` is first written, for records that go wrong later.
-SourceLocation firstMention(std::string_view text, const std::string& name) {
-    const std::size_t at = text.find(name);
-    if (at == std::string_view::npos) return {};
-    const std::size_t lineStart = text.rfind('\n', at) == std::string_view::npos ? 0 : text.rfind('\n', at) + 1;
-    return SourceLocation{
-        static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n')) + 1,
-        codePoints(text.substr(lineStart, at - lineStart)) + 1};
 }
 
 DiagramSyntaxError parseFailure(std::string_view text, const std::string& errors) {
@@ -167,16 +252,19 @@ DiagramGraph readDot(std::string_view text) {
     for (Agnode_t* node = agfstnode(root); node; node = agnxtnode(root, node)) {
         GraphNode made;
         made.id = agnameof(node);
-        made.label = labelText(attribute(node, "label"), made.id);
+        refuseHtmlLabel(node, text, "node", made.id);
+        const std::string shape = attribute(node, "shape");
+        made.label = isRecord(shape) ? recordText(attribute(node, "label"), made.id)
+                                     : labelText(attribute(node, "label"), made.id);
         const std::string style = attribute(node, "style");
-        made.type = nodeType(attribute(node, "shape"), style);
+        made.type = nodeType(shape, style);
         if (style.find("filled") != std::string::npos) {
-            made.style.fill = present(attribute(node, "fillcolor"));
-            if (!made.style.fill) made.style.fill = present(attribute(node, "color"));
+            made.style.fill = colour(node, "fillcolor");
+            if (!made.style.fill) made.style.fill = colour(node, "color");
         }
-        made.style.stroke = present(attribute(node, "color"));
+        made.style.stroke = colour(node, "color");
         made.style.strokeWidth = penWidth(attribute(node, "penwidth"));
-        made.style.textColor = present(attribute(node, "fontcolor"));
+        made.style.textColor = colour(node, "fontcolor");
         made.where = firstMention(text, made.id);
         out.nodes.push_back(std::move(made));
     }
@@ -191,18 +279,20 @@ DiagramGraph readDot(std::string_view text) {
         GraphEdge made;
         made.source = agnameof(agtail(edge));
         made.target = agnameof(aghead(edge));
+        refuseHtmlLabel(edge, text, "the edge from", made.source);
         made.label = present(labelText(attribute(edge, "label"), ""));
         const std::string dir = attribute(edge, "dir");
-        made.direction = dir == "back"                  ? EdgeDirection::Backward
-                         : dir == "both"                ? EdgeDirection::Both
-                         : dir == "none"                ? EdgeDirection::None
-                         : dir == "forward" || directed ? EdgeDirection::Forward
-                                                        : EdgeDirection::None;
+        made.direction = withoutNoneArrows(dir == "back"                  ? EdgeDirection::Backward
+                                           : dir == "both"                ? EdgeDirection::Both
+                                           : dir == "none"                ? EdgeDirection::None
+                                           : dir == "forward" || directed ? EdgeDirection::Forward
+                                                                          : EdgeDirection::None,
+                                           attribute(edge, "arrowhead"), attribute(edge, "arrowtail"));
         const std::string style = attribute(edge, "style");
         if (style.find("dashed") != std::string::npos || style.find("dotted") != std::string::npos) {
             made.style.dashed = true;
         }
-        made.style.stroke = present(attribute(edge, "color"));
+        made.style.stroke = colour(edge, "color");
         made.style.strokeWidth = penWidth(attribute(edge, "penwidth"));
         made.where = firstMention(text, made.source);
         out.edges.push_back(std::move(made));
@@ -216,15 +306,16 @@ DiagramGraph readDot(std::string_view text) {
         // The prefix that makes Graphviz draw the box is not part of the id.
         made.id = agnameof(cluster);
         if (made.id.starts_with("cluster_") && made.id.size() > 8) made.id.erase(0, 8);
+        refuseHtmlLabel(cluster, text, "cluster", agnameof(cluster));
         made.label = labelText(attribute(cluster, "label"), "");
         for (Agnode_t* node = agfstnode(cluster); node; node = agnxtnode(cluster, node)) {
             made.nodeIds.push_back(agnameof(node));
         }
         if (attribute(cluster, "style").find("filled") != std::string::npos) {
-            made.style.fill = present(attribute(cluster, "fillcolor"));
-            if (!made.style.fill) made.style.fill = present(attribute(cluster, "color"));
+            made.style.fill = colour(cluster, "fillcolor");
+            if (!made.style.fill) made.style.fill = colour(cluster, "color");
         }
-        made.style.stroke = present(attribute(cluster, "color"));
+        made.style.stroke = colour(cluster, "color");
         made.where = firstMention(text, agnameof(cluster));
         out.groups.push_back(std::move(made));
     }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "interchange/DiagramTestSupport.h"
 
 namespace quillory {
@@ -37,6 +39,69 @@ TEST(DotImport, MapsTheAttributesItKnows) {
                   "edge e4 d->a none",
                   R"(group store "Storage" b,c fill=#f0f0f0 stroke=gray)",
               }));
+}
+
+TEST(DotImport, RecordsArrowsAndColourSchemes) {
+    const std::vector<std::tuple<const char*, const char*, std::vector<std::string>>> cases = {
+        {"record fields one a line, ports dropped",
+         R"(digraph { r [shape=record, label="<a> one | {two|<b>three} |"] })",
+         {R"(node r rectangle "one\ntwo\nthree")"}},
+        {"escaped record characters are text",
+         R"(digraph { r [shape=Mrecord, label="a\|b|\{c\}|\<d\>"] })",
+         {R"(node r roundedRectangle "a|b\n{c}\n<d>")"}},
+        {"a record of empty fields shows its name",
+         R"(digraph { r [shape=record, label="|{|}"] })",
+         {R"(node r rectangle "r")"}},
+        {"a record's \\N and line breaks",
+         R"(digraph { r [shape=record, label="\N\nx|y"] })",
+         {R"(node r rectangle "r\nx\ny")"}},
+        {"colour-scheme indices give no colour",
+         R"(digraph { a [style=filled, colorscheme=blues9, color=3, fontcolor="/blues9/7"]; b [color="#123456"] })",
+         {R"(node a ellipse "a")", R"(node b ellipse "b" stroke=#123456)"}},
+        {"arrows of shape none",
+         R"(digraph { a -> b [arrowhead=none]; b -> c [dir=both, arrowhead=none]; c -> a [dir=both, arrowtail=none];
+                      a -> c [dir=back, arrowtail=none]; b -> a [arrowhead=tee] })",
+         {"edge e1 a->b none", "edge e2 b->c backward", "edge e3 c->a forward", "edge e4 a->c none",
+          "edge e5 b->a forward"}},
+    };
+    for (const auto& [name, source, lines] : cases) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> described = describe(importForTest(DiagramFormat::Dot, source));
+        for (const std::string& line : lines) {
+            EXPECT_TRUE(std::find(described.begin(), described.end(), line) != described.end())
+                << "missing: " << line << "\n"
+                << ::testing::PrintToString(described);
+        }
+    }
+}
+
+TEST(DotImport, RefusesHtmlLikeLabelsWhereverTheyAre) {
+    const std::vector<std::tuple<const char*, const char*, std::string, SourceLocation>> cases = {
+        {"a node",
+         "digraph {\n  a [label=<<b>A</b>>]\n}",
+         "The HTML-like label of node 'a' cannot be imported",
+         {2, 3}},
+        {"an edge",
+         "digraph {\n  a -> b [label=<x>]\n}",
+         "The HTML-like label of the edge from 'a' cannot be imported",
+         {2, 3}},
+        {"a cluster",
+         "digraph {\n  subgraph cluster_c { label=<C>; a }\n}",
+         "The HTML-like label of cluster 'cluster_c' cannot be imported",
+         {2, 12}},
+    };
+    for (const auto& [name, source, message, where] : cases) {
+        SCOPED_TRACE(name);
+        try {
+            (void)readDot(source);
+            ADD_FAILURE() << "accepted";
+        } catch (const DiagramSyntaxError& error) {
+            EXPECT_EQ(error.reason(), message);
+            EXPECT_EQ(error.where(), where);
+        }
+    }
+    // A plain label that looks like markup is only text.
+    EXPECT_EQ(readDot(R"(digraph { a [label="<b>A</b>"] })").nodes[0].label, "<b>A</b>");
 }
 
 TEST(DotImport, UndirectedGraphsHaveNoArrows) {

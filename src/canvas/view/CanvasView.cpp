@@ -18,6 +18,7 @@
 #include "canvas/view/CanvasChrome.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasMiniMap.h"
+#include "canvas/view/CanvasPinch.h"
 #include "canvas/view/CanvasToolContext.h"
 #include "canvas/view/CanvasToolDispatch.h"
 #include "canvas/view/CanvasZoomControls.h"
@@ -64,6 +65,11 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession& session, QWidget* pa
         CanvasRooms::Host{*this, store_, *session_, [this]() -> const Document& { return shownDocument(); },
                           [this] { return zoom_; }, [this] { return pinned(); }, [this] { rebuild(); }});
     wireRooms();
+    new CanvasPinch(
+        *viewport(), [this] { return zoom_; },
+        [this](double zoom, QPointF viewportPoint) {
+            if (!pinned()) setZoom(zoom, viewportPoint);
+        });
     fitAnimation_ = new QVariantAnimation(this);
     fitAnimation_->setDuration(kFitAnimationMs);
     fitAnimation_->setEasingCurve(QEasingCurve::InOutCubic);

@@ -10,6 +10,7 @@
 #include <QRegion>
 #include <QTimer>
 
+#include "canvas/model/ZoomFrames.h"
 #include "canvas/paint/DisplayList.h"
 #include "canvas/paint/ShapedTextCache.h"
 #include "canvas/view/CanvasItems.h"
@@ -53,6 +54,12 @@ LayerCache::LayerCache(QGraphicsView& view, const NodeItemMap& nodeItems, Hooks 
     settleTimer_->setSingleShot(true);
     settleTimer_->setInterval(kSettleDelayMs);
     connect(settleTimer_, &QTimer::timeout, this, &LayerCache::settleFromTimer);
+    sharpTimer_ = new QTimer(this);
+    sharpTimer_->setSingleShot(true);
+    // A coarse timer may fire early by a twentieth of its interval, and the
+    // frame then would still be scaled and wait another round.
+    sharpTimer_->setTimerType(Qt::PreciseTimer);
+    connect(sharpTimer_, &QTimer::timeout, this, [this] { view_.viewport()->update(); });
 }
 
 LayerCache::~LayerCache() = default;
@@ -442,9 +449,31 @@ void LayerCache::updateBelow() {
 
 void LayerCache::paint(QPaintEvent* event) {
     const UseShapedTextCache shapedText(*shapedText_);
+    const QTransform transform = layerTransform();
+    const double viewScale = transform.m11();
+    if (viewScale != shownScale_) {
+        if (shownScale_ != 0) sinceZoomStep_.start();
+        shownScale_ = viewScale;
+    }
+    const double ratio = view_.viewport()->devicePixelRatioF();
+    const QSize size = (QSizeF(view_.viewport()->size()) * ratio).toSize().expandedTo(QSize(1, 1));
+    ZoomFrameState state;
+    // Only pictures scaled alike both ways, without a shear or a turn, are
+    // scaled into another frame.
+    const auto upright = [](const QTransform& t) { return t.m12() == 0 && t.m21() == 0 && t.m11() == t.m22(); };
+    state.picturesUsable = valid_ && size_ == size && upright(transform) && upright(transform_);
+    state.picturesScale = transform_.m11();
+    state.viewScale = viewScale;
+    if (sinceZoomStep_.isValid()) state.msSinceZoomStep = static_cast<double>(sinceZoomStep_.nsecsElapsed()) / 1e6;
+    const ZoomFrame frame = zoomFrame(state);
+    if (frame.kind == ZoomFrameKind::Scaled) {
+        paintScaled(frame.sharpDueInMs.value_or(0));
+        return;
+    }
+    sharpTimer_->stop();
+    scaledShown_ = false;
     update();
     const QRect rect = event->rect();
-    const double ratio = view_.viewport()->devicePixelRatioF();
     const auto toPixels = [ratio](const QRect& area) {
         return QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
     };
@@ -511,6 +540,59 @@ void LayerCache::paint(QPaintEvent* event) {
     }
     QPainter painter(view_.viewport());
     painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRectF(rect), frame_, QRectF(pixels));
+}
+
+void LayerCache::paintScaled(double sharpDueInMs) {
+    scaledShown_ = true;
+    if (!sharpTimer_->isActive()) sharpTimer_->start(static_cast<int>(std::ceil(sharpDueInMs)));
+    // The whole viewport: a scaled frame moves every pixel.
+    const QRect rect = view_.viewport()->rect();
+    const double ratio = view_.viewport()->devicePixelRatioF();
+    const QRect pixels = QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
+    const QTransform transform = layerTransform();
+    // From the pictures' pixels to the canvas and on to the view's pixels.
+    const QTransform scaling = transform_.inverted() * transform;
+    updateBelow();
+    if (frame_.size() != size_) frame_ = QImage(size_, QImage::Format_ARGB32_Premultiplied);
+    std::vector<CanvasItem*> live(liveItems_.begin(), liveItems_.end());
+    std::sort(live.begin(), live.end(),
+              [](const CanvasItem* a, const CanvasItem* b) { return a->zValue() < b->zValue(); });
+    const auto paintLive = [&](QPainter& painter, int lowest, int highest) {
+        for (CanvasItem* item : live) {
+            const int layer = layerOf(item);
+            if (layer < lowest || layer > highest || !item->isVisible()) continue;
+            painter.setWorldTransform(item->sceneTransform() * transform);
+            item->paint(&painter, nullptr, nullptr);
+        }
+        painter.resetTransform();
+    };
+    {
+        QPainter painter(&frame_);
+        painter.setClipRect(pixels);
+        // The backdrop at the new zoom shows where a zoom out uncovers what
+        // the pictures never held. It is painted as into the frames'
+        // picture: over nothing.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(pixels, Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.scale(ratio, ratio);
+        hooks_.paintBackdrop(painter, rect);
+        painter.resetTransform();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setWorldTransform(scaling);
+        painter.drawImage(QPointF(0, 0), below_);
+        painter.resetTransform();
+        paintLive(painter, 0, 1);
+        painter.setWorldTransform(scaling);
+        painter.drawImage(QPointF(0, 0), images_[2]);
+        painter.resetTransform();
+        paintLive(painter, 2, 2);
+        hooks_.paintAbove(painter, ratio);
+    }
+    QPainter painter(view_.viewport());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    // The paint event's region clips this to the places asked for.
     painter.drawImage(QRectF(rect), frame_, QRectF(pixels));
 }
 

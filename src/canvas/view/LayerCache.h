@@ -7,7 +7,8 @@
 // group frames (over the backdrop), connectors, nodes. Items changed lately
 // are left out of them and drawn live above their layer's picture until
 // things settle, so a run of edits to the same items repaints only those
-// items.
+// items. While the zoom moves, the pictures are shown scaled and painted
+// sharp at the new zoom once it has paused (see ZoomFrames.h).
 
 #include <array>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -96,6 +98,9 @@ public:
     // The paint event's body: brings the pictures up to date and puts the
     // frame together.
     void paint(QPaintEvent* event);
+    // True when the last frame showed the pictures scaled from another zoom:
+    // a sharp repaint is due.
+    bool scaledFrameShown() const { return scaledShown_; }
 
 private:
     QTransform layerTransform() const;
@@ -109,6 +114,9 @@ private:
     // item maps; nothing when two share a stacking value.
     std::optional<QList<QGraphicsItem*>> stackedItemsIn(const QRectF& area) const;
     void settleFromTimer();
+    // The whole frame as the pictures show it scaled to the view's zoom; the
+    // sharp repaint is asked for `sharpDueInMs` from now.
+    void paintScaled(double sharpDueInMs);
 
     QGraphicsView& view_;
     const NodeItemMap& nodeItems_;
@@ -134,6 +142,11 @@ private:
     std::unordered_set<CanvasItem*> liveItems_;
     QTimer* settleTimer_ = nullptr;
     bool liveAllowed_ = true;
+    // The zoom of the last frame shown, and since when the view has been at it.
+    double shownScale_ = 0;
+    QElapsedTimer sinceZoomStep_;
+    bool scaledShown_ = false;
+    QTimer* sharpTimer_ = nullptr;
     // Labels are shaped once and drawn from their glyphs on every later
     // paint: shaping is most of the cost of drawing text.
     std::unique_ptr<ShapedTextCache> shapedText_;

@@ -300,6 +300,7 @@ TEST_P(CanvasScreenGoldenTest, ShowsAsTheGolden) {
     store.load(document);
     view.setZoom(1);
     view.centreOn(QPointF(240, 100));
+    ASSERT_TRUE(testing::waitForSharpFrame(view));
     golden.pose(view);
     const QImage actual = view.grab(golden.area(view)).toImage().convertToFormat(QImage::Format_ARGB32);
 

@@ -15,6 +15,7 @@
 #include "canvas/paint/ItemDisplayLists.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasView.h"
+#include "canvas/view/LayerCache.h"
 #include "canvas/view/SceneSync.h"
 
 namespace quillory::testing {
@@ -39,6 +40,17 @@ inline QImage paintCanvas(const CanvasView& view, const QRectF& area, double sca
         painter.restore();
     }
     return image;
+}
+
+// Waits until the viewport paints sharp again after a zoom step, whose
+// first frames show the pictures of the old zoom scaled.
+[[nodiscard]] inline bool waitForSharpFrame(CanvasView& view) {
+    return QTest::qWaitFor(
+        [&] {
+            (void)view.viewport()->grab();
+            return !view.rooms().layers().scaledFrameShown();
+        },
+        5000);
 }
 
 inline std::string describe(const QColor& color) { return color.name(QColor::HexArgb).toStdString(); }

@@ -127,8 +127,12 @@ inline double differingShare(const QImage& a, const QImage& b) {
     return static_cast<double>(differing) / (left.width() * left.height());
 }
 
-// What the window shows: the viewport painted as on screen.
-inline QImage shownPixels(CanvasView& view) { return view.viewport()->grab().toImage(); }
+// What the window shows: the viewport painted as on screen, once the sharp
+// repaint after a zoom step has come.
+inline QImage shownPixels(CanvasView& view) {
+    EXPECT_TRUE(testing::waitForSharpFrame(view)) << "the view still shows a scaled frame";
+    return view.viewport()->grab().toImage();
+}
 
 // --- Selection and node drags, with real mouse events ------------------------
 

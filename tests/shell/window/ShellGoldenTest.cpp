@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "canvas/view/CanvasView.h"
+#include "canvas/view/LayerCache.h"
 #include "files/DesktopHostServices.h"
 #include "shell/look/SystemColorScheme.h"
 #include "shell/window/EditorShell.h"
@@ -91,7 +92,13 @@ TEST_P(ShellGoldenTest, DrawsAsTheGolden) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return store.document().revision == 1 && !store.busy(); }, 10000));
     shell.selection().set({"api"}, {});
     shell.canvas()->fitView();
-    QCoreApplication::processEvents();
+    // The fit's zoom step first shows the canvas's pictures scaled.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            (void)shell.canvas()->viewport()->grab();
+            return !shell.canvas()->rooms().layers().scaledFrameShown();
+        },
+        5000));
 
     expectMatchesGolden(shell.grab().toImage(), golden.name);
 }
