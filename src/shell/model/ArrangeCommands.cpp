@@ -1,0 +1,187 @@
+#include "shell/model/ArrangeCommands.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace quillory {
+
+namespace {
+
+std::unordered_map<std::string_view, const DiagramNode*> nodesById(const Document& document) {
+    std::unordered_map<std::string_view, const DiagramNode*> nodes;
+    nodes.reserve(document.nodes.size());
+    for (const NodePtr& node : document.nodes) nodes.emplace(node->id, node.get());
+    return nodes;
+}
+
+// The value of the edge `edge` names on a node, larger meaning further out
+// for right and bottom.
+double edgeValue(const DiagramNode& node, AlignEdge edge) {
+    switch (edge) {
+        case AlignEdge::Left: return -node.position.x;
+        case AlignEdge::Right: return node.position.x + node.size.width;
+        case AlignEdge::Top: return -node.position.y;
+        case AlignEdge::Bottom: return node.position.y + node.size.height;
+        case AlignEdge::Centre:
+        case AlignEdge::Middle: return 0;
+    }
+    return 0;
+}
+
+// Moves `last` (the ids that must be drawn last, in the order wanted) to
+// the end of the node list.
+std::vector<Operation> reorderBatch(const Document& document, const std::vector<std::string>& last) {
+    if (last.empty() || last.size() == document.nodes.size()) return {};
+    // Already the tail of the list, in this order: nothing to do.
+    const std::size_t tail = document.nodes.size() - last.size();
+    bool inPlace = true;
+    for (std::size_t i = 0; i < last.size() && inPlace; ++i) inPlace = document.nodes[tail + i]->id == last[i];
+    if (inPlace) return {};
+
+    const std::unordered_set<std::string_view> moved(last.begin(), last.end());
+    const auto nodes = nodesById(document);
+    std::vector<Operation> batch;
+    for (const std::string& id : last) batch.emplace_back(op::DeleteNode{id});
+    for (const std::string& id : last) batch.emplace_back(op::AddNode{*nodes.at(id)});
+    for (const EdgePtr& edge : document.edges) {
+        const bool touches = (edge->sourceNodeId && moved.contains(*edge->sourceNodeId)) ||
+                             (edge->targetNodeId && moved.contains(*edge->targetNodeId));
+        if (touches) batch.emplace_back(op::AddEdge{*edge});
+    }
+    for (const GroupPtr& group : document.groups) {
+        const bool touches = std::any_of(group->nodeIds.begin(), group->nodeIds.end(),
+                                         [&](const std::string& id) { return moved.contains(id); });
+        if (!touches) continue;
+        GroupPatch patch;
+        patch.nodeIds = group->nodeIds;
+        batch.emplace_back(op::UpdateGroup{group->id, std::move(patch)});
+    }
+    return batch;
+}
+
+}  // namespace
+
+std::string_view alignLabel(AlignEdge edge) {
+    switch (edge) {
+        case AlignEdge::Left: return "Align left";
+        case AlignEdge::Centre: return "Align centre";
+        case AlignEdge::Right: return "Align right";
+        case AlignEdge::Top: return "Align top";
+        case AlignEdge::Middle: return "Align middle";
+        case AlignEdge::Bottom: return "Align bottom";
+    }
+    return "";
+}
+
+std::vector<std::string> existingNodeIds(const Document& document, const std::vector<std::string>& nodeIds) {
+    const auto nodes = nodesById(document);
+    std::vector<std::string> existing;
+    std::unordered_set<std::string_view> seen;
+    for (const std::string& id : nodeIds) {
+        if (nodes.contains(id) && seen.insert(id).second) existing.push_back(id);
+    }
+    return existing;
+}
+
+std::vector<Operation> alignBatch(const Document& document, const std::vector<std::string>& nodeIds, AlignEdge edge) {
+    std::vector<std::string> ids = existingNodeIds(document, nodeIds);
+    if (ids.size() < kMinAlignNodes) return {};
+    const auto nodes = nodesById(document);
+    std::string anchor = ids.front();
+    for (const std::string& id : ids) {
+        if (edgeValue(*nodes.at(id), edge) > edgeValue(*nodes.at(anchor), edge)) anchor = id;
+    }
+    switch (edge) {
+        case AlignEdge::Left:
+        case AlignEdge::Centre:
+        case AlignEdge::Right: {
+            const auto alignment = edge == AlignEdge::Left    ? op::AlignVertical::Alignment::Left
+                                   : edge == AlignEdge::Right ? op::AlignVertical::Alignment::Right
+                                                              : op::AlignVertical::Alignment::Center;
+            return {op::AlignVertical{std::move(ids), alignment, anchor}};
+        }
+        case AlignEdge::Top:
+        case AlignEdge::Middle:
+        case AlignEdge::Bottom: {
+            const auto alignment = edge == AlignEdge::Top      ? op::AlignHorizontal::Alignment::Top
+                                   : edge == AlignEdge::Bottom ? op::AlignHorizontal::Alignment::Bottom
+                                                               : op::AlignHorizontal::Alignment::Center;
+            return {op::AlignHorizontal{std::move(ids), alignment, anchor}};
+        }
+    }
+    return {};
+}
+
+std::vector<Operation> distributeBatch(const Document& document, const std::vector<std::string>& nodeIds,
+                                       bool horizontal) {
+    std::vector<std::string> ids = existingNodeIds(document, nodeIds);
+    if (ids.size() < kMinDistributeNodes) return {};
+    if (horizontal) return {op::DistributeHorizontally{std::move(ids), std::nullopt}};
+    return {op::DistributeVertically{std::move(ids), std::nullopt}};
+}
+
+std::vector<Operation> bringToFrontBatch(const Document& document, const std::vector<std::string>& nodeIds) {
+    const std::vector<std::string> ids = existingNodeIds(document, nodeIds);
+    const std::unordered_set<std::string_view> selected(ids.begin(), ids.end());
+    std::vector<std::string> last;
+    for (const NodePtr& node : document.nodes) {
+        if (selected.contains(node->id)) last.push_back(node->id);
+    }
+    return reorderBatch(document, last);
+}
+
+std::vector<Operation> sendToBackBatch(const Document& document, const std::vector<std::string>& nodeIds) {
+    const std::vector<std::string> ids = existingNodeIds(document, nodeIds);
+    if (ids.empty()) return {};
+    const std::unordered_set<std::string_view> selected(ids.begin(), ids.end());
+    std::vector<std::string> last;
+    for (const NodePtr& node : document.nodes) {
+        if (!selected.contains(node->id)) last.push_back(node->id);
+    }
+    return reorderBatch(document, last);
+}
+
+std::vector<Operation> groupBatch(const Document& document, const std::vector<std::string>& nodeIds,
+                                  std::string groupId) {
+    const std::vector<std::string> ids = existingNodeIds(document, nodeIds);
+    if (ids.size() < kMinGroupNodes) return {};
+    const std::unordered_set<std::string_view> selected(ids.begin(), ids.end());
+    DiagramGroup group;
+    group.id = std::move(groupId);
+    group.label = std::string(kNewGroupLabel);
+    for (const NodePtr& node : document.nodes) {
+        if (selected.contains(node->id)) group.nodeIds.push_back(node->id);
+    }
+    return {op::AddGroup{std::move(group)}};
+}
+
+std::vector<std::string> ungroupTargets(const Document& document, const std::vector<std::string>& nodeIds,
+                                        const std::vector<std::string>& groupIds) {
+    std::vector<std::string> targets;
+    std::unordered_set<std::string_view> seen;
+    for (const std::string& id : groupIds) {
+        const bool exists = std::any_of(document.groups.begin(), document.groups.end(),
+                                        [&](const GroupPtr& group) { return group->id == id; });
+        if (exists && seen.insert(id).second) targets.push_back(id);
+    }
+    const std::unordered_set<std::string_view> selected(nodeIds.begin(), nodeIds.end());
+    for (const GroupPtr& group : document.groups) {
+        if (seen.contains(group->id)) continue;
+        const bool holds = std::any_of(group->nodeIds.begin(), group->nodeIds.end(),
+                                       [&](const std::string& id) { return selected.contains(id); });
+        if (holds) {
+            seen.insert(group->id);
+            targets.push_back(group->id);
+        }
+    }
+    return targets;
+}
+
+std::vector<Operation> ungroupBatch(const std::vector<std::string>& groupIds) {
+    std::vector<Operation> batch;
+    for (const std::string& id : groupIds) batch.emplace_back(op::DeleteGroup{id});
+    return batch;
+}
+
+}  // namespace quillory
