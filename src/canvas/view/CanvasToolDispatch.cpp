@@ -1,9 +1,14 @@
 #include "canvas/view/CanvasToolDispatch.h"
 
+#include <algorithm>
+
+#include <QFontMetricsF>
 #include <QFutureWatcher>
 
 #include "canvas/gestures/ConnectorEditControls.h"
+#include "canvas/gestures/GroupFrameHit.h"
 #include "canvas/gestures/HitTest.h"
+#include "canvas/paint/ItemDisplayLists.h"
 #include "canvas/tools/ConnectTool.h"
 #include "canvas/tools/ConnectorEditTool.h"
 #include "canvas/tools/CornerRadiusTool.h"
@@ -59,9 +64,17 @@ bool CanvasToolDispatch::pressNodeControl(QPoint point, QPointF scenePoint) {
 }
 
 void CanvasToolDispatch::startNodeDrag(QPointF scenePoint) {
-    std::vector<std::pair<std::string, Point>> nodes;
+    const SelectionModel& selection = rooms_.session.selection();
+    std::vector<std::string> ids = selection.nodeIds();
     const Document& document = rooms_.context.shownDocument();
-    for (const std::string& id : rooms_.session.selection().nodeIds()) {
+    for (const auto& group : document.groups) {
+        if (!selection.containsGroup(group->id)) continue;
+        for (const std::string& member : group->nodeIds) {
+            if (std::find(ids.begin(), ids.end(), member) == ids.end()) ids.push_back(member);
+        }
+    }
+    std::vector<std::pair<std::string, Point>> nodes;
+    for (const std::string& id : ids) {
         for (const auto& node : document.nodes) {
             if (node->id != id) continue;
             nodes.emplace_back(id, node->position);
@@ -69,6 +82,31 @@ void CanvasToolDispatch::startNodeDrag(QPointF scenePoint) {
         }
     }
     tool_ = std::make_unique<NodeDragTool>(rooms_.context, scenePoint, std::move(nodes));
+}
+
+bool CanvasToolDispatch::pressGroupFrame(QPoint viewportPoint, bool toggle) {
+    const QPointF scenePoint = rooms_.mapToScene(viewportPoint);
+    const double zoom = std::max(rooms_.context.zoom(), 0.01);
+    // Measured as the frame draws its label.
+    const QFontMetricsF metrics(canvasFont(kGroupFrameLabelSize, kGroupFrameLabelWeight));
+    const std::optional<std::string> group = groupFrameAt(
+        rooms_.sync.scene(), toPoint(scenePoint), kSmartGuideTolerancePx / zoom,
+        [&](const std::string& label) { return metrics.horizontalAdvance(QString::fromStdString(label)); });
+    if (!group) return false;
+    SelectionModel& selection = rooms_.session.selection();
+    if (toggle) {
+        std::vector<std::string> groups = selection.groupIds();
+        if (selection.containsGroup(*group)) {
+            std::erase(groups, *group);
+        } else {
+            groups.push_back(*group);
+        }
+        selection.set(selection.nodeIds(), selection.edgeIds(), std::move(groups));
+        return true;
+    }
+    if (!selection.containsGroup(*group)) selection.set({}, {}, {*group});
+    startNodeDrag(scenePoint);
+    return true;
 }
 
 void CanvasToolDispatch::startRubberBand(QPointF scenePoint) {

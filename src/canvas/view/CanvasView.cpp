@@ -26,6 +26,7 @@
 #include "canvas/view/ConnectModeChip.h"
 #include "canvas/view/ConnectionHandlesController.h"
 #include "canvas/view/ConnectorControls.h"
+#include "canvas/view/EditingDecorations.h"
 #include "canvas/view/EmptyCanvasMessage.h"
 #include "canvas/view/LayerCache.h"
 #include "canvas/view/SceneDecorations.h"
@@ -166,6 +167,7 @@ void CanvasView::rebuild() {
     const Document dragged = asStored ? Document() : tools_->overlay().applied(shownDocument());
     const Document& document = asStored ? shownDocument() : dragged;
     SceneSync::Outcome outcome = sync_->sync(document, session_->appTheme(), session_->selection(), *layers_);
+    tools_->showSelectedFrames(selectedFrameRects(sync_->scene(), session_->selection().groupIds()));
     if (outcome.nodesChanged) chrome_->miniMap().setBoxes(std::move(outcome.miniMapBoxes), sync_->contentBounds());
     chrome_->emptyMessage().setVisible(document.nodes.empty() && document.edges.empty());
     if (outcome.nodesChanged) updateSceneRect();
@@ -296,6 +298,8 @@ ConnectModeChip* CanvasView::connectModeChip() const { return &chrome_->connectC
 void CanvasView::paintEvent(QPaintEvent* event) { layers_->paint(event); }
 
 void CanvasView::paintRubberBand(QPainter& painter, double ratio) {
+    paintEditingDecorations(painter, ratio, viewportTransform(), tools_->guides(), tools_->selectedFrames(),
+                            appChromeColors(session_->appTheme()).accent);
     if (!tools_->rubberBand()) return;
     // The band is an editing control: drawn on the screen only.
     const QColor accent = appChromeColors(session_->appTheme()).accent;
@@ -356,6 +360,7 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
     }
     if (!toggle && dispatch_->pressControl(point)) return;
     CanvasItem* item = pickItem(point);
+    if (!item && dispatch_->pressGroupFrame(point, toggle)) return;
     if (!item) {
         if (event->modifiers() & Qt::ShiftModifier) {
             dispatch_->startRubberBand(scenePoint);
