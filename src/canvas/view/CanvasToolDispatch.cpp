@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
-#include <QFontMetricsF>
 #include <QFutureWatcher>
 
 #include "canvas/gestures/ConnectorEditControls.h"
-#include "canvas/gestures/GroupFrameHit.h"
 #include "canvas/gestures/HitTest.h"
-#include "canvas/paint/ItemDisplayLists.h"
 #include "canvas/tools/ConnectTool.h"
 #include "canvas/tools/ConnectorEditTool.h"
 #include "canvas/tools/CornerRadiusTool.h"
@@ -20,6 +17,7 @@
 #include "canvas/view/CanvasToolContext.h"
 #include "canvas/view/ConnectionHandlesController.h"
 #include "canvas/view/ConnectorControls.h"
+#include "canvas/view/GroupFramePick.h"
 #include "canvas/view/SceneSync.h"
 #include "store/FutureWatch.h"
 
@@ -86,12 +84,7 @@ void CanvasToolDispatch::startNodeDrag(QPointF scenePoint) {
 
 bool CanvasToolDispatch::pressGroupFrame(QPoint viewportPoint, bool toggle) {
     const QPointF scenePoint = rooms_.mapToScene(viewportPoint);
-    const double zoom = std::max(rooms_.context.zoom(), 0.01);
-    // Measured as the frame draws its label.
-    const QFontMetricsF metrics(canvasFont(kGroupFrameLabelSize, kGroupFrameLabelWeight));
-    const std::optional<std::string> group = groupFrameAt(
-        rooms_.sync.scene(), toPoint(scenePoint), kSmartGuideTolerancePx / zoom,
-        [&](const std::string& label) { return metrics.horizontalAdvance(QString::fromStdString(label)); });
+    const std::optional<std::string> group = groupFrameUnder(rooms_.sync.scene(), scenePoint, rooms_.context.zoom());
     if (!group) return false;
     SelectionModel& selection = rooms_.session.selection();
     if (toggle) {

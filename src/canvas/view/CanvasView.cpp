@@ -181,6 +181,10 @@ void CanvasView::setSelection(std::vector<std::string> nodeIds, std::vector<std:
     tools_->select(std::move(nodeIds), std::move(edgeIds));
 }
 
+void CanvasView::editLabel(const std::string& nodeId) {
+    if (!pinned() && !isInternalId(nodeId) && nodeItem(nodeId)) labelEditor_->open(nodeId, shownDocument());
+}
+
 void CanvasView::onSelectionChanged() {
     rebuild();
     Q_EMIT selectionChanged();

@@ -184,4 +184,75 @@ std::vector<Operation> ungroupBatch(const std::vector<std::string>& groupIds) {
     return batch;
 }
 
+namespace {
+
+template <typename Value, typename Get, typename Patch>
+std::vector<Operation> edgeBatch(const Document& document, const std::vector<std::string>& edgeIds, Value value,
+                                 Get get, Patch patch) {
+    std::vector<Operation> batch;
+    std::unordered_set<std::string_view> seen;
+    for (const std::string& id : edgeIds) {
+        if (!seen.insert(id).second) continue;
+        for (const EdgePtr& edge : document.edges) {
+            if (edge->id != id || get(*edge) == value) continue;
+            EdgePatch change;
+            patch(change, value);
+            batch.emplace_back(op::UpdateEdge{id, std::move(change)});
+        }
+    }
+    return batch;
+}
+
+template <typename Get>
+auto sharedValue(const Document& document, const std::vector<std::string>& edgeIds, Get get)
+    -> std::optional<decltype(get(std::declval<const DiagramEdge&>()))> {
+    std::optional<decltype(get(std::declval<const DiagramEdge&>()))> shared;
+    for (const std::string& id : edgeIds) {
+        for (const EdgePtr& edge : document.edges) {
+            if (edge->id != id) continue;
+            if (shared && *shared != get(*edge)) return std::nullopt;
+            shared = get(*edge);
+        }
+    }
+    return shared;
+}
+
+}  // namespace
+
+const std::vector<std::pair<LineType, std::string_view>>& lineTypeChoices() {
+    static const std::vector<std::pair<LineType, std::string_view>> choices{
+        {LineType::Straight, "Straight"}, {LineType::SmoothStep, "Smooth step"}, {LineType::Bezier, "Curved"}};
+    return choices;
+}
+
+const std::vector<std::pair<EdgeDirection, std::string_view>>& directionChoices() {
+    static const std::vector<std::pair<EdgeDirection, std::string_view>> choices{{EdgeDirection::Forward, "Forward"},
+                                                                                 {EdgeDirection::Backward, "Backward"},
+                                                                                 {EdgeDirection::Both, "Both ways"},
+                                                                                 {EdgeDirection::None, "No arrows"}};
+    return choices;
+}
+
+std::vector<Operation> lineTypeBatch(const Document& document, const std::vector<std::string>& edgeIds,
+                                     LineType lineType) {
+    return edgeBatch(
+        document, edgeIds, lineType, [](const DiagramEdge& edge) { return edge.lineType; },
+        [](EdgePatch& patch, LineType value) { patch.lineType = value; });
+}
+
+std::vector<Operation> directionBatch(const Document& document, const std::vector<std::string>& edgeIds,
+                                      EdgeDirection direction) {
+    return edgeBatch(
+        document, edgeIds, direction, [](const DiagramEdge& edge) { return edge.direction; },
+        [](EdgePatch& patch, EdgeDirection value) { patch.direction = value; });
+}
+
+std::optional<LineType> sharedLineType(const Document& document, const std::vector<std::string>& edgeIds) {
+    return sharedValue(document, edgeIds, [](const DiagramEdge& edge) { return edge.lineType; });
+}
+
+std::optional<EdgeDirection> sharedDirection(const Document& document, const std::vector<std::string>& edgeIds) {
+    return sharedValue(document, edgeIds, [](const DiagramEdge& edge) { return edge.direction; });
+}
+
 }  // namespace quillory

@@ -6,8 +6,10 @@
 // Each is one batch, so each is one undo step, and agents see it as any
 // other change.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/Document.h"
@@ -65,6 +67,23 @@ std::vector<std::string> ungroupTargets(const Document& document, const std::vec
 
 // A deleteGroup for each target; the members stay where they are.
 std::vector<Operation> ungroupBatch(const std::vector<std::string>& groupIds);
+
+// The line type and direction choices of the connectors' menus, in order,
+// with their labels.
+const std::vector<std::pair<LineType, std::string_view>>& lineTypeChoices();
+const std::vector<std::pair<EdgeDirection, std::string_view>>& directionChoices();
+
+// An updateEdge for every selected connector that exists and differs, in
+// selection order.
+std::vector<Operation> lineTypeBatch(const Document& document, const std::vector<std::string>& edgeIds,
+                                     LineType lineType);
+std::vector<Operation> directionBatch(const Document& document, const std::vector<std::string>& edgeIds,
+                                      EdgeDirection direction);
+
+// The value every selected connector shares, or none when they differ or
+// none exists: the menu checks that choice.
+std::optional<LineType> sharedLineType(const Document& document, const std::vector<std::string>& edgeIds);
+std::optional<EdgeDirection> sharedDirection(const Document& document, const std::vector<std::string>& edgeIds);
 
 // The document's nodes among `nodeIds`, in selection order, each once.
 std::vector<std::string> existingNodeIds(const Document& document, const std::vector<std::string>& nodeIds);

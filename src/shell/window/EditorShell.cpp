@@ -22,6 +22,7 @@
 #include "shell/look/ShellWidgets.h"
 #include "shell/look/SystemColorScheme.h"
 #include "shell/model/ShellShortcuts.h"
+#include "shell/window/ArrangeControls.h"
 #include "shell/window/CommandOutcome.h"
 #include "shell/window/ConflictBar.h"
 #include "shell/window/ShapePalette.h"
@@ -181,6 +182,18 @@ EditorShell::EditorShell(DocumentStore& store, EditorSession& session, HostServi
         Q_EMIT connectModeChanged(session_.connectMode());
     });
     connect(&systemScheme_, &SystemColorScheme::schemeChanged, this, [this] { applyAppTheme(false); });
+
+    // Until the canvas edits connector labels in place, the inspector's
+    // label field (which shows the selected connector) takes the person.
+    const auto editConnectorLabel = [this](const std::string&) {
+        auto* panel = inspectorPanel_->findChild<QWidget*>(QStringLiteral("connectorPanel"));
+        auto* label = panel ? panel->findChild<QLineEdit*>(QStringLiteral("Label")) : nullptr;
+        if (!label) return;
+        label->setFocus(Qt::ShortcutFocusReason);
+        label->selectAll();
+    };
+    arrange_ = new ArrangeControls(store_, session_, *canvas_, *this,
+                                   {[this] { deleteSelection(); }, editConnectorLabel}, this);
 
     qApp->installEventFilter(this);
     applyAppTheme(true);

@@ -180,5 +180,43 @@ TEST(ArrangeCommandsTest, UngroupRemovesTheSelectedGroupsAndThoseOfSelectedNodes
     }
 }
 
+TEST(ArrangeCommandsTest, LineTypeAndDirectionChangeTheSelectedConnectorsThatDiffer) {
+    DiagramEdge curved = makeEdge("curved", "a", "b");
+    curved.lineType = LineType::Bezier;
+    curved.direction = EdgeDirection::Both;
+    const Document document =
+        makeDocument({makeNode("a", 0, 0), makeNode("b", 300, 0)}, {makeEdge("plain", "a", "b"), curved});
+    struct Case {
+        const char* name;
+        Ids edges;
+        std::optional<LineType> lineType;
+        std::optional<EdgeDirection> direction;
+        std::size_t changed;
+    };
+    const Case cases[] = {
+        {"BothToStraight", {"plain", "curved"}, LineType::Straight, std::nullopt, 2},
+        {"OnlyTheOneThatDiffers", {"plain", "curved", "gone"}, LineType::Bezier, std::nullopt, 1},
+        {"RepeatsCountOnce", {"plain", "plain"}, std::nullopt, EdgeDirection::None, 1},
+        {"AlreadySo", {"curved"}, std::nullopt, EdgeDirection::Both, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Operation> batch = c.lineType ? lineTypeBatch(document, c.edges, *c.lineType)
+                                                        : directionBatch(document, c.edges, *c.direction);
+        EXPECT_EQ(batch.size(), c.changed);
+        if (batch.empty()) continue;
+        const Document after = applyOperationBatch(document, batch).document;
+        for (const EdgePtr& edge : after.edges) {
+            if (std::find(c.edges.begin(), c.edges.end(), edge->id) == c.edges.end()) continue;
+            if (c.lineType) EXPECT_EQ(edge->lineType, *c.lineType) << edge->id;
+            if (c.direction) EXPECT_EQ(edge->direction, *c.direction) << edge->id;
+        }
+    }
+    EXPECT_EQ(sharedLineType(document, {"plain"}), LineType::SmoothStep);
+    EXPECT_EQ(sharedLineType(document, {"plain", "curved"}), std::nullopt);
+    EXPECT_EQ(sharedDirection(document, {"curved", "gone"}), EdgeDirection::Both);
+    EXPECT_EQ(sharedDirection(document, {"gone"}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace quillory

@@ -1,0 +1,474 @@
+// Arranging by hand in the whole window, with real mouse and key events:
+// the canvas's context menus, align and distribute, node order, groups by
+// hand and smart guides. Every command is one batch through the store, so
+// one undo takes it back and an agent asking the editor sees the result.
+
+#include "shell/window/ArrangeControls.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "agent/AgentCommandHandler.h"
+#include "canvas/tools/LabelEditor.h"
+#include "canvas/view/CanvasView.h"
+#include "host/WidgetWindowControl.h"
+#include "shell/inspector/Inspector.h"
+#include "shell/window/CanvasContextMenu.h"
+#include "support/DocumentBuilder.h"
+
+#include "../../agent/HandlerAnswer.h"
+#include "ShellTestFixture.h"
+
+namespace quillory {
+namespace {
+
+using testing::makeDocument;
+using testing::makeEdge;
+using testing::makeGroup;
+using testing::makeNode;
+using namespace shell_testing;
+using Ids = std::vector<std::string>;
+
+// Three nodes off one line and a connector; b and c are grouped.
+Document arrangeable() {
+    return makeDocument(
+        {makeNode("a", 0, 0, 100, 50), makeNode("b", 200, 120, 100, 60), makeNode("c", 420, 40, 120, 50)},
+        {makeEdge("ab", "a", "b")}, {makeGroup("g", {"b", "c"})});
+}
+
+Point positionIn(const Document& document, const std::string& id) {
+    for (const NodePtr& node : document.nodes) {
+        if (node->id == id) return node->position;
+    }
+    return {-1, -1};
+}
+
+Ids orderOf(const Document& document) {
+    Ids ids;
+    for (const NodePtr& node : document.nodes) ids.push_back(node->id);
+    return ids;
+}
+
+class ArrangeControlsTest : public EditorShellTest {
+protected:
+    void SetUp() override {
+        EditorShellTest::SetUp();
+        file_ = path("arranged.quillory.json");
+        writeFile(file_, arrangeable());
+        store_.load(arrangeable(), file_);
+        canvas().setZoom(1);
+        canvas().centreOn(QPointF(270, 100));
+        settle();
+    }
+
+    CanvasView& canvas() { return *shell_.canvas(); }
+    CanvasContextMenu& menus() { return shell_.arrangeControls().contextMenu(); }
+
+    Point position(const std::string& id) const { return positionIn(store_.document(), id); }
+    Ids nodeOrder() const { return orderOf(store_.document()); }
+
+    // A right button press and release at a canvas point, and the context
+    // menu request the window system sends with it.
+    QMenu* rightClick(QPointF scenePoint) {
+        const QPoint point = canvas().mapFromScene(scenePoint);
+        QTest::mouseClick(canvas().viewport(), Qt::RightButton, {}, point);
+        if (!menus().menu() || !menus().menu()->isVisible()) {
+            QContextMenuEvent request(QContextMenuEvent::Mouse, point, canvas().viewport()->mapToGlobal(point));
+            QApplication::sendEvent(canvas().viewport(), &request);
+        }
+        return openMenu();
+    }
+    QMenu* openMenu() {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menus().menu() && menus().menu()->isVisible(); }, 3000));
+        return menus().menu();
+    }
+
+    // The menu's entries as shown, without the shortcuts; "-" for a line.
+    static std::vector<std::string> entries(const QMenu& menu) {
+        std::vector<std::string> texts;
+        for (QAction* action : menu.actions()) {
+            if (action->isSeparator()) {
+                texts.emplace_back("-");
+                continue;
+            }
+            std::string text = action->text().section(u'\t', 0, 0).toStdString();
+            if (!action->isEnabled()) text += " (off)";
+            texts.push_back(text);
+        }
+        return texts;
+    }
+    static QAction* entry(const QMenu& menu, const QString& text) {
+        for (QAction* action : menu.actions()) {
+            if (action->text().section(u'\t', 0, 0) == text) return action;
+        }
+        return nullptr;
+    }
+    // Clicks the entries along `path`, opening each submenu on the way.
+    void choose(QMenu* menu, const std::vector<QString>& path) {
+        for (std::size_t i = 0; i < path.size(); ++i) {
+            ASSERT_NE(menu, nullptr);
+            QAction* action = entry(*menu, path[i]);
+            ASSERT_NE(action, nullptr) << path[i].toStdString();
+            ASSERT_TRUE(action->isEnabled()) << path[i].toStdString();
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            if (i + 1 < path.size()) {
+                QMenu* sub = action->menu();
+                ASSERT_NE(sub, nullptr);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return sub->isVisible(); }, 3000));
+                menu = sub;
+            }
+        }
+    }
+
+    // What an agent reading the open document sees.
+    Json agentDocument() {
+        WidgetWindowControl control(&shell_);
+        AgentCommandHandler handler(store_, control);
+        const testing::Answer answer = testing::runOnHandler(
+            handler, {{"type", "getDocument"}, {"path", file_}, {"includeDocument", true}}, 10000);
+        return answer.result ? answer.result->value("document", Json()) : Json();
+    }
+    void expectAgentSeesTheStore() {
+        const Json seen = agentDocument();
+        ASSERT_TRUE(seen.is_object());
+        ASSERT_EQ(seen["nodes"].size(), store_.document().nodes.size());
+        for (std::size_t i = 0; i < store_.document().nodes.size(); ++i) {
+            const DiagramNode& node = *store_.document().nodes[i];
+            EXPECT_EQ(seen["nodes"][i]["id"], node.id);
+            EXPECT_EQ(seen["nodes"][i]["position"]["x"].get<double>(), node.position.x) << node.id;
+            EXPECT_EQ(seen["nodes"][i]["position"]["y"].get<double>(), node.position.y) << node.id;
+        }
+        EXPECT_EQ(seen["groups"].size(), store_.document().groups.size());
+        EXPECT_EQ(seen["revision"].get<std::int64_t>(), store_.document().revision);
+    }
+
+    std::string file_;
+};
+
+TEST_F(ArrangeControlsTest, EachTargetsMenuOffersWhatAppliesAndSelectsTheTarget) {
+    struct Case {
+        const char* name;
+        QPointF point;
+        MenuTarget target;
+        std::vector<std::string> entries;
+        Ids nodes, edges, groups;
+    };
+    // The clipboard's own commands are not this window's yet: off.
+    const Case cases[] = {
+        {"Node",
+         {50, 25},
+         MenuTarget::Node,
+         {"Cut (off)", "Copy (off)", "Paste (off)", "Duplicate (off)", "Delete", "-", "Edit label", "-",
+          "Bring to front", "Send to back", "-", "Group (off)", "Ungroup (off)", "-", "Align and distribute", "-",
+          "Select all (off)"},
+         {"a"},
+         {},
+         {}},
+        {"Connector",
+         {150, 25 + 0.0},
+         MenuTarget::Connector,
+         {"Cut (off)", "Copy (off)", "Paste (off)", "Duplicate (off)", "Delete", "-", "Edit label", "-", "Line type",
+          "Direction", "-", "Select all (off)"},
+         {},
+         {"ab"},
+         {}},
+        {"GroupFrame",
+         {0, 0},
+         MenuTarget::Group,
+         {"Cut (off)", "Copy (off)", "Paste (off)", "Duplicate (off)", "Delete", "-", "Bring to front", "Send to back",
+          "-", "Ungroup", "-", "Select all (off)"},
+         {},
+         {},
+         {"g"}},
+        {"EmptyCanvas", {100, 300}, MenuTarget::Canvas, {"Paste (off)", "-", "Select all (off)"}, {}, {}, {"g"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointF point = c.point;
+        if (c.target == MenuTarget::Connector) {
+            const auto* item = canvas().connectorItem("ab");
+            ASSERT_NE(item, nullptr);
+            point = item->route().pointAtPercent(0.5);
+        }
+        if (c.target == MenuTarget::Group) {
+            // On the frame's left outline, level with b.
+            const QRectF frame = canvas().nodeItem("b")->sceneBoundingRect();
+            point = QPointF(canvas().sceneSync().contentBounds().left(), frame.center().y());
+            for (const CanvasNodeEntry& e : canvas().shownScene().nodes) {
+                if (e.id == "__group_g") point = QPointF(e.position.x, e.position.y + e.height / 2);
+            }
+        }
+        QMenu* menu = rightClick(point);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menus().target(), c.target);
+        EXPECT_EQ(entries(*menu), c.entries);
+        EXPECT_EQ(shell_.selection().nodeIds(), c.nodes);
+        EXPECT_EQ(shell_.selection().edgeIds(), c.edges);
+        EXPECT_EQ(shell_.selection().groupIds(), c.groups);
+        menu->close();
+    }
+}
+
+// Each row: the selection, where the right click goes, the entries chosen
+// and what the document holds after. One step each, undone by one undo.
+TEST_F(ArrangeControlsTest, MenuCommandsAreOneUndoStepEachAndAgentsSeeThem) {
+    struct Case {
+        const char* name;
+        Ids nodes;
+        QPointF click;
+        std::vector<QString> path;
+        std::function<void(const Document&, const SelectionModel&)> check;
+    };
+    const Case cases[] = {
+        {"AlignLeft",
+         {"b", "c", "a"},
+         {250, 150},
+         {QStringLiteral("Align and distribute"), QStringLiteral("Align left")},
+         [](const Document& d, const SelectionModel&) {
+             EXPECT_EQ(positionIn(d, "a"), (Point{0, 0}));
+             EXPECT_EQ(positionIn(d, "b"), (Point{0, 120}));
+             EXPECT_EQ(positionIn(d, "c"), (Point{0, 40}));
+         }},
+        {"AlignMiddleOnTheFirstSelected",
+         {"b", "a"},
+         {250, 150},
+         {QStringLiteral("Align and distribute"), QStringLiteral("Align middle")},
+         [](const Document& d, const SelectionModel&) {
+             EXPECT_EQ(positionIn(d, "a"), (Point{0, 125}));
+             EXPECT_EQ(positionIn(d, "b"), (Point{200, 120}));
+         }},
+        {"DistributeHorizontally",
+         {"a", "b", "c"},
+         {50, 25},
+         {QStringLiteral("Align and distribute"), QStringLiteral("Distribute horizontally")},
+         [](const Document& d, const SelectionModel&) {
+             EXPECT_EQ(positionIn(d, "b"), (Point{210, 120}));
+         }},
+        {"BringToFront",
+         {"a"},
+         {50, 25},
+         {QStringLiteral("Bring to front")},
+         [](const Document& d, const SelectionModel&) {
+             EXPECT_EQ(orderOf(d), (Ids{"b", "c", "a"}));
+         }},
+        {"SendToBack",
+         {"c"},
+         {480, 65},
+         {QStringLiteral("Send to back")},
+         [](const Document& d, const SelectionModel&) {
+             EXPECT_EQ(orderOf(d), (Ids{"c", "a", "b"}));
+         }},
+        {"GroupTwo",
+         {"a", "b"},
+         {50, 25},
+         {QStringLiteral("Group")},
+         [](const Document& d, const SelectionModel& selection) {
+             ASSERT_EQ(d.groups.size(), 2U);
+             EXPECT_EQ(d.groups.back()->nodeIds, (Ids{"a", "b"}));
+             EXPECT_EQ(selection.groupIds(), Ids{d.groups.back()->id});
+         }},
+        {"UngroupFromAMember",
+         {"c"},
+         {480, 65},
+         {QStringLiteral("Ungroup")},
+         [](const Document& d, const SelectionModel&) { EXPECT_TRUE(d.groups.empty()); }},
+        {"LineTypeStraight",
+         {},
+         {-1, -1},
+         {QStringLiteral("Line type"), QStringLiteral("Straight")},
+         [](const Document& d, const SelectionModel&) { EXPECT_EQ(d.edges.front()->lineType, LineType::Straight); }},
+        {"DirectionBoth",
+         {},
+         {-1, -1},
+         {QStringLiteral("Direction"), QStringLiteral("Both ways")},
+         [](const Document& d, const SelectionModel&) { EXPECT_EQ(d.edges.front()->direction, EdgeDirection::Both); }},
+        {"Delete",
+         {"a"},
+         {50, 25},
+         {QStringLiteral("Delete")},
+         [](const Document& d, const SelectionModel&) {
+             EXPECT_EQ(orderOf(d), (Ids{"b", "c"}));
+             EXPECT_TRUE(d.edges.empty());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointF click = c.click;
+        if (c.nodes.empty()) {
+            shell_.selection().set({}, {"ab"});
+            click = canvas().connectorItem("ab")->route().pointAtPercent(0.5);
+        } else {
+            shell_.selection().set(c.nodes, {});
+        }
+        const std::size_t steps = store_.history().pastSize();
+        const Document before = store_.document();
+        choose(rightClick(click), c.path);
+        settle();
+        EXPECT_EQ(store_.history().pastSize(), steps + 1);
+        c.check(store_.document(), shell_.selection());
+        expectAgentSeesTheStore();
+        store_.undo();
+        settle();
+        EXPECT_EQ(nodeOrder(), (Ids{"a", "b", "c"}));
+        EXPECT_EQ(position("b"), before.nodes[1]->position);
+        EXPECT_EQ(store_.document().groups.size(), before.groups.size());
+    }
+}
+
+TEST_F(ArrangeControlsTest, EditLabelOpensTheNodesEditorOrTheConnectorsLabelField) {
+    choose(rightClick(QPointF(50, 25)), {QStringLiteral("Edit label")});
+    ASSERT_NE(canvas().labelEditor().editor(), nullptr);
+    EXPECT_EQ(canvas().labelEditor().nodeId(), "a");
+    QTest::keyClick(canvas().labelEditor().editor(), Qt::Key_Escape);
+
+    choose(rightClick(canvas().connectorItem("ab")->route().pointAtPercent(0.5)), {QStringLiteral("Edit label")});
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->objectName(), QStringLiteral("Label"));
+    EXPECT_TRUE(shell_.inspector()->isAncestorOf(field));
+}
+
+TEST_F(ArrangeControlsTest, TheMenuKeyAndShiftF10OpenTheMenuForTheSelection) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        Ids nodes, edges, groups;
+        MenuTarget target;
+    };
+    const Case cases[] = {
+        {"MenuKeyOnNodes", Qt::Key_Menu, Qt::NoModifier, {"a", "b"}, {}, {}, MenuTarget::Node},
+        {"ShiftF10OnAConnector", Qt::Key_F10, Qt::ShiftModifier, {}, {"ab"}, {}, MenuTarget::Connector},
+        {"ShiftF10OnAGroup", Qt::Key_F10, Qt::ShiftModifier, {}, {}, {"g"}, MenuTarget::Group},
+        {"MenuKeyOnNothing", Qt::Key_Menu, Qt::NoModifier, {}, {}, {}, MenuTarget::Canvas},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell_.selection().set(c.nodes, c.edges, c.groups);
+        press(&canvas(), c.key, c.modifiers);
+        QMenu* menu = openMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menus().target(), c.target);
+        // The keyboard reaches the entries: Escape closes the menu.
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 3000));
+    }
+}
+
+TEST_F(ArrangeControlsTest, ControlGGroupsAndControlShiftGUngroupsOneStepEach) {
+    shell_.selection().set({"a", "c"}, {});
+    press(&canvas(), Qt::Key_G, Qt::ControlModifier);
+    settle();
+    ASSERT_EQ(store_.document().groups.size(), 2U);
+    const DiagramGroup made = *store_.document().groups.back();
+    EXPECT_EQ(made.nodeIds, (Ids{"a", "c"}));
+    EXPECT_EQ(made.label, "Group");
+    EXPECT_EQ(shell_.selection().groupIds(), Ids{made.id});
+    expectAgentSeesTheStore();
+
+    press(&canvas(), Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    settle();
+    ASSERT_EQ(store_.document().groups.size(), 1U);
+    EXPECT_EQ(store_.document().groups.front()->id, "g");
+    // The members are selected in the group's place.
+    EXPECT_EQ(shell_.selection().nodeIds(), (Ids{"a", "c"}));
+    EXPECT_EQ(store_.history().pastSize(), 2U);
+
+    // One node is not a group; nothing happens.
+    shell_.selection().set({"a"}, {});
+    press(&canvas(), Qt::Key_G, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(store_.history().pastSize(), 2U);
+}
+
+TEST_F(ArrangeControlsTest, AClickOnAFrameSelectsTheGroupAndDraggingItMovesTheMembers) {
+    QPointF edge;
+    for (const CanvasNodeEntry& e : canvas().shownScene().nodes) {
+        if (e.id == "__group_g") edge = QPointF(e.position.x + e.width, e.position.y + e.height / 2);
+    }
+    clickCanvas(canvas(), edge);
+    EXPECT_EQ(shell_.selection().groupIds(), Ids{"g"});
+    EXPECT_TRUE(shell_.selection().nodeIds().empty());
+
+    // The inside of the frame is the canvas's: a click there clears it.
+    clickCanvas(canvas(), QPointF(330, 90));
+    EXPECT_TRUE(shell_.selection().empty());
+
+    clickCanvas(canvas(), edge);
+    const std::size_t steps = store_.history().pastSize();
+    dragOnCanvas(canvas(), edge, edge + QPointF(40, 200));
+    settle();
+    EXPECT_EQ(position("b"), (Point{240, 320}));
+    EXPECT_EQ(position("c"), (Point{460, 240}));
+    EXPECT_EQ(position("a"), (Point{0, 0}));
+    EXPECT_EQ(store_.history().pastSize(), steps + 1);
+    expectAgentSeesTheStore();
+}
+
+TEST_F(ArrangeControlsTest, ADraggedNodeSnapsToTheGuidesOfItsNeighbours) {
+    store_.load(makeDocument({makeNode("a", 0, 0, 100, 53), makeNode("b", 300, 200, 100, 50),
+                              makeNode("far", 3, 2000, 100, 50)}),
+                file_);
+    canvas().setZoom(1);
+    canvas().centreOn(QPointF(200, 150));
+    settle();
+    struct Case {
+        const char* name;
+        QPointF to;  // where the pointer that grabbed b at its centre ends
+        Point expected;
+    };
+    const Case cases[] = {
+        // Left edge 4 right of a's: snaps there; the top keeps the grid.
+        {"LeftEdgeOnLeftEdge", {54, 300}, {0, 280}},
+        // 3 below a's bottom edge, which is off the grid: the guide wins.
+        {"TopOnABottomOffTheGrid", {506, 81}, {460, 53}},
+        {"NoGuideIsTheGrid", {520, 400}, {470, 380}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPointF grab(position("b").x + 50, position("b").y + 25);
+        shell_.selection().set({"b"}, {});
+        dragOnCanvas(canvas(), grab, c.to);
+        settle();
+        EXPECT_EQ(position("b"), c.expected);
+        store_.undo();
+        settle();
+    }
+}
+
+TEST_F(ArrangeControlsTest, TheArrangeBarShowsForSeveralNodesAndAligns) {
+    QWidget* bar = canvas().findChild<QWidget*>(QStringLiteral("arrangeBar"));
+    ASSERT_NE(bar, nullptr);
+    shell_.selection().set({"a"}, {});
+    EXPECT_FALSE(bar->isVisible());
+    shell_.selection().set({"c", "a"}, {});
+    ASSERT_TRUE(bar->isVisible());
+    auto* top = bar->findChild<QToolButton*>(QStringLiteral("actionAlignTopButton"));
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->toolTip(), QStringLiteral("Align top"));
+    QTest::mouseClick(top, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(position("a"), (Point{0, 0}));
+    EXPECT_EQ(position("c"), (Point{420, 0}));
+    auto* group = bar->findChild<QToolButton*>(QStringLiteral("actionGroupButton"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->toolTip(),
+              QStringLiteral("Group (") + QKeySequence(Qt::CTRL | Qt::Key_G).toString(QKeySequence::NativeText) + u')');
+    shell_.selection().set({}, {}, {"g"});
+    EXPECT_TRUE(bar->isVisible());
+}
+
+}  // namespace
+}  // namespace quillory
