@@ -470,5 +470,51 @@ TEST_F(ArrangeControlsTest, TheArrangeBarShowsForSeveralNodesAndAligns) {
     EXPECT_TRUE(bar->isVisible());
 }
 
+// The group panel edits the group a click on its frame selected: each
+// field one step, as the node and connector panels do.
+TEST_F(ArrangeControlsTest, TheGroupPanelEditsTheClickedGroup) {
+    QPointF edge;
+    for (const CanvasNodeEntry& e : canvas().shownScene().nodes) {
+        if (e.id == "__group_g") edge = QPointF(e.position.x, e.position.y + e.height / 2);
+    }
+    clickCanvas(canvas(), edge);
+    ASSERT_EQ(shell_.inspector()->panel(), InspectorPanel::Group);
+    auto* panel = shell_.inspector()->findChild<QWidget*>(QStringLiteral("groupPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    struct Case {
+        const char* field;
+        QString typed;
+        std::function<std::string(const DiagramGroup&)> stored;
+    };
+    const Case cases[] = {
+        {"Label", QStringLiteral("Back end"), [](const DiagramGroup& g) { return g.label; }},
+        {"Fill", QStringLiteral("#fef3c7"), [](const DiagramGroup& g) { return g.style.fill.value_or(""); }},
+        {"Stroke", QStringLiteral("#b45309"), [](const DiagramGroup& g) { return g.style.stroke.value_or(""); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto* field = panel->findChild<QLineEdit*>(QString::fromUtf8(c.field));
+        ASSERT_NE(field, nullptr);
+        const std::size_t steps = store_.history().pastSize();
+        field->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 2000));
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(c.stored(*store_.document().groups.front()), c.typed.toStdString());
+        // Typing into one field, up to Enter, is one step.
+        EXPECT_EQ(store_.history().pastSize(), steps + 1);
+    }
+    const Json seen = agentDocument();
+    EXPECT_EQ(seen["groups"][0]["label"], "Back end");
+    EXPECT_EQ(seen["groups"][0]["style"]["stroke"], "#b45309");
+
+    // A node selected instead shows the node panel again.
+    clickCanvas(canvas(), QPointF(50, 25));
+    EXPECT_EQ(shell_.inspector()->panel(), InspectorPanel::Node);
+}
+
 }  // namespace
 }  // namespace quillory
