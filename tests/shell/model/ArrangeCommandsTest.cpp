@@ -208,8 +208,12 @@ TEST(ArrangeCommandsTest, LineTypeAndDirectionChangeTheSelectedConnectorsThatDif
         const Document after = applyOperationBatch(document, batch).document;
         for (const EdgePtr& edge : after.edges) {
             if (std::find(c.edges.begin(), c.edges.end(), edge->id) == c.edges.end()) continue;
-            if (c.lineType) EXPECT_EQ(edge->lineType, *c.lineType) << edge->id;
-            if (c.direction) EXPECT_EQ(edge->direction, *c.direction) << edge->id;
+            if (c.lineType) {
+                EXPECT_EQ(edge->lineType, *c.lineType) << edge->id;
+            }
+            if (c.direction) {
+                EXPECT_EQ(edge->direction, *c.direction) << edge->id;
+            }
         }
     }
     EXPECT_EQ(sharedLineType(document, {"plain"}), LineType::SmoothStep);
