@@ -178,6 +178,29 @@ std::vector<std::string> ungroupTargets(const Document& document, const std::vec
     return targets;
 }
 
+std::vector<Operation> deleteWithGroupsBatch(const Document& document, const std::vector<std::string>& nodeIds,
+                                             const std::vector<std::string>& edgeIds,
+                                             const std::vector<std::string>& groupIds) {
+    std::vector<Operation> batch;
+    std::vector<std::string> nodes = nodeIds;
+    std::unordered_set<std::string_view> seenGroups;
+    for (const std::string& id : groupIds) {
+        for (const GroupPtr& group : document.groups) {
+            if (group->id != id || !seenGroups.insert(id).second) continue;
+            batch.emplace_back(op::DeleteGroup{id});
+            nodes.insert(nodes.end(), group->nodeIds.begin(), group->nodeIds.end());
+        }
+    }
+    std::unordered_set<std::string_view> seenEdges;
+    for (const std::string& id : edgeIds) {
+        if (seenEdges.insert(id).second) batch.emplace_back(op::DeleteEdge{id});
+    }
+    // Deleting a node takes its connectors along: a selected connector of a
+    // deleted node is deleted first, above, so the batch never names a gone one.
+    for (const std::string& id : existingNodeIds(document, nodes)) batch.emplace_back(op::DeleteNode{id});
+    return batch;
+}
+
 std::vector<Operation> ungroupBatch(const std::vector<std::string>& groupIds) {
     std::vector<Operation> batch;
     for (const std::string& id : groupIds) batch.emplace_back(op::DeleteGroup{id});

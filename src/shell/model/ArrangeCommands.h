@@ -68,6 +68,14 @@ std::vector<std::string> ungroupTargets(const Document& document, const std::vec
 // A deleteGroup for each target; the members stay where they are.
 std::vector<Operation> ungroupBatch(const std::vector<std::string>& groupIds);
 
+// Deleting with groups selected takes each selected group with its
+// members, as the peers do: a deleteGroup for every selected group that
+// exists, then a deleteEdge for every selected connector, then a deleteNode
+// for every selected node and member, each once, in that order.
+std::vector<Operation> deleteWithGroupsBatch(const Document& document, const std::vector<std::string>& nodeIds,
+                                             const std::vector<std::string>& edgeIds,
+                                             const std::vector<std::string>& groupIds);
+
 // The line type and direction choices of the connectors' menus, in order,
 // with their labels.
 const std::vector<std::pair<LineType, std::string_view>>& lineTypeChoices();

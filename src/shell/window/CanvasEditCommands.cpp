@@ -26,7 +26,7 @@ QString text(std::string_view value) { return QString::fromUtf8(value.data(), st
 CanvasEditCommands::CanvasEditCommands(DocumentStore& store, EditorSession& session, CanvasView& canvas,
                                        EditCommandActions& actions, ShellHooks hooks, QObject* parent)
     : QObject(parent), store_(store), session_(session), canvas_(canvas), actions_(actions), hooks_(std::move(hooks)) {
-    makeAction(EditCommand::Delete, [this] { hooks_.deleteSelection(); });
+    makeAction(EditCommand::Delete, [this] { deleteSelected(); });
     makeAction(EditCommand::EditLabel, [this] { editLabel(); });
     makeAction(EditCommand::BringToFront, [this] { bringToFront(); });
     makeAction(EditCommand::SendToBack, [this] { sendToBack(); });
@@ -113,6 +113,16 @@ std::vector<std::string> CanvasEditCommands::arrangedNodeIds() const {
 void CanvasEditCommands::commit(std::vector<Operation> batch, std::function<void()> succeeded) {
     if (batch.empty()) return;
     onCommandFinished(store_, store_.commit(std::move(batch)), this, std::move(succeeded));
+}
+
+void CanvasEditCommands::deleteSelected() {
+    const SelectionModel& selection = session_.selection();
+    if (selection.groupIds().empty()) {
+        hooks_.deleteSelection();
+        return;
+    }
+    commit(deleteWithGroupsBatch(store_.document(), selection.nodeIds(), selection.edgeIds(), selection.groupIds()),
+           [this] { session_.selection().clear(); });
 }
 
 void CanvasEditCommands::align(AlignEdge edge) {

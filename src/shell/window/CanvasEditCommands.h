@@ -1,6 +1,7 @@
 #pragma once
 
-// The arranging commands of the canvas as actions: delete, edit label,
+// The arranging commands of the canvas as actions: delete (a selected
+// group with its members), edit label,
 // bring to front, send to back, group (Control+G), ungroup
 // (Control+Shift+G), the six aligns, the two distributes, and the line
 // type and direction choices of the selected connectors. Each commits one
@@ -43,6 +44,9 @@ public:
                        ShellHooks hooks, QObject* parent = nullptr);
     ~CanvasEditCommands() override;
 
+    // The shell's delete, or with groups selected the groups with their
+    // members.
+    void deleteSelected();
     void align(AlignEdge edge);
     void distribute(bool horizontal);
     void bringToFront();

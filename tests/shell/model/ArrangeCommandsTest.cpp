@@ -30,7 +30,7 @@ Point positionOf(const Document& document, const std::string& id) {
     return {-1, -1};
 }
 
-Ids nodeOrder(const Document& document) {
+Ids orderOf(const Document& document) {
     Ids ids;
     for (const NodePtr& node : document.nodes) ids.push_back(node->id);
     return ids;
@@ -127,7 +127,7 @@ TEST(ArrangeCommandsTest, NodeOrderChangesAndNothingElse) {
             continue;
         }
         const Document after = applyOperationBatch(before, batch).document;
-        EXPECT_EQ(nodeOrder(after), c.order);
+        EXPECT_EQ(orderOf(after), c.order);
         // Every record is as it was: nodes, connectors (in some order) and groups.
         for (const NodePtr& node : before.nodes) {
             const auto same = std::find_if(after.nodes.begin(), after.nodes.end(),
@@ -220,6 +220,32 @@ TEST(ArrangeCommandsTest, LineTypeAndDirectionChangeTheSelectedConnectorsThatDif
     EXPECT_EQ(sharedLineType(document, {"plain", "curved"}), std::nullopt);
     EXPECT_EQ(sharedDirection(document, {"curved", "gone"}), EdgeDirection::Both);
     EXPECT_EQ(sharedDirection(document, {"gone"}), std::nullopt);
+}
+
+TEST(ArrangeCommandsTest, DeletingASelectedGroupTakesItsMembersAlong) {
+    struct Case {
+        const char* name;
+        Ids nodes, edges, groups;
+        Ids nodesLeft;
+        std::size_t groupsLeft;
+    };
+    const Case cases[] = {
+        // g holds b and c; ab and ca go with their nodes, free with b.
+        {"TheGroupAndItsMembers", {}, {}, {"g"}, {"a", "d"}, 1},
+        {"AMemberSelectedToo", {"b"}, {}, {"g"}, {"a", "d"}, 1},
+        {"ConnectorsFirst", {"d"}, {"ab", "free"}, {"h"}, {"b", "c"}, 1},
+        {"AGroupThatIsGoneAndRepeats", {}, {"ca"}, {"gone", "g", "g"}, {"a", "d"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document before = linked();
+        // The child node of b is not taken along by its parent: it is freed.
+        before.nodes[3] = std::make_shared<DiagramNode>(makeNode("d", 10, 10, 80, 48));
+        const Document after =
+            applyOperationBatch(before, deleteWithGroupsBatch(before, c.nodes, c.edges, c.groups)).document;
+        EXPECT_EQ(orderOf(after), c.nodesLeft);
+        EXPECT_EQ(after.groups.size(), c.groupsLeft);
+    }
 }
 
 }  // namespace

@@ -415,6 +415,19 @@ TEST_F(ArrangeControlsTest, AClickOnAFrameSelectsTheGroupAndDraggingItMovesTheMe
     EXPECT_EQ(position("a"), (Point{0, 0}));
     EXPECT_EQ(store_.history().pastSize(), steps + 1);
     expectAgentSeesTheStore();
+
+    // Delete from the frame's menu takes the group and its members; one
+    // undo brings them all back.
+    choose(rightClick(edge + QPointF(40, 200)), {QStringLiteral("Delete")});
+    settle();
+    EXPECT_EQ(nodeOrder(), Ids{"a"});
+    EXPECT_TRUE(store_.document().groups.empty());
+    EXPECT_TRUE(store_.document().edges.empty());
+    EXPECT_TRUE(shell_.selection().empty());
+    store_.undo();
+    settle();
+    EXPECT_EQ(nodeOrder(), (Ids{"a", "b", "c"}));
+    EXPECT_EQ(store_.document().groups.size(), 1U);
 }
 
 TEST_F(ArrangeControlsTest, ADraggedNodeSnapsToTheGuidesOfItsNeighbours) {
