@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -21,8 +22,10 @@
 #include <vector>
 
 #include "agent/AgentCommandHandler.h"
+#include "canvas/paint/DisplayList.h"
 #include "canvas/tools/LabelEditor.h"
 #include "canvas/view/CanvasView.h"
+#include "export/ExportLayer.h"
 #include "host/WidgetWindowControl.h"
 #include "shell/inspector/Inspector.h"
 #include "shell/window/CanvasContextMenu.h"
@@ -459,6 +462,60 @@ TEST_F(ArrangeControlsTest, ADraggedNodeSnapsToTheGuidesOfItsNeighbours) {
         store_.undo();
         settle();
     }
+}
+
+// Pixels of the spacing guides' pink, antialiased lines included: nothing
+// else on this canvas is much redder than it is green.
+int spacingPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.red() - pixel.green() > 50) ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(ArrangeControlsTest, GuidesShowOnTheScreenAndNeverInTheExportedLayer) {
+    store_.load(
+        makeDocument({makeNode("a", 0, 0, 100, 50), makeNode("b", 200, 0, 100, 50), makeNode("c", 400, 200, 100, 50)}),
+        file_);
+    canvas().setZoom(1);
+    canvas().centreOn(QPointF(250, 100));
+    settle();
+    // c held where its gap to b repeats the gap between a and b.
+    shell_.selection().set({"c"}, {});
+    const QPointF grab(450, 225);
+    sendCanvasMouse(canvas(), QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step) {
+        sendCanvasMouse(canvas(), QEvent::MouseMove, grab + QPointF(3, -197) * step / 4, Qt::LeftButton);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_GT(spacingPixels(canvas().viewport()->grab().toImage()), 20);
+
+    const ExportLayer layer = captureExportLayer(canvas());
+    QImage exported(800, 400, QImage::Format_ARGB32_Premultiplied);
+    exported.fill(Qt::white);
+    {
+        QPainter painter(&exported);
+        painter.translate(100, 100);
+        for (const DisplayList& list : layer.lists) {
+            painter.save();
+            painter.translate(list.origin);
+            paintDisplayList(painter, list, false);
+            painter.restore();
+        }
+    }
+    EXPECT_FALSE(layer.lists.empty());
+    EXPECT_EQ(spacingPixels(exported), 0);
+
+    sendCanvasMouse(canvas(), QEvent::MouseButtonRelease, grab + QPointF(3, -197), Qt::NoButton);
+    settle();
+    EXPECT_EQ(position("c"), (Point{400, 0}));
+    // Gone with the gesture.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(spacingPixels(canvas().viewport()->grab().toImage()), 0);
 }
 
 TEST_F(ArrangeControlsTest, TheArrangeBarShowsForSeveralNodesAndAligns) {
