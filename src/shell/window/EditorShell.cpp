@@ -23,6 +23,7 @@
 #include "shell/look/SystemColorScheme.h"
 #include "shell/model/ShellShortcuts.h"
 #include "shell/window/ArrangeControls.h"
+#include "shell/window/CanvasEditCommands.h"
 #include "shell/window/CommandOutcome.h"
 #include "shell/window/ConflictBar.h"
 #include "shell/window/ShapePalette.h"
@@ -312,6 +313,11 @@ bool EditorShell::eventFilter(QObject* watched, QEvent* event) {
 // --- Editing commands -----------------------------------------------------------
 
 void EditorShell::deleteSelection() {
+    // A selected group goes with its members.
+    if (!session_.selection().groupIds().empty()) {
+        arrange_->commands().deleteSelected();
+        return;
+    }
     std::vector<Operation> batch = deleteSelectionBatch(session_.selection().nodeIds(), session_.selection().edgeIds());
     if (batch.empty()) return;
     onCommandFinished(store_, store_.commit(std::move(batch)), this, [this] { session_.selection().clear(); });

@@ -431,6 +431,15 @@ TEST_F(ArrangeControlsTest, AClickOnAFrameSelectsTheGroupAndDraggingItMovesTheMe
     settle();
     EXPECT_EQ(nodeOrder(), (Ids{"a", "b", "c"}));
     EXPECT_EQ(store_.document().groups.size(), 1U);
+
+    // So does the Delete key, once the window has the keyboard again.
+    shell_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shell_));
+    shell_.selection().set({}, {}, {"g"});
+    press(&canvas(), Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(nodeOrder(), Ids{"a"});
+    EXPECT_TRUE(store_.document().groups.empty());
 }
 
 TEST_F(ArrangeControlsTest, ADraggedNodeSnapsToTheGuidesOfItsNeighbours) {
