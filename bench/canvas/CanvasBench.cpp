@@ -585,7 +585,6 @@ void BM_ItemMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-
 // Smart guides on their own: the query one pointer move of a drag makes,
 // for a node of the sample moved across its neighbours at zoom 1, with the
 // targets indexed once as the drag does.
@@ -615,13 +614,14 @@ void BM_GuidedNodeDrag(benchmark::State& state) {
     canvas.view.centreOn(grab);
     canvas.paintFrame();
     std::vector<double> moves;
+    std::vector<double> firstMoves;
     for (auto _ : state) {
         sendMouse(canvas.view, QEvent::MouseButtonPress, grab, Qt::LeftButton);
         for (int move = 1; move <= 40; ++move) {
             const auto start = Clock::now();
             sendMouse(canvas.view, QEvent::MouseMove, grab + QPointF(11 * move, 4 * move), Qt::LeftButton);
             canvas.paintChanges();
-            moves.push_back(milliseconds(Clock::now() - start));
+            (move == 1 ? firstMoves : moves).push_back(milliseconds(Clock::now() - start));
         }
         sendMouse(canvas.view, QEvent::MouseButtonRelease, grab + QPointF(440, 160), Qt::NoButton);
         while (canvas.store.busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -634,6 +634,9 @@ void BM_GuidedNodeDrag(benchmark::State& state) {
     state.counters["move_median_ms"] = moves[moves.size() / 2];
     state.counters["move_p95_ms"] = moves[moves.size() * 95 / 100];
     state.counters["move_max_ms"] = moves.back();
+    // The first move of each drag, reported apart from the others.
+    std::sort(firstMoves.begin(), firstMoves.end());
+    state.counters["first_move_median_ms"] = firstMoves[firstMoves.size() / 2];
 }
 BENCHMARK(BM_GuidedNodeDrag)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 

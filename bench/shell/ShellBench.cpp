@@ -359,7 +359,6 @@ void BM_IdleWithWatchedFile(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleWithWatchedFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-
 // A right click on a node of the sample in the whole window: from the
 // request until the menu's first paint.
 void BM_ContextMenuFirstPaint(benchmark::State& state) {
