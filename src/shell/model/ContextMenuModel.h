@@ -56,7 +56,8 @@ struct MenuInputs {
     // Groups an ungroup would remove: the selected ones and those holding a
     // selected node.
     std::size_t ungroupableGroups = 0;
-    // The clipboard holds something paste can use.
+    // The clipboard holds something paste can use (the paste command is
+    // enabled).
     bool clipboardHasContent = false;
     // The document has a node or a connector to select.
     bool documentHasElements = false;

@@ -7,7 +7,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMimeData>
 
 #include "canvas/tools/LabelEditor.h"
 #include "canvas/view/CanvasView.h"
@@ -80,8 +79,10 @@ MenuInputs CanvasEditCommands::menuInputs(MenuTarget target) const {
     inputs.selectedEdges = selection.edgeIds().size();
     inputs.selectedGroups = selection.groupIds().size();
     inputs.ungroupableGroups = ungroupTargets(document, selection.nodeIds(), selection.groupIds()).size();
-    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
-    inputs.clipboardHasContent = clipboard && !clipboard->formats().isEmpty();
+    // Paste knows best what it can use; asking the clipboard here could wait
+    // on another program.
+    const QAction* paste = actions_.action(EditCommand::Paste);
+    inputs.clipboardHasContent = paste && paste->isEnabled();
     inputs.documentHasElements = !document.nodes.empty() || !document.edges.empty();
     return inputs;
 }

@@ -343,6 +343,36 @@ TEST_F(ArrangeControlsTest, EditLabelOpensTheNodesEditorOrTheConnectorsLabelFiel
     EXPECT_TRUE(shell_.inspector()->isAncestorOf(field));
 }
 
+// The clipboard's commands plug in by existing: an action of the window
+// named as the command is the one its entry runs, enabled as it is.
+TEST_F(ArrangeControlsTest, TheWindowsOwnActionsRunTheClipboardEntries) {
+    int copies = 0;
+    int pastes = 0;
+    auto* copy = new QAction(QStringLiteral("Copy"), &shell_);
+    copy->setObjectName(QStringLiteral("actionCopy"));
+    QObject::connect(copy, &QAction::triggered, [&] { ++copies; });
+    auto* paste = new QAction(QStringLiteral("Paste"), &shell_);
+    paste->setObjectName(QStringLiteral("actionPaste"));
+    QObject::connect(paste, &QAction::triggered, [&] { ++pastes; });
+
+    QMenu* menu = rightClick(QPointF(50, 25));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(entry(*menu, QStringLiteral("Copy"))->isEnabled());
+    EXPECT_TRUE(entry(*menu, QStringLiteral("Paste"))->isEnabled());
+    EXPECT_FALSE(entry(*menu, QStringLiteral("Cut"))->isEnabled());
+    choose(menu, {QStringLiteral("Copy")});
+    EXPECT_EQ(copies, 1);
+
+    // A paste with nothing to paste is off in the menu too.
+    paste->setEnabled(false);
+    menu = rightClick(QPointF(100, 300));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menus().target(), MenuTarget::Canvas);
+    EXPECT_FALSE(entry(*menu, QStringLiteral("Paste"))->isEnabled());
+    menu->close();
+    EXPECT_EQ(pastes, 0);
+}
+
 TEST_F(ArrangeControlsTest, TheMenuKeyAndShiftF10OpenTheMenuForTheSelection) {
     struct Case {
         const char* name;
