@@ -54,6 +54,14 @@ TEST(SmartGuidesTest, DragPositionsSnapToNearbyEdgesCentresAndSpacing) {
          3,
          0,
          {{kSpace, {100, 25}, {300, 25}}, {kSpace, {400, 25}, {600, 25}}, {kAlign, {0, 0}, {700, 0}}}},
+        // Before the pair, likewise.
+        {"TheRowsGapRepeatedBefore",
+         {-297, 0, 100, 50},
+         6,
+         all,
+         -3,
+         0,
+         {{kSpace, {-200, 25}, {0, 25}}, {kSpace, {100, 25}, {300, 25}}, {kAlign, {-300, 0}, {400, 0}}}},
         {"JustOutOfTolerance", {7, 120, 100, 50}, 6, all, std::nullopt, std::nullopt, {}},
         // Zoomed in twice: 6 screen pixels are 3 canvas units.
         {"ZoomedInTheToleranceShrinks", {4, 120, 100, 50}, 3, all, std::nullopt, std::nullopt, {}},

@@ -80,6 +80,14 @@ protected:
     CanvasContextMenu& menus() { return shell_.arrangeControls().contextMenu(); }
 
     Point position(const std::string& id) const { return positionIn(store_.document(), id); }
+    // Where a group's frame is drawn, in canvas units.
+    QRectF frameOf(const std::string& groupId) {
+        for (const CanvasNodeEntry& e : canvas().shownScene().nodes) {
+            if (e.id == "__group_" + groupId) return QRectF(e.position.x, e.position.y, e.width, e.height);
+        }
+        ADD_FAILURE() << "no frame for " << groupId;
+        return {};
+    }
     Ids nodeOrder() const { return orderOf(store_.document()); }
 
     // A right button press and release at a canvas point, and the context
@@ -206,12 +214,9 @@ TEST_F(ArrangeControlsTest, EachTargetsMenuOffersWhatAppliesAndSelectsTheTarget)
             point = item->route().pointAtPercent(0.5);
         }
         if (c.target == MenuTarget::Group) {
-            // On the frame's left outline, level with b.
-            const QRectF frame = canvas().nodeItem("b")->sceneBoundingRect();
-            point = QPointF(canvas().sceneSync().contentBounds().left(), frame.center().y());
-            for (const CanvasNodeEntry& e : canvas().shownScene().nodes) {
-                if (e.id == "__group_g") point = QPointF(e.position.x, e.position.y + e.height / 2);
-            }
+            // On the middle of the frame's left outline.
+            const QRectF frame = frameOf("g");
+            point = QPointF(frame.left(), frame.center().y());
         }
         QMenu* menu = rightClick(point);
         ASSERT_NE(menu, nullptr);
@@ -427,10 +432,7 @@ TEST_F(ArrangeControlsTest, ControlGGroupsAndControlShiftGUngroupsOneStepEach) {
 }
 
 TEST_F(ArrangeControlsTest, AClickOnAFrameSelectsTheGroupAndDraggingItMovesTheMembers) {
-    QPointF edge;
-    for (const CanvasNodeEntry& e : canvas().shownScene().nodes) {
-        if (e.id == "__group_g") edge = QPointF(e.position.x + e.width, e.position.y + e.height / 2);
-    }
+    const QPointF edge(frameOf("g").right(), frameOf("g").center().y());
     clickCanvas(canvas(), edge);
     EXPECT_EQ(shell_.selection().groupIds(), Ids{"g"});
     EXPECT_TRUE(shell_.selection().nodeIds().empty());
@@ -582,10 +584,7 @@ TEST_F(ArrangeControlsTest, TheArrangeBarShowsForSeveralNodesAndAligns) {
 // The group panel edits the group a click on its frame selected: each
 // field one step, as the node and connector panels do.
 TEST_F(ArrangeControlsTest, TheGroupPanelEditsTheClickedGroup) {
-    QPointF edge;
-    for (const CanvasNodeEntry& e : canvas().shownScene().nodes) {
-        if (e.id == "__group_g") edge = QPointF(e.position.x, e.position.y + e.height / 2);
-    }
+    const QPointF edge(frameOf("g").left(), frameOf("g").center().y());
     clickCanvas(canvas(), edge);
     ASSERT_EQ(shell_.inspector()->panel(), InspectorPanel::Group);
     auto* panel = shell_.inspector()->findChild<QWidget*>(QStringLiteral("groupPanel"));
