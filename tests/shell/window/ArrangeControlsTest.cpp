@@ -505,6 +505,41 @@ TEST_F(ArrangeControlsTest, ADraggedNodeSnapsToTheGuidesOfItsNeighbours) {
     }
 }
 
+TEST_F(ArrangeControlsTest, AResizedSideSnapsToTheGuidesOfItsNeighbours) {
+    store_.load(makeDocument({makeNode("a", 0, 0, 103, 53), makeNode("b", 300, 200, 100, 50)}), file_);
+    canvas().setZoom(1);
+    canvas().centreOn(QPointF(200, 150));
+    settle();
+    struct Case {
+        const char* name;
+        QPointF press;  // on b's outline, away from its handles
+        QPointF to;
+        Point position;
+        Size size;
+    };
+    const Case cases[] = {
+        // The left side 3 right of a's right edge (103, off the grid): on it.
+        {"LeftSideOnARightEdge", {300, 212}, {104, 212}, {103, 200}, {297, 50}},
+        // The top 3 above a's bottom (53, off the grid): on it, so b grows
+        // upwards to there.
+        {"TopSideOnABottom", {380, 200}, {380, 52}, {300, 53}, {100, 197}},
+        {"NoGuideIsTheGrid", {400, 212}, {523, 212}, {300, 200}, {220, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell_.selection().set({"b"}, {});
+        const std::size_t steps = store_.history().pastSize();
+        dragOnCanvas(canvas(), c.press, c.to);
+        settle();
+        const DiagramNode& b = *store_.document().nodes[1];
+        EXPECT_EQ(b.position, c.position);
+        EXPECT_EQ(b.size, c.size);
+        EXPECT_EQ(store_.history().pastSize(), steps + 1);
+        store_.undo();
+        settle();
+    }
+}
+
 // Pixels of the spacing guides' pink, antialiased lines included: nothing
 // else on this canvas is much redder than it is green.
 int spacingPixels(const QImage& image) {
