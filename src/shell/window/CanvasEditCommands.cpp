@@ -77,7 +77,12 @@ MenuInputs CanvasEditCommands::menuInputs(MenuTarget target) const {
     inputs.target = target;
     inputs.selectedNodes = existingNodeIds(document, selection.nodeIds()).size();
     inputs.selectedEdges = selection.edgeIds().size();
-    inputs.selectedGroups = selection.groupIds().size();
+    // A group an agent deleted meanwhile stays in the selection but counts for nothing.
+    inputs.selectedGroups = static_cast<std::size_t>(
+        std::count_if(selection.groupIds().begin(), selection.groupIds().end(), [&](const std::string& id) {
+            return std::any_of(document.groups.begin(), document.groups.end(),
+                               [&](const GroupPtr& group) { return group->id == id; });
+        }));
     inputs.ungroupableGroups = ungroupTargets(document, selection.nodeIds(), selection.groupIds()).size();
     // Paste knows best what it can use; asking the clipboard here could wait
     // on another program.
