@@ -2,8 +2,8 @@
 // document in a 1440 × 900 offscreen window: opening it, a one-node move
 // and its undo (items updated and a frame painted), a full paint at the
 // fit zoom, a frame after a zoom step and after a pan, a zoom gesture of
-// ten steps and its sharp repaint, dragging a node,
-// a selection rectangle, the pointer hovering from node to node, a handle
+// ten steps and its sharp repaint, dragging a node, dragging a node with
+// smart guides, a selection rectangle, the pointer hovering from node to node, a handle
 // drag, a connector's bend and segment, and the memory the items hold.
 //
 // Run from the release build:
@@ -25,11 +25,13 @@
 #include <fstream>
 #include <vector>
 
+#include "canvas/gestures/NodeMove.h"
+#include "canvas/gestures/SmartGuides.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasView.h"
-#include "canvas/view/SceneSync.h"
 #include "canvas/view/ConnectorControls.h"
 #include "canvas/view/LayerCache.h"
+#include "canvas/view/SceneSync.h"
 #include "document/DocumentFactory.h"
 #include "document/testing/SampleDocument.h"
 #include "files/DesktopHostServices.h"
@@ -560,7 +562,8 @@ void BM_ZoomGesture(benchmark::State& state) {
             frames.push_back(milliseconds(Clock::now() - last));
             if (!canvas.view.rooms().layers().scaledFrameShown()) sharpShare += 1;
         }
-        while (canvas.view.rooms().layers().scaledFrameShown()) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        while (canvas.view.rooms().layers().scaledFrameShown())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         sharp.push_back(milliseconds(Clock::now() - last));
     }
     std::sort(frames.begin(), frames.end());
@@ -637,6 +640,61 @@ void BM_ItemMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ItemMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Smart guides on their own: the query one pointer move of a drag makes,
+// for a node of the sample moved across its neighbours at zoom 1, with the
+// targets indexed once as the drag does.
+void BM_SmartGuideSnap(benchmark::State& state) {
+    const Document& document = sampleDocument();
+    const DiagramNode& moved = *document.nodes[500];
+    const SnapTargets targets = snapTargetsExcept(document, {moved.id});
+    std::size_t step = 0;
+    for (auto _ : state) {
+        const double offset = static_cast<double>(step++ % 200) * 3;
+        const GuideBox box{moved.position.x + offset, moved.position.y + offset / 2, moved.size.width,
+                           moved.size.height};
+        benchmark::DoNotOptimize(targets.snap(box, kSmartGuideTolerancePx, 800));
+    }
+}
+BENCHMARK(BM_SmartGuideSnap)->Unit(benchmark::kMicrosecond);
+
+// A person drags an ordinary node of the sample at zoom 1 past its
+// neighbours, so the guides snap and are drawn on many moves: each pointer
+// move until the moved items and the guides are drawn.
+void BM_GuidedNodeDrag(benchmark::State& state) {
+    Canvas canvas;
+    canvas.store.load(sampleDocument());
+    canvas.view.setZoom(1);
+    const DiagramNode& node = *sampleDocument().nodes[500];
+    const QPointF grab(node.position.x + node.size.width / 2, node.position.y + node.size.height / 2);
+    canvas.view.centreOn(grab);
+    canvas.paintFrame();
+    std::vector<double> moves;
+    std::vector<double> firstMoves;
+    for (auto _ : state) {
+        sendMouse(canvas.view, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+        for (int move = 1; move <= 40; ++move) {
+            const auto start = Clock::now();
+            sendMouse(canvas.view, QEvent::MouseMove, grab + QPointF(11 * move, 4 * move), Qt::LeftButton);
+            canvas.paintChanges();
+            (move == 1 ? firstMoves : moves).push_back(milliseconds(Clock::now() - start));
+        }
+        sendMouse(canvas.view, QEvent::MouseButtonRelease, grab + QPointF(440, 160), Qt::NoButton);
+        while (canvas.store.busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.PauseTiming();
+        canvas.store.undo();
+        canvas.paintFrame();
+        state.ResumeTiming();
+    }
+    std::sort(moves.begin(), moves.end());
+    state.counters["move_median_ms"] = moves[moves.size() / 2];
+    state.counters["move_p95_ms"] = moves[moves.size() * 95 / 100];
+    state.counters["move_max_ms"] = moves.back();
+    // The first move of each drag, reported apart from the others.
+    std::sort(firstMoves.begin(), firstMoves.end());
+    state.counters["first_move_median_ms"] = firstMoves[firstMoves.size() / 2];
+}
+BENCHMARK(BM_GuidedNodeDrag)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
 }  // namespace quillory

@@ -1,7 +1,8 @@
 // Benchmarks of the editor shell in a 1440 × 900 offscreen window: start
 // with an empty document until the first frame is painted, undo on the
 // 1000-node / 5000-edge / 20-group document until the window has redrawn,
-// an app theme switch on that document, and one check of the file watch.
+// an app theme switch on that document, one check of the file watch, and
+// a context menu from the right click on a node to its first paint.
 //
 // Run from the release build:
 //   QT_QPA_PLATFORM=offscreen build/release/bench/shell/shell_bench
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +30,8 @@
 #include "files/DesktopHostServices.h"
 #include "shell/inspector/Inspector.h"
 #include "shell/look/SystemColorScheme.h"
+#include "shell/window/ArrangeControls.h"
+#include "shell/window/CanvasContextMenu.h"
 #include "shell/window/EditorShell.h"
 #include "store/DocumentStore.h"
 
@@ -354,6 +358,40 @@ void BM_IdleWithWatchedFile(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleWithWatchedFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// A right click on a node of the sample in the whole window: from the
+// request until the menu's first paint.
+void BM_ContextMenuFirstPaint(benchmark::State& state) {
+    Window window;
+    window.store.load(sampleDocument());
+    window.shell.show();
+    Window::waitForPaint(window.canvasPaints, 0);
+    CanvasView& canvas = *window.shell.canvas();
+    canvas.setZoom(1);
+    const DiagramNode& node = *sampleDocument().nodes[500];
+    const QPointF centre(node.position.x + node.size.width / 2, node.position.y + node.size.height / 2);
+    canvas.centreOn(centre);
+    QCoreApplication::processEvents();
+    CanvasContextMenu& menus = window.shell.arrangeControls().contextMenu();
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        menus.openAt(canvas.mapFromScene(centre));
+        PaintCounter menuPaints;
+        QMenu* menu = menus.menu();
+        menu->installEventFilter(&menuPaints);
+        Window::waitForPaint(menuPaints, 0);
+        times.push_back(milliseconds(Clock::now() - start));
+        state.PauseTiming();
+        menu->removeEventFilter(&menuPaints);
+        menu->close();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["first_ms"] = times.front();
+    reportPercentiles(state, times);
+}
+BENCHMARK(BM_ContextMenuFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 }  // namespace
 }  // namespace quillory

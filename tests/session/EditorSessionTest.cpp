@@ -17,17 +17,22 @@ TEST(SelectionModel, ObserversHearOnlyOfARealChange) {
         const char* name;
         Ids nodes;
         Ids edges;
+        Ids groups;
         bool changed;
     };
     const Step steps[] = {
-        {"EmptyToEmpty", {}, {}, false},
-        {"FirstNode", {"a"}, {}, true},
-        {"SameAgain", {"a"}, {}, false},
-        {"SecondNode", {"a", "b"}, {}, true},
-        {"SameNodesOtherOrder", {"b", "a"}, {}, true},
-        {"AnEdgeJoins", {"b", "a"}, {"e"}, true},
-        {"NodesGoEdgeStays", {}, {"e"}, true},
-        {"Cleared", {}, {}, true},
+        {"EmptyToEmpty", {}, {}, {}, false},
+        {"FirstNode", {"a"}, {}, {}, true},
+        {"SameAgain", {"a"}, {}, {}, false},
+        {"SecondNode", {"a", "b"}, {}, {}, true},
+        {"SameNodesOtherOrder", {"b", "a"}, {}, {}, true},
+        {"AnEdgeJoins", {"b", "a"}, {"e"}, {}, true},
+        {"NodesGoEdgeStays", {}, {"e"}, {}, true},
+        {"AGroupJoins", {}, {"e"}, {"g"}, true},
+        {"GroupAgain", {}, {"e"}, {"g"}, false},
+        {"GroupsOtherOrder", {}, {"e"}, {"h", "g"}, true},
+        {"EdgeGoesGroupsStay", {}, {}, {"h", "g"}, true},
+        {"Cleared", {}, {}, {}, true},
     };
     SelectionModel selection;
     int heard = 0;
@@ -35,11 +40,12 @@ TEST(SelectionModel, ObserversHearOnlyOfARealChange) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         const int before = heard;
-        EXPECT_EQ(selection.set(step.nodes, step.edges), step.changed);
+        EXPECT_EQ(selection.set(step.nodes, step.edges, step.groups), step.changed);
         EXPECT_EQ(heard - before, step.changed ? 1 : 0);
         EXPECT_EQ(selection.nodeIds(), step.nodes);
         EXPECT_EQ(selection.edgeIds(), step.edges);
-        EXPECT_EQ(selection.empty(), step.nodes.empty() && step.edges.empty());
+        EXPECT_EQ(selection.groupIds(), step.groups);
+        EXPECT_EQ(selection.empty(), step.nodes.empty() && step.edges.empty() && step.groups.empty());
     }
 }
 
@@ -49,6 +55,12 @@ TEST(SelectionModel, ContainsAndObserversRemovedOrAddedWhileNotified) {
     EXPECT_TRUE(selection.containsNode("b"));
     EXPECT_FALSE(selection.containsNode("e"));
     EXPECT_TRUE(selection.containsEdge("e"));
+    // Setting nodes and connectors alone drops a selected group.
+    selection.set({}, {}, {"g"});
+    EXPECT_TRUE(selection.containsGroup("g"));
+    EXPECT_FALSE(selection.containsNode("g"));
+    selection.set({"a", "b"}, {"e"});
+    EXPECT_FALSE(selection.containsGroup("g"));
 
     // An observer that removes itself and adds another on its first call:
     // the new one hears from the next change on.

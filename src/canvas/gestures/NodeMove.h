@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/gestures/SmartGuides.h"
 #include "document/Document.h"
 #include "operations/Operation.h"
 
@@ -28,5 +29,23 @@ Point draggedNodePosition(Point start, Point pointerDelta);
 // is not finite commits nothing either.
 std::vector<Operation> nodeMoveOperations(const Document& document, const std::vector<std::string>& draggedIds,
                                           Point pointerDelta);
+
+// Where a dragged node is drawn when smart guides snapped the dragged box:
+// on a snapped axis exactly start + delta + the guide's shift (a guide wins
+// over the grid, or the node could not sit on it), on the other axis the
+// grid point as draggedNodePosition.
+Point guidedNodePosition(Point start, Point pointerDelta, const GuideSnap& snap);
+
+// nodeMoveOperations with the guides' positions.
+std::vector<Operation> guidedNodeMoveOperations(const Document& document, const std::vector<std::string>& draggedIds,
+                                                Point pointerDelta, const GuideSnap& snap);
+
+// The box around the given nodes of `document` (internal entries and ids
+// that name no node left out); none when there is no such node.
+std::optional<GuideBox> nodesBox(const Document& document, const std::vector<std::string>& ids);
+
+// Every node of `document` but the given ones and internal entries, as
+// smart-guide targets.
+SnapTargets snapTargetsExcept(const Document& document, const std::vector<std::string>& ids);
 
 }  // namespace quillory

@@ -73,4 +73,42 @@ std::vector<Operation> nodeResizeOperations(const Document& document, std::strin
     return operations;
 }
 
+GuidedBox guidedResizedBox(const NodeBox& start, ResizeControl control, Point pressPointer, Point pointer,
+                           const SnapTargets& targets, double tolerance, double reach) {
+    GuidedBox result{resizedBox(start, control, pressPointer, pointer), {}};
+    NodeBox& box = result.box;
+    const bool left =
+        control == ResizeControl::Left || control == ResizeControl::TopLeft || control == ResizeControl::BottomLeft;
+    const bool right =
+        control == ResizeControl::Right || control == ResizeControl::TopRight || control == ResizeControl::BottomRight;
+    const bool top =
+        control == ResizeControl::Top || control == ResizeControl::TopLeft || control == ResizeControl::TopRight;
+    const bool bottom = control == ResizeControl::Bottom || control == ResizeControl::BottomLeft ||
+                        control == ResizeControl::BottomRight;
+    const bool xMoved = box.size.width != start.size.width;
+    const bool yMoved = box.size.height != start.size.height;
+    SnapLines lines{left && xMoved, false, right && xMoved, top && yMoved, false, bottom && yMoved, false};
+    if (!lines.left && !lines.right && !lines.top && !lines.bottom) return result;
+    const GuideSnap snap =
+        targets.snap({box.position.x, box.position.y, box.size.width, box.size.height}, tolerance, reach, lines);
+    const double width = box.size.width + (left ? -snap.dx : snap.dx);
+    const double height = box.size.height + (top ? -snap.dy : snap.dy);
+    const bool useX = snap.snappedX && width >= kMinimumResizeSize.width;
+    const bool useY = snap.snappedY && height >= kMinimumResizeSize.height;
+    if (useX) {
+        if (left) box.position.x += snap.dx;
+        box.size.width = width;
+    }
+    if (useY) {
+        if (top) box.position.y += snap.dy;
+        box.size.height = height;
+    }
+    // The guides of an axis that was refused would point at nothing.
+    for (const GuideLine& guide : snap.guides) {
+        const bool vertical = guide.from.x == guide.to.x;
+        if (vertical ? useX : useY) result.guides.push_back(guide);
+    }
+    return result;
+}
+
 }  // namespace quillory

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "canvas/gestures/SmartGuides.h"
 #include "document/Document.h"
 #include "operations/Operation.h"
 
@@ -33,6 +34,18 @@ struct NodeBox {
 // also when a node smaller than the minimum is touched. Pointer positions
 // that are not finite leave the box as it started.
 NodeBox resizedBox(const NodeBox& start, ResizeControl control, Point pressPointer, Point pointer);
+
+struct GuidedBox {
+    NodeBox box;
+    std::vector<GuideLine> guides;
+};
+
+// resizedBox, then the sides the control drags snap to the smart guides of
+// `targets` within `tolerance` (canvas units, boxes within `reach`): only a
+// side that moved from its start snaps, never below the minimum size, and a
+// snapped side leaves the grid. The opposite sides stay where they are.
+GuidedBox guidedResizedBox(const NodeBox& start, ResizeControl control, Point pressPointer, Point pointer,
+                           const SnapTargets& targets, double tolerance, double reach);
 
 // The batch a finished resize of `nodeId` to `box` commits: a `resizeNode`
 // with the box's size when its width or height, rounded to a whole number,

@@ -12,12 +12,12 @@
 #include <QLineF>
 #include <QRectF>
 
-#include "canvas/model/CanvasScene.h"
 #include "canvas/gestures/ConnectorEditControls.h"
+#include "canvas/model/CanvasScene.h"
 #include "canvas/model/ConnectorPath.h"
-#include "canvas/paint/DisplayList.h"
 #include "canvas/model/PathCommands.h"
 #include "canvas/model/ThemePalette.h"
+#include "canvas/paint/DisplayList.h"
 
 namespace quillory {
 
@@ -42,6 +42,10 @@ QColor canvasColor(std::string_view stored, std::string_view fallback);
 
 // The app font stack at `pixelSize` canvas units and `weight` (1..1000).
 QFont canvasFont(double pixelSize, int weight);
+
+// The group frame label's text size and weight.
+inline constexpr double kGroupFrameLabelSize = 12;
+inline constexpr int kGroupFrameLabelWeight = 700;
 
 // Lays `text` out in lines of at most `maxWidth`, breaking at word
 // boundaries and inside a word only where a word does not fit, keeping

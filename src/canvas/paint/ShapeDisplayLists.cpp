@@ -9,8 +9,8 @@
 #include "canvas/gestures/ConnectorDecorations.h"
 #include "canvas/gestures/CornerRadiusControls.h"
 #include "canvas/model/CssColor.h"
-#include "canvas/paint/ItemDisplayLists.h"
 #include "canvas/model/NodeShapeGeometry.h"
+#include "canvas/paint/ItemDisplayLists.h"
 
 namespace quillory {
 
@@ -18,8 +18,8 @@ namespace {
 
 constexpr double kGroupStrokeWidth = 1.5;
 constexpr double kGroupCornerRadius = 14;
-constexpr double kGroupLabelSize = 12;
-constexpr int kGroupLabelWeight = 700;
+constexpr double kGroupLabelSize = kGroupFrameLabelSize;
+constexpr int kGroupLabelWeight = kGroupFrameLabelWeight;
 
 QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 

@@ -17,6 +17,7 @@
 
 #include "canvas/gestures/ConnectorEndDrop.h"
 #include "canvas/gestures/GestureOverlay.h"
+#include "canvas/gestures/SmartGuides.h"
 #include "canvas/model/CanvasScene.h"
 #include "document/Document.h"
 #include "operations/Operation.h"
@@ -53,6 +54,9 @@ public:
     virtual void select(std::vector<std::string> nodeIds, std::vector<std::string> edgeIds) = 0;
     // The rubber band drawn, in canvas units, or none.
     virtual void showRubberBand(std::optional<QRectF> band) = 0;
+    // The smart guides a drag or resize snapped to, in canvas units; none
+    // takes them away. An editing decoration: drawn on the screen only.
+    virtual void showGuides(std::vector<GuideLine> guides) = 0;
     virtual void setPointerShape(std::optional<Qt::CursorShape> shape) = 0;
 
 protected:

@@ -1,12 +1,27 @@
 #include "canvas/tools/NodeResizeTool.h"
 
+#include "canvas/gestures/NodeMove.h"
+
 namespace quillory {
 
+namespace {
+
+// Guides look this many screen pixels around the resized box.
+constexpr double kGuideReachPx = 800;
+
+}  // namespace
+
 NodeResizeTool::NodeResizeTool(ToolContext& context, std::string id, ResizeControl control, NodeBox start, QPointF from)
-    : context_(context), id_(std::move(id)), control_(control), start_(start), from_(from), box_(start) {}
+    : context_(context), id_(std::move(id)), control_(control), start_(start), from_(from), box_(start) {
+    targets_ = snapTargetsExcept(context_.shownDocument(), {id_});
+}
 
 void NodeResizeTool::move(QPointF scenePoint, QPoint) {
-    const NodeBox box = resizedBox(start_, control_, {from_.x(), from_.y()}, {scenePoint.x(), scenePoint.y()});
+    const double zoom = context_.zoom() > 0 ? context_.zoom() : 1;
+    GuidedBox guided = guidedResizedBox(start_, control_, {from_.x(), from_.y()}, {scenePoint.x(), scenePoint.y()},
+                                        targets_, kSmartGuideTolerancePx / zoom, kGuideReachPx / zoom);
+    const NodeBox box = guided.box;
+    context_.showGuides(std::move(guided.guides));
     if (box == box_) return;
     box_ = box;
     drew_ = true;
@@ -20,6 +35,7 @@ std::vector<Operation> NodeResizeTool::finish(QPointF scenePoint, QPoint viewpor
     // Resize first, then the move a left or top control makes, in one batch.
     std::vector<Operation> operations = nodeResizeOperations(context_.storedDocument(), id_, box_);
     GestureOverlay& overlay = context_.overlay();
+    context_.showGuides({});
     if (operations.empty() && (!overlay.positions.empty() || !overlay.sizes.empty())) {
         overlay.positions.clear();
         overlay.sizes.clear();
@@ -29,6 +45,7 @@ std::vector<Operation> NodeResizeTool::finish(QPointF scenePoint, QPoint viewpor
 }
 
 void NodeResizeTool::cancel() {
+    context_.showGuides({});
     if (!drew_) return;
     context_.overlay().positions.erase(id_);
     context_.overlay().sizes.erase(id_);

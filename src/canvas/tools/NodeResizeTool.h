@@ -1,7 +1,8 @@
 #pragma once
 
 // Resizing a selected node by a side or corner control: the box follows
-// the snapped pointer, and one batch resizes (and for the left and top
+// the snapped pointer, its dragged sides snap to the smart guides of the
+// other nodes, and one batch resizes (and for the left and top
 // controls moves) the node at the release.
 
 #include <string>
@@ -27,6 +28,7 @@ private:
     NodeBox start_;
     QPointF from_;
     NodeBox box_;
+    SnapTargets targets_;
     bool drew_ = false;
 };
 

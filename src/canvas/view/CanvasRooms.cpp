@@ -17,6 +17,7 @@
 #include "canvas/view/ConnectModeChip.h"
 #include "canvas/view/ConnectionHandlesController.h"
 #include "canvas/view/ConnectorControls.h"
+#include "canvas/view/EditingDecorations.h"
 #include "canvas/view/LayerCache.h"
 #include "canvas/view/SceneDecorations.h"
 #include "canvas/view/SceneSync.h"
@@ -59,8 +60,10 @@ CanvasRooms::CanvasRooms(Host host) : host_(std::move(host)) {
                             {host_.session.appTheme(), sync_->theme(), sync_->background(), host_.zoom(), origin});
     };
     hooks.paintAbove = [this](QPainter& painter, double ratio) {
-        if (context_->rubberBand())
-            paintRubberBand(painter, ratio, host_.view, *context_->rubberBand(), host_.session.appTheme());
+        const ResolvedTheme appTheme = host_.session.appTheme();
+        paintEditingDecorations(painter, ratio, host_.view.viewportTransform(), context_->guides(),
+                                context_->selectedFrames(), appChromeColors(appTheme).accent);
+        if (context_->rubberBand()) paintRubberBand(painter, ratio, host_.view, *context_->rubberBand(), appTheme);
     };
     hooks.forEachItem = [this](const std::function<void(CanvasItem*)>& visit) {
         for (const auto& [key, item] : sync_->nodeItems()) visit(item);
@@ -118,6 +121,10 @@ const NodeItem* CanvasRooms::nodeItem(const std::string& id) const {
 }
 
 const ConnectorItem* CanvasRooms::connectorItem(const std::string& id) const { return sync_->connectorItem(id); }
+
+void CanvasRooms::editLabel(const std::string& nodeId) {
+    if (!host_.pinned() && !isInternalId(nodeId) && nodeItem(nodeId)) labelEditor_->open(nodeId, host_.shownDocument());
+}
 
 CanvasItem* CanvasRooms::pickItem(QPoint viewportPoint) const {
     for (QGraphicsItem* item : host_.view.items(viewportPoint)) {

@@ -82,6 +82,8 @@ public:
     // Drawn items by entry id (for measuring and tests); null when not drawn.
     const NodeItem* nodeItem(const std::string& id) const;
     const ConnectorItem* connectorItem(const std::string& id) const;
+    // Opens the label editor on a drawn node, as a double-click on it does.
+    void editLabel(const std::string& nodeId);
     // The node or connector item under a viewport point, topmost first.
     CanvasItem* pickItem(QPoint viewportPoint) const;
     // The pointer over a control tells what dragging it does.

@@ -1,5 +1,7 @@
 #include "canvas/view/CanvasToolContext.h"
 
+#include <algorithm>
+
 #include <QWidget>
 
 #include "canvas/model/CanvasScene.h"
@@ -37,6 +39,29 @@ void CanvasToolContext::showRubberBand(std::optional<QRectF> band) {
     if (rubberBand_) rooms_.layers.repaintSceneRect(*rubberBand_);
     rubberBand_ = band;
     if (rubberBand_) rooms_.layers.repaintSceneRect(*rubberBand_);
+}
+
+void CanvasToolContext::showGuides(std::vector<GuideLine> guides) {
+    if (guides.empty() && guides_.empty()) return;
+    // A little wider than the line, for its antialiased edge at any zoom.
+    auto repaint = [this](const std::vector<GuideLine>& lines) {
+        for (const GuideLine& line : lines) {
+            const QRectF box = QRectF(QPointF(line.from.x, line.from.y), QPointF(line.to.x, line.to.y)).normalized();
+            const double pad = 4 / std::max(zoom(), 0.01);
+            rooms_.layers.repaintSceneRect(box.adjusted(-pad, -pad, pad, pad));
+        }
+    };
+    repaint(guides_);
+    guides_ = std::move(guides);
+    repaint(guides_);
+}
+
+void CanvasToolContext::showSelectedFrames(std::vector<QRectF> frames) {
+    if (frames == selectedFrames_) return;
+    const double pad = 6 / std::max(zoom(), 0.01);
+    for (const QRectF& frame : selectedFrames_) rooms_.layers.repaintSceneRect(frame.adjusted(-pad, -pad, pad, pad));
+    selectedFrames_ = std::move(frames);
+    for (const QRectF& frame : selectedFrames_) rooms_.layers.repaintSceneRect(frame.adjusted(-pad, -pad, pad, pad));
 }
 
 void CanvasToolContext::setPointerShape(std::optional<Qt::CursorShape> shape) {

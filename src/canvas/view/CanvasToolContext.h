@@ -3,7 +3,8 @@
 // What the canvas's tools read and draw through, made of the view's rooms:
 // the store, the session, the scene sync, the layer cache and the
 // connection handles. It holds what the gestures draw until their batches
-// land (the overlay) and the rubber band.
+// land (the overlay), the rubber band, the smart guides and the selected
+// groups' outlines.
 
 #include <functional>
 #include <optional>
@@ -63,11 +64,19 @@ public:
 
     // The rubber band being drawn, in canvas units.
     const std::optional<QRectF>& rubberBand() const { return rubberBand_; }
+    void showGuides(std::vector<GuideLine> guides) override;
+    const std::vector<GuideLine>& guides() const { return guides_; }
+    // The frames of the selected groups, outlined on the screen only; the
+    // view hands them over after each sync.
+    void showSelectedFrames(std::vector<QRectF> frames);
+    const std::vector<QRectF>& selectedFrames() const { return selectedFrames_; }
 
 private:
     Rooms rooms_;
     GestureOverlay overlay_;
     std::optional<QRectF> rubberBand_;
+    std::vector<GuideLine> guides_;
+    std::vector<QRectF> selectedFrames_;
 };
 
 }  // namespace quillory

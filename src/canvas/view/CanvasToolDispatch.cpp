@@ -1,5 +1,7 @@
 #include "canvas/view/CanvasToolDispatch.h"
 
+#include <algorithm>
+
 #include <QFutureWatcher>
 
 #include "canvas/gestures/ConnectorEditControls.h"
@@ -15,6 +17,7 @@
 #include "canvas/view/CanvasToolContext.h"
 #include "canvas/view/ConnectionHandlesController.h"
 #include "canvas/view/ConnectorControls.h"
+#include "canvas/view/GroupFramePick.h"
 #include "canvas/view/SceneSync.h"
 #include "store/FutureWatch.h"
 
@@ -59,9 +62,17 @@ bool CanvasToolDispatch::pressNodeControl(QPoint point, QPointF scenePoint) {
 }
 
 void CanvasToolDispatch::startNodeDrag(QPointF scenePoint) {
-    std::vector<std::pair<std::string, Point>> nodes;
+    const SelectionModel& selection = rooms_.session.selection();
+    std::vector<std::string> ids = selection.nodeIds();
     const Document& document = rooms_.context.shownDocument();
-    for (const std::string& id : rooms_.session.selection().nodeIds()) {
+    for (const auto& group : document.groups) {
+        if (!selection.containsGroup(group->id)) continue;
+        for (const std::string& member : group->nodeIds) {
+            if (std::find(ids.begin(), ids.end(), member) == ids.end()) ids.push_back(member);
+        }
+    }
+    std::vector<std::pair<std::string, Point>> nodes;
+    for (const std::string& id : ids) {
         for (const auto& node : document.nodes) {
             if (node->id != id) continue;
             nodes.emplace_back(id, node->position);
@@ -69,6 +80,26 @@ void CanvasToolDispatch::startNodeDrag(QPointF scenePoint) {
         }
     }
     tool_ = std::make_unique<NodeDragTool>(rooms_.context, scenePoint, std::move(nodes));
+}
+
+bool CanvasToolDispatch::pressGroupFrame(QPoint viewportPoint, bool toggle) {
+    const QPointF scenePoint = rooms_.mapToScene(viewportPoint);
+    const std::optional<std::string> group = groupFrameUnder(rooms_.sync.scene(), scenePoint, rooms_.context.zoom());
+    if (!group) return false;
+    SelectionModel& selection = rooms_.session.selection();
+    if (toggle) {
+        std::vector<std::string> groups = selection.groupIds();
+        if (selection.containsGroup(*group)) {
+            std::erase(groups, *group);
+        } else {
+            groups.push_back(*group);
+        }
+        selection.set(selection.nodeIds(), selection.edgeIds(), std::move(groups));
+        return true;
+    }
+    if (!selection.containsGroup(*group)) selection.set({}, {}, {*group});
+    startNodeDrag(scenePoint);
+    return true;
 }
 
 void CanvasToolDispatch::startRubberBand(QPointF scenePoint) {

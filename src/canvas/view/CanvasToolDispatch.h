@@ -60,8 +60,14 @@ public:
     // sits on), then a shown handle, then a selected node's corner radius or
     // resize control. False when the press is on none.
     bool pressControl(QPoint viewportPoint);
-    // Every selected node moves with the grabbed one.
+    // Every selected node moves with the grabbed one, and so do the members
+    // of every selected group.
     void startNodeDrag(QPointF scenePoint);
+    // A press on a group frame's outline or label selects the group (or,
+    // with `toggle`, adds it to the selection or takes it out) and, without
+    // toggle, starts dragging its members. False when the press is on no
+    // frame.
+    bool pressGroupFrame(QPoint viewportPoint, bool toggle);
     void startRubberBand(QPointF scenePoint);
 
     // True while a tool runs; only then do move(), finish() and cancel() act.

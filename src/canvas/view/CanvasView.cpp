@@ -25,6 +25,7 @@
 #include "canvas/view/ConnectModeChip.h"
 #include "canvas/view/ConnectionHandlesController.h"
 #include "canvas/view/ConnectorControls.h"
+#include "canvas/view/EditingDecorations.h"
 #include "canvas/view/EmptyCanvasMessage.h"
 #include "canvas/view/LayerCache.h"
 #include "canvas/view/SceneDecorations.h"
@@ -164,6 +165,8 @@ void CanvasView::rebuild(bool changeByAgent) {
         rooms_->sceneSync().sync(document, session_->appTheme(), session_->selection(), rooms_->layers());
     if (outcome.nodesChanged)
         rooms_->chrome().miniMap().setBoxes(std::move(outcome.miniMapBoxes), rooms_->sceneSync().contentBounds());
+    rooms_->context().showSelectedFrames(
+        selectedFrameRects(rooms_->sceneSync().scene(), session_->selection().groupIds()));
     rooms_->chrome().emptyMessage().setVisible(document.nodes.empty() && document.edges.empty());
     if (outcome.nodesChanged) updateSceneRect();
     if (outcome.backgroundChanged) rooms_->layers().invalidate();
@@ -310,6 +313,7 @@ void CanvasView::mousePressEvent(QMouseEvent* event) {
     }
     if (!toggle && rooms_->tools().pressControl(point)) return;
     CanvasItem* item = rooms_->pickItem(point);
+    if (!item && rooms_->tools().pressGroupFrame(point, toggle)) return;
     if (!item) {
         if (event->modifiers() & Qt::ShiftModifier) {
             rooms_->tools().startRubberBand(scenePoint);

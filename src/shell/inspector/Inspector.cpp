@@ -13,6 +13,7 @@
 
 #include "shell/inspector/ConnectorPanel.h"
 #include "shell/inspector/DocumentPanel.h"
+#include "shell/inspector/GroupPanel.h"
 #include "shell/inspector/InspectorBinding.h"
 #include "shell/inspector/NodePanel.h"
 #include "shell/inspector/model/InspectorChanges.h"
@@ -41,6 +42,8 @@ Inspector::Inspector(DocumentStore& store, EditorSession& session, QWidget* pare
     addPanel(connector_);
     document_ = new DocumentPanel(store_);
     addPanel(document_);
+    group_ = new GroupPanel(store_);
+    addPanel(group_);
     setWidget(panels_);
     // The panels show the inspector's surface, not the scroll area's fill.
     panels_->setAutoFillBackground(false);
@@ -88,7 +91,12 @@ void Inspector::applyFieldPalette() {
 
 void Inspector::onSelectionChanged() {
     InspectorSelection selection = inspectorSelection(session_.selection().nodeIds(), session_.selection().edgeIds());
-    if (selection == selection_) return;
+    const SelectionModel& selected = session_.selection();
+    const DiagramGroup* group =
+        inspectedGroup(store_.document(), selected.nodeIds(), selected.edgeIds(), selected.groupIds());
+    const bool groupChanged =
+        (panel_ == InspectorPanel::Group) != (group != nullptr) || (group && group->id != group_->groupId());
+    if (selection == selection_ && !groupChanged) return;
     selection_ = std::move(selection);
     refresh(true);
 }
@@ -197,7 +205,9 @@ bool Inspector::eventFilter(QObject* watched, QEvent* event) {
 
 void Inspector::refresh(bool force) {
     const Document& document = store_.document();
-    const InspectorPanel next = choosePanel(document, selection_);
+    const SelectionModel& selected = session_.selection();
+    const DiagramGroup* group = inspectedGroup(document, selected.nodeIds(), selected.edgeIds(), selected.groupIds());
+    const InspectorPanel next = group ? InspectorPanel::Group : choosePanel(document, selection_);
     if (next != panel_) {
         panel_ = next;
         force = true;
@@ -213,6 +223,7 @@ void Inspector::refresh(bool force) {
                                    force);
             break;
         case InspectorPanel::Document: document_->showValues(documentPanelValues(document), force); break;
+        case InspectorPanel::Group: group_->showValues(groupPanelValues(*group, theme_), force); break;
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The inspector: the panel right of the canvas that shows the one selected
-// node, the one selected connector, or the document, and commits one
+// node, the one selected connector, the one selected group, or the document, and commits one
 // operation through the store for every change of one of its fields.
 //
 // Typing is never lost or reordered. A field that has commits waiting in
@@ -34,6 +34,7 @@ namespace quillory {
 class ColorSwatch;
 class ConnectorPanel;
 class DocumentPanel;
+class GroupPanel;
 class InspectorBinding;
 class InspectorPanelWidget;
 class NodePanel;
@@ -81,6 +82,7 @@ private:
     NodePanel* node_ = nullptr;
     ConnectorPanel* connector_ = nullptr;
     DocumentPanel* document_ = nullptr;
+    GroupPanel* group_ = nullptr;
     // Every panel's bindings.
     std::vector<InspectorBinding*> bindings_;
 };

@@ -22,6 +22,8 @@
 #include "shell/look/ShellWidgets.h"
 #include "shell/look/SystemColorScheme.h"
 #include "shell/model/ShellShortcuts.h"
+#include "shell/window/ArrangeControls.h"
+#include "shell/window/CanvasEditCommands.h"
 #include "shell/window/CommandOutcome.h"
 #include "shell/window/ConflictBar.h"
 #include "shell/window/ShapePalette.h"
@@ -182,6 +184,18 @@ EditorShell::EditorShell(DocumentStore& store, EditorSession& session, HostServi
     });
     connect(&systemScheme_, &SystemColorScheme::schemeChanged, this, [this] { applyAppTheme(false); });
 
+    // Until the canvas edits connector labels in place, the inspector's
+    // label field (which shows the selected connector) takes the person.
+    const auto editConnectorLabel = [this](const std::string&) {
+        auto* panel = inspectorPanel_->findChild<QWidget*>(QStringLiteral("connectorPanel"));
+        auto* label = panel ? panel->findChild<QLineEdit*>(QStringLiteral("Label")) : nullptr;
+        if (!label) return;
+        label->setFocus(Qt::ShortcutFocusReason);
+        label->selectAll();
+    };
+    arrange_ = new ArrangeControls(store_, session_, *canvas_, *this,
+                                   {[this] { deleteSelection(); }, editConnectorLabel}, this);
+
     qApp->installEventFilter(this);
     applyAppTheme(true);
     refresh();
@@ -299,6 +313,11 @@ bool EditorShell::eventFilter(QObject* watched, QEvent* event) {
 // --- Editing commands -----------------------------------------------------------
 
 void EditorShell::deleteSelection() {
+    // A selected group goes with its members.
+    if (!session_.selection().groupIds().empty()) {
+        arrange_->commands().deleteSelected();
+        return;
+    }
     std::vector<Operation> batch = deleteSelectionBatch(session_.selection().nodeIds(), session_.selection().edgeIds());
     if (batch.empty()) return;
     onCommandFinished(store_, store_.commit(std::move(batch)), this, [this] { session_.selection().clear(); });

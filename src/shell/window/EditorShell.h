@@ -31,6 +31,7 @@ class QSettings;
 
 namespace quillory {
 
+class ArrangeControls;
 class CanvasView;
 class ConflictBar;
 class HostServices;
@@ -98,6 +99,8 @@ public:
     QAbstractButton* paletteButton(NodeType type) const;
     QWidget* conflictBar() const;
     Inspector* inspector() const { return inspectorPanel_; }
+    // The arranging commands, the context menus and the arrange bar.
+    ArrangeControls& arrangeControls() const { return *arrange_; }
     QString fileNameText() const;
     QString statusText() const;
     QString revisionText() const;
@@ -143,6 +146,7 @@ private:
     Inspector* inspectorPanel_ = nullptr;
     StatusBar* statusBar_ = nullptr;
     QWidget* topBarShadow_ = nullptr;
+    ArrangeControls* arrange_ = nullptr;
 };
 
 }  // namespace quillory

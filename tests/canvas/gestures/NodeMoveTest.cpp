@@ -84,5 +84,45 @@ TEST(NodeMove, TheBatchOfASelectionDragAppliesAsOneRevision) {
     EXPECT_EQ(result.document.nodes[2]->position, (Point{13, 27}));
 }
 
+// A guide wins over the grid on the axis it snapped; the other axis keeps
+// the grid. The batch moves every dragged node by the same guided shift.
+TEST(NodeMove, GuidesPlaceTheDraggedNodesOffTheGridOnTheSnappedAxis) {
+    struct Case {
+        const char* name;
+        Point delta;
+        GuideSnap snap;
+        Point a;    // where "a" lands
+        Point off;  // where "off" lands
+    };
+    const Case cases[] = {
+        {"NoGuideIsTheGrid", {23, 4}, {}, {120, 100}, {40, 30}},
+        {"XSnapped", {23, 4}, {1.5, 0, true, false, {}}, {124.5, 100}, {37.5, 30}},
+        {"YSnapped", {23, 4}, {0, -2, false, true, {}}, {120, 102}, {40, 29}},
+        {"BothSnapped", {23, 4}, {-3, 1, true, true, {}}, {120, 105}, {33, 32}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(guidedNodePosition({100, 100}, c.delta, c.snap), c.a);
+        const Document moved =
+            applyOperationBatch(threeNodes(), guidedNodeMoveOperations(threeNodes(), {"a", "off"}, c.delta, c.snap))
+                .document;
+        EXPECT_EQ(moved.nodes[0]->position, c.a);
+        EXPECT_EQ(moved.nodes[1]->position, (Point{400, 100}));
+        EXPECT_EQ(moved.nodes[2]->position, c.off);
+    }
+}
+
+TEST(NodeMove, TheDraggedBoxAndTheTargetsLeaveEachOtherOut) {
+    const std::optional<GuideBox> box = nodesBox(threeNodes(), {"a", "off", "gone"});
+    ASSERT_TRUE(box);
+    EXPECT_EQ(*box, (GuideBox{13, 27, 267, 163}));
+    EXPECT_FALSE(nodesBox(threeNodes(), {"gone"}));
+    // Only "b" is left to snap to: its left edge at 400.
+    const SnapTargets targets = snapTargetsExcept(threeNodes(), {"a", "off"});
+    EXPECT_EQ(targets.size(), 1U);
+    EXPECT_FALSE(targets.snap({97, 500, 10, 10}, 6, 1000).snappedX);
+    EXPECT_DOUBLE_EQ(targets.snap({394, 500, 2, 2}, 6, 1000).dx, 4);
+}
+
 }  // namespace
 }  // namespace quillory

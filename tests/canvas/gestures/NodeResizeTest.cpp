@@ -113,5 +113,58 @@ TEST(NodeResize, AResizeFromTheLeftAppliesAsOneRevision) {
     EXPECT_EQ(result.document.nodes[0]->size, (Size{210, 90}));
 }
 
+TEST(NodeResize, TheDraggedSidesSnapToGuidesTheOthersStay) {
+    // Left edges at 303 and 57, and a box whose left edge is at 177.
+    const SnapTargets targets({{303, 0, 100, 50}, {57, 300, 50, 50}, {177, 400, 40, 10}});
+    struct Case {
+        const char* name;
+        NodeBox start;
+        ResizeControl control;
+        Point press;
+        Point pointer;
+        NodeBox expected;
+        std::vector<GuideLine> guides;
+    };
+    const NodeBox box{{100, 100}, {180, 90}};
+    const Case cases[] = {
+        {"RightSideOnALeftEdge",
+         box,
+         ResizeControl::Right,
+         {280, 140},
+         {302, 140},
+         {{100, 100}, {203, 90}},
+         {{GuideKind::Alignment, {303, 0}, {303, 190}}}},
+        {"LeftSideMovesTheNode",
+         box,
+         ResizeControl::Left,
+         {100, 140},
+         {55, 140},
+         {{57, 100}, {223, 90}},
+         {{GuideKind::Alignment, {57, 100}, {57, 350}}}},
+        // The corner's bottom did not move, so only its right side snaps.
+        {"TheUnmovedAxisStays",
+         box,
+         ResizeControl::BottomRight,
+         {280, 190},
+         {302, 190},
+         {{100, 100}, {203, 90}},
+         {{GuideKind::Alignment, {303, 0}, {303, 190}}}},
+        {"NotBelowTheMinimum",
+         {{100, 100}, {90, 48}},
+         ResizeControl::Right,
+         {190, 120},
+         {180, 120},
+         {{100, 100}, {80, 48}},
+         {}},
+        {"NoGuideNearIsTheGrid", box, ResizeControl::Bottom, {190, 190}, {190, 226}, {{100, 100}, {180, 130}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GuidedBox guided = guidedResizedBox(c.start, c.control, c.press, c.pointer, targets, 6, 1000);
+        EXPECT_EQ(guided.box, c.expected);
+        EXPECT_EQ(guided.guides, c.guides);
+    }
+}
+
 }  // namespace
 }  // namespace quillory

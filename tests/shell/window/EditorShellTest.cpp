@@ -368,10 +368,14 @@ TEST_F(EditorShellTest, ANewUsersSessionSurvivesSaveAndReopen) {
         const QRectF start = box(i);
         dragOnCanvas(canvas, start.center(), start.center() + moves[i]);
         settle();
-        // Where the pointer took it, on the nearest grid point (halves go up).
+        // Where the pointer took it, on the nearest grid point (halves go up),
+        // except along an edge of the node before: the smart guides keep it
+        // lined up there.
         const QPointF moved = start.topLeft() + moves[i];
+        const QRectF before = box(i - 1);
         EXPECT_EQ(box(i).topLeft(),
-                  QPointF(std::floor(moved.x() / 10 + 0.5) * 10, std::floor(moved.y() / 10 + 0.5) * 10));
+                  QPointF(moved.x() == before.left() ? moved.x() : std::floor(moved.x() / 10 + 0.5) * 10,
+                          moved.y() == before.top() ? moved.y() : std::floor(moved.y() / 10 + 0.5) * 10));
     }
     // Connected with the connection tool: from near one node's right side
     // to near the next one's left side.

@@ -39,7 +39,9 @@ struct InspectorSelection {
 InspectorSelection inspectorSelection(const std::vector<std::string>& selectedNodeIds,
                                       const std::vector<std::string>& selectedEdgeIds);
 
-enum class InspectorPanel { Node, Connector, Document };
+// Group is the group panel's, which the inspector picks before these when
+// the selection is one group alone (inspectedGroup).
+enum class InspectorPanel { Node, Connector, Document, Group };
 
 // The node panel when the node id names a node of `document`; else the
 // connector panel when the edge id names one of its connectors; else the
