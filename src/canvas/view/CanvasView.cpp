@@ -13,6 +13,7 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
+#include "canvas/model/ViewFit.h"
 #include "canvas/paint/CanvasBackdrop.h"
 #include "canvas/paint/ChromeColors.h"
 #include "canvas/tools/HandleDragTool.h"
@@ -225,11 +226,16 @@ void CanvasView::zoomOut() {
 void CanvasView::fitView(double padding, bool animated) {
     const QRectF bounds = sync_->contentBounds();
     if (bounds.isNull()) return;
-    const double width = std::max(bounds.width(), 1.0) * (1 + padding);
-    const double height = std::max(bounds.height(), 1.0) * (1 + padding);
-    const double zoom =
-        std::clamp(std::min(viewport()->width() / width, viewport()->height() / height), kMinZoom, kMaxZoom);
-    const QPointF centre = bounds.center();
+    // The diagram is kept clear of the mini-map's corner.
+    const QSize corner = chrome_->coveredCorner();
+    const ViewFit fit = fitContent({{bounds.x(), bounds.y(), bounds.width(), bounds.height()},
+                                    {double(viewport()->width()), double(viewport()->height())},
+                                    padding,
+                                    {double(corner.width()), double(corner.height())},
+                                    kMinZoom,
+                                    kMaxZoom});
+    const double zoom = fit.zoom;
+    const QPointF centre(fit.centre.x, fit.centre.y);
     fitAnimation_->stop();
     fitAnimation_->disconnect(this);
     if (!animated) {

@@ -96,7 +96,8 @@ public:
     void zoomIn();
     void zoomOut();
     // Fits every drawn entry into the viewport with `padding` (a fraction of
-    // the size), at once or moving there over kFitAnimationMs.
+    // the size), clear of the mini-map's corner, at once or moving there
+    // over kFitAnimationMs.
     void fitView(double padding = kFitPadding, bool animated = false);
     bool animating() const;
     void centreOn(QPointF canvasPoint);
@@ -112,6 +113,9 @@ public:
     // The rubber band being drawn, in canvas units.
     const std::optional<QRectF>& rubberBand() const;
     CanvasMiniMap* miniMap() const;
+    // The widgets over the canvas: the mini-map and its toggle, the zoom
+    // controls, the empty-state message, the connect-mode chip.
+    CanvasChrome& chrome() const { return *chrome_; }
     // The in-place label editor: its open text editor and the node it edits.
     const LabelEditor& labelEditor() const { return *labelEditor_; }
     CanvasZoomControls* zoomControls() const;

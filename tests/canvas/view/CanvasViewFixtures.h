@@ -25,6 +25,7 @@
 #include "canvas/model/HandleSide.h"
 #include "canvas/model/NodeShapeGeometry.h"
 #include "canvas/paint/DisplayList.h"
+#include "canvas/view/CanvasChrome.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasMiniMap.h"
 #include "canvas/view/CanvasView.h"

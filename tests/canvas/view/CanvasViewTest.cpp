@@ -63,10 +63,10 @@ TEST_F(CanvasViewTest, ZoomButtonsFitAndMiniMapMoveTheView) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view_.animating(); }, 5000));
     const QRectF content = view_.sceneSync().contentBounds();
     EXPECT_TRUE(view_.visibleCanvasRect().contains(content));
-    EXPECT_NEAR(view_.viewCentre().x(), content.center().x(), 1e-6);
-    // The padding: the content fills the view up to 1 / 1.18 along its tighter axis.
-    const QRectF visible = view_.visibleCanvasRect();
-    EXPECT_NEAR(std::max(content.width() / visible.width(), content.height() / visible.height()), 1 / 1.18, 1e-3);
+    // The fitted diagram stays clear of the mini-map and its button.
+    const QRectF drawn = view_.mapFromScene(content).boundingRect();
+    EXPECT_FALSE(drawn.intersects(QRectF(view_.miniMap()->geometry()))) << drawn.right() << " " << drawn.bottom();
+    EXPECT_FALSE(drawn.intersects(QRectF(view_.chrome().miniMapToggle().geometry())));
 
     CanvasMiniMap* map = view_.miniMap();
     const QPointF target(3090, 1645);  // the middle of node b
@@ -76,6 +76,50 @@ TEST_F(CanvasViewTest, ZoomButtonsFitAndMiniMapMoveTheView) {
     EXPECT_NEAR(view_.viewCentre().x(), expected.x(), 1e-6);
     EXPECT_NEAR(view_.viewCentre().y(), expected.y(), 1e-6);
     EXPECT_LT(QLineF(view_.viewCentre(), target).length(), 40);
+}
+
+TEST_F(CanvasViewTest, DraggingTheMiniMapFrameMovesTheViewWithoutAJump) {
+    load(makeDocument({makeNode("a", 0, 0), makeNode("b", 3000, 1600)}));
+    view_.setZoom(1);
+    view_.centreOn({600, 400});
+    CanvasMiniMap* map = view_.miniMap();
+    // Taken off-centre inside the frame: the press alone moves nothing.
+    const QRectF visible = view_.visibleCanvasRect();
+    const QPoint grip = map->widgetPoint(visible.topLeft() + QPointF(60, 60)).toPoint();
+    const QPointF grippedAt = map->canvasPoint(grip);
+    QTest::mousePress(map, Qt::LeftButton, {}, grip);
+    EXPECT_LT(QLineF(view_.viewCentre(), QPointF(600, 400)).length(), 1e-6);
+    // Mouse moves go through the event queue with the button held.
+    const QPoint to = grip + QPoint(30, 12);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), map->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(map, &move);
+    const QPointF moved = map->canvasPoint(to) - grippedAt;
+    EXPECT_NEAR(view_.viewCentre().x(), 600 + moved.x(), 1e-6);
+    EXPECT_NEAR(view_.viewCentre().y(), 400 + moved.y(), 1e-6);
+    QTest::mouseRelease(map, Qt::LeftButton, {}, to);
+    EXPECT_NEAR(view_.viewCentre().x(), 600 + moved.x(), 1e-6);
+}
+
+TEST_F(CanvasViewTest, TheMiniMapCanBeHiddenAndFitThenUsesItsCorner) {
+    load(makeDocument({makeNode("a", 0, 0), makeNode("b", 3000, 1600)}));
+    QToolButton& toggle = view_.chrome().miniMapToggle();
+    EXPECT_TRUE(view_.miniMap()->isVisible());
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_FALSE(view_.miniMap()->isVisible());
+    EXPECT_EQ(toggle.accessibleName(), QStringLiteral("Show mini map"));
+    // The button moves into the corner the map left.
+    const QRect area = view_.viewport()->geometry();
+    EXPECT_GT(toggle.geometry().bottom(), area.bottom() - 40);
+    view_.fitView();
+    const QRectF drawn = view_.mapFromScene(view_.sceneSync().contentBounds()).boundingRect();
+    EXPECT_FALSE(drawn.intersects(QRectF(toggle.geometry())));
+    // Without the map the diagram gets more of the view.
+    const double hiddenZoom = view_.zoom();
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_TRUE(view_.miniMap()->isVisible());
+    view_.fitView();
+    EXPECT_LT(view_.zoom(), hiddenZoom);
 }
 
 TEST_F(CanvasViewTest, DraggingEmptyCanvasPansAndDoubleClickZoomsIn) {
