@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "canvas/paint/InterfaceIcons.h"
 #include "canvas/view/CanvasMiniMap.h"
 
 namespace quillory {
@@ -44,12 +45,8 @@ void ConnectModeChip::setText(const QString& text) {
     update();
 }
 
-QFont ConnectModeChip::chipFont() const {
-    QFont font = this->font();
-    font.setPixelSize(static_cast<int>(kTextSize));
-    font.setWeight(static_cast<QFont::Weight>(kTextWeight));
-    return font;
-}
+// The interface font, whatever font the view was given.
+QFont ConnectModeChip::chipFont() const { return interfaceFont(static_cast<int>(kTextSize), kTextWeight); }
 
 QSize ConnectModeChip::sizeHint() const {
     const QFontMetricsF metrics(chipFont());
