@@ -223,8 +223,9 @@ void CanvasView::zoomOut() {
     if (!pinned()) setZoom(zoom_ / kZoomStep);
 }
 
-void CanvasView::fitView(double padding, bool animated) {
-    const QRectF bounds = sync_->contentBounds();
+void CanvasView::fitView(double padding, bool animated) { fitCanvasRect(sync_->contentBounds(), padding, animated); }
+
+void CanvasView::fitCanvasRect(QRectF bounds, double padding, bool animated) {
     if (bounds.isNull()) return;
     // The diagram is kept clear of the mini-map's corner.
     const QSize corner = chrome_->coveredCorner();

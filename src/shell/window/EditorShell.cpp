@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "canvas/view/AgentChangeFollower.h"
 #include "canvas/view/CanvasChrome.h"
 #include "canvas/view/CanvasView.h"
 #include "document/FileNames.h"
@@ -194,6 +195,9 @@ EditorShell::EditorShell(DocumentStore& store, EditorSession& session, HostServi
         settings_.setValue(shellText(kMiniMapPreferenceKey), shellText(miniMapPreferenceValue(shown)));
     });
     new PopupTheme(*this);
+    // Documents opened into the view are fitted; an agent's change out of
+    // sight is announced over the canvas.
+    new AgentChangeFollower(store_, *canvas_);
 
     qApp->installEventFilter(this);
     applyAppTheme(true);
