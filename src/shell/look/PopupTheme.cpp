@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPalette>
 #include <QWidget>
 
 namespace quillory {
@@ -16,7 +17,11 @@ bool PopupTheme::eventFilter(QObject* watched, QEvent* event) {
     if (popup->windowType() != Qt::Popup) return false;
     QWidget* opener = popup->parentWidget();
     if (opener == nullptr || opener->window() != root_.window()) return false;
-    popup->setPalette(opener->palette());
+    // An inherited palette marks no role as set, and a window would ignore
+    // it for the application's; every role is marked so all of it counts.
+    QPalette palette = opener->palette();
+    palette.setResolveMask(~QPalette::ResolveMask(0));
+    popup->setPalette(palette);
     return false;
 }
 

@@ -122,6 +122,58 @@ TEST_F(CanvasViewTest, TheMiniMapCanBeHiddenAndFitThenUsesItsCorner) {
     EXPECT_LT(view_.zoom(), hiddenZoom);
 }
 
+// The strongest ink of an icon drawn at 16 px.
+QColor iconInk(const QIcon& icon) {
+    const QImage image = icon.pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    QRgb strongest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > qAlpha(strongest)) strongest = image.pixel(x, y);
+        }
+    }
+    return QColor(qRed(strongest), qGreen(strongest), qBlue(strongest));
+}
+
+// Within the rounding of antialiased, premultiplied pixels.
+bool sameInk(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+           std::abs(a.blue() - b.blue()) <= 2;
+}
+
+TEST_F(CanvasViewTest, TheChromeFollowsAThemeSwitchAtOnce) {
+    for (ResolvedTheme theme : {ResolvedTheme::Dark, ResolvedTheme::Light, ResolvedTheme::Dark}) {
+        SCOPED_TRACE(std::string(toString(theme)));
+        session_.setAppTheme(theme);
+        const QColor text = appChromeColors(theme).text;
+        for (QToolButton* button : {view_.zoomControls()->zoomInButton(), view_.zoomControls()->zoomOutButton(),
+                                    view_.zoomControls()->fitViewButton()}) {
+            EXPECT_TRUE(sameInk(iconInk(button->icon()), text)) << button->objectName().toStdString();
+        }
+        EXPECT_TRUE(sameInk(iconInk(view_.chrome().miniMapToggle().icon()), text));
+    }
+}
+
+// The empty canvas's message is set in the interface font and laid out at
+// least as large as its text needs, so nothing of it is cut.
+TEST_F(CanvasViewTest, TheEmptyStateMessageIsWholeInTheInterfaceFont) {
+    load(makeDocument({}));
+    EmptyCanvasMessage& message = view_.chrome().emptyMessage();
+    ASSERT_TRUE(view_.emptyMessageVisible());
+    for (ResolvedTheme theme : {ResolvedTheme::Light, ResolvedTheme::Dark}) {
+        SCOPED_TRACE(std::string(toString(theme)));
+        session_.setAppTheme(theme);
+        QCoreApplication::processEvents();
+        for (QLabel* label : {message.heading(), message.text()}) {
+            EXPECT_EQ(label->font().families(), interfaceFont(13).families());
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()) > 0 ? label->heightForWidth(label->width())
+                                                                                 : label->sizeHint().height());
+        }
+        EXPECT_EQ(message.heading()->palette().color(QPalette::WindowText), appChromeColors(theme).text);
+        EXPECT_TRUE(view_.viewport()->geometry().contains(message.geometry()));
+    }
+}
+
 TEST_F(CanvasViewTest, DraggingEmptyCanvasPansAndDoubleClickZoomsIn) {
     load(makeDocument({makeNode("a", 0, 0)}));
     view_.setZoom(1);

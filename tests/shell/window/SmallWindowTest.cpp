@@ -3,12 +3,15 @@
 // export commands stay within reach, from the grouped "Export" menu when
 // the window is too narrow for both buttons.
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include "ShellTestFixture.h"
 #include "shell/inspector/Inspector.h"
+#include "shell/look/ShellPalette.h"
 #include "shell/look/ShellWidgets.h"
 #include "support/DocumentBuilder.h"
 
@@ -110,6 +113,38 @@ TEST_F(EditorShellTest, TheExportMenuRunsTheChosenExport) {
     settle();
     EXPECT_EQ(entries, (std::vector<QString>{QStringLiteral("Export SVG"), QStringLiteral("Export PNG")}));
     EXPECT_EQ(exported, std::vector<ExportFormat>{ExportFormat::Png});
+}
+
+// Drop-down lists and menus open in windows of their own; they take the
+// shell's theme, in the dark as in the light.
+TEST_F(EditorShellTest, DropDownListsAndMenusFollowTheTheme) {
+    store_.load(makeDocument({makeNode("a", 0, 0)}), path("a-rather-long-file-name.quillory.json"));
+    shell_.resize(1000, 650);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell_.exportMenuButton()->isVisible(); }, 2000));
+    for (AppThemePreference preference : {AppThemePreference::Dark, AppThemePreference::Light}) {
+        SCOPED_TRACE(std::string(toString(preference)));
+        shell_.setAppThemePreference(preference);
+        auto* combo = shell_.findChild<QComboBox*>(QStringLiteral("diagramTheme"));
+        ASSERT_NE(combo, nullptr);
+        QTest::mouseClick(combo, Qt::LeftButton);
+        QWidget* popup = combo->view()->window();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 2000));
+        const QPalette expected = shellPalette(shell_.effectiveAppTheme());
+        EXPECT_EQ(combo->view()->palette().color(QPalette::Base), expected.color(QPalette::Base));
+        EXPECT_EQ(combo->view()->palette().color(QPalette::Text), expected.color(QPalette::Text));
+        QTest::keyClick(combo->view(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->isVisible(); }, 2000));
+
+        QColor menuBackground;
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }, 5000));
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            menuBackground = menu->palette().color(QPalette::Window);
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        QTest::mouseClick(shell_.exportMenuButton(), Qt::LeftButton);
+        EXPECT_EQ(menuBackground, expected.color(QPalette::Window));
+    }
 }
 
 }  // namespace
