@@ -17,7 +17,8 @@
 namespace quillory {
 
 struct FollowState {
-    // The document last seen, by id.
+    // The document last seen, by what tells documents apart (its id, and
+    // its file where it has one).
     std::string documentId;
     // A document was opened empty: the first content an agent brings is fitted.
     bool fitPending = false;

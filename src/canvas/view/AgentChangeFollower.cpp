@@ -47,14 +47,26 @@ std::optional<ViewBox> changedBounds(const Document& document, const DocumentCha
     return bounds;
 }
 
+// A document is told apart by its id and its file: another file opened is
+// another document even when both carry the same id.
+std::string documentKey(const Document& document, const std::optional<std::string>& filePath) {
+    return document.id + '\n' + filePath.value_or("");
+}
+
 }  // namespace
 
 AgentChangeFollower::AgentChangeFollower(DocumentStore& store, CanvasView& view)
     : QObject(&view), store_(store), session_(view.session()), view_(view), notice_(new AgentChangeNotice(&view)) {
-    state_.documentId = store_.document().id;
+    state_.documentId = documentKey(store_.document(), store_.filePath());
     notice_->setAppTheme(view_.appTheme());
     connect(&store_, &DocumentStore::documentChanged, this,
             [this](const DocumentChange& change) { onDocumentChanged(change); });
+    // A save under another name gives the document its new file without a
+    // document change; it is still the document shown.
+    connect(&store_, &DocumentStore::stateChanged, this, [this](StoreFields fields) {
+        if (fields.testFlag(StoreField::FilePath))
+            state_.documentId = documentKey(store_.document(), store_.filePath());
+    });
     themeObserver_ = session_.observeAppTheme([this] { notice_->setAppTheme(session_.appTheme()); });
     connect(notice_, &AgentChangeNotice::showRequested, this, [this] {
         if (!noticed_ || view_.pinned()) return;
@@ -71,7 +83,7 @@ AgentChangeFollower::~AgentChangeFollower() { session_.unobserveAppTheme(themeOb
 void AgentChangeFollower::onDocumentChanged(const DocumentChange& change) {
     const Document& document = store_.document();
     SeenChange seen;
-    seen.documentId = document.id;
+    seen.documentId = documentKey(document, store_.filePath());
     seen.everything = change.everything;
     seen.byAgent = change.byAgent;
     seen.hasContent = !document.nodes.empty() || !document.edges.empty();

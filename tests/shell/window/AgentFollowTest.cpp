@@ -80,6 +80,33 @@ TEST_F(EditorShellTest, ADocumentAnAgentCreatesIsFittedOnceItsNodesArrive) {
     EXPECT_EQ(view.visibleCanvasRect(), fitted);
 }
 
+// A file handed over by a second launch goes through the open flow; the
+// view then shows the whole of it, wherever its nodes lie.
+TEST_F(EditorShellTest, AFileOpenedIntoTheViewIsFitted) {
+    CanvasView& view = *shell_.canvas();
+    store_.load(makeDocument({makeNode("a", 0, 0)}));
+    settle();
+    const std::string file = path("far.quillory.json");
+    writeFile(file, makeDocument({makeNode("p", 6000, -3000), makeNode("q", 6800, -2600)}));
+    shell_.fileCommands().openFlow(file, true);
+    settle();
+    ASSERT_EQ(store_.filePath(), file);
+    EXPECT_TRUE(view.visibleCanvasRect().contains(view.sceneSync().contentBounds()));
+
+    // Saved under another name it is the same document: an undo after it
+    // leaves the view where the person has it.
+    finish(store_.commit(Json::array({addNodeJson("r")})));
+    host_.nextSave = path("copy");
+    shell_.fileCommands().save(SaveCommand::SaveAs);
+    settle();
+    ASSERT_EQ(store_.filePath(), path("copy.quillory.json"));
+    view.centreOn({-5000, -5000});
+    const QRectF before = view.visibleCanvasRect();
+    shell_.undo();
+    settle();
+    EXPECT_EQ(view.visibleCanvasRect(), before);
+}
+
 TEST_F(EditorShellTest, AnEmptyDocumentAPersonDrawsInKeepsItsView) {
     CanvasView& view = *shell_.canvas();
     store_.createNew();
