@@ -105,18 +105,14 @@ void CanvasMiniMap::paintBoxes(std::optional<QRect> area) {
     if (target.isEmpty()) return;
     painter.setClipRect(target);
     painter.fillRect(target, boxesSurface_);
-    // Each box in its fill with an outline in the border colour, so a node
-    // whose fill is the surface's own still shows.
-    painter.setPen(QPen(boxesOutline_, 1));
+    // Each box in its fill inside a 1-pixel outline in the border colour,
+    // so a node whose fill is the surface's own still shows. Two fills
+    // rather than a stroke, which costs many times more over many boxes.
     for (const auto& box : boxes_) {
         const QRectF mapped = mappedBox(box.rect);
         if (!mapped.intersects(QRectF(target))) continue;
-        painter.setBrush(box.color);
-        if (mapped.width() < 3 || mapped.height() < 3) {
-            painter.fillRect(mapped, boxesOutline_);
-        } else {
-            painter.drawRect(mapped.adjusted(0.5, 0.5, -0.5, -0.5));
-        }
+        painter.fillRect(mapped, boxesOutline_);
+        if (mapped.width() > 2 && mapped.height() > 2) painter.fillRect(mapped.adjusted(1, 1, -1, -1), box.color);
     }
 }
 
