@@ -27,9 +27,9 @@ QFuture<void> runToolbarExport(ImageExporter& exporter, DocumentStore& store, co
         try {
             store.setStatus(exportedStatus(finished.result().outputPath));
         } catch (const std::exception& error) {
-            store.setStatus(error.what());
+            store.setStatus(error.what(), StatusKind::Failure);
         } catch (...) {
-            store.setStatus("Export failed");
+            store.setStatus("Export failed", StatusKind::Failure);
         }
     });
 }

@@ -1,5 +1,8 @@
 #include "files/DesktopHostServices.h"
 
+#include <QDir>
+
+#include "files/DialogFolder.h"
 #include "files/FileCommands.h"
 
 namespace quillory {
@@ -8,13 +11,25 @@ DesktopHostServices::DesktopHostServices(std::vector<std::string> arguments, QWi
                                          DialogRunner runDialog)
     : arguments_(std::move(arguments)), dialogParent_(dialogParent), runDialog_(std::move(runDialog)) {}
 
+std::string DesktopHostServices::startFolder() const {
+    return dialogStartFolder(documentPath_ ? documentPath_() : std::nullopt, lastFolder_,
+                             QDir::homePath().toStdString());
+}
+
+std::optional<std::string> DesktopHostServices::remember(std::optional<std::string> chosen) {
+    if (chosen) {
+        if (std::optional<std::string> folder = folderOf(*chosen)) lastFolder_ = std::move(folder);
+    }
+    return chosen;
+}
+
 std::optional<std::string> DesktopHostServices::chooseOpenFile() {
-    return runOpenFileDialog(dialogParent_, runDialog_);
+    return remember(runOpenFileDialog(dialogParent_, runDialog_, startFolder()));
 }
 
 std::optional<std::string> DesktopHostServices::chooseSaveFile(const std::string& suggestedName,
                                                                const std::string& extension) {
-    return runSaveFileDialog(dialogParent_, runDialog_, suggestedName, extension);
+    return remember(runSaveFileDialog(dialogParent_, runDialog_, suggestedName, extension, startFolder()));
 }
 
 std::string DesktopHostServices::readDiagramFile(const std::string& path) { return files::readDiagramFile(path); }

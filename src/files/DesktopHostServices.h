@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "host_seams/HostServices.h"
 #include "files/FileDialogs.h"
+#include "host_seams/HostServices.h"
 
 class QWidget;
 
@@ -21,6 +23,12 @@ public:
 
     // The window that owns the dialogs; null shows them without an owner.
     void setDialogParent(QWidget* parent) { dialogParent_ = parent; }
+    // The open document's file, asked each time a dialog opens: the dialogs
+    // start in its folder, else in the folder a file was last chosen in,
+    // else in the home folder.
+    void setDocumentPath(std::function<std::optional<std::string>()> documentPath) {
+        documentPath_ = std::move(documentPath);
+    }
 
     std::optional<std::string> chooseOpenFile() override;
     std::optional<std::string> chooseSaveFile(const std::string& suggestedName, const std::string& extension) override;
@@ -32,9 +40,14 @@ public:
     std::optional<std::string> initialPath() override;
 
 private:
+    std::string startFolder() const;
+    std::optional<std::string> remember(std::optional<std::string> chosen);
+
     std::vector<std::string> arguments_;
     QWidget* dialogParent_;
     DialogRunner runDialog_;
+    std::function<std::optional<std::string>()> documentPath_;
+    std::optional<std::string> lastFolder_;
 };
 
 }  // namespace quillory

@@ -44,8 +44,9 @@ DialogRunner modalDialogRunner() {
     return [](QFileDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
 }
 
-std::optional<std::string> runOpenFileDialog(QWidget* parent, const DialogRunner& run) {
+std::optional<std::string> runOpenFileDialog(QWidget* parent, const DialogRunner& run, const std::string& startFolder) {
     QFileDialog dialog(parent);
+    if (!startFolder.empty()) dialog.setDirectory(QString::fromStdString(startFolder));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     QStringList filters;
@@ -55,9 +56,11 @@ std::optional<std::string> runOpenFileDialog(QWidget* parent, const DialogRunner
 }
 
 std::optional<std::string> runSaveFileDialog(QWidget* parent, const DialogRunner& run, const std::string& suggestedName,
-                                             const std::string& extension) {
+                                             const std::string& extension, const std::string& startFolder) {
     const DialogFilter filter = saveDialogFilter(extension);
     QFileDialog dialog(parent);
+    // The folder first: the suggested name is then chosen inside it.
+    if (!startFolder.empty()) dialog.setDirectory(QString::fromStdString(startFolder));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(nameFilterText(filter));

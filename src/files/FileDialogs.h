@@ -38,10 +38,11 @@ using DialogRunner = std::function<bool(QFileDialog&)>;
 // Runs the dialog modally with exec().
 DialogRunner modalDialogRunner();
 
-// The dialogs themselves. `parent` may be null (no owner window). A cancelled
-// dialog gives nothing.
-std::optional<std::string> runOpenFileDialog(QWidget* parent, const DialogRunner& run);
+// The dialogs themselves. `parent` may be null (no owner window); they open
+// in `startFolder` unless it is empty. A cancelled dialog gives nothing.
+std::optional<std::string> runOpenFileDialog(QWidget* parent, const DialogRunner& run,
+                                             const std::string& startFolder = {});
 std::optional<std::string> runSaveFileDialog(QWidget* parent, const DialogRunner& run, const std::string& suggestedName,
-                                             const std::string& extension);
+                                             const std::string& extension, const std::string& startFolder = {});
 
 }  // namespace quillory

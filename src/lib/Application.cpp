@@ -177,6 +177,7 @@ int runApplication(int argc, char** argv, const std::function<void(Editor&, Main
         &guard, &SingleInstanceGuard::launchForwarded, &window,
         [&windowControl, &events](const ForwardedLaunch& launch) { onLaunchForwarded(launch, windowControl, events); });
     Editor editor(files, events, commands, window, recoveryFilePath(appIdentifier));
+    files.setDocumentPath([&editor] { return editor.store().filePath(); });
     window.show();
     editor.start();
     if (unguarded) editor.store().setStatus(std::string(kUnguardedStatus));

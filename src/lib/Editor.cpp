@@ -63,7 +63,7 @@ void Editor::start() {
         stopListening_ =
             registerEditorListeners(events_, commands_, handler_, [this](const std::string& path) { openPath(path); });
     } catch (const std::exception& error) {
-        store_.setStatus(error.what());
+        store_.setStatus(error.what(), StatusKind::Failure);
     }
 
     try {

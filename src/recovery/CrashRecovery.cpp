@@ -114,7 +114,7 @@ void CrashRecovery::writeNow() {
             this,
             [this, failure, savedAt = copy.savedAtMs] {
                 if (failure) {
-                    store_.setStatus(*failure);
+                    store_.setStatus(*failure, StatusKind::Failure);
                 } else {
                     Q_EMIT copyWritten(savedAt);
                 }

@@ -70,7 +70,7 @@ DocumentStore::~DocumentStore() { worker_.waitForDone(); }
 void DocumentStore::load(const Json& value, std::optional<std::string> path) {
     Document document = validateDocument(value);
     document_ = std::move(document);
-    status_ = path ? "Opened " + *path : "New diagram";
+    showStatus(path ? "Opened " + *path : "New diagram");
     filePath_ = std::move(path);
     dirty_ = false;
     history_.clear();
@@ -94,7 +94,7 @@ void DocumentStore::createNew() {
     history_.clear();
     editLog_.clear();
     conflict_ = false;
-    status_ = "New diagram";
+    showStatus("New diagram");
     lastSavedModifiedMs_.reset();
     ++version_;
     ++session_;
@@ -105,7 +105,7 @@ void DocumentStore::createNew() {
 void DocumentStore::undo() {
     if (!history_.canUndo()) return;
     if (document_.revision >= kMaxRevision) {
-        setStatus("Cannot undo: " + revisionLimitMessage());
+        setStatus("Cannot undo: " + revisionLimitMessage(), StatusKind::Failure);
         return;
     }
     Document previous = history_.popPast();
@@ -115,7 +115,7 @@ void DocumentStore::undo() {
     const Document before = std::exchange(document_, std::move(previous));
     recordPersonStep("undo", before);
     dirty_ = true;
-    status_ = "Undo";
+    showStatus("Undo");
     ++version_;
     notify(StoreField::Document | StoreField::History | StoreField::Dirty | StoreField::Status);
 }
@@ -123,7 +123,7 @@ void DocumentStore::undo() {
 void DocumentStore::redo() {
     if (!history_.canRedo()) return;
     if (document_.revision >= kMaxRevision) {
-        setStatus("Cannot redo: " + revisionLimitMessage());
+        setStatus("Cannot redo: " + revisionLimitMessage(), StatusKind::Failure);
         return;
     }
     Document next = history_.popFuture();
@@ -133,15 +133,20 @@ void DocumentStore::redo() {
     const Document before = std::exchange(document_, std::move(next));
     recordPersonStep("redo", before);
     dirty_ = true;
-    status_ = "Redo";
+    showStatus("Redo");
     ++version_;
     notify(StoreField::Document | StoreField::History | StoreField::Dirty | StoreField::Status);
 }
 
-void DocumentStore::setStatus(std::string status) {
-    if (status == status_) return;
-    status_ = std::move(status);
+void DocumentStore::setStatus(std::string status, StatusKind kind) {
+    if (status == status_ && kind == statusKind_) return;
+    showStatus(std::move(status), kind);
     notify(StoreField::Status);
+}
+
+void DocumentStore::showStatus(std::string status, StatusKind kind) {
+    status_ = std::move(status);
+    statusKind_ = kind;
 }
 
 void DocumentStore::setConflict(bool conflict) {
@@ -170,7 +175,7 @@ void DocumentStore::restoreUnsaved(const Document& document, std::optional<std::
     editLog_.clear();
     conflict_ = false;
     lastSavedModifiedMs_.reset();
-    status_ = "Restored unsaved changes";
+    showStatus("Restored unsaved changes");
     ++version_;
     ++session_;
     notify(StoreField::Document | StoreField::FilePath | StoreField::Dirty | StoreField::History | StoreField::Status |
@@ -353,9 +358,9 @@ void DocumentStore::runCommit(const std::shared_ptr<QPromise<BatchResult>>& prom
                                                  options.intent, currentTimestamp(), result.changedNodeIds,
                                                  result.changedEdgeIds, result.changedGroupIds});
                         dirty_ = true;
-                        status_ = options.source == ChangeSource::Agent
-                                      ? "Agent editing\u2026 revision " + revisionText(result.newRevision)
-                                      : "Revision " + revisionText(result.newRevision);
+                        showStatus(options.source == ChangeSource::Agent
+                                       ? "Agent editing\u2026 revision " + revisionText(result.newRevision)
+                                       : "Revision " + revisionText(result.newRevision));
                         ++version_;
                         if (options.editSession != 0) {
                             landedEditSession_ = options.editSession;
@@ -380,7 +385,7 @@ void DocumentStore::persistCommit(const std::shared_ptr<QPromise<BatchResult>>& 
     if (!filePath_) {
         rollBack(previous, previousDirty, previousHistory);
         editLog_.forget(result.newRevision);
-        status_ = "Agent save failed";
+        showStatus("Agent save failed", StatusKind::Failure);
         notify(StoreField::Document | StoreField::History | StoreField::Dirty | StoreField::Status);
         fail(*promise,
              std::make_exception_ptr(StoreError("Cannot persist agent operations before the document has a path")));
@@ -419,7 +424,7 @@ void DocumentStore::persistCommit(const std::shared_ptr<QPromise<BatchResult>>& 
                     editLog_.forget(result.newRevision);
                     fields |= StoreField::Document | StoreField::History | StoreField::Dirty;
                 }
-                status_ = "Agent save failed: " + failureMessage(outcome.error);
+                showStatus("Agent save failed: " + failureMessage(outcome.error), StatusKind::Failure);
                 notify(fields);
                 fail(*promise, outcome.error);
                 finishTask();
@@ -431,8 +436,8 @@ void DocumentStore::persistCommit(const std::shared_ptr<QPromise<BatchResult>>& 
             // The file holds the change; the document is clean only if it is
             // still that change.
             if (version_ == writtenVersion) dirty_ = false;
-            status_ = agentName ? *agentName + " saved revision " + revisionText(result.newRevision)
-                                : "Agent saved revision " + revisionText(result.newRevision);
+            showStatus(agentName ? *agentName + " saved revision " + revisionText(result.newRevision)
+                                 : "Agent saved revision " + revisionText(result.newRevision));
             notify(StoreField::FilePath | StoreField::Conflict | StoreField::LastSavedModifiedMs | StoreField::Dirty |
                    StoreField::Status);
             succeed(*promise, result);
@@ -532,7 +537,7 @@ QFuture<Document> DocumentStore::queueOpen(std::optional<std::string> requested,
                 dirty_ = false;
                 conflict_ = false;
                 lastSavedModifiedMs_ = outcome.value->second.modifiedMs;
-                status_ = "Opened " + path;
+                showStatus("Opened " + path);
                 ++version_;
                 ++session_;
                 notify(StoreField::Document | StoreField::FilePath | StoreField::Dirty | StoreField::History |
@@ -577,7 +582,7 @@ QFuture<std::string> DocumentStore::saveDocument(std::optional<std::string> path
                     // An undo or redo while the file was written: the file holds
                     // the document from before it, so this one is not saved.
                     if (version_ == savedVersion) dirty_ = false;
-                    status_ = "Saved " + target;
+                    showStatus("Saved " + target);
                     notify(StoreField::FilePath | StoreField::Conflict | StoreField::LastSavedModifiedMs |
                            StoreField::Dirty | StoreField::Status);
                 }

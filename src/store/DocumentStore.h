@@ -59,6 +59,10 @@ namespace quillory {
 
 enum class ChangeSource { User, Agent };
 
+// Whether the status line reports something done or something that failed;
+// the window shows the two apart.
+enum class StatusKind { Info, Failure };
+
 // Options of commitWithOptions.
 struct CommitOptions {
     // Passed to the engine: the batch fails with "REVISION_CONFLICT" when the
@@ -109,6 +113,7 @@ public:
     // the undo or redo history; nothing when no entry has that revision.
     std::optional<Document> documentAtRevision(std::int64_t revision) const;
     const std::string& status() const { return status_; }
+    StatusKind statusKind() const { return statusKind_; }
     bool conflict() const { return conflict_; }
     const std::optional<std::int64_t>& lastSavedModifiedMs() const { return lastSavedModifiedMs_; }
     // True while a queued task runs or waits. The file watch uses it to tell
@@ -129,7 +134,9 @@ public:
     // forward. Nothing happens, not even to the status, when there is no step.
     void undo();
     void redo();
-    void setStatus(std::string status);
+    // Every status the store sets itself is Info, except a failed agent
+    // save and an undo or redo refused at the revision limit.
+    void setStatus(std::string status, StatusKind kind = StatusKind::Info);
     void setConflict(bool conflict);
     void setLastSavedModifiedMs(std::optional<std::int64_t> modifiedMs);
     // Shows `document` as it is, without history, dirty flag, status or
@@ -216,6 +223,8 @@ private:
     // Records an undo or redo from `before` to the current document.
     void recordPersonStep(const char* kind, const Document& before);
     void notify(StoreFields fields, const DocumentChange& change = DocumentChange::all());
+    // Sets the status text and kind without notifying.
+    void showStatus(std::string status, StatusKind kind = StatusKind::Info);
 
     DocumentFiles& files_;
     Document document_;
@@ -224,6 +233,7 @@ private:
     DocumentHistory history_;
     EditLog editLog_;
     std::string status_ = "Ready";
+    StatusKind statusKind_ = StatusKind::Info;
     bool conflict_ = false;
     std::optional<std::int64_t> lastSavedModifiedMs_;
 

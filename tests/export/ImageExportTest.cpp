@@ -348,6 +348,48 @@ TEST_F(ImageExportTest, StoredBackgroundThatIsNoColourIsDrawnAsTheThemes) {
     }
 }
 
+// A node with a fill of its own and no text colour gets the label colour
+// that reads on it, in both formats, as the canvas draws it.
+TEST_F(ImageExportTest, LabelsOnAFillOfTheirOwnTakeTheContrastingColour) {
+    DiagramNode pale = makeNode("pale", 0, 0);
+    pale.label = "Pale";
+    pale.style.fill = "#fff7c2";
+    const Document document =
+        withAppearance(makeDocument({pale}), Theme::Dark, Background{BackgroundType::Transparent, {}});
+    const std::string svgPath = folder_.file("pale.svg");
+    exported(document, svg(svgPath));
+    // Each label line's fill as SVG inherits it: its own or its nearest
+    // ancestor's.
+    QXmlStreamReader xml(QString::fromStdString(TempFolder::read(svgPath)));
+    QStringList textFills;
+    QStringList inherited{QString()};
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            const QStringView own = xml.attributes().value(QStringLiteral("fill"));
+            inherited.append(own.isEmpty() ? inherited.back() : own.toString());
+            if (xml.name() == QStringLiteral("text")) textFills.append(inherited.back());
+        } else if (token == QXmlStreamReader::EndElement) {
+            inherited.removeLast();
+        }
+    }
+    EXPECT_EQ(textFills, QStringList{QStringLiteral("#0f172a")});
+
+    // In the PNG the darkest drawn pixel is the label's ink: the outline and
+    // fill of a dark diagram's node are light.
+    const std::string pngPath = folder_.file("pale.png");
+    exported(document, png(pngPath, 1));
+    const QImage image(QString::fromStdString(pngPath));
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor color = image.pixelColor(x, y);
+            if (color.alpha() == 255) darkest = std::min(darkest, color.lightness());
+        }
+    }
+    EXPECT_LT(darkest, 80);
+}
+
 TEST_F(ImageExportTest, SvgEscapesTextAndNormalisesColours) {
     DiagramNode node = makeNode("a", 0, 0, 900);
     node.label = "\"/><script>alert('x') & co</script>";

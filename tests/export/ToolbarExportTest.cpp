@@ -80,10 +80,12 @@ TEST_F(ToolbarExportRunTest, ReportsTheOutcomeInTheStatusLine) {
     runExport(path, ImageFormat::Svg);
     EXPECT_EQ(asked_, "plan.svg svg");
     EXPECT_EQ(store_.status(), "Exported " + path);
+    EXPECT_EQ(store_.statusKind(), StatusKind::Info);
     EXPECT_TRUE(std::filesystem::is_regular_file(path));
 
     runExport(folder_.file("missing/plan.png"), ImageFormat::Png);
     EXPECT_NE(store_.status().find("does not exist"), std::string::npos) << store_.status();
+    EXPECT_EQ(store_.statusKind(), StatusKind::Failure);
 }
 
 }  // namespace

@@ -220,7 +220,7 @@ TEST_F(EditorTest, OpensTheInitialFileOrShowsWhyNot) {
     const std::vector<Case> cases = {
         {"no initial path", std::nullopt, "Untitled diagram", "Ready"},
         {"a diagram", good, "Start", "Opened " + good},
-        {"a file that cannot be read", missing, "Untitled diagram", "Could not read " + missing},
+        {"a file that cannot be read", missing, "Untitled diagram", "Could not open " + missing + ": "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,7 +267,8 @@ TEST_F(EditorTest, TheOpenPathEventAsksBeforeReplacingUnsavedChanges) {
 
     // Clean: no question. A path that cannot be opened leaves the document.
     ASSERT_FALSE(events_.emitEvent(kOpenPathEvent, file + ".missing").has_value());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor_->store().status().rfind("Could not read ", 0) == 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return editor_->store().status().rfind("Could not open " + file + ".missing: ", 0) == 0; }, 10000));
     EXPECT_EQ(ok.asked.size(), 1u);
     EXPECT_EQ(editor_->store().filePath(), file);
 }

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "canvas/model/HandleSide.h"
+#include "canvas/model/LabelContrast.h"
 #include "canvas/model/NodeShapeGeometry.h"
 #include "canvas/model/SceneDiff.h"
 
@@ -120,7 +121,7 @@ CanvasNodeEntry buildNodeEntry(const DiagramNode& node, ResolvedTheme theme) {
     const std::string_view defaultFill = node.type == NodeType::Note ? palette.noteFill : palette.nodeFill;
     data.style.fill = node.style.fill.value_or(std::string(defaultFill));
     data.style.stroke = node.style.stroke.value_or(std::string(palette.nodeStroke));
-    data.style.textColor = node.style.textColor.value_or(std::string(palette.text));
+    data.style.textColor = nodeLabelColor(node.style.fill, node.style.textColor, theme);
     data.style.strokeWidth = node.style.strokeWidth;
     data.style.fontSize = node.style.fontSize;
 
@@ -314,9 +315,7 @@ ConnectorEntry buildConnectorEntry(const NodeIndex& index, const DiagramEdge& ed
     return entry;
 }
 
-ConnectorEntryOptions connectorOptions(const CanvasSceneOptions& options) {
-    return {options.theme, options.editable};
-}
+ConnectorEntryOptions connectorOptions(const CanvasSceneOptions& options) { return {options.theme, options.editable}; }
 
 }  // namespace
 

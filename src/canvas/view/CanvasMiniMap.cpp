@@ -16,6 +16,9 @@ constexpr int kMiniMapWidth = 200;
 constexpr int kMiniMapHeight = 150;
 constexpr double kChromeRadius = 8;
 constexpr double kMiniMapZoomStep = 1.2;
+constexpr double kFrameWidth = 1.5;
+// A press that moves less than this many pixels before its release is a click.
+constexpr double kClickSlop = 3;
 
 }  // namespace
 
@@ -65,6 +68,9 @@ void CanvasMiniMap::setVisibleRect(QRectF visible) {
 }
 
 QRectF CanvasMiniMap::shownRect() const {
+    // Held still while the frame is dragged: the map under the pointer
+    // must not rescale as the view moves.
+    if (dragShown_) return *dragShown_;
     QRectF shown = contentBounds_.isValid() ? contentBounds_.united(visible_) : visible_;
     if (!shown.isValid() || shown.isEmpty()) shown = QRectF(0, 0, 1, 1);
     return shown;
@@ -99,9 +105,14 @@ void CanvasMiniMap::paintBoxes(std::optional<QRect> area) {
     if (target.isEmpty()) return;
     painter.setClipRect(target);
     painter.fillRect(target, boxesSurface_);
+    // Each box in its fill inside a 1-pixel outline in the border colour,
+    // so a node whose fill is the surface's own still shows. Two fills
+    // rather than a stroke, which costs many times more over many boxes.
     for (const auto& box : boxes_) {
         const QRectF mapped = mappedBox(box.rect);
-        if (mapped.intersects(QRectF(target))) painter.fillRect(mapped, box.color);
+        if (!mapped.intersects(QRectF(target))) continue;
+        painter.fillRect(mapped, boxesOutline_);
+        if (mapped.width() > 2 && mapped.height() > 2) painter.fillRect(mapped.adjusted(1, 1, -1, -1), box.color);
     }
 }
 
@@ -117,11 +128,12 @@ void CanvasMiniMap::paintEvent(QPaintEvent*) {
     const double ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (boxesImage_.size() != pixels || boxesImage_.devicePixelRatioF() != ratio || boxesShown_ != shown ||
-        boxesSurface_ != colors.surface) {
+        boxesSurface_ != colors.surface || boxesOutline_ != colors.border) {
         boxesImage_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         boxesImage_.setDevicePixelRatio(ratio);
         boxesShown_ = shown;
         boxesSurface_ = colors.surface;
+        boxesOutline_ = colors.border;
         paintBoxes();
     }
     // The boxes lie inside the 4-pixel margin, where the rounded frame
@@ -133,26 +145,53 @@ void CanvasMiniMap::paintEvent(QPaintEvent*) {
     QPainterPath veil;
     veil.addRect(rect());
     QPainterPath hole;
-    hole.addRect(mappedBox(visible_));
+    const QRectF visibleFrame = mappedBox(visible_);
+    hole.addRect(visibleFrame);
     QColor veilColor = colors.workspace;
     veilColor.setAlphaF(0.6f);
     painter.fillPath(veil.subtracted(hole), veilColor);
+    // The visible area's frame, the handle a drag takes hold of.
+    painter.setPen(QPen(colors.accent, kFrameWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(visibleFrame.adjusted(kFrameWidth / 2, kFrameWidth / 2, -kFrameWidth / 2, -kFrameWidth / 2));
     painter.setClipping(false);
     painter.setPen(QPen(colors.border, 1));
     painter.drawPath(frame);
 }
 
 void CanvasMiniMap::mousePressEvent(QMouseEvent* event) {
-    Q_EMIT centreRequested(canvasPoint(event->position()));
     event->accept();
+    if (event->button() != Qt::LeftButton) return;
+    const QPointF pressed = canvasPoint(event->position());
+    const ViewBox visible{visible_.x(), visible_.y(), visible_.width(), visible_.height()};
+    drag_ = startMiniMapDrag({pressed.x(), pressed.y()}, visible);
+    dragShown_ = shownRect();
+    pressedAt_ = event->position();
+    setCursor(Qt::ClosedHandCursor);
+    const Point centre = miniMapDragCentre(*drag_, {pressed.x(), pressed.y()});
+    Q_EMIT centreRequested(QPointF(centre.x, centre.y));
 }
 
 void CanvasMiniMap::mouseMoveEvent(QMouseEvent* event) {
-    if (event->buttons() & Qt::LeftButton) Q_EMIT centreRequested(canvasPoint(event->position()));
     event->accept();
+    if (!drag_) return;
+    const QPointF pointer = canvasPoint(event->position());
+    const Point centre = miniMapDragCentre(*drag_, {pointer.x(), pointer.y()});
+    Q_EMIT centreRequested(QPointF(centre.x, centre.y));
 }
 
-void CanvasMiniMap::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void CanvasMiniMap::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton || !drag_) return;
+    // A click that did not drag centres the view on the clicked point, in
+    // the frame or beside it.
+    const QPointF moved = event->position() - pressedAt_;
+    if (std::abs(moved.x()) + std::abs(moved.y()) < kClickSlop) Q_EMIT centreRequested(canvasPoint(pressedAt_));
+    drag_.reset();
+    dragShown_.reset();
+    setCursor(Qt::PointingHandCursor);
+    update();
+}
 
 void CanvasMiniMap::wheelEvent(QWheelEvent* event) {
     const double steps = event->angleDelta().y() / 120.0;

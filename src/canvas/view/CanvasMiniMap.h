@@ -11,14 +11,17 @@
 #include <QRectF>
 #include <QWidget>
 
+#include "canvas/gestures/MiniMapDrag.h"
 #include "canvas/model/ThemePalette.h"
 #include "canvas/paint/ChromeColors.h"
 
 namespace quillory {
 
-// An overview of the canvas in the bottom-right corner: every entry's box,
-// the viewport's box over them. A press or drag centres the view on the
-// point; the wheel zooms.
+// An overview of the canvas in the bottom-right corner: every node's box,
+// outlined, and the visible area's frame over them. Dragging the frame
+// moves the view with it; a press beside it centres the view there and
+// drags on from it; a click centres the view on the clicked point; the
+// wheel zooms.
 class CanvasMiniMap : public QWidget {
     Q_OBJECT
 
@@ -66,6 +69,11 @@ private:
     QImage boxesImage_;
     QRectF boxesShown_;
     QColor boxesSurface_;
+    QColor boxesOutline_;
+    // The drag under way, and the map's shown rectangle held for it.
+    std::optional<MiniMapDrag> drag_;
+    std::optional<QRectF> dragShown_;
+    QPointF pressedAt_;
 };
 
 }  // namespace quillory

@@ -12,6 +12,7 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
+#include "canvas/model/ViewFit.h"
 #include "canvas/tools/ConnectTool.h"
 #include "canvas/tools/HandleDragTool.h"
 #include "canvas/tools/LabelEditor.h"
@@ -219,13 +220,21 @@ void CanvasView::zoomOut() {
 }
 
 void CanvasView::fitView(double padding, bool animated) {
-    const QRectF bounds = rooms_->sceneSync().contentBounds();
+    fitCanvasRect(rooms_->sceneSync().contentBounds(), padding, animated);
+}
+
+void CanvasView::fitCanvasRect(QRectF bounds, double padding, bool animated) {
     if (bounds.isNull()) return;
-    const double width = std::max(bounds.width(), 1.0) * (1 + padding);
-    const double height = std::max(bounds.height(), 1.0) * (1 + padding);
-    const double zoom =
-        std::clamp(std::min(viewport()->width() / width, viewport()->height() / height), kMinZoom, kMaxZoom);
-    const QPointF centre = bounds.center();
+    // The diagram is kept clear of the mini-map's corner.
+    const QSize corner = rooms_->chrome().coveredCorner();
+    const ViewFit fit = fitContent({{bounds.x(), bounds.y(), bounds.width(), bounds.height()},
+                                    {double(viewport()->width()), double(viewport()->height())},
+                                    padding,
+                                    {double(corner.width()), double(corner.height())},
+                                    kMinZoom,
+                                    kMaxZoom});
+    const double zoom = fit.zoom;
+    const QPointF centre(fit.centre.x, fit.centre.y);
     fitAnimation_->stop();
     fitAnimation_->disconnect(this);
     if (!animated) {

@@ -76,8 +76,11 @@ public:
     void zoomIn();
     void zoomOut();
     // Fits every drawn entry into the viewport with `padding` (a fraction of
-    // the size), at once or moving there over kFitAnimationMs.
+    // the size), clear of the mini-map's corner, at once or moving there
+    // over kFitAnimationMs.
     void fitView(double padding = kFitPadding, bool animated = false);
+    // The same for the canvas box `bounds`.
+    void fitCanvasRect(QRectF bounds, double padding = kFitPadding, bool animated = false);
     bool animating() const;
     void centreOn(QPointF canvasPoint);
     // The canvas box the viewport shows.

@@ -1,62 +1,34 @@
 #include "canvas/view/CanvasZoomControls.h"
 
-#include <array>
-
-#include <QIcon>
-#include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "canvas/paint/ChromeColors.h"
+#include "canvas/paint/InterfaceIcons.h"
 
 namespace quillory {
 
 namespace {
 
 constexpr int kControlSize = 28;
-
-// Four corner brackets, drawn rather than taken from a font: the usual
-// symbol for "fit" is missing from many desktop fonts.
-QIcon fitViewIcon(const QColor& color) {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, 2.5);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    constexpr double a = 7, b = 25, arm = 6;
-    for (const auto& [x, y, dx, dy] :
-         {std::array<double, 4>{a, a, 1, 1}, {b, a, -1, 1}, {b, b, -1, -1}, {a, b, 1, -1}}) {
-        QPainterPath bracket;
-        bracket.moveTo(x, y + dy * arm);
-        bracket.lineTo(x, y);
-        bracket.lineTo(x + dx * arm, y);
-        painter.drawPath(bracket);
-    }
-    return QIcon(pixmap);
-}
+constexpr int kIconSize = 16;
 
 }  // namespace
 
 CanvasZoomControls::CanvasZoomControls(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("canvasZoomControls"));
-    const auto button = [this](const QString& name, const QString& text, const QString& accessible) {
+    const auto button = [this](const QString& name, const QString& accessible) {
         auto* result = new QToolButton(this);
         result->setObjectName(name);
-        result->setText(text);
         result->setAccessibleName(accessible);
         result->setToolTip(accessible);
         result->setFixedSize(kControlSize, kControlSize);
         result->setAutoRaise(true);
         return result;
     };
-    zoomIn_ = button(QStringLiteral("zoomInButton"), QStringLiteral("+"), QStringLiteral("Zoom in"));
-    zoomOut_ = button(QStringLiteral("zoomOutButton"), QStringLiteral("\u2212"), QStringLiteral("Zoom out"));
-    fitView_ = button(QStringLiteral("fitViewButton"), QString(), QStringLiteral("Fit view"));
-    fitView_->setIcon(fitViewIcon(palette().color(QPalette::ButtonText)));
+    zoomIn_ = button(QStringLiteral("zoomInButton"), QStringLiteral("Zoom in"));
+    zoomOut_ = button(QStringLiteral("zoomOutButton"), QStringLiteral("Zoom out"));
+    fitView_ = button(QStringLiteral("fitViewButton"), QStringLiteral("Fit view"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
@@ -76,6 +48,12 @@ void CanvasZoomControls::setAppTheme(ResolvedTheme theme) {
                                  " QToolButton { color: %3; font-size: 16px; border: none; background: transparent; }")
                       .arg(cssColor(colors.surface), cssColor(colors.border), cssColor(colors.text)));
     setAttribute(Qt::WA_StyledBackground);
+    // The icons are drawn in the theme's text colour, so they are made anew
+    // with every theme.
+    zoomIn_->setIcon(interfaceIcon(InterfaceIcon::ZoomIn, colors.text));
+    zoomOut_->setIcon(interfaceIcon(InterfaceIcon::ZoomOut, colors.text));
+    fitView_->setIcon(interfaceIcon(InterfaceIcon::FitView, colors.text));
+    for (QToolButton* control : {zoomIn_, zoomOut_, fitView_}) control->setIconSize(QSize(kIconSize, kIconSize));
 }
 
 }  // namespace quillory

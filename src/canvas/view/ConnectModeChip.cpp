@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "canvas/paint/ItemDisplayLists.h"
+#include "canvas/paint/InterfaceIcons.h"
 #include "canvas/view/CanvasMiniMap.h"
 
 namespace quillory {
@@ -45,11 +45,8 @@ void ConnectModeChip::setText(const QString& text) {
     update();
 }
 
-// The interface font, as the canvas draws it, not whatever the system
-// calls sans-serif.
-QFont ConnectModeChip::chipFont() const {
-    return canvasFont(kTextSize, kTextWeight);
-}
+// The interface font, whatever font the view was given.
+QFont ConnectModeChip::chipFont() const { return interfaceFont(static_cast<int>(kTextSize), kTextWeight); }
 
 QSize ConnectModeChip::sizeHint() const {
     const QFontMetricsF metrics(chipFont());

@@ -111,7 +111,7 @@ bool Inspector::takeDiagramTheme() {
 void Inspector::commit(const FieldCommit& change, InspectorBinding* binding) {
     if (change.commitsNothing()) return;
     if (change.rejection) {
-        store_.setStatus(*change.rejection);
+        store_.setStatus(*change.rejection, StatusKind::Failure);
         // What was typed is not what is stored: the field shows the stored
         // value again.
         binding->lastCommitted = binding->value();
@@ -126,7 +126,7 @@ void Inspector::commit(const FieldCommit& change, InspectorBinding* binding) {
                    try {
                        done.waitForFinished();
                    } catch (const std::exception& error) {
-                       store_.setStatus(error.what());
+                       store_.setStatus(error.what(), StatusKind::Failure);
                    }
                    refresh(false);
                });

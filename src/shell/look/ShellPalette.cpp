@@ -1,5 +1,7 @@
 #include "shell/look/ShellPalette.h"
 
+#include "canvas/paint/InterfaceIcons.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -105,15 +107,10 @@ QPalette conflictBarPalette(const QPalette& base) {
     return palette;
 }
 
-QFont shellFont(int pixelSize, int weight) {
-    QFont font;
-    font.setFamilies({QStringLiteral("Inter"), QStringLiteral("Segoe UI"), QStringLiteral("system-ui"),
-                      QStringLiteral("Roboto"), QStringLiteral("Noto Sans"), QStringLiteral("Ubuntu"),
-                      QStringLiteral("Cantarell"), QStringLiteral("Helvetica Neue"), QStringLiteral("sans-serif")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    font.setWeight(static_cast<QFont::Weight>(weight));
-    return font;
+QColor failureColor(const QPalette& palette) {
+    return surfaceColor(palette).lightness() < 128 ? QColor(0xf8, 0x71, 0x71) : QColor(0xc8, 0x1e, 0x1e);
 }
+
+QFont shellFont(int pixelSize, int weight) { return interfaceFont(pixelSize, weight); }
 
 }  // namespace quillory

@@ -42,6 +42,9 @@ QColor mutedColor(const QPalette& palette);
 QColor accentColor(const QPalette& palette);
 QColor accentSoftColor(const QPalette& palette);
 QColor textColor(const QPalette& palette);
+// The colour of failures on the status line: a red that reads on the
+// palette's surface, lighter on a dark one.
+QColor failureColor(const QPalette& palette);
 
 // Colours that are the same in both themes.
 namespace fixed_colors {

@@ -36,12 +36,9 @@ QPainterPath roundedBox(const QRectF& box, qreal upper, qreal lower) {
     return path;
 }
 
-// The full-width plus: the shipped fonts have no such glyph and the
-// fallback draws it malformed, so it is drawn as two strokes of the
-// glyph's weight.
-const QChar kFullWidthPlus(0xff0b);
-constexpr double kPlusArm = 7.0;
-constexpr double kPlusStroke = 2.25;
+// A toolbar button without its caption: the icon in a square of the
+// button's height, less its rounded hover box.
+constexpr int kCompactToolbarButtonWidth = 38;
 
 }  // namespace
 
@@ -53,22 +50,6 @@ QLabel* shellLabel(const QString& objectName, QWidget* parent, int pixelSize, bo
     widget->setFont(shellFont(pixelSize));
     if (muted) widget->setForegroundRole(QPalette::PlaceholderText);
     return widget;
-}
-
-void drawToolbarGlyph(QPainter& painter, const QRect& box, const QString& glyph, const QColor& ink) {
-    if (glyph == QString(kFullWidthPlus)) {
-        const QPointF centre = QRectF(box).center();
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(ink, kPlusStroke, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(centre.x() - kPlusArm, centre.y()), QPointF(centre.x() + kPlusArm, centre.y()));
-        painter.drawLine(QPointF(centre.x(), centre.y() - kPlusArm), QPointF(centre.x(), centre.y() + kPlusArm));
-        painter.restore();
-        return;
-    }
-    painter.setPen(ink);
-    painter.setFont(shellFont(18, 650));
-    painter.drawText(box, Qt::AlignCenter, glyph);
 }
 
 EdgeShadow::EdgeShadow(const BoxShadow& shadow, QWidget* parent) : QWidget(parent), shadow_(shadow) {
@@ -120,10 +101,10 @@ void SurfaceFrame::paintEvent(QPaintEvent*) {
     if (borders_ & Qt::RightEdge) painter.fillRect(QRect(box.width() - 1, 0, 1, box.height()), line);
 }
 
-ShellToolButton::ShellToolButton(Kind kind, const QString& glyph, const QString& label, QWidget* parent)
+ShellToolButton::ShellToolButton(Kind kind, InterfaceIcon icon, const QString& label, QWidget* parent)
     : QAbstractButton(parent),
       kind_(kind),
-      glyph_(glyph),
+      icon_(icon),
       minimumWidth_(kind == Kind::Toolbar ? kToolbarButtonMinWidth : 0) {
     setText(label);
     setToolTip(label);
@@ -139,10 +120,23 @@ void ShellToolButton::setMinimumButtonWidth(int width) {
     updateGeometry();
 }
 
+void ShellToolButton::setCaptionShown(bool shown) {
+    if (shown == captionShown_) return;
+    captionShown_ = shown;
+    updateGeometry();
+    update();
+}
+
+int ShellToolButton::captionedWidth() const {
+    const int labelWidth = QFontMetrics(shellFont(10)).horizontalAdvance(text()) + 12;
+    return std::max(minimumWidth_, labelWidth);
+}
+
+int ShellToolButton::compactWidth() const { return kCompactToolbarButtonWidth; }
+
 QSize ShellToolButton::sizeHint() const {
     if (kind_ == Kind::Palette) return QSize(40, kPaletteButtonHeight);
-    const int labelWidth = QFontMetrics(shellFont(10)).horizontalAdvance(text()) + 12;
-    return QSize(std::max(minimumWidth_, labelWidth), kToolbarButtonHeight);
+    return QSize(captionShown_ ? captionedWidth() : compactWidth(), kToolbarButtonHeight);
 }
 
 void ShellToolButton::enterEvent(QEnterEvent* event) {
@@ -173,10 +167,14 @@ void ShellToolButton::paintEvent(QPaintEvent*) {
             painter.drawRoundedRect(box, 8, 8);
             ink = accentColor(colors);
         }
+        if (!captionShown_) {
+            drawInterfaceIcon(painter, icon_, QRectF(0, (height() - 22) / 2.0, width(), 22), ink);
+            return;
+        }
         painter.setPen(ink);
-        // The glyph in a 22 px box, 3 px above the one-line label.
+        // The icon in a 22 px box, 3 px above the one-line label.
         const int top = (height() - 22 - 3 - 13) / 2;
-        drawToolbarGlyph(painter, QRect(0, top, width(), 22), glyph_, ink);
+        drawInterfaceIcon(painter, icon_, QRectF(0, top + 2, width(), 18), ink);
         painter.setFont(shellFont(10));
         painter.drawText(QRect(0, top + 25, width(), 13), Qt::AlignCenter, text());
         return;
@@ -188,19 +186,19 @@ void ShellToolButton::paintEvent(QPaintEvent*) {
     // lower edge in the border colour in every state.
     const qreal lower = separatedBelow_ ? kSeparatedLowerRadius : kPaletteRadius;
     const QPainterPath frame = roundedBox(box, kPaletteRadius, lower);
-    QColor glyphInk = ink;
+    QColor iconInk = ink;
     if (isChecked()) {
         painter.setBrush(accentSoftColor(colors));
         painter.setPen(QPen(accentColor(colors), 1));
         painter.drawPath(frame);
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(roundedBox(box.adjusted(1, 1, -1, -1), kPaletteRadius - 1, std::max(0.0, lower - 1)));
-        glyphInk = accentColor(colors);
+        iconInk = accentColor(colors);
     } else if (hot) {
         painter.setBrush(surface2Color(colors));
         painter.setPen(QPen(borderColor(colors), 1));
         painter.drawPath(frame);
-        glyphInk = accentColor(colors);
+        iconInk = accentColor(colors);
     }
     if (separatedBelow_) {
         QPainterPath edge;
@@ -212,9 +210,8 @@ void ShellToolButton::paintEvent(QPaintEvent*) {
         painter.setPen(QPen(borderColor(colors), 1));
         painter.drawPath(edge);
     }
-    painter.setPen(glyphInk);
-    painter.setFont(shellFont(20));
-    painter.drawText(rect(), Qt::AlignCenter, glyph_);
+    drawInterfaceIcon(painter, icon_, QRectF(QPointF(0, 0), QSizeF(size())).marginsRemoved(QMarginsF(0, 10, 0, 10)),
+                      iconInk);
 }
 
 void ShellToolButton::setSeparatedBelow(bool separated) {
@@ -240,11 +237,26 @@ void BrandMark::paintEvent(QPaintEvent*) {
     painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("QL"));
 }
 
-StatusDot::StatusDot(QWidget* parent) : QWidget(parent) { setFixedSize(6, 6); }
+StatusMark::StatusMark(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("statusMark"));
+    setFixedSize(6, 6);
+}
 
-void StatusDot::paintEvent(QPaintEvent*) {
+void StatusMark::setFailed(bool failed) {
+    if (failed == failed_) return;
+    failed_ = failed;
+    // The failure's triangle needs room the 6 px dot does not.
+    setFixedSize(failed ? QSize(12, 12) : QSize(6, 6));
+    update();
+}
+
+void StatusMark::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (failed_) {
+        drawInterfaceIcon(painter, InterfaceIcon::StatusFailed, rect(), failureColor(palette()));
+        return;
+    }
     painter.setPen(Qt::NoPen);
     painter.setBrush(fixed_colors::kStatusDot);
     painter.drawEllipse(rect());

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include "canvas/paint/InterfaceIcons.h"
 #include "shell/look/ShellPalette.h"
 
 class QLabel;
@@ -21,9 +22,6 @@ QString shellText(std::string_view text);
 
 // A label in the shell's font at `pixelSize`, in the muted colour if asked.
 QLabel* shellLabel(const QString& objectName, QWidget* parent, int pixelSize, bool muted = false);
-
-// Draws a toolbar button's icon, centred in `box`, in `ink`.
-void drawToolbarGlyph(QPainter& painter, const QRect& box, const QString& glyph, const QColor& ink);
 
 // The soft shadow a bar casts on what lies below its lower edge: a thin
 // strip laid over the widgets beneath, letting the mouse through. Its
@@ -62,17 +60,23 @@ private:
     int cornerRadius_ = 0;
 };
 
-// A frameless button that draws a glyph above (toolbar) or beside (palette)
-// its label; the label is also its tooltip and accessible name.
+// A frameless button that draws its icon above its caption (toolbar) or
+// alone (palette); the label is also its tooltip and accessible name. A
+// toolbar button of a narrow window may hide its caption.
 class ShellToolButton : public QAbstractButton {
     Q_OBJECT
 
 public:
     enum class Kind { Toolbar, Palette };
 
-    ShellToolButton(Kind kind, const QString& glyph, const QString& label, QWidget* parent = nullptr);
+    ShellToolButton(Kind kind, InterfaceIcon icon, const QString& label, QWidget* parent = nullptr);
 
-    QString glyph() const { return glyph_; }
+    InterfaceIcon icon() const { return icon_; }
+    void setCaptionShown(bool shown);
+    // A toolbar button's width with and without its caption.
+    int captionedWidth() const;
+    int compactWidth() const;
+    bool captionShown() const { return captionShown_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
     // The narrow window's smaller minimum width.
@@ -89,7 +93,8 @@ protected:
 
 private:
     Kind kind_;
-    QString glyph_;
+    InterfaceIcon icon_;
+    bool captionShown_ = true;
     int minimumWidth_;
     bool hovered_ = false;
     bool separatedBelow_ = false;
@@ -106,15 +111,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// The status bar's 6 px round dot.
-class StatusDot : public QWidget {
+// The status bar's mark: a 6 px round green dot for a status that reports
+// something done, a warning triangle in the failure colour for a failure.
+class StatusMark : public QWidget {
     Q_OBJECT
 
 public:
-    explicit StatusDot(QWidget* parent = nullptr);
+    explicit StatusMark(QWidget* parent = nullptr);
+    void setFailed(bool failed);
+    bool failed() const { return failed_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool failed_ = false;
 };
 
 // A button of the conflict bar: button colour, a 1 px frame, 6 px corners.

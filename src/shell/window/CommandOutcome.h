@@ -23,16 +23,19 @@ std::string failureMessage(const std::exception_ptr& failure);
 
 // Once `future` has finished, on `context`'s thread and only while it
 // lives: on success runs `succeeded`; on failure puts the failure's message
-// on `store`'s status line and then runs `failed`. Either may be empty.
+// on `store`'s status line as a failure, worded by `wording` when one is
+// given, and then runs `failed`. Any of the three may be empty.
 template <typename T>
 void onCommandFinished(DocumentStore& store, QFuture<T> future, QObject* context, std::function<void()> succeeded = {},
-                       std::function<void()> failed = {}) {
+                       std::function<void()> failed = {}, std::function<std::string(const std::string&)> wording = {}) {
     onFinished(std::move(future), context,
-               [&store, succeeded = std::move(succeeded), failed = std::move(failed)](QFuture<T> done) {
+               [&store, succeeded = std::move(succeeded), failed = std::move(failed),
+                wording = std::move(wording)](QFuture<T> done) {
                    try {
                        done.waitForFinished();
                    } catch (...) {
-                       store.setStatus(failureMessage(std::current_exception()));
+                       const std::string message = failureMessage(std::current_exception());
+                       store.setStatus(wording ? wording(message) : message, StatusKind::Failure);
                        if (failed) failed();
                        return;
                    }

@@ -11,17 +11,22 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "canvas/view/AgentChangeFollower.h"
+#include "canvas/view/CanvasChrome.h"
 #include "canvas/view/CanvasView.h"
 #include "document/FileNames.h"
 #include "host_seams/WindowControl.h"
 #include "shell/inspector/Inspector.h"
 #include "shell/look/ControlStyle.h"
+#include "shell/look/PopupTheme.h"
 #include "shell/look/ShellPalette.h"
 #include "shell/look/ShellWidgets.h"
 #include "shell/look/SystemColorScheme.h"
 #include "shell/model/ShellShortcuts.h"
+#include "shell/model/ViewPreferences.h"
 #include "shell/window/ArrangeControls.h"
 #include "shell/window/CanvasEditCommands.h"
 #include "shell/window/CommandOutcome.h"
@@ -171,7 +176,7 @@ EditorShell::EditorShell(DocumentStore& store, EditorSession& session, HostServi
 
     connect(&store_, &DocumentStore::stateChanged, this, [this] { refresh(); });
     connect(canvas_, &CanvasView::editFailed, this,
-            [this](const QString& message) { store_.setStatus(message.toStdString()); });
+            [this](const QString& message) { store_.setStatus(message.toStdString(), StatusKind::Failure); });
     connect(canvas_, &CanvasView::statusReported, this,
             [this](const QString& message) { store_.setStatus(message.toStdString()); });
     // Connect mode ends once its connector has been committed, or refused.
@@ -183,6 +188,18 @@ EditorShell::EditorShell(DocumentStore& store, EditorSession& session, HostServi
         Q_EMIT connectModeChanged(session_.connectMode());
     });
     connect(&systemScheme_, &SystemColorScheme::schemeChanged, this, [this] { applyAppTheme(false); });
+    // The mini-map shows or hides as the person last left it.
+    const QVariant miniMap = settings_.value(shellText(kMiniMapPreferenceKey));
+    const std::string miniMapText = miniMap.toString().toStdString();
+    canvas_->rooms().chrome().setMiniMapShown(miniMapShown(
+        miniMap.isValid() ? std::optional<std::string_view>(miniMapText) : std::optional<std::string_view>()));
+    connect(&canvas_->rooms().chrome().miniMapToggle(), &QAbstractButton::toggled, this, [this](bool shown) {
+        settings_.setValue(shellText(kMiniMapPreferenceKey), shellText(miniMapPreferenceValue(shown)));
+    });
+    new PopupTheme(*this);
+    // Documents opened into the view are fitted; an agent's change out of
+    // sight is announced over the canvas.
+    new AgentChangeFollower(store_, *canvas_);
 
     // Until the canvas edits connector labels in place, the inspector's
     // label field (which shows the selected connector) takes the person.
@@ -246,7 +263,7 @@ void EditorShell::applyAppTheme(bool force) {
                                      : *forced == ResolvedTheme::Dark ? WindowTheme::Dark
                                                                       : WindowTheme::Light);
         } catch (const std::exception& error) {
-            store_.setStatus(error.what());
+            store_.setStatus(error.what(), StatusKind::Failure);
         }
     }
     appliedPreference_ = preference_;
@@ -272,7 +289,7 @@ void EditorShell::applyNarrowLayout(bool narrow) {
 void EditorShell::refresh() {
     const Document& document = store_.document();
     topBar_->setFileName(QString::fromStdString(shellFileName(store_.filePath(), store_.dirty())));
-    statusBar_->setState(QString::fromStdString(store_.status()), document);
+    statusBar_->setState(QString::fromStdString(store_.status()), store_.statusKind(), document);
     conflictBar_->setVisible(store_.conflict());
     refreshToolbar();
     topBar_->showAppearance(appearanceView(document.appearance));
@@ -375,11 +392,14 @@ void EditorShell::runToolbarAction(ToolbarAction action) {
 // --- For tests ------------------------------------------------------------------
 
 QAbstractButton* EditorShell::toolbarButton(ToolbarAction action) const { return topBar_->toolbarButton(action); }
+QAbstractButton* EditorShell::exportMenuButton() const { return topBar_->exportMenuButton(); }
+TopBarFit EditorShell::topBarFit() const { return topBar_->fit(); }
 QAbstractButton* EditorShell::connectionButton() const { return palette_->connectionButton(); }
 QAbstractButton* EditorShell::paletteButton(NodeType type) const { return palette_->shapeButton(type); }
 QWidget* EditorShell::conflictBar() const { return conflictBar_; }
 QString EditorShell::fileNameText() const { return topBar_->fileName(); }
 QString EditorShell::statusText() const { return statusBar_->statusText(); }
+bool EditorShell::statusShowsFailure() const { return statusBar_->showsFailure(); }
 
 void EditorShell::showInStatusBar(QWidget* widget) { statusBar_->addAfterStatus(widget); }
 QString EditorShell::revisionText() const { return statusBar_->revisionText(); }

@@ -23,6 +23,7 @@
 #include "shell/model/SaveCommands.h"
 #include "shell/model/ShellCommands.h"
 #include "shell/model/Toolbar.h"
+#include "shell/model/TopBarFit.h"
 #include "shell/window/ShellFileCommands.h"
 #include "store/DocumentStore.h"
 
@@ -95,6 +96,10 @@ public:
     // --- For tests and screenshots -------------------------------------------
 
     QAbstractButton* toolbarButton(ToolbarAction action) const;
+    // Stands in for the export buttons in a window too narrow for them.
+    QAbstractButton* exportMenuButton() const;
+    // How the top bar's toolbar is arranged for the window's width.
+    TopBarFit topBarFit() const;
     QAbstractButton* connectionButton() const;
     QAbstractButton* paletteButton(NodeType type) const;
     QWidget* conflictBar() const;
@@ -103,6 +108,7 @@ public:
     ArrangeControls& arrangeControls() const { return *arrange_; }
     QString fileNameText() const;
     QString statusText() const;
+    bool statusShowsFailure() const;
     QString revisionText() const;
     QString nodeCountText() const;
     QString edgeCountText() const;

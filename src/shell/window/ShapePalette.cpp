@@ -9,6 +9,19 @@ namespace {
 
 constexpr int kPaletteWidth = 56;
 
+InterfaceIcon shapeIcon(NodeType type) {
+    switch (type) {
+        case NodeType::Ellipse: return InterfaceIcon::Ellipse;
+        case NodeType::Diamond: return InterfaceIcon::Diamond;
+        case NodeType::Database: return InterfaceIcon::Database;
+        case NodeType::Client: return InterfaceIcon::Client;
+        case NodeType::Server: return InterfaceIcon::Server;
+        case NodeType::Cloud: return InterfaceIcon::Cloud;
+        case NodeType::Note: return InterfaceIcon::Note;
+        default: return InterfaceIcon::Rectangle;
+    }
+}
+
 }  // namespace
 
 ShapePalette::ShapePalette(QWidget* parent) : QScrollArea(parent) {
@@ -23,7 +36,7 @@ ShapePalette::ShapePalette(QWidget* parent) : QScrollArea(parent) {
     layout->setContentsMargins(7, 8, 8, 8);
     layout->setSpacing(2);
 
-    connectionButton_ = new ShellToolButton(ShellToolButton::Kind::Palette, QString::fromUtf8("\u2197"),
+    connectionButton_ = new ShellToolButton(ShellToolButton::Kind::Palette, InterfaceIcon::Connection,
                                             QStringLiteral("Connection"), column);
     connectionButton_->setObjectName(QStringLiteral("Connection"));
     connectionButton_->setCheckable(true);
@@ -35,7 +48,7 @@ ShapePalette::ShapePalette(QWidget* parent) : QScrollArea(parent) {
 
     for (const PaletteShape& shape : paletteShapes()) {
         auto* button =
-            new ShellToolButton(ShellToolButton::Kind::Palette, shellText(shape.icon), shellText(shape.label), column);
+            new ShellToolButton(ShellToolButton::Kind::Palette, shapeIcon(shape.type), shellText(shape.label), column);
         button->setObjectName(shellText(shape.label));
         connect(button, &QAbstractButton::clicked, this, [this, &shape] { Q_EMIT shapeChosen(shape); });
         shapeButtons_.emplace_back(shape.type, button);

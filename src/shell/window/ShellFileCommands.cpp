@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "host_seams/HostServices.h"
+#include "shell/model/FailureWording.h"
 #include "shell/model/UnsavedRules.h"
 #include "shell/window/CommandOutcome.h"
 #include "shell/window/UnsavedQuestions.h"
@@ -41,7 +42,7 @@ std::optional<std::string> ShellFileCommands::chooseFile(const std::function<std
     try {
         return dialog();
     } catch (...) {
-        store_.setStatus(failureMessage(std::current_exception()));
+        store_.setStatus(failureMessage(std::current_exception()), StatusKind::Failure);
         return std::nullopt;
     }
 }
@@ -51,10 +52,13 @@ void ShellFileCommands::openFlow(const std::string& path, bool skipQuestion, std
         whenDiscardable([this, path, onOpened = std::move(onOpened)] { openFlow(path, true, onOpened); });
         return;
     }
-    onCommandFinished(store_, store_.openDocument(path), this, [this, onOpened = std::move(onOpened)] {
-        Q_EMIT documentReplaced();
-        if (onOpened) onOpened();
-    });
+    onCommandFinished(
+        store_, store_.openDocument(path), this,
+        [this, onOpened = std::move(onOpened)] {
+            Q_EMIT documentReplaced();
+            if (onOpened) onOpened();
+        },
+        {}, [path](const std::string& failure) { return fileFailureMessage(FileCommand::Open, path, failure); });
 }
 
 void ShellFileCommands::newDocument() {
@@ -103,7 +107,8 @@ void ShellFileCommands::save(SaveCommand command, std::function<void(bool saved)
     }
     onCommandFinished(
         store_, store_.saveDocument(path), this, [this, finished] { finishSave(true, finished); },
-        [this, finished] { finishSave(false, finished); });
+        [this, finished] { finishSave(false, finished); },
+        [path](const std::string& failure) { return fileFailureMessage(FileCommand::Save, path, failure); });
 }
 
 void ShellFileCommands::finishSave(bool written, const std::function<void(bool saved)>& finished) {
@@ -117,9 +122,10 @@ void ShellFileCommands::exportImage(ExportFormat format) {
         chooseFile([&] { return host_.chooseSaveFile(dialog.suggestedName, dialog.extension); });
     if (!path) return;
     if (!exportImage_) {
-        store_.setStatus("Image export is not available");
+        store_.setStatus("Image export is not available", StatusKind::Failure);
         return;
     }
+    // The export's own messages already name the chosen image.
     onCommandFinished(store_, exportImage_(format, *path), this);
 }
 

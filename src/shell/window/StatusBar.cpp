@@ -1,5 +1,6 @@
 #include "shell/window/StatusBar.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -15,7 +16,8 @@ StatusBar::StatusBar(QWidget* parent) : SurfaceFrame(SurfaceFrame::Fill::Surface
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 1, 12, 0);
     layout->setSpacing(10);
-    layout->addWidget(new StatusDot(this));
+    mark_ = new StatusMark(this);
+    layout->addWidget(mark_);
     layout->addWidget(status_);
     layout->addStretch(1);
     layout->addWidget(revision_);
@@ -23,11 +25,27 @@ StatusBar::StatusBar(QWidget* parent) : SurfaceFrame(SurfaceFrame::Fill::Surface
     layout->addWidget(edgeCount_);
 }
 
-void StatusBar::setState(const QString& status, const Document& document) {
+void StatusBar::setState(const QString& status, StatusKind kind, const Document& document) {
     status_->setText(status);
+    mark_->setFailed(kind == StatusKind::Failure);
+    showStatusColour();
     revision_->setText(QStringLiteral("Revision ") + QString::number(document.revision));
     nodeCount_->setText(QString::number(document.nodes.size()) + QStringLiteral(" nodes"));
     edgeCount_->setText(QString::number(document.edges.size()) + QStringLiteral(" edges"));
+}
+
+void StatusBar::showStatusColour() {
+    // A failure reads in its own colour; anything else in the muted one.
+    QPalette colors = palette();
+    colors.setColor(QPalette::WindowText, mark_->failed() ? failureColor(colors) : mutedColor(colors));
+    status_->setForegroundRole(QPalette::WindowText);
+    status_->setPalette(colors);
+}
+
+void StatusBar::changeEvent(QEvent* event) {
+    SurfaceFrame::changeEvent(event);
+    // The theme switched: the failure colour follows it.
+    if (event->type() == QEvent::PaletteChange) showStatusColour();
 }
 
 void StatusBar::addAfterStatus(QWidget* widget) {
@@ -37,6 +55,7 @@ void StatusBar::addAfterStatus(QWidget* widget) {
 }
 
 QString StatusBar::statusText() const { return status_->text(); }
+bool StatusBar::showsFailure() const { return mark_->failed(); }
 QString StatusBar::revisionText() const { return revision_->text(); }
 QString StatusBar::nodeCountText() const { return nodeCount_->text(); }
 QString StatusBar::edgeCountText() const { return edgeCount_->text(); }

@@ -1,12 +1,14 @@
 #pragma once
 
-// The bar along the window's foot: the store's status line at the left;
-// the revision and the node and edge counts at the right.
+// The bar along the window's foot: the store's status line at the left,
+// behind a green dot, or a warning mark and the failure colour while it
+// reports a failure; the revision and the node and edge counts at the right.
 
 #include <QString>
 
 #include "document/Document.h"
 #include "shell/look/ShellWidgets.h"
+#include "store/DocumentStore.h"
 
 class QLabel;
 
@@ -21,16 +23,23 @@ public:
     explicit StatusBar(QWidget* parent = nullptr);
 
     // The status line and `document`'s revision and counts.
-    void setState(const QString& status, const Document& document);
+    void setState(const QString& status, StatusKind kind, const Document& document);
     // Puts `widget` after the status line; the bar takes it.
     void addAfterStatus(QWidget* widget);
 
     QString statusText() const;
+    bool showsFailure() const;
     QString revisionText() const;
     QString nodeCountText() const;
     QString edgeCountText() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void showStatusColour();
+
+    StatusMark* mark_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* revision_ = nullptr;
     QLabel* nodeCount_ = nullptr;

@@ -1,5 +1,6 @@
 #include "shell/window/TopBar.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -7,6 +8,8 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -21,6 +24,27 @@ constexpr int kNarrowToolButtonMinWidth = 48;
 constexpr int kDropDownWidth = 88;
 constexpr int kNarrowDropDownWidth = 76;
 constexpr int kDropDownHeight = 28;
+constexpr int kBrandMarkSize = 34;
+constexpr int kBrandGap = 10;
+
+InterfaceIcon toolbarIcon(ToolbarAction action) {
+    switch (action) {
+        case ToolbarAction::New: return InterfaceIcon::New;
+        case ToolbarAction::Open: return InterfaceIcon::Open;
+        case ToolbarAction::Save: return InterfaceIcon::Save;
+        case ToolbarAction::SaveAs: return InterfaceIcon::SaveAs;
+        case ToolbarAction::Undo: return InterfaceIcon::Undo;
+        case ToolbarAction::Redo: return InterfaceIcon::Redo;
+        case ToolbarAction::Delete: return InterfaceIcon::Delete;
+        case ToolbarAction::AutoLayout: return InterfaceIcon::AutoLayout;
+        case ToolbarAction::FitView: return InterfaceIcon::FitView;
+        case ToolbarAction::ExportSvg: return InterfaceIcon::ExportSvg;
+        case ToolbarAction::ExportPng: return InterfaceIcon::ExportPng;
+    }
+    return InterfaceIcon::New;
+}
+
+bool isExport(ToolbarAction action) { return action == ToolbarAction::ExportSvg || action == ToolbarAction::ExportPng; }
 
 template <typename T, std::size_t N>
 int choiceIndex(const std::array<ControlChoice<T>, N>& choices, T value) {
@@ -58,6 +82,7 @@ QWidget* TopBar::buildBrand() {
     brand_->setObjectName(QStringLiteral("brand"));
     brand_->setMinimumWidth(kBrandMinWidth);
     auto* brandName = shellLabel(QStringLiteral("brandName"), brand_, 15);
+    brandName_ = brandName;
     brandName->setText(QStringLiteral("Quillory"));
     QFont bold = brandName->font();
     bold.setBold(true);
@@ -71,7 +96,7 @@ QWidget* TopBar::buildBrand() {
     brandText->addStretch(1);
     auto* brandLayout = new QHBoxLayout(brand_);
     brandLayout->setContentsMargins(0, 0, 0, 0);
-    brandLayout->setSpacing(10);
+    brandLayout->setSpacing(kBrandGap);
     brandLayout->addWidget(new BrandMark(brand_));
     brandLayout->addLayout(brandText, 1);
     return brand_;
@@ -98,8 +123,18 @@ QWidget* TopBar::buildToolbar() {
             row->addWidget(line);
             row->addSpacing(5);
         }
-        auto* button =
-            new ShellToolButton(ShellToolButton::Kind::Toolbar, shellText(entry.icon), shellText(entry.label), buttons);
+        if (isExport(entry.action) && exportMenu_ == nullptr) {
+            // Stands in for the export buttons when the window is too
+            // narrow for them (see arrange()).
+            exportMenu_ = new ShellToolButton(ShellToolButton::Kind::Toolbar, InterfaceIcon::Export,
+                                              QStringLiteral("Export"), buttons);
+            exportMenu_->setObjectName(QStringLiteral("Export"));
+            exportMenu_->hide();
+            connect(exportMenu_, &QAbstractButton::clicked, this, [this] { showExportMenu(); });
+            row->addWidget(exportMenu_);
+        }
+        auto* button = new ShellToolButton(ShellToolButton::Kind::Toolbar, toolbarIcon(entry.action),
+                                           shellText(entry.label), buttons);
         button->setObjectName(shellText(entry.label));
         const ToolbarAction action = entry.action;
         connect(button, &QAbstractButton::clicked, this, [this, action] { Q_EMIT toolbarActionTriggered(action); });
@@ -108,6 +143,7 @@ QWidget* TopBar::buildToolbar() {
     }
     row->addStretch(1);
     scroller->setWidget(buttons);
+    toolbar_ = scroller;
     // The scroll area fills its widget with the window colour; the toolbar
     // shows the top bar's surface through it instead.
     buttons->setAutoFillBackground(false);
@@ -171,6 +207,8 @@ void TopBar::setFileName(const QString& name) {
     // The full name stays available as the tool tip when the label cuts it.
     fileName_->setToolTip(name);
     fileName_->setText(fileName_->fontMetrics().elidedText(name, Qt::ElideRight, kFileNameMaxWidth));
+    // A longer name widens the brand, which may leave the toolbar less room.
+    arrange();
 }
 
 QString TopBar::fileName() const { return fileName_->toolTip(); }
@@ -190,6 +228,62 @@ void TopBar::showAppThemePreference(AppThemePreference preference) {
     appTheme_->setCurrentIndex(choiceIndex(appThemeChoices(), preference));
 }
 
+void TopBar::showExportMenu() {
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("exportMenu"));
+    for (const ToolbarButton& entry : toolbarButtons()) {
+        if (!isExport(entry.action)) continue;
+        QAction* item =
+            menu.addAction(interfaceIcon(toolbarIcon(entry.action), textColor(palette())), shellText(entry.label));
+        const ToolbarAction action = entry.action;
+        connect(item, &QAction::triggered, this, [this, action] { Q_EMIT toolbarActionTriggered(action); });
+    }
+    menu.exec(exportMenu_->mapToGlobal(QPoint(0, exportMenu_->height())));
+}
+
+TopBarMeasure TopBar::measure() const {
+    TopBarMeasure measure;
+    const QMargins margins = layout()->contentsMargins();
+    const int gaps = 2 * layout()->spacing();
+    // Added up from the labels rather than read off the layouts, which keep
+    // their sizes until the event loop comes back to them: a file name just
+    // set counts at once.
+    const int brandText = std::max(brandName_->sizeHint().width(), fileName_->sizeHint().width());
+    const int brand = kBrandMarkSize + kBrandGap + brandText;
+    appearanceControls_->layout()->invalidate();
+    measure.besideToolbar = margins.left() + margins.right() + gaps + std::max(brand_->minimumWidth(), brand) +
+                            appearanceControls_->layout()->sizeHint().width();
+    measure.exportButtons = 0;
+    for (const auto& [action, button] : toolButtons_) {
+        measure.captionedButtons.push_back(button->captionedWidth());
+        if (isExport(action)) ++measure.exportButtons;
+    }
+    measure.captionedExportMenu = exportMenu_->captionedWidth();
+    measure.compactButton = exportMenu_->compactWidth();
+    measure.buttonSpacing = 2;
+    // Two separator lines, each 1 px with 5 px on either side, and the one
+    // more gap the row puts between a separator's parts.
+    measure.separators = 2 * (1 + 2 * 5 + 2);
+    return measure;
+}
+
+void TopBar::arrange() {
+    const TopBarFit fit = fitTopBar(measure(), width());
+    if (fit == fit_) return;
+    fit_ = fit;
+    for (auto& [action, button] : toolButtons_) {
+        button->setCaptionShown(fit.captionsShown);
+        if (isExport(action)) button->setVisible(!fit.exportsGrouped);
+    }
+    exportMenu_->setCaptionShown(fit.captionsShown);
+    exportMenu_->setVisible(fit.exportsGrouped);
+}
+
+void TopBar::resizeEvent(QResizeEvent* event) {
+    SurfaceFrame::resizeEvent(event);
+    arrange();
+}
+
 void TopBar::setNarrow(bool narrow) {
     brand_->setMinimumWidth(narrow ? kNarrowBrandMinWidth : kBrandMinWidth);
     for (auto& [action, button] : toolButtons_) {
@@ -199,6 +293,10 @@ void TopBar::setNarrow(bool narrow) {
     for (QComboBox* combo : {appTheme_, diagramTheme_, background_}) {
         combo->setFixedWidth(narrow ? kNarrowDropDownWidth : kDropDownWidth);
     }
+    appearanceControls_->adjustSize();
+    // What fits has changed with the widths; measured anew.
+    fit_.reset();
+    arrange();
 }
 
 QAbstractButton* TopBar::toolbarButton(ToolbarAction action) const {

@@ -151,7 +151,8 @@ TEST(CanvasScene, NodeColoursFallBackToThePalette) {
     const Case cases[] = {
         {ResolvedTheme::Light, 0, "#fff7c2", "#334155", "#0f172a"},
         {ResolvedTheme::Dark, 0, "#453c16", "#94a3b8", "#f8fafc"},
-        {ResolvedTheme::Light, 1, "#123456", "#334155", "#0f172a"},
+        // A dark fill of its own gets the light label that reads on it.
+        {ResolvedTheme::Light, 1, "#123456", "#334155", "#f8fafc"},
         {ResolvedTheme::Dark, 2, "#1e293b", "#94a3b8", "#f8fafc"},
     };
     for (const auto& c : cases) {

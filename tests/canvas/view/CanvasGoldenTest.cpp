@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,9 @@
 
 #include "CanvasTestSupport.h"
 #include "canvas/paint/ItemDisplayLists.h"
+#include "canvas/view/CanvasChrome.h"
 #include "canvas/view/CanvasItems.h"
+#include "canvas/view/CanvasMiniMap.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/ConnectorControls.h"
 #include "canvas/view/SceneSync.h"
@@ -271,6 +274,15 @@ const std::vector<ScreenCase>& screenCases() {
          [](const CanvasView& view) { return canvasArea(view, QRectF(-30, -30, 540, 150)); }},
         {"selected-node-controls", [](CanvasView& view) { view.setSelection({"a"}, {}); },
          [](const CanvasView& view) { return canvasArea(view, QRectF(-30, -30, 240, 150)); }},
+        {"mini-map", [](CanvasView& view) { view.fitView(); },
+         [](const CanvasView& view) {
+             return view.rooms()
+                 .chrome()
+                 .miniMap()
+                 .geometry()
+                 .united(view.rooms().chrome().miniMapToggle().geometry())
+                 .adjusted(-4, -4, 4, 4);
+         }},
         {"connect-mode-chip", [](CanvasView& view) { view.session().setConnectMode(true); },
          [](const CanvasView& view) {
              const QRect viewport = view.viewport()->geometry();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -24,7 +25,9 @@
 #include "canvas/model/ConnectorPath.h"
 #include "canvas/model/HandleSide.h"
 #include "canvas/model/NodeShapeGeometry.h"
+#include "canvas/paint/ChromeColors.h"
 #include "canvas/paint/DisplayList.h"
+#include "canvas/paint/InterfaceIcons.h"
 #include "canvas/view/CanvasChrome.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasMiniMap.h"

@@ -63,10 +63,11 @@ TEST_F(CanvasViewTest, ZoomButtonsFitAndMiniMapMoveTheView) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view_.animating(); }, 5000));
     const QRectF content = view_.rooms().sceneSync().contentBounds();
     EXPECT_TRUE(view_.visibleCanvasRect().contains(content));
-    EXPECT_NEAR(view_.viewCentre().x(), content.center().x(), 1e-6);
-    // The padding: the content fills the view up to 1 / 1.18 along its tighter axis.
-    const QRectF visible = view_.visibleCanvasRect();
-    EXPECT_NEAR(std::max(content.width() / visible.width(), content.height() / visible.height()), 1 / 1.18, 1e-3);
+    // The fitted diagram stays clear of the mini-map and its button.
+    const QRectF drawn = view_.mapFromScene(content).boundingRect();
+    EXPECT_FALSE(drawn.intersects(QRectF(view_.rooms().chrome().miniMap().geometry())))
+        << drawn.right() << " " << drawn.bottom();
+    EXPECT_FALSE(drawn.intersects(QRectF(view_.rooms().chrome().miniMapToggle().geometry())));
 
     CanvasMiniMap* map = &view_.rooms().chrome().miniMap();
     const QPointF target(3090, 1645);  // the middle of node b
@@ -76,6 +77,103 @@ TEST_F(CanvasViewTest, ZoomButtonsFitAndMiniMapMoveTheView) {
     EXPECT_NEAR(view_.viewCentre().x(), expected.x(), 1e-6);
     EXPECT_NEAR(view_.viewCentre().y(), expected.y(), 1e-6);
     EXPECT_LT(QLineF(view_.viewCentre(), target).length(), 40);
+}
+
+TEST_F(CanvasViewTest, DraggingTheMiniMapFrameMovesTheViewWithoutAJump) {
+    load(makeDocument({makeNode("a", 0, 0), makeNode("b", 3000, 1600)}));
+    view_.setZoom(1);
+    view_.centreOn({600, 400});
+    CanvasMiniMap* map = &view_.rooms().chrome().miniMap();
+    // Taken off-centre inside the frame: the press alone moves nothing.
+    const QRectF visible = view_.visibleCanvasRect();
+    const QPoint grip = map->widgetPoint(visible.topLeft() + QPointF(60, 60)).toPoint();
+    const QPointF grippedAt = map->canvasPoint(grip);
+    QTest::mousePress(map, Qt::LeftButton, {}, grip);
+    EXPECT_LT(QLineF(view_.viewCentre(), QPointF(600, 400)).length(), 1e-6);
+    // Mouse moves go through the event queue with the button held.
+    const QPoint to = grip + QPoint(30, 12);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), map->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(map, &move);
+    const QPointF moved = map->canvasPoint(to) - grippedAt;
+    EXPECT_NEAR(view_.viewCentre().x(), 600 + moved.x(), 1e-6);
+    EXPECT_NEAR(view_.viewCentre().y(), 400 + moved.y(), 1e-6);
+    QTest::mouseRelease(map, Qt::LeftButton, {}, to);
+    EXPECT_NEAR(view_.viewCentre().x(), 600 + moved.x(), 1e-6);
+}
+
+TEST_F(CanvasViewTest, TheMiniMapCanBeHiddenAndFitThenUsesItsCorner) {
+    load(makeDocument({makeNode("a", 0, 0), makeNode("b", 3000, 1600)}));
+    QToolButton& toggle = view_.rooms().chrome().miniMapToggle();
+    EXPECT_TRUE(view_.rooms().chrome().miniMap().isVisible());
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_FALSE(view_.rooms().chrome().miniMap().isVisible());
+    EXPECT_EQ(toggle.accessibleName(), QStringLiteral("Show mini map"));
+    // The button moves into the corner the map left.
+    const QRect area = view_.viewport()->geometry();
+    EXPECT_GT(toggle.geometry().bottom(), area.bottom() - 40);
+    view_.fitView();
+    const QRectF drawn = view_.mapFromScene(view_.rooms().sceneSync().contentBounds()).boundingRect();
+    EXPECT_FALSE(drawn.intersects(QRectF(toggle.geometry())));
+    // Without the map the diagram gets more of the view.
+    const double hiddenZoom = view_.zoom();
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    EXPECT_TRUE(view_.rooms().chrome().miniMap().isVisible());
+    view_.fitView();
+    EXPECT_LT(view_.zoom(), hiddenZoom);
+}
+
+// The strongest ink of an icon drawn at 16 px.
+QColor iconInk(const QIcon& icon) {
+    const QImage image = icon.pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    QRgb strongest = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > qAlpha(strongest)) strongest = image.pixel(x, y);
+        }
+    }
+    return QColor(qRed(strongest), qGreen(strongest), qBlue(strongest));
+}
+
+// Within the rounding of antialiased, premultiplied pixels.
+bool sameInk(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+           std::abs(a.blue() - b.blue()) <= 2;
+}
+
+TEST_F(CanvasViewTest, TheChromeFollowsAThemeSwitchAtOnce) {
+    for (ResolvedTheme theme : {ResolvedTheme::Dark, ResolvedTheme::Light, ResolvedTheme::Dark}) {
+        SCOPED_TRACE(std::string(toString(theme)));
+        session_.setAppTheme(theme);
+        const QColor text = appChromeColors(theme).text;
+        for (QToolButton* button : {view_.rooms().chrome().zoomControls().zoomInButton(),
+                                    view_.rooms().chrome().zoomControls().zoomOutButton(),
+                                    view_.rooms().chrome().zoomControls().fitViewButton()}) {
+            EXPECT_TRUE(sameInk(iconInk(button->icon()), text)) << button->objectName().toStdString();
+        }
+        EXPECT_TRUE(sameInk(iconInk(view_.rooms().chrome().miniMapToggle().icon()), text));
+    }
+}
+
+// The empty canvas's message is set in the interface font and laid out at
+// least as large as its text needs, so nothing of it is cut.
+TEST_F(CanvasViewTest, TheEmptyStateMessageIsWholeInTheInterfaceFont) {
+    load(makeDocument({}));
+    EmptyCanvasMessage& message = view_.rooms().chrome().emptyMessage();
+    ASSERT_TRUE(view_.rooms().chrome().emptyMessage().isVisibleTo(&view_));
+    for (ResolvedTheme theme : {ResolvedTheme::Light, ResolvedTheme::Dark}) {
+        SCOPED_TRACE(std::string(toString(theme)));
+        session_.setAppTheme(theme);
+        QCoreApplication::processEvents();
+        for (QLabel* label : {message.heading(), message.text()}) {
+            EXPECT_EQ(label->font().families(), interfaceFont(13).families());
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()) > 0 ? label->heightForWidth(label->width())
+                                                                                 : label->sizeHint().height());
+        }
+        EXPECT_EQ(message.heading()->palette().color(QPalette::WindowText), appChromeColors(theme).text);
+        EXPECT_TRUE(view_.viewport()->geometry().contains(message.geometry()));
+    }
 }
 
 TEST_F(CanvasViewTest, DraggingEmptyCanvasPansAndDoubleClickZoomsIn) {

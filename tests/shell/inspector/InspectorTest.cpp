@@ -388,6 +388,28 @@ TEST_F(InspectorTest, ConnectorEndsListNodesAndFreeKeepsTheDrawnEnd) {
     EXPECT_EQ(source->currentText(), QStringLiteral("Free"));
 }
 
+// The choices read as words; what is stored is the document's own value.
+TEST_F(InspectorTest, DirectionAndLineTypeShowWordsAndStoreValues) {
+    store_.load(makeDocument({makeNode("a", 0, 0), makeNode("b", 400, 0)}, {makeEdge("e", "a", "b")}));
+    select({}, {"e"});
+    auto* direction = control<QComboBox>("connectorPanel", "Direction");
+    auto* lineType = control<QComboBox>("connectorPanel", "Line type");
+    EXPECT_EQ(direction->currentText(), QStringLiteral("Arrow at end"));
+    EXPECT_EQ(lineType->currentText(), QStringLiteral("Step"));
+
+    lineType->setFocus();
+    QTest::keyClick(lineType, Qt::Key_End);
+    settle();
+    EXPECT_EQ(store_.document().edges.at(0)->lineType, LineType::Bezier);
+    EXPECT_EQ(lineType->currentText(), QStringLiteral("Curved"));
+
+    direction->setFocus();
+    QTest::keyClick(direction, Qt::Key_Down);
+    settle();
+    EXPECT_EQ(store_.document().edges.at(0)->direction, EdgeDirection::Backward);
+    EXPECT_EQ(direction->currentText(), QStringLiteral("Arrow at start"));
+}
+
 TEST_F(InspectorTest, ANodeRenamedElsewhereLeavesTheConnectorLabelBeingTyped) {
     store_.load(makeDocument({labelled(makeNode("a", 0, 0), "A"), labelled(makeNode("b", 300, 0), "B")},
                              {makeEdge("e", "a", "b")}));

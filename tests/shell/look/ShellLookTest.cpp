@@ -368,7 +368,7 @@ TEST_P(CheckBoxLookTest, ShowsARoundedBoxEightBeforeItsTextFilledWithTheAccentWh
 INSTANTIATE_TEST_SUITE_P(Themes, CheckBoxLookTest, ::testing::Values(ResolvedTheme::Light, ResolvedTheme::Dark),
                          [](const auto& info) { return info.param == ResolvedTheme::Dark ? "Dark" : "Light"; });
 
-TEST(ToolbarGlyphTest, DrawsTheFullWidthPlusAsAnEvenCross) {
+TEST(ToolbarGlyphTest, DrawsTheNewIconAsAnEvenCross) {
     // The plus must come out as a centred, symmetric cross whatever the
     // installed fonts hold: ink at the centre and along both arms, none in
     // the corners of its square (a missing-glyph box has the opposite).
@@ -376,7 +376,7 @@ TEST(ToolbarGlyphTest, DrawsTheFullWidthPlusAsAnEvenCross) {
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        drawToolbarGlyph(painter, image.rect(), QString(QChar(0xff0b)), Qt::black);
+        drawInterfaceIcon(painter, InterfaceIcon::New, image.rect(), Qt::black);
     }
     const auto inked = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
     int left = image.width(), right = -1, top = image.height(), bottom = -1;

@@ -102,6 +102,31 @@ TEST_F(EditorShellTest, SaveAsksWhereNeededAndAddsTheExtension) {
     }
 }
 
+// A failed save names the file the person chose, with the failure's own
+// mark and colour, and the mark goes with the next action's status.
+TEST_F(EditorShellTest, AFailedSaveNamesTheChosenFileUntilTheNextAction) {
+    // A file where the save needs a folder: the host cannot make it.
+    writeFile(path("blocker"), makeDocument({}));
+    const std::string chosen = path("blocker/plan.quillory.json");
+    store_.load(makeDocument({makeNode("a", 0, 0)}));
+    host_.nextSave = chosen;
+    shell_.fileCommands().save(SaveCommand::Save);
+    settle();
+    EXPECT_TRUE(store_.status().starts_with("Could not save " + chosen + ": ")) << store_.status();
+    // The host's own wording of the step, for agents, is not the person's.
+    EXPECT_EQ(store_.status().find("folder"), std::string::npos) << store_.status();
+    EXPECT_EQ(store_.status().find("os error"), std::string::npos) << store_.status();
+    EXPECT_EQ(store_.statusKind(), StatusKind::Failure);
+    EXPECT_EQ(shell_.statusText().toStdString(), store_.status());
+    EXPECT_TRUE(shell_.statusShowsFailure());
+    EXPECT_FALSE(std::filesystem::exists(chosen + ".tmp"));
+
+    QTest::mouseClick(shell_.paletteButton(NodeType::Rectangle), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(store_.statusKind(), StatusKind::Info);
+    EXPECT_FALSE(shell_.statusShowsFailure());
+}
+
 TEST_F(EditorShellTest, ModSPressedAgainWhileSavingOpensOneDialog) {
     finish(store_.commit(Json::array({addNodeJson("a")})));
     host_.nextSave = path("once");

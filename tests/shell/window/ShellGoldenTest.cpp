@@ -1,5 +1,6 @@
 // The whole window content against golden images, light and dark, at the
-// full start size and in a narrow window.
+// full start size, in a narrow window and in the two small window sizes the
+// top bar must fit without scrolling; and the status bar with a failure.
 //
 // QUILLORY_UPDATE_GOLDENS=1 rewrites the goldens (made under Xvfb:
 // `QUILLORY_UPDATE_GOLDENS=1 xvfb-run -a env QT_QPA_PLATFORM=xcb shell_golden_test`).
@@ -62,6 +63,8 @@ struct GoldenCase {
     ResolvedTheme theme;
     int width;
     int height;
+    // Only the status bar, showing a failed save.
+    bool failure = false;
 };
 
 void PrintTo(const GoldenCase& golden, std::ostream* out) { *out << golden.name; }
@@ -99,6 +102,14 @@ TEST_P(ShellGoldenTest, DrawsAsTheGolden) {
             return !shell.canvas()->rooms().layers().scaledFrameShown();
         },
         5000));
+    QCoreApplication::processEvents();
+    if (golden.failure) {
+        store.setStatus("Could not save /home/person/diagrams/checkout-flow.quillory.json: read-only file system",
+                        StatusKind::Failure);
+        QCoreApplication::processEvents();
+        expectMatchesGolden(shell.grab(QRect(0, golden.height - 28, golden.width, 28)).toImage(), golden.name);
+        return;
+    }
 
     expectMatchesGolden(shell.grab().toImage(), golden.name);
 }
@@ -107,7 +118,13 @@ INSTANTIATE_TEST_SUITE_P(Window, ShellGoldenTest,
                          ::testing::Values(GoldenCase{"window-light", ResolvedTheme::Light, 1440, 900},
                                            GoldenCase{"window-dark", ResolvedTheme::Dark, 1440, 900},
                                            GoldenCase{"narrow-light", ResolvedTheme::Light, 1100, 800},
-                                           GoldenCase{"narrow-dark", ResolvedTheme::Dark, 1100, 800}),
+                                           GoldenCase{"narrow-dark", ResolvedTheme::Dark, 1100, 800},
+                                           GoldenCase{"small-light", ResolvedTheme::Light, 1280, 720},
+                                           GoldenCase{"small-dark", ResolvedTheme::Dark, 1280, 720},
+                                           GoldenCase{"smallest-light", ResolvedTheme::Light, 1024, 700},
+                                           GoldenCase{"smallest-dark", ResolvedTheme::Dark, 1024, 700},
+                                           GoldenCase{"status-failure-light", ResolvedTheme::Light, 1440, 900, true},
+                                           GoldenCase{"status-failure-dark", ResolvedTheme::Dark, 1440, 900, true}),
                          [](const auto& info) {
                              std::string name = info.param.name;
                              std::replace(name.begin(), name.end(), '-', '_');

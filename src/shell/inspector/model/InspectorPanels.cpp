@@ -42,14 +42,32 @@ template <typename Enum, std::size_t N>
 ChoiceField namedChoice(const Enum (&values)[N], Enum current) {
     ChoiceField field;
     for (Enum value : values) {
-        const std::string name(toString(value));
-        field.options.push_back({name, name});
+        field.options.push_back({std::string(toString(value)), std::string(choiceCaption(value))});
     }
     field.value = std::string(toString(current));
     return field;
 }
 
 }  // namespace
+
+std::string_view choiceCaption(EdgeDirection direction) {
+    switch (direction) {
+        case EdgeDirection::Forward: return "Arrow at end";
+        case EdgeDirection::Backward: return "Arrow at start";
+        case EdgeDirection::Both: return "Arrows at both ends";
+        case EdgeDirection::None: return "No arrows";
+    }
+    return "Arrow at end";
+}
+
+std::string_view choiceCaption(LineType lineType) {
+    switch (lineType) {
+        case LineType::Straight: return "Straight";
+        case LineType::SmoothStep: return "Step";
+        case LineType::Bezier: return "Curved";
+    }
+    return "Step";
+}
 
 const std::vector<ShapeType>& shapeTypes() {
     static const std::vector<ShapeType> types{

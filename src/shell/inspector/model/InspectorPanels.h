@@ -100,6 +100,12 @@ inline constexpr std::string_view kDocumentHeading = "Document";
 inline constexpr std::string_view kFreeEndCaption = "Free";
 inline constexpr std::string_view kDocumentHint = "Select a node or connection to edit its properties.";
 
+// What the Direction and Line type choices show for a stored value: words a
+// person reads ("Curved"), while the value stored stays the document's
+// ("bezier").
+std::string_view choiceCaption(EdgeDirection direction);
+std::string_view choiceCaption(LineType lineType);
+
 // The largest corner radius the field steps to: half the shorter side, a
 // quarter for a diamond, whole units.
 double maximumCornerRadius(const DiagramNode& node);

@@ -252,11 +252,12 @@ TEST(InspectorPanels, ConnectorFieldsShowStoredValuesOrTheirDefaults) {
         EXPECT_EQ(values.dashed, c.dashed);
     }
     const ConnectorPanelValues any = connectorPanelValues(document, edgeOf(document, "stored"), ResolvedTheme::Light);
-    EXPECT_EQ(any.direction.options,
-              (std::vector<ChoiceOption>{
-                  {"forward", "forward"}, {"backward", "backward"}, {"both", "both"}, {"none", "none"}}));
-    EXPECT_EQ(any.lineType.options, (std::vector<ChoiceOption>{
-                                        {"straight", "straight"}, {"smoothStep", "smoothStep"}, {"bezier", "bezier"}}));
+    EXPECT_EQ(any.direction.options, (std::vector<ChoiceOption>{{"forward", "Arrow at end"},
+                                                                {"backward", "Arrow at start"},
+                                                                {"both", "Arrows at both ends"},
+                                                                {"none", "No arrows"}}));
+    EXPECT_EQ(any.lineType.options,
+              (std::vector<ChoiceOption>{{"straight", "Straight"}, {"smoothStep", "Step"}, {"bezier", "Curved"}}));
 }
 
 TEST(InspectorPanels, DocumentPanelShowsRevisionTextsAndCounts) {
