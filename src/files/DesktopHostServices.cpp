@@ -12,6 +12,10 @@ std::optional<std::string> DesktopHostServices::chooseOpenFile() {
     return runOpenFileDialog(dialogParent_, runDialog_);
 }
 
+std::optional<std::string> DesktopHostServices::chooseImportFile() {
+    return runImportFileDialog(dialogParent_, runDialog_);
+}
+
 std::optional<std::string> DesktopHostServices::chooseSaveFile(const std::string& suggestedName,
                                                                const std::string& extension) {
     return runSaveFileDialog(dialogParent_, runDialog_, suggestedName, extension);

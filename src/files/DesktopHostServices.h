@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "host_seams/HostServices.h"
 #include "files/FileDialogs.h"
+#include "host_seams/HostServices.h"
 
 class QWidget;
 
@@ -23,6 +23,7 @@ public:
     void setDialogParent(QWidget* parent) { dialogParent_ = parent; }
 
     std::optional<std::string> chooseOpenFile() override;
+    std::optional<std::string> chooseImportFile() override;
     std::optional<std::string> chooseSaveFile(const std::string& suggestedName, const std::string& extension) override;
     std::string readDiagramFile(const std::string& path) override;
     void saveTextFile(const std::string& path, std::string_view content) override;

@@ -24,6 +24,9 @@ struct DialogFilter {
 // "Quillory" (quillory.json) then "JSON" (json).
 std::vector<DialogFilter> openDialogFilters();
 
+// "Mermaid" (mmd, mermaid) then "DOT" (dot, gv), for importing.
+std::vector<DialogFilter> importDialogFilters();
+
 // "SVG image" for exactly "svg", "PNG image" for exactly "png", "Quillory"
 // for every other value: the choice compares exactly, so "SVG" is Quillory.
 DialogFilter saveDialogFilter(std::string_view extension);
@@ -41,6 +44,7 @@ DialogRunner modalDialogRunner();
 // The dialogs themselves. `parent` may be null (no owner window). A cancelled
 // dialog gives nothing.
 std::optional<std::string> runOpenFileDialog(QWidget* parent, const DialogRunner& run);
+std::optional<std::string> runImportFileDialog(QWidget* parent, const DialogRunner& run);
 std::optional<std::string> runSaveFileDialog(QWidget* parent, const DialogRunner& run, const std::string& suggestedName,
                                              const std::string& extension);
 

@@ -106,6 +106,10 @@ CanvasView::CanvasView(DocumentStore& store, EditorSession& session, QWidget* pa
     connect(&chrome_->zoomControls(), &CanvasZoomControls::fitViewClicked, this, [this] {
         if (!pinned()) fitView(kFitPadding, true);
     });
+    connect(&chrome_->zoomControls(), &CanvasZoomControls::actualSizeClicked, this, [this] {
+        if (!pinned()) setZoom(1);
+    });
+    connect(this, &CanvasView::viewChanged, this, [this] { chrome_->zoomControls().setZoomLevel(zoom_); });
     fitAnimation_ = new QVariantAnimation(this);
     fitAnimation_->setDuration(kFitAnimationMs);
     fitAnimation_->setEasingCurve(QEasingCurve::InOutCubic);

@@ -113,6 +113,12 @@ std::string shortcutText(ShortcutAction action, ShortcutPlatform platform) {
     return "Ctrl+" + std::string(keys);
 }
 
+std::string shortcutTooltip(std::string_view label, ShortcutAction action, ShortcutPlatform platform) {
+    const std::string keys = shortcutText(action, platform);
+    if (keys.empty()) return std::string(label);
+    return std::string(label) + " (" + keys + ")";
+}
+
 NudgeOffset nudgeOffset(ShortcutAction action, bool byGrid) {
     const double step = byGrid ? kNudgeGridStep : kNudgeStep;
     switch (action) {

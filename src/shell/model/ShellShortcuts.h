@@ -84,6 +84,10 @@ std::string_view toString(ShortcutAction action);
 // platform ("Ctrl+C", "⌘C"); empty for None and the nudges, which have four.
 std::string shortcutText(ShortcutAction action, ShortcutPlatform platform);
 
+// A control's tooltip: its label, then its keys in brackets when it has
+// any ("Copy (Ctrl+C)").
+std::string shortcutTooltip(std::string_view label, ShortcutAction action, ShortcutPlatform platform);
+
 // A nudge moves the selection one unit, with Shift one grid step.
 inline constexpr double kNudgeStep = 1;
 inline constexpr double kNudgeGridStep = 10;
