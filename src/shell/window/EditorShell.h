@@ -3,9 +3,11 @@
 // The editor shell: the whole content of the main window, laid out and
 // wired here. The top bar, the conflict bar, the shape palette, the canvas,
 // the inspector's place and the status bar are widgets of their own; the
-// file commands and the file watch live in ShellFileCommands; the shell
-// keeps the window-wide shortcuts, the editing commands, the app theme, the
-// narrow layout and the one selection the canvas and inspector share.
+// file commands and the file watch live in ShellFileCommands, the clipboard,
+// select-all, delete and nudge actions in EditActions, and import and the
+// recent files in OpenMenu; the shell keeps the window-wide shortcuts, the
+// editing commands, the app theme, the narrow layout and the one selection
+// the canvas and inspector share.
 //
 // The decisions live in pure rules (ShellShortcuts, SaveCommands, FileWatch,
 // AppTheme, AppearanceControls, Toolbar, ShellCommands); the widgets only
