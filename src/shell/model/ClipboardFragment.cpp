@@ -122,8 +122,8 @@ Document copiedFragment(const Document& document, const std::vector<std::string>
 
 bool emptyFragment(const Document& fragment) { return fragment.nodes.empty() && fragment.edges.empty(); }
 
-std::vector<Operation> cutBatch(const Document& fragment, const std::vector<std::string>& nodeIds,
-                                const std::vector<std::string>& edgeIds) {
+std::vector<Operation> cutBatch(const Document& document, const Document& fragment,
+                                const std::vector<std::string>& nodeIds, const std::vector<std::string>& edgeIds) {
     std::unordered_set<std::string_view> inFragmentNodes;
     for (const NodePtr& node : fragment.nodes) inFragmentNodes.insert(node->id);
     std::unordered_set<std::string_view> inFragmentEdges;
@@ -135,6 +135,13 @@ std::vector<Operation> cutBatch(const Document& fragment, const std::vector<std:
     // end outside the selection) is not carried anywhere, so it stays.
     for (const std::string& id : edgeIds) {
         if (inFragmentEdges.contains(id)) batch.emplace_back(op::DeleteEdge{id});
+    }
+    for (const NodePtr& node : document.nodes) {
+        if (node->parentId && inFragmentNodes.contains(*node->parentId) && !inFragmentNodes.contains(node->id)) {
+            NodePatch patch;
+            patch.parentId = cleared;
+            batch.emplace_back(op::UpdateNode{node->id, std::move(patch)});
+        }
     }
     for (const std::string& id : nodeIds) {
         if (inFragmentNodes.contains(id)) batch.emplace_back(op::DeleteNode{id});

@@ -39,9 +39,10 @@ bool emptyFragment(const Document& fragment);
 
 // The batch a cut commits after the copy: the fragment's groups, then the
 // selected connectors, then the selected nodes (their other connectors go
-// with them).
-std::vector<Operation> cutBatch(const Document& fragment, const std::vector<std::string>& nodeIds,
-                                const std::vector<std::string>& edgeIds);
+// with them). A node that stays behind names no cut node as its parent
+// any more, so the cut never leaves a dangling parent.
+std::vector<Operation> cutBatch(const Document& document, const Document& fragment,
+                                const std::vector<std::string>& nodeIds, const std::vector<std::string>& edgeIds);
 
 // Makes a fresh id with the prefix ("node", "edge", "group").
 using IdMaker = std::function<std::string(std::string_view prefix)>;

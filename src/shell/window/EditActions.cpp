@@ -185,7 +185,7 @@ void EditActions::cut() {
     const std::vector<std::string> edgeIds = session_.selection().edgeIds();
     if (!copy()) return;
     const Document fragment = copiedFragment(store_.document(), nodeIds, edgeIds);
-    std::vector<Operation> batch = cutBatch(fragment, nodeIds, edgeIds);
+    std::vector<Operation> batch = cutBatch(store_.document(), fragment, nodeIds, edgeIds);
     if (batch.empty()) return;
     onCommandFinished(store_, store_.commit(std::move(batch)), this, [this] { session_.selection().clear(); });
 }

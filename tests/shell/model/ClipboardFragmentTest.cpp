@@ -100,7 +100,7 @@ TEST(CutBatchTest, DeletesTheFragmentsGroupsConnectorsAndNodes) {
     const std::vector<std::string> nodes = {"b", "a"};
     const std::vector<std::string> edges = {"ab", "bc"};
     const Document fragment = copiedFragment(document, nodes, edges);
-    const std::vector<Operation> batch = cutBatch(fragment, nodes, edges);
+    const std::vector<Operation> batch = cutBatch(document, fragment, nodes, edges);
     // bc leaves the fragment (c is not cut), so it is not deleted by itself
     // but goes with b as any connector of a deleted node does.
     const std::vector<Operation> expected = {op::DeleteGroup{"g1"}, op::DeleteEdge{"ab"}, op::DeleteNode{"b"},
@@ -109,6 +109,19 @@ TEST(CutBatchTest, DeletesTheFragmentsGroupsConnectorsAndNodes) {
     const BatchResult result = applyOperationBatch(document, batch);
     EXPECT_EQ(nodeIds(result.document), (std::vector<std::string>{"c", "d"}));
     EXPECT_EQ(groupIds(result.document), (std::vector<std::string>{"g2"}));
+}
+
+TEST(CutBatchTest, AChildLeftBehindLetsGoOfItsCutParent) {
+    const Document document = sample();
+    const Document fragment = copiedFragment(document, {"c"}, {});
+    const std::vector<Operation> batch = cutBatch(document, fragment, {"c"}, {});
+    NodePatch released;
+    released.parentId = cleared;
+    const std::vector<Operation> expected = {op::UpdateNode{"d", released}, op::DeleteNode{"c"}};
+    EXPECT_EQ(batch, expected);
+    const BatchResult result = applyOperationBatch(document, batch);
+    EXPECT_EQ(nodeIds(result.document), (std::vector<std::string>{"a", "b", "d"}));
+    EXPECT_FALSE(result.document.nodes[2]->parentId.has_value());
 }
 
 // Ids "node-1", "edge-2", ... in the order asked for.

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "agent/AgentCommandHandler.h"
+#include "canvas/tools/LabelEditor.h"
 #include "canvas/view/CanvasZoomControls.h"
 #include "document/DocumentFile.h"
 #include "document/DocumentJson.h"
@@ -360,6 +362,34 @@ TEST_F(EditActionsTest, KeysLeaveTextFieldsAlone) {
     // Only the field's own typing reached the document: no paste, no nudge, no duplicate.
     ASSERT_EQ(store_.document().nodes.size(), 3U);
     EXPECT_EQ(nodeById(store_.document(), "a")->position, (Point{0, 0}));
+}
+
+TEST_F(EditActionsTest, KeysLeaveTheLabelEditorAlone) {
+    clickNode("b");
+    // A double click on the node's body opens its label editor.
+    const QPointF middle(390, 45);
+    sendCanvasMouse(canvas(), QEvent::MouseButtonPress, middle, Qt::LeftButton);
+    sendCanvasMouse(canvas(), QEvent::MouseButtonRelease, middle, Qt::NoButton);
+    sendCanvasMouse(canvas(), QEvent::MouseButtonDblClick, middle, Qt::LeftButton);
+    sendCanvasMouse(canvas(), QEvent::MouseButtonRelease, middle, Qt::NoButton);
+    QPlainTextEdit* editor = canvas().labelEditor().editor();
+    ASSERT_NE(editor, nullptr);
+    QGuiApplication::clipboard()->setText(QStringLiteral("X"));
+    for (const auto& [key, modifiers] :
+         std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{{Qt::Key_A, Qt::ControlModifier},
+                                                                {Qt::Key_Right, Qt::NoModifier},
+                                                                {Qt::Key_V, Qt::ControlModifier},
+                                                                {Qt::Key_D, Qt::ControlModifier},
+                                                                {Qt::Key_Minus, Qt::ControlModifier},
+                                                                {Qt::Key_Up, Qt::ShiftModifier}}) {
+        press(editor, key, modifiers);
+    }
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("BX"));
+    EXPECT_EQ(canvas().zoom(), 1);
+    settle();
+    EXPECT_EQ(store_.document().nodes.size(), 3U);
+    EXPECT_EQ(nodeById(store_.document(), "b")->position, (Point{300, 0}));
+    EXPECT_EQ(store_.history().pastSize(), 0U);
 }
 
 TEST_F(EditActionsTest, AHeldArrowIsOneStep) {
