@@ -27,6 +27,10 @@ std::optional<std::string> DesktopHostServices::chooseOpenFile() {
     return remember(runOpenFileDialog(dialogParent_, runDialog_, startFolder()));
 }
 
+std::optional<std::string> DesktopHostServices::chooseImportFile() {
+    return remember(runImportFileDialog(dialogParent_, runDialog_, startFolder()));
+}
+
 std::optional<std::string> DesktopHostServices::chooseSaveFile(const std::string& suggestedName,
                                                                const std::string& extension) {
     return remember(runSaveFileDialog(dialogParent_, runDialog_, suggestedName, extension, startFolder()));

@@ -31,6 +31,7 @@ public:
     }
 
     std::optional<std::string> chooseOpenFile() override;
+    std::optional<std::string> chooseImportFile() override;
     std::optional<std::string> chooseSaveFile(const std::string& suggestedName, const std::string& extension) override;
     std::string readDiagramFile(const std::string& path) override;
     void saveTextFile(const std::string& path, std::string_view content) override;

@@ -25,6 +25,10 @@ std::optional<std::string> chosenPath(QFileDialog& dialog, const DialogRunner& r
 
 std::vector<DialogFilter> openDialogFilters() { return {quilloryFilter(), DialogFilter{"JSON", {"json"}}}; }
 
+std::vector<DialogFilter> importDialogFilters() {
+    return {DialogFilter{"Mermaid", {"mmd", "mermaid"}}, DialogFilter{"DOT", {"dot", "gv"}}};
+}
+
 DialogFilter saveDialogFilter(std::string_view extension) {
     if (extension == "svg") return DialogFilter{"SVG image", {"svg"}};
     if (extension == "png") return DialogFilter{"PNG image", {"png"}};
@@ -51,6 +55,18 @@ std::optional<std::string> runOpenFileDialog(QWidget* parent, const DialogRunner
     dialog.setFileMode(QFileDialog::ExistingFile);
     QStringList filters;
     for (const DialogFilter& filter : openDialogFilters()) filters.append(nameFilterText(filter));
+    dialog.setNameFilters(filters);
+    return chosenPath(dialog, run);
+}
+
+std::optional<std::string> runImportFileDialog(QWidget* parent, const DialogRunner& run,
+                                               const std::string& startFolder) {
+    QFileDialog dialog(parent);
+    if (!startFolder.empty()) dialog.setDirectory(QString::fromStdString(startFolder));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    QStringList filters;
+    for (const DialogFilter& filter : importDialogFilters()) filters.append(nameFilterText(filter));
     dialog.setNameFilters(filters);
     return chosenPath(dialog, run);
 }

@@ -24,6 +24,9 @@ struct DialogFilter {
 // "Quillory" (quillory.json) then "JSON" (json).
 std::vector<DialogFilter> openDialogFilters();
 
+// "Mermaid" (mmd, mermaid) then "DOT" (dot, gv), for importing.
+std::vector<DialogFilter> importDialogFilters();
+
 // "SVG image" for exactly "svg", "PNG image" for exactly "png", "Quillory"
 // for every other value: the choice compares exactly, so "SVG" is Quillory.
 DialogFilter saveDialogFilter(std::string_view extension);
@@ -42,6 +45,8 @@ DialogRunner modalDialogRunner();
 // in `startFolder` unless it is empty. A cancelled dialog gives nothing.
 std::optional<std::string> runOpenFileDialog(QWidget* parent, const DialogRunner& run,
                                              const std::string& startFolder = {});
+std::optional<std::string> runImportFileDialog(QWidget* parent, const DialogRunner& run,
+                                               const std::string& startFolder = {});
 std::optional<std::string> runSaveFileDialog(QWidget* parent, const DialogRunner& run, const std::string& suggestedName,
                                              const std::string& extension, const std::string& startFolder = {});
 

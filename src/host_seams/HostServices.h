@@ -27,6 +27,11 @@ public:
     // person cancels or the dialog cannot be shown. GUI thread only.
     virtual std::optional<std::string> chooseOpenFile() = 0;
 
+    // The system's dialog for choosing a Mermaid or DOT file to import,
+    // filters "Mermaid" (.mmd, .mermaid) then "DOT" (.dot, .gv). The chosen
+    // path or nothing, as chooseOpenFile. GUI thread only.
+    virtual std::optional<std::string> chooseImportFile() = 0;
+
     // "choose_save_file": the system's dialog for choosing a file to save to,
     // offering the one filter picked by `extension` ("svg", "png", anything
     // else "Quillory"), its extension as the default suffix and the name

@@ -13,6 +13,7 @@
 #include "recovery/RecoveryOffer.h"
 #include "shell/look/SystemColorScheme.h"
 #include "shell/window/EditorShell.h"
+#include "shell/window/OpenMenu.h"
 #include "shell/window/UnsavedQuestions.h"
 
 namespace quillory {
@@ -45,6 +46,12 @@ Editor::Editor(HostServices& files, HostEvents& events, const HostCommands& comm
             format == ExportFormat::Png ? ImageFormat::Png : ImageFormat::Svg);
     });
     if (recoveryFile) recovery_ = std::make_unique<CrashRecovery>(store_, std::move(*recoveryFile));
+    // The window's title names the open file and its unsaved mark.
+    const auto showTitle = [this] {
+        window_.setWindowTitle(QString::fromStdString(shellWindowTitle(store_.filePath(), store_.dirty())));
+    };
+    QObject::connect(&store_, &DocumentStore::stateChanged, &window_, showTitle);
+    showTitle();
 }
 
 Editor::~Editor() {
@@ -66,11 +73,15 @@ void Editor::start() {
         store_.setStatus(error.what(), StatusKind::Failure);
     }
 
+    bool launchNamedFile = false;
     try {
         const Json initialPath = commands_.invoke(kGetInitialPathCommand);
-        if (initialPath.is_string()) openPath(initialPath.get<std::string>());
+        if (initialPath.is_string()) {
+            launchNamedFile = true;
+            openPath(initialPath.get<std::string>());
+        }
     } catch (const std::exception&) {
-        // Without an initial path the editor starts with the untitled document.
+        // Without an initial path the editor starts with the last document, or the untitled one.
     }
 
     window_.setCloseRequestHandler([this] { return closeRequested(); });
@@ -81,6 +92,8 @@ void Editor::start() {
             });
         shell_->showInStatusBar(recoveryOffer_);
     }
+    // Unsaved work offered for restoring comes before the last document.
+    shell_->openMenu().reopenLast(launchNamedFile, recoveryOffer_ != nullptr);
 }
 
 bool Editor::closeRequested() {

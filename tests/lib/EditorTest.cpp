@@ -234,6 +234,67 @@ TEST_F(EditorTest, OpensTheInitialFileOrShowsWhyNot) {
     }
 }
 
+TEST_F(EditorTest, StartReopensTheLastDocumentWhenTheLaunchNamesNone) {
+    struct Case {
+        const char* name;
+        bool lastExists;
+        std::optional<std::string> initial;
+        std::string title;
+    };
+    const std::string given = writeDiagram("given.quillory.json", "Given");
+    const std::vector<Case> cases = {
+        {"the last document", true, std::nullopt, "Last"},
+        {"the launch's file instead", true, given, "Given"},
+        {"a last document that is gone", false, std::nullopt, "Untitled diagram"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor_.reset();
+        const std::string last = writeDiagram("last.quillory.json", "Last");
+        if (!c.lastExists) std::remove(last.c_str());
+        QSettings().setValue(QStringLiteral("recentFiles"), QStringList{QString::fromStdString(last)});
+        initialPath_ = c.initial;
+        startEditor();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor_->store().document().title == c.title; }, 10000))
+            << editor_->store().document().title;
+        EXPECT_FALSE(editor_->store().dirty());
+    }
+}
+
+TEST_F(EditorTest, TheWindowTitleNamesTheFileAndItsUnsavedMark) {
+    startEditor();
+    EXPECT_EQ(window_.windowTitle(), QStringLiteral("Untitled.quillory.json \u2014 Quillory"));
+    editor_->openPath(writeDiagram("plan.quillory.json", "Plan"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor_->store().document().title == "Plan"; }, 10000));
+    EXPECT_EQ(window_.windowTitle(), QStringLiteral("plan.quillory.json \u2014 Quillory"));
+    makeDirty();
+    EXPECT_EQ(window_.windowTitle(), QStringLiteral("plan.quillory.json \u2022 \u2014 Quillory"));
+}
+
+TEST_F(EditorTest, ControlWAndControlQCloseThroughTheDiscardQuestion) {
+    for (const Qt::Key key : {Qt::Key_W, Qt::Key_Q}) {
+        SCOPED_TRACE(key == Qt::Key_W ? "Control+W" : "Control+Q");
+        editor_.reset();
+        startEditor();
+        makeDirty();
+        QWidget* canvas = editor_->shell().canvas();
+        window_.activateWindow();
+        canvas->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == canvas; }, 2000));
+        {
+            QuestionAnswerer cancel(QMessageBox::Cancel);
+            QTest::keyClick(canvas, key, Qt::ControlModifier);
+            EXPECT_EQ(cancel.asked, std::vector<std::string>{kCloseQuestion});
+        }
+        EXPECT_TRUE(window_.isVisible());
+        EXPECT_TRUE(editor_->store().dirty());
+        QuestionAnswerer ok(QMessageBox::Ok);
+        QTest::keyClick(canvas, key, Qt::ControlModifier);
+        EXPECT_FALSE(window_.isVisible());
+        window_.show();
+    }
+}
+
 // A file handed over by a second launch goes through the discard question
 // while there are unsaved changes; without them it opens at once.
 TEST_F(EditorTest, TheOpenPathEventAsksBeforeReplacingUnsavedChanges) {

@@ -11,7 +11,11 @@
 //                                               field and presses Enter
 //   {"do":"nextBackground"}                  the Background drop-down's next
 //                                               choice, by its Down key
-//   {"do":"key","key":"s"|"z","shift":B}     Control+key on the canvas
+//   {"do":"key","key":"a".."z","shift":B}    Control+key on the canvas
+//   {"do":"pointAt","x":X,"y":Y}             moves the pointer over the
+//                                               canvas to a canvas point
+//   {"do":"clipboard"}                       reports the clipboard's formats
+//                                               and its PNG's size and digest
 //   {"do":"click","object":NAME}             clicks a button by object name
 //   {"do":"state"}                           reports what the window shows
 // A command with "later":true is answered at once and done afterwards, so a
@@ -24,9 +28,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QCryptographicHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
@@ -114,10 +122,17 @@ private:
             QTest::keyClick(background, Qt::Key_Down);
         } else if (what == "key") {
             const std::string key = command.at("key");
+            if (key.size() != 1 || key[0] < 'a' || key[0] > 'z') return {{"error", "not a letter"}};
             Qt::KeyboardModifiers modifiers = Qt::ControlModifier;
             if (command.value("shift", false)) modifiers |= Qt::ShiftModifier;
             focusCanvas();
-            QTest::keyClick(canvas().viewport(), key == "s" ? Qt::Key_S : Qt::Key_Z, modifiers);
+            QTest::keyClick(&canvas(), static_cast<Qt::Key>(Qt::Key_A + (key[0] - 'a')), modifiers);
+        } else if (what == "pointAt") {
+            focusCanvas();
+            mouse(QEvent::MouseMove, QPointF(command.at("x").get<double>(), command.at("y").get<double>()),
+                  Qt::NoButton);
+        } else if (what == "clipboard") {
+            return clipboardReport();
         } else if (what == "click") {
             if (!clickButton(QString::fromStdString(command.at("object")))) return {{"error", "no such button"}};
         } else if (what != "state") {
@@ -141,6 +156,30 @@ private:
         QWidget* front = QApplication::activeWindow();
         out["activeWindow"] = front ? Json(front->objectName().toStdString()) : Json();
         out["offer"] = offerText();
+        return out;
+    }
+
+    Json clipboardReport() {
+        Json out = Json::object();
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        Json formats = Json::array();
+        if (mime != nullptr) {
+            for (const QString& format : mime->formats()) formats.push_back(format.toStdString());
+        }
+        out["formats"] = formats;
+        const QByteArray png = mime ? mime->data(QStringLiteral("image/png")) : QByteArray();
+        const QImage image = QImage::fromData(png, "PNG");
+        out["pngWidth"] = image.width();
+        out["pngHeight"] = image.height();
+        out["pngDigest"] = image.isNull()
+                               ? std::string()
+                               : QCryptographicHash::hash(
+                                     QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()),
+                                     QCryptographicHash::Sha256)
+                                     .toHex()
+                                     .toStdString();
+        out["fragment"] =
+            mime ? mime->data(QStringLiteral("application/x-quillory-fragment+json")).toStdString() : std::string();
         return out;
     }
 
@@ -171,6 +210,8 @@ private:
 
     void focusCanvas() {
         window_.activateWindow();
+        // A real display hands the focus over asynchronously.
+        (void)QTest::qWaitFor([this] { return QApplication::activeWindow() == &window_; }, 2000);
         canvas().setFocus(Qt::MouseFocusReason);
         QCoreApplication::processEvents();
     }

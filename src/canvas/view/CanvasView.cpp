@@ -111,6 +111,10 @@ void CanvasView::wireRooms() {
     connect(&chrome.zoomControls(), &CanvasZoomControls::fitViewClicked, this, [this] {
         if (!pinned()) fitView(kFitPadding, true);
     });
+    connect(&chrome.zoomControls(), &CanvasZoomControls::actualSizeClicked, this, [this] {
+        if (!pinned()) setZoom(1);
+    });
+    connect(this, &CanvasView::viewChanged, this, [this] { rooms_->chrome().zoomControls().setZoomLevel(zoom_); });
     connect(&rooms_->labelEditor(), &LabelEditor::editFailed, this, &CanvasView::editFailed);
     ConnectTool& connectTool = rooms_->connectTool();
     connect(&connectTool, &ConnectTool::statusReported, this, &CanvasView::statusReported);

@@ -19,6 +19,19 @@ const std::array<ToolbarButton, 11>& toolbarButtons() {
     return buttons;
 }
 
+ShortcutAction toolbarShortcut(ToolbarAction action) {
+    switch (action) {
+        case ToolbarAction::Open: return ShortcutAction::Open;
+        case ToolbarAction::Save: return ShortcutAction::Save;
+        case ToolbarAction::SaveAs: return ShortcutAction::SaveAs;
+        case ToolbarAction::Undo: return ShortcutAction::Undo;
+        case ToolbarAction::Redo: return ShortcutAction::Redo;
+        case ToolbarAction::Delete: return ShortcutAction::DeleteSelection;
+        case ToolbarAction::FitView: return ShortcutAction::FitView;
+        default: return ShortcutAction::None;
+    }
+}
+
 bool toolbarActionEnabled(ToolbarAction action, const ToolbarInputs& inputs) {
     switch (action) {
         case ToolbarAction::Undo: return inputs.canUndo;

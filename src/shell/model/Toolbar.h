@@ -6,13 +6,15 @@
 #include <cstddef>
 #include <string_view>
 
+#include "shell/model/ShellShortcuts.h"
+
 namespace quillory {
 
 enum class ToolbarAction { New, Open, Save, SaveAs, Undo, Redo, Delete, AutoLayout, FitView, ExportSvg, ExportPng };
 
 struct ToolbarButton {
     ToolbarAction action;
-    // Also the tooltip and the accessible name.
+    // Also the accessible name, and the tooltip with the button's keys.
     std::string_view label;
     std::string_view icon;
     // A separator line stands before this button.
@@ -29,6 +31,9 @@ struct ToolbarInputs {
     std::size_t selectedEdgeCount = 0;
     std::size_t nodeCount = 0;  // nodes in the document
 };
+
+// The key that does what the button does (None for those without one).
+ShortcutAction toolbarShortcut(ToolbarAction action);
 
 // Undo and Redo need a history step, Delete a selection, Auto layout a node;
 // the others are always enabled.

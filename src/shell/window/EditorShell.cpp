@@ -17,6 +17,7 @@
 #include "canvas/view/AgentChangeFollower.h"
 #include "canvas/view/CanvasChrome.h"
 #include "canvas/view/CanvasView.h"
+#include "canvas/view/CanvasZoomControls.h"
 #include "document/FileNames.h"
 #include "host_seams/WindowControl.h"
 #include "shell/inspector/Inspector.h"
@@ -31,6 +32,8 @@
 #include "shell/window/CanvasEditCommands.h"
 #include "shell/window/CommandOutcome.h"
 #include "shell/window/ConflictBar.h"
+#include "shell/window/EditActions.h"
+#include "shell/window/OpenMenu.h"
 #include "shell/window/ShapePalette.h"
 #include "shell/window/StatusBar.h"
 #include "shell/window/TopBar.h"
@@ -56,6 +59,20 @@ KeyPress keyPress(const QKeyEvent& event) {
         press.key = ShortcutKey::Delete;
     } else if (key == Qt::Key_Backspace) {
         press.key = ShortcutKey::Backspace;
+    } else if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        press.key = ShortcutKey::Digit;
+        press.letter = static_cast<char>('0' + (key - Qt::Key_0));
+    } else if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
+        press.key = key == Qt::Key_Left    ? ShortcutKey::Left
+                    : key == Qt::Key_Right ? ShortcutKey::Right
+                    : key == Qt::Key_Up    ? ShortcutKey::Up
+                                           : ShortcutKey::Down;
+    } else if (key == Qt::Key_Plus) {
+        press.key = ShortcutKey::Plus;
+    } else if (key == Qt::Key_Equal) {
+        press.key = ShortcutKey::Equal;
+    } else if (key == Qt::Key_Minus) {
+        press.key = ShortcutKey::Minus;
     }
     const Qt::KeyboardModifiers modifiers = event.modifiers();
 #ifdef Q_OS_MACOS
@@ -97,6 +114,10 @@ FocusKind focusKind(const QWidget* widget, const QWidget* canvas) {
 
 }  // namespace
 
+std::string shellWindowTitle(const std::optional<std::string>& filePath, bool dirty) {
+    return shellFileName(filePath, dirty) + " \u2014 Quillory";
+}
+
 std::string shellFileName(const std::optional<std::string>& filePath, bool dirty) {
     std::string name =
         displayFileName(filePath ? std::optional<std::string_view>(*filePath) : std::optional<std::string_view>());
@@ -134,6 +155,7 @@ EditorShell::EditorShell(DocumentStore& store, EditorSession& session, HostServi
     inspectorLayout->setContentsMargins(1, 0, 0, 0);
     inspectorLayout->addWidget(inspectorPanel_);
     palette_ = new ShapePalette(workspace);
+    editActions_ = new EditActions(store_, session_, *canvas_, this);
     auto* workspaceLayout = new QHBoxLayout(workspace);
     workspaceLayout->setContentsMargins(0, 0, 0, 0);
     workspaceLayout->setSpacing(0);
@@ -152,6 +174,8 @@ EditorShell::EditorShell(DocumentStore& store, EditorSession& session, HostServi
     layout->addWidget(conflictBar_);
     layout->addWidget(workspace, 1);
     layout->addWidget(statusBar_);
+    openMenu_ =
+        new OpenMenu(store_, *fileCommands_, host, settings_, topBar_->toolbarButton(ToolbarAction::Open), this);
     // Made after the top bar, so it outlives the drop-downs it draws.
     applyControlStyle(topBar_->appearanceControls(), new ControlStyle(appearanceControlFrame(), this));
 
@@ -213,6 +237,7 @@ EditorShell::EditorShell(DocumentStore& store, EditorSession& session, HostServi
     arrange_ = new ArrangeControls(store_, session_, *canvas_, *this,
                                    {[this] { deleteSelection(); }, editConnectorLabel}, this);
 
+    showShortcutsInTooltips();
     qApp->installEventFilter(this);
     applyAppTheme(true);
     refresh();
@@ -304,6 +329,16 @@ void EditorShell::refreshToolbar() {
 // --- Keyboard -------------------------------------------------------------------
 
 bool EditorShell::eventFilter(QObject* watched, QEvent* event) {
+    // Letting go of an arrow key ends its nudge's step, wherever the focus went.
+    if (event->type() == QEvent::KeyRelease) {
+        const auto* release = static_cast<QKeyEvent*>(event);
+        const int key = release->key();
+        if (!release->isAutoRepeat() &&
+            (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)) {
+            editActions_->endNudge();
+        }
+        return false;
+    }
     if (event->type() != QEvent::KeyPress) return false;
     auto* receiver = qobject_cast<QWidget*>(watched);
     if (receiver == nullptr || receiver->window() != window() || !isVisible()) return false;
@@ -313,7 +348,11 @@ bool EditorShell::eventFilter(QObject* watched, QEvent* event) {
     if (focus != nullptr ? receiver != focus : !receiver->isWindow()) return false;
 
     const ShortcutContext context{focusKind(focus, canvas_), session_.connectMode(), shortcutPlatform()};
-    const ShortcutAction action = shortcutAction(keyPress(*static_cast<QKeyEvent*>(event)), context);
+    const auto& keyEvent = *static_cast<QKeyEvent*>(event);
+    return runShortcut(shortcutAction(keyPress(keyEvent), context), keyEvent);
+}
+
+bool EditorShell::runShortcut(ShortcutAction action, const QKeyEvent& event) {
     switch (action) {
         case ShortcutAction::None: return false;
         case ShortcutAction::Undo: undo(); break;
@@ -323,8 +362,45 @@ bool EditorShell::eventFilter(QObject* watched, QEvent* event) {
         case ShortcutAction::Open: fileCommands_->openFile(); break;
         case ShortcutAction::LeaveConnectMode: setConnectMode(false); break;
         case ShortcutAction::DeleteSelection: deleteSelection(); break;
+        case ShortcutAction::Copy: editActions_->copy(); break;
+        case ShortcutAction::Cut: editActions_->cut(); break;
+        case ShortcutAction::Paste: editActions_->paste(); break;
+        case ShortcutAction::Duplicate: editActions_->duplicate(); break;
+        case ShortcutAction::SelectAll: editActions_->selectAll(); break;
+        case ShortcutAction::NudgeLeft:
+        case ShortcutAction::NudgeRight:
+        case ShortcutAction::NudgeUp:
+        case ShortcutAction::NudgeDown:
+            editActions_->nudge(action, event.modifiers().testFlag(Qt::ShiftModifier), event.isAutoRepeat());
+            break;
+        case ShortcutAction::ZoomIn: canvas_->zoomIn(); break;
+        case ShortcutAction::ZoomOut: canvas_->zoomOut(); break;
+        case ShortcutAction::FitView: fitView(); break;
+        case ShortcutAction::ActualSize:
+            if (!canvas_->pinned()) canvas_->setZoom(1);
+            break;
+        // The window's close asks the discard question; the editor has one window.
+        case ShortcutAction::CloseWindow: window()->close(); break;
+        case ShortcutAction::Quit: QApplication::closeAllWindows(); break;
     }
     return true;
+}
+
+void EditorShell::showShortcutsInTooltips() {
+    const ShortcutPlatform platform = shortcutPlatform();
+    const auto withKeys = [platform](QWidget* control, const QString& label, ShortcutAction action) {
+        if (control == nullptr) return;
+        control->setToolTip(QString::fromStdString(shortcutTooltip(label.toStdString(), action, platform)));
+    };
+    for (const ToolbarButton& button : toolbarButtons()) {
+        withKeys(topBar_->toolbarButton(button.action), QString::fromUtf8(button.label.data(), button.label.size()),
+                 toolbarShortcut(button.action));
+    }
+    CanvasZoomControls& zoom = canvas_->rooms().chrome().zoomControls();
+    withKeys(zoom.zoomInButton(), QStringLiteral("Zoom in"), ShortcutAction::ZoomIn);
+    withKeys(zoom.zoomOutButton(), QStringLiteral("Zoom out"), ShortcutAction::ZoomOut);
+    withKeys(zoom.fitViewButton(), QStringLiteral("Fit view"), ShortcutAction::FitView);
+    withKeys(zoom.zoomLevelButton(), QStringLiteral("Actual size"), ShortcutAction::ActualSize);
 }
 
 // --- Editing commands -----------------------------------------------------------
@@ -335,9 +411,7 @@ void EditorShell::deleteSelection() {
         arrange_->commands().deleteSelected();
         return;
     }
-    std::vector<Operation> batch = deleteSelectionBatch(session_.selection().nodeIds(), session_.selection().edgeIds());
-    if (batch.empty()) return;
-    onCommandFinished(store_, store_.commit(std::move(batch)), this, [this] { session_.selection().clear(); });
+    editActions_->deleteSelection();
 }
 
 void EditorShell::addShape(const PaletteShape& shape) {

@@ -3,9 +3,11 @@
 // The editor shell: the whole content of the main window, laid out and
 // wired here. The top bar, the conflict bar, the shape palette, the canvas,
 // the inspector's place and the status bar are widgets of their own; the
-// file commands and the file watch live in ShellFileCommands; the shell
-// keeps the window-wide shortcuts, the editing commands, the app theme, the
-// narrow layout and the one selection the canvas and inspector share.
+// file commands and the file watch live in ShellFileCommands, the clipboard,
+// select-all, delete and nudge actions in EditActions, and import and the
+// recent files in OpenMenu; the shell keeps the window-wide shortcuts, the
+// editing commands, the app theme, the narrow layout and the one selection
+// the canvas and inspector share.
 //
 // The decisions live in pure rules (ShellShortcuts, SaveCommands, FileWatch,
 // AppTheme, AppearanceControls, Toolbar, ShellCommands); the widgets only
@@ -22,12 +24,14 @@
 #include "shell/model/AppTheme.h"
 #include "shell/model/SaveCommands.h"
 #include "shell/model/ShellCommands.h"
+#include "shell/model/ShellShortcuts.h"
 #include "shell/model/Toolbar.h"
 #include "shell/model/TopBarFit.h"
 #include "shell/window/ShellFileCommands.h"
 #include "store/DocumentStore.h"
 
 class QAbstractButton;
+class QKeyEvent;
 class QSettings;
 
 namespace quillory {
@@ -35,7 +39,9 @@ namespace quillory {
 class ArrangeControls;
 class CanvasView;
 class ConflictBar;
+class EditActions;
 class HostServices;
+class OpenMenu;
 class Inspector;
 class ShapePalette;
 class StatusBar;
@@ -46,6 +52,9 @@ class WindowControl;
 // The file name the top bar shows: displayFileName of the path, followed by
 // " •" while the document has unsaved changes.
 std::string shellFileName(const std::optional<std::string>& filePath, bool dirty);
+
+// The window's title: shellFileName, then " — Quillory".
+std::string shellWindowTitle(const std::optional<std::string>& filePath, bool dirty);
 
 // The window width at and below which the narrow layout applies.
 inline constexpr int kNarrowWindowWidth = 1150;
@@ -76,6 +85,10 @@ public:
     SelectionModel& selection() const { return session_.selection(); }
     // New, open, save, export and the file watch.
     ShellFileCommands& fileCommands() const { return *fileCommands_; }
+    // Cut, copy, paste, duplicate, delete, select all and the nudge.
+    EditActions& editActions() const { return *editActions_; }
+    // The Open button's menu: import and the recent files.
+    OpenMenu& openMenu() const { return *openMenu_; }
     bool connectMode() const { return session_.connectMode(); }
     void setConnectMode(bool on);
     AppThemePreference appThemePreference() const { return preference_; }
@@ -129,6 +142,10 @@ private:
     void applyAppTheme(bool force);
     void runToolbarAction(ToolbarAction action);
     void commitAppearance(const Operation& operation);
+    // Carries out a key's action; false when it has none here.
+    bool runShortcut(ShortcutAction action, const QKeyEvent& event);
+    // Each control with a key names it in its tooltip.
+    void showShortcutsInTooltips();
 
     DocumentStore& store_;
     EditorSession& session_;
@@ -140,6 +157,8 @@ private:
     Observers::Id selectionObserver_ = 0;
     Observers::Id connectModeObserver_ = 0;
     ShellFileCommands* fileCommands_ = nullptr;
+    EditActions* editActions_ = nullptr;
+    OpenMenu* openMenu_ = nullptr;
     AppThemePreference preference_ = AppThemePreference::System;
     std::optional<AppThemePreference> appliedPreference_;
     bool narrow_ = false;

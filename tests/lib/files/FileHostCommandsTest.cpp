@@ -26,6 +26,7 @@ std::string errorOf(HostServices& host, std::string_view command, const Json& ar
 class ScriptedDialogs : public HostServices {
 public:
     std::optional<std::string> chooseOpenFile() override { return openAnswer; }
+    std::optional<std::string> chooseImportFile() override { return std::nullopt; }
     std::optional<std::string> chooseSaveFile(const std::string& suggestedName, const std::string& extension) override {
         lastSuggestedName = suggestedName;
         lastExtension = extension;

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase{"PlainZDoesNothing", letter('z'), kCanvas, ShortcutAction::None},
         ShortcutCase{"ShiftSDoesNothing", letter('S', kShift), kCanvas, ShortcutAction::None},
         ShortcutCase{"AltZDoesNothing", letter('z', kAlt), kCanvas, ShortcutAction::None},
-        ShortcutCase{"CtrlWithAnotherLetterDoesNothing", letter('a', kCtrl), kCanvas, ShortcutAction::None},
+        ShortcutCase{"CtrlWithAnotherLetterDoesNothing", letter('k', kCtrl), kCanvas, ShortcutAction::None},
         // Mod is Command on macOS and Control elsewhere; the other key is not Mod.
         ShortcutCase{"CommandZUndoesOnMac", letter('z', kCommand), kMacCanvas, ShortcutAction::Undo},
         ShortcutCase{"CommandShiftSSavesAsOnMac", letter('s', kCommandShift), kMacCanvas, ShortcutAction::SaveAs},
@@ -99,8 +99,102 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase{"BackspaceInTextAreaEditsText", key(ShortcutKey::Backspace), kTextArea, ShortcutAction::None},
         ShortcutCase{"DeleteInConnectModeTextFieldEditsText", key(ShortcutKey::Delete), kConnectingInText,
                      ShortcutAction::None},
-        ShortcutCase{"OtherKeysDoNothing", key(ShortcutKey::Other, kCtrl), kCanvas, ShortcutAction::None}),
+        ShortcutCase{"OtherKeysDoNothing", key(ShortcutKey::Other, kCtrl), kCanvas, ShortcutAction::None},
+        // The clipboard, duplicate and select-all keys on the canvas.
+        ShortcutCase{"CtrlCCopies", letter('c', kCtrl), kCanvas, ShortcutAction::Copy},
+        ShortcutCase{"CtrlXCuts", letter('x', kCtrl), kCanvas, ShortcutAction::Cut},
+        ShortcutCase{"CtrlVPastes", letter('V', kCtrl), kCanvas, ShortcutAction::Paste},
+        ShortcutCase{"CtrlDDuplicates", letter('d', kCtrl), kCanvas, ShortcutAction::Duplicate},
+        ShortcutCase{"CtrlASelectsAll", letter('a', kCtrl), kCanvas, ShortcutAction::SelectAll},
+        ShortcutCase{"CommandCCopiesOnMac", letter('c', kCommand), kMacCanvas, ShortcutAction::Copy},
+        ShortcutCase{"CtrlCDoesNothingOnMac", letter('c', kCtrl), kMacCanvas, ShortcutAction::None},
+        ShortcutCase{"CtrlShiftVIsNotPaste", letter('v', kCtrlShift), kCanvas, ShortcutAction::None},
+        ShortcutCase{"PlainCIsTyping", letter('c'), kCanvas, ShortcutAction::None},
+        ShortcutCase{"CtrlCWithoutFocusCopies", letter('c', kCtrl), kNoFocus, ShortcutAction::Copy},
+        ShortcutCase{"CtrlCOnButtonCopies", letter('c', kCtrl),
+                     ShortcutContext{FocusKind::OtherControl, false, ShortcutPlatform::Standard}, ShortcutAction::Copy},
+        // A text field keeps its own copy, paste, select-all and every other editing key.
+        ShortcutCase{"CtrlCInTextInputStaysWithTheField", letter('c', kCtrl), kTextInput, ShortcutAction::None},
+        ShortcutCase{"CtrlVInTextAreaStaysWithTheField", letter('v', kCtrl), kTextArea, ShortcutAction::None},
+        ShortcutCase{"CtrlAInTextInputStaysWithTheField", letter('a', kCtrl), kTextInput, ShortcutAction::None},
+        ShortcutCase{"CtrlDInTextAreaStaysWithTheField", letter('d', kCtrl), kTextArea, ShortcutAction::None},
+        ShortcutCase{"CtrlQInTextInputStaysWithTheField", letter('q', kCtrl), kTextInput, ShortcutAction::None},
+        ShortcutCase{"CtrlEqualInTextAreaStaysWithTheField", key(ShortcutKey::Equal, kCtrl), kTextArea,
+                     ShortcutAction::None},
+        ShortcutCase{"LeftInTextInputMovesTheCursor", key(ShortcutKey::Left), kTextInput, ShortcutAction::None},
+        ShortcutCase{"ShiftRightInTextAreaSelectsText", key(ShortcutKey::Right, kShift), kTextArea,
+                     ShortcutAction::None},
+        // A drop-down keeps its select-all and clipboard keys, and its arrows.
+        ShortcutCase{"CtrlAInDropDownStaysWithTheDropDown", letter('a', kCtrl), kDropDown, ShortcutAction::None},
+        ShortcutCase{"CtrlVInDropDownStaysWithTheDropDown", letter('v', kCtrl), kDropDown, ShortcutAction::None},
+        ShortcutCase{"CtrlDInDropDownDuplicates", letter('d', kCtrl), kDropDown, ShortcutAction::Duplicate},
+        ShortcutCase{"DownInDropDownPicksTheNextChoice", key(ShortcutKey::Down), kDropDown, ShortcutAction::None},
+        // Arrows nudge on the canvas or without focus, with or without Shift.
+        ShortcutCase{"LeftNudges", key(ShortcutKey::Left), kCanvas, ShortcutAction::NudgeLeft},
+        ShortcutCase{"RightNudges", key(ShortcutKey::Right), kCanvas, ShortcutAction::NudgeRight},
+        ShortcutCase{"UpNudges", key(ShortcutKey::Up), kNoFocus, ShortcutAction::NudgeUp},
+        ShortcutCase{"ShiftDownNudgesByTheGrid", key(ShortcutKey::Down, kShift), kCanvas, ShortcutAction::NudgeDown},
+        ShortcutCase{"ArrowsNudgeInConnectMode", key(ShortcutKey::Left), kConnecting, ShortcutAction::NudgeLeft},
+        ShortcutCase{"CtrlLeftDoesNothing", key(ShortcutKey::Left, kCtrl), kCanvas, ShortcutAction::None},
+        ShortcutCase{"AltUpDoesNothing", key(ShortcutKey::Up, kAlt), kCanvas, ShortcutAction::None},
+        ShortcutCase{"ArrowOnButtonMovesTheFocus", key(ShortcutKey::Right),
+                     ShortcutContext{FocusKind::OtherControl, false, ShortcutPlatform::Standard}, ShortcutAction::None},
+        // The view keys: Equal or Plus zoom in, Minus out, 0 fits, 1 is 100 %.
+        ShortcutCase{"CtrlEqualZoomsIn", key(ShortcutKey::Equal, kCtrl), kCanvas, ShortcutAction::ZoomIn},
+        ShortcutCase{"CtrlShiftPlusZoomsIn", key(ShortcutKey::Plus, kCtrlShift), kCanvas, ShortcutAction::ZoomIn},
+        ShortcutCase{"CtrlMinusZoomsOut", key(ShortcutKey::Minus, kCtrl), kNoFocus, ShortcutAction::ZoomOut},
+        ShortcutCase{"CtrlZeroFits", KeyPress{ShortcutKey::Digit, '0', kCtrl}, kCanvas, ShortcutAction::FitView},
+        ShortcutCase{"CtrlOneIsActualSize", KeyPress{ShortcutKey::Digit, '1', kCtrl}, kCanvas,
+                     ShortcutAction::ActualSize},
+        ShortcutCase{"CtrlTwoDoesNothing", KeyPress{ShortcutKey::Digit, '2', kCtrl}, kCanvas, ShortcutAction::None},
+        ShortcutCase{"PlainMinusDoesNothing", key(ShortcutKey::Minus), kCanvas, ShortcutAction::None},
+        ShortcutCase{"CommandEqualZoomsInOnMac", key(ShortcutKey::Equal, kCommand), kMacCanvas, ShortcutAction::ZoomIn},
+        // Closing: the window and the program, both through the discard question.
+        ShortcutCase{"CtrlWCloses", letter('w', kCtrl), kCanvas, ShortcutAction::CloseWindow},
+        ShortcutCase{"CtrlQQuits", letter('q', kCtrl), kDropDown, ShortcutAction::Quit},
+        ShortcutCase{"CommandQQuitsOnMac", letter('q', kCommand), kMacCanvas, ShortcutAction::Quit}),
     [](const ::testing::TestParamInfo<ShortcutCase>& info) { return std::string(info.param.name); });
+
+TEST(ShortcutTextTest, NamesTheKeysForThePlatform) {
+    struct Case {
+        ShortcutAction action;
+        ShortcutPlatform platform;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {ShortcutAction::Copy, ShortcutPlatform::Standard, "Ctrl+C"},
+        {ShortcutAction::Redo, ShortcutPlatform::Standard, "Ctrl+Shift+Z"},
+        {ShortcutAction::ZoomIn, ShortcutPlatform::Standard, "Ctrl+="},
+        {ShortcutAction::FitView, ShortcutPlatform::Standard, "Ctrl+0"},
+        {ShortcutAction::DeleteSelection, ShortcutPlatform::Standard, "Del"},
+        {ShortcutAction::Paste, ShortcutPlatform::MacOs, "\u2318V"},
+        {ShortcutAction::SaveAs, ShortcutPlatform::MacOs, "\u21e7\u2318S"},
+        {ShortcutAction::NudgeLeft, ShortcutPlatform::Standard, ""},
+        {ShortcutAction::None, ShortcutPlatform::Standard, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(toString(c.action)));
+        EXPECT_EQ(shortcutText(c.action, c.platform), c.expected);
+    }
+}
+
+TEST(NudgeOffsetTest, OneUnitOrOneGridStepInTheArrowsDirection) {
+    struct Case {
+        ShortcutAction action;
+        bool byGrid;
+        NudgeOffset expected;
+    };
+    const Case cases[] = {
+        {ShortcutAction::NudgeLeft, false, {-1, 0}}, {ShortcutAction::NudgeRight, false, {1, 0}},
+        {ShortcutAction::NudgeUp, false, {0, -1}},   {ShortcutAction::NudgeDown, false, {0, 1}},
+        {ShortcutAction::NudgeLeft, true, {-10, 0}}, {ShortcutAction::NudgeDown, true, {0, 10}},
+        {ShortcutAction::Copy, true, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(toString(c.action)) + (c.byGrid ? " by grid" : ""));
+        EXPECT_EQ(nudgeOffset(c.action, c.byGrid), c.expected);
+    }
+}
 
 }  // namespace
 }  // namespace quillory

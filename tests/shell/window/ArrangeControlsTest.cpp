@@ -177,34 +177,34 @@ TEST_F(ArrangeControlsTest, EachTargetsMenuOffersWhatAppliesAndSelectsTheTarget)
         std::vector<std::string> entries;
         Ids nodes, edges, groups;
     };
-    // The clipboard's own commands are not this window's yet: off.
+    // The clipboard's commands are the window's own actions, on for a
+    // selection; paste is always offered.
     const Case cases[] = {
         {"Node",
          {50, 25},
          MenuTarget::Node,
-         {"Cut (off)", "Copy (off)", "Paste (off)", "Duplicate (off)", "Delete", "-", "Edit label", "-",
-          "Bring to front", "Send to back", "-", "Group (off)", "Ungroup (off)", "-", "Align and distribute", "-",
-          "Select all (off)"},
+         {"Cut", "Copy", "Paste", "Duplicate", "Delete", "-", "Edit label", "-", "Bring to front", "Send to back", "-",
+          "Group (off)", "Ungroup (off)", "-", "Align and distribute", "-", "Select all"},
          {"a"},
          {},
          {}},
         {"Connector",
          {150, 25 + 0.0},
          MenuTarget::Connector,
-         {"Cut (off)", "Copy (off)", "Paste (off)", "Duplicate (off)", "Delete", "-", "Edit label", "-", "Line type",
-          "Direction", "-", "Select all (off)"},
+         {"Cut", "Copy", "Paste", "Duplicate", "Delete", "-", "Edit label", "-", "Line type", "Direction", "-",
+          "Select all"},
          {},
          {"ab"},
          {}},
         {"GroupFrame",
          {0, 0},
          MenuTarget::Group,
-         {"Cut (off)", "Copy (off)", "Paste (off)", "Duplicate (off)", "Delete", "-", "Bring to front", "Send to back",
-          "-", "Ungroup", "-", "Select all (off)"},
+         {"Cut", "Copy", "Paste", "Duplicate", "Delete", "-", "Bring to front", "Send to back", "-", "Ungroup", "-",
+          "Select all"},
          {},
          {},
          {"g"}},
-        {"EmptyCanvas", {100, 300}, MenuTarget::Canvas, {"Paste (off)", "-", "Select all (off)"}, {}, {}, {"g"}},
+        {"EmptyCanvas", {100, 300}, MenuTarget::Canvas, {"Paste", "-", "Select all"}, {}, {}, {"g"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,34 +350,27 @@ TEST_F(ArrangeControlsTest, EditLabelOpensTheNodesEditorOrTheConnectorsLabelFiel
     EXPECT_TRUE(shell_.inspector()->isAncestorOf(field));
 }
 
-// The clipboard's commands plug in by existing: an action of the window
-// named as the command is the one its entry runs, enabled as it is.
+// The clipboard's entries run the window's own actions: the node menu's
+// Copy puts the node on the clipboard, the canvas menu's Paste adds a copy
+// of it, one step.
 TEST_F(ArrangeControlsTest, TheWindowsOwnActionsRunTheClipboardEntries) {
-    int copies = 0;
-    int pastes = 0;
-    auto* copy = new QAction(QStringLiteral("Copy"), &shell_);
-    copy->setObjectName(QStringLiteral("actionCopy"));
-    QObject::connect(copy, &QAction::triggered, [&] { ++copies; });
-    auto* paste = new QAction(QStringLiteral("Paste"), &shell_);
-    paste->setObjectName(QStringLiteral("actionPaste"));
-    QObject::connect(paste, &QAction::triggered, [&] { ++pastes; });
-
     QMenu* menu = rightClick(QPointF(50, 25));
     ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(entry(*menu, QStringLiteral("Copy"))->isEnabled());
-    EXPECT_TRUE(entry(*menu, QStringLiteral("Paste"))->isEnabled());
-    EXPECT_FALSE(entry(*menu, QStringLiteral("Cut"))->isEnabled());
+    for (const QString& name : {QStringLiteral("Cut"), QStringLiteral("Copy"), QStringLiteral("Duplicate")}) {
+        EXPECT_TRUE(entry(*menu, name)->isEnabled()) << name.toStdString();
+    }
+    const std::size_t nodes = store_.document().nodes.size();
     choose(menu, {QStringLiteral("Copy")});
-    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(store_.document().nodes.size(), nodes);
 
-    // A paste with nothing to paste is off in the menu too.
-    paste->setEnabled(false);
     menu = rightClick(QPointF(100, 300));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menus().target(), MenuTarget::Canvas);
-    EXPECT_FALSE(entry(*menu, QStringLiteral("Paste"))->isEnabled());
-    menu->close();
-    EXPECT_EQ(pastes, 0);
+    ASSERT_TRUE(entry(*menu, QStringLiteral("Paste"))->isEnabled());
+    const std::size_t steps = store_.history().pastSize();
+    choose(menu, {QStringLiteral("Paste")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store_.document().nodes.size() == nodes + 1; }, 5000));
+    EXPECT_EQ(store_.history().pastSize(), steps + 1);
 }
 
 TEST_F(ArrangeControlsTest, TheMenuKeyAndShiftF10OpenTheMenuForTheSelection) {

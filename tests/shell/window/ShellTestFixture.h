@@ -43,6 +43,10 @@ public:
         ++openDialogs;
         return nextOpen;
     }
+    std::optional<std::string> chooseImportFile() override {
+        ++importDialogs;
+        return nextImport;
+    }
     std::optional<std::string> chooseSaveFile(const std::string& suggestedName, const std::string& extension) override {
         saveDialogs.push_back({suggestedName, extension});
         // The person's keys still reach the window while the dialog is up.
@@ -80,6 +84,8 @@ public:
 
     int openDialogs = 0;
     std::optional<std::string> nextOpen;
+    int importDialogs = 0;
+    std::optional<std::string> nextImport;
     std::vector<SaveDialogRequest> saveDialogs;
     std::optional<std::string> nextSave;
     std::function<void()> whileSaveDialogOpen;

@@ -72,7 +72,8 @@ TEST_F(EditorShellTest, SmallWindowsShowTheWholeTopBarAndInspector) {
             if (!button->isVisible()) continue;
             EXPECT_TRUE(within(button, toolbar->viewport())) << entry.label;
             EXPECT_EQ(button->captionShown(), fit.captionsShown) << entry.label;
-            EXPECT_EQ(button->toolTip(), shellText(entry.label));
+            // The tooltip names the button, then its keys.
+            EXPECT_TRUE(button->toolTip().startsWith(shellText(entry.label))) << entry.label;
         }
         EXPECT_EQ(shell_.exportMenuButton()->isVisible(), fit.exportsGrouped);
         if (fit.exportsGrouped) EXPECT_TRUE(within(shell_.exportMenuButton(), toolbar->viewport()));
