@@ -12,12 +12,12 @@
 #include <QLineF>
 #include <QRectF>
 
-#include "canvas/model/CanvasScene.h"
 #include "canvas/gestures/ConnectorEditControls.h"
+#include "canvas/model/CanvasScene.h"
 #include "canvas/model/ConnectorPath.h"
-#include "canvas/paint/DisplayList.h"
 #include "canvas/model/PathCommands.h"
 #include "canvas/model/ThemePalette.h"
+#include "canvas/paint/DisplayList.h"
 
 namespace quillory {
 
@@ -68,6 +68,7 @@ struct ConnectorDrawing {
     QPainterPath path;                  // the route alone
     ConnectorPath route;                // its commands, written out as text only when asked for
     std::optional<QRectF> labelBounds;  // the label chip, when a label is drawn
+    Point labelPoint;                   // where a label is centred, drawn or not
 };
 
 // A `diagramEdge` entry between the entries at its ends.

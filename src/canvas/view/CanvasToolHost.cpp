@@ -7,6 +7,7 @@
 #include "canvas/tools/ConnectorEditTool.h"
 #include "canvas/tools/LabelEditor.h"
 #include "canvas/view/CanvasChrome.h"
+#include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasToolContext.h"
 #include "canvas/view/CanvasToolDispatch.h"
 #include "canvas/view/CanvasView.h"
@@ -19,6 +20,16 @@ namespace quillory {
 void CanvasView::makeTools() {
     LabelEditor::Host editorHost;
     editorHost.entry = [this](const std::string& id) { return indexedScene().entry(id); };
+    editorHost.connector = [this](const std::string& id, QPointF& labelPoint) -> const ConnectorEntry* {
+        const ConnectorItem* item = sync_->connectorItem(id);
+        if (!item || !item->drawn()) return nullptr;
+        for (const ConnectorEntry& entry : sync_->scene().connectors) {
+            if (entry.id != id) continue;
+            labelPoint = item->labelPoint();
+            return &entry;
+        }
+        return nullptr;
+    };
     editorHost.mapFromScene = [this](QPointF point) { return QPointF(mapFromScene(point)); };
     editorHost.zoom = [this] { return zoom_; };
     editorHost.theme = [this] { return sync_->theme(); };

@@ -479,6 +479,11 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
             event->accept();
             return;
         }
+        if (item && item->type() == kConnectorItemType) {
+            labelEditor_->openConnector(item->id(), shownDocument());
+            event->accept();
+            return;
+        }
     }
     QGraphicsView::mouseDoubleClickEvent(event);
 }
