@@ -55,6 +55,10 @@ void CanvasView::makeTools() {
     connect(dispatch_, &CanvasToolDispatch::editFailed, this, &CanvasView::editFailed);
 }
 
+void CanvasView::editLabel(const std::string& nodeId) {
+    if (!pinned()) labelEditor_->open(nodeId, shownDocument());
+}
+
 void CanvasView::showControlCursor(QPointF scenePoint) {
     if (handles_->hoveredHandle()) {
         viewport()->setCursor(Qt::CrossCursor);

@@ -114,6 +114,8 @@ public:
     CanvasMiniMap* miniMap() const;
     // The in-place label editor: its open text editor and the node it edits.
     const LabelEditor& labelEditor() const { return *labelEditor_; }
+    // Opens the label editor over the drawn node `nodeId`.
+    void editLabel(const std::string& nodeId);
     CanvasZoomControls* zoomControls() const;
     // The editing controls selected connectors show, and their tooltip.
     const ConnectorControls& connectorControls() const { return *controls_; }

@@ -21,6 +21,7 @@
 #include "shell/look/ShellPalette.h"
 #include "shell/look/ShellWidgets.h"
 #include "shell/look/SystemColorScheme.h"
+#include "shell/model/ShapePlacement.h"
 #include "shell/model/ShellShortcuts.h"
 #include "shell/window/CommandOutcome.h"
 #include "shell/window/ConflictBar.h"
@@ -160,6 +161,13 @@ EditorShell::EditorShell(DocumentStore& store, EditorSession& session, HostServi
             [this](const Operation& operation) { commitAppearance(operation); });
     connect(palette_, &ShapePalette::connectionToolClicked, this, [this] { toggleConnectionTool(); });
     connect(palette_, &ShapePalette::shapeChosen, this, [this](const PaletteShape& shape) { addShape(shape); });
+    connect(palette_, &ShapePalette::shapeDragged, this, [this](const PaletteShape& shape, QPoint globalPoint) {
+        // Dropped on the canvas: the shape goes where it was let go.
+        const QPoint point = canvas_->viewport()->mapFromGlobal(globalPoint);
+        if (!canvas_->isVisible() || canvas_->pinned() || !canvas_->viewport()->rect().contains(point)) return;
+        const QPointF dropped = canvas_->mapToScene(point);
+        addShapeAt(shape, Point{dropped.x(), dropped.y()});
+    });
     connect(conflictBar_, &ConflictBar::reloadClicked, this, [this] { fileCommands_->reloadFromDisk(); });
     connect(conflictBar_, &ConflictBar::keepLocalClicked, this, [this] { store_.setConflict(false); });
     connect(fileCommands_, &ShellFileCommands::documentReplaced, this, [this] {
@@ -305,13 +313,23 @@ void EditorShell::deleteSelection() {
 }
 
 void EditorShell::addShape(const PaletteShape& shape) {
-    setConnectMode(false);
-    std::optional<Point> centre;
+    Point centre = kDefaultCanvasCenter;
     if (canvas_->isVisible() && !canvas_->viewport()->size().isEmpty()) {
         const QPointF middle = canvas_->visibleCanvasRect().center();
         centre = Point{middle.x(), middle.y()};
     }
-    onCommandFinished(store_, store_.commit(std::vector<Operation>{addShapeOperation(shape, centre)}), this);
+    addShapeAt(shape, clearShapeCentre(store_.document(), centre, shape.size));
+}
+
+void EditorShell::addShapeAt(const PaletteShape& shape, Point centre) {
+    setConnectMode(false);
+    const Operation operation = addShapeOperation(shape, centre);
+    const std::string id = std::get<op::AddNode>(operation.body).node.id;
+    // The new shape is selected with its label ready to type over.
+    onCommandFinished(store_, store_.commit(std::vector<Operation>{operation}), this, [this, id] {
+        session_.selection().set({id}, {});
+        canvas_->editLabel(id);
+    });
 }
 
 void EditorShell::toggleConnectionTool() {

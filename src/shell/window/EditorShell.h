@@ -84,7 +84,11 @@ public:
     // --- Editing commands -----------------------------------------------------
 
     void deleteSelection();
+    // A shape from the palette, in the first clear place from the middle of
+    // the view; selected, with its label editor open.
     void addShape(const PaletteShape& shape);
+    // The same, centred on `centre`: where a palette button is dropped.
+    void addShapeAt(const PaletteShape& shape, Point centre);
     void toggleConnectionTool();
     void autoLayout();
     void fitView();
