@@ -24,6 +24,7 @@ void CanvasView::onConnectModeChanged() {
     connect_->modeChanged(on);
     const bool handleDragEnded = dispatch_->dropHandleDrag();
     handles_->forgetPointer(handleDragEnded);
+    dispatch_->followConnectPointer(std::nullopt);
     panFrom_.reset();
     clickFrom_.reset();
     if (on) {

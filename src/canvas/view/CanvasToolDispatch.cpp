@@ -2,6 +2,7 @@
 
 #include <QFutureWatcher>
 
+#include "canvas/gestures/ConnectionHandles.h"
 #include "canvas/gestures/ConnectorEditControls.h"
 #include "canvas/gestures/HitTest.h"
 #include "canvas/tools/ConnectTool.h"
@@ -220,6 +221,17 @@ void CanvasToolDispatch::connectClick(QPoint viewportPoint) {
     std::optional<std::string> nodeId;
     if (item) nodeId = item->id();
     rooms_.connect.click(rooms_.context.shownDocument(), toPoint(rooms_.mapToScene(viewportPoint)), nodeId);
+}
+
+void CanvasToolDispatch::followConnectPointer(std::optional<QPoint> viewportPoint) {
+    std::optional<ConnectPreview> preview;
+    if (viewportPoint && rooms_.session.connectMode() && !rooms_.pinned()) {
+        preview = connectPreview(rooms_.context.shownDocument(), rooms_.connect.source(),
+                                 toPoint(rooms_.mapToScene(*viewportPoint)));
+    }
+    rooms_.context.showConnectionPreview(preview ? std::optional(std::pair{preview->from, preview->to}) : std::nullopt,
+                                         false);
+    rooms_.context.setDropTargetHighlight(preview ? preview->source : std::nullopt);
 }
 
 }  // namespace quillory

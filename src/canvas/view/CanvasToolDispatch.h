@@ -83,6 +83,10 @@ public:
     bool removeBendAt(QPointF scenePoint);
     // One connect-mode click (or the second click of a double-click).
     void connectClick(QPoint viewportPoint);
+    // Connect mode's preview: once a source is chosen, a line from it to
+    // the pointer at `viewportPoint` and the source lit; none takes both
+    // away (the pointer left, the source was dropped, the mode ended).
+    void followConnectPointer(std::optional<QPoint> viewportPoint);
 
     // The handle drag or the connector edit under way, or null.
     const HandleDragTool* handleDrag() const;

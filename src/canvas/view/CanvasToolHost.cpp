@@ -2,6 +2,8 @@
 // the view, the tool dispatch, the pointer over a control, and the
 // connector controls the scene sync draws through.
 
+#include <QCursor>
+
 #include "canvas/gestures/HitTest.h"
 #include "canvas/tools/ConnectTool.h"
 #include "canvas/tools/ConnectorEditTool.h"
@@ -42,6 +44,9 @@ void CanvasView::makeTools() {
     connect(connect_, &ConnectTool::hintChanged, this, [this] {
         chrome_->connectChip().setText(connect_->hint());
         chrome_->placeConnectChip(viewport()->geometry());
+        // The chosen source shows at once, its line from where the pointer is.
+        const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+        dispatch_->followConnectPointer(connect_->source() ? std::optional(pointer) : std::nullopt);
     });
     connect(connect_, &ConnectTool::statusReported, this, &CanvasView::statusReported);
     connect(connect_, &ConnectTool::editFailed, this, &CanvasView::editFailed);

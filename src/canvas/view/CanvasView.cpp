@@ -406,6 +406,7 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    if (session_->connectMode()) dispatch_->followConnectPointer(position);
     if (!pinned() && !session_->connectMode()) {
         handles_->updateHover(mapToScene(position));
         if (!controls_->hover(mapToScene(position))) showControlCursor(mapToScene(position));
