@@ -69,6 +69,11 @@ std::vector<Operation> handleDragOperations(const Document& document, const Hand
     return handleConnectionOperations(start, *target, start, std::move(edgeId));
 }
 
+bool dropsOnEmptyCanvas(const Document& document, Point point) {
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) return false;
+    return !nearestHandle(document, point) && !dropTarget(document, point).nodeId;
+}
+
 HandleDisplay handleDisplay(std::string_view nodeId, bool selected, const HandlePointerState& state) {
     if (state.dropTarget && state.dropTarget->nodeId == nodeId) return {true, std::nullopt, state.dropTarget->side};
     if (state.connectMode) return {};

@@ -46,6 +46,11 @@ std::optional<HandleRef> nearestHandle(const Document& document, Point point, do
 std::vector<Operation> handleDragOperations(const Document& document, const HandleRef& start, Point point,
                                             std::optional<std::string> edgeId = std::nullopt);
 
+// True when a handle drag let go at `point` lands on empty canvas: on no
+// node and within reach of no handle, so the person may make the node it
+// goes to there. False for a point that is not finite.
+bool dropsOnEmptyCanvas(const Document& document, Point point);
+
 // How one node shows its handles.
 struct HandleDisplay {
     bool shown = false;

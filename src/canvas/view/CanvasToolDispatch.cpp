@@ -86,7 +86,7 @@ void CanvasToolDispatch::finish(QPoint viewportPoint) {
     // The gesture has ended before its last move and its batch are worked
     // out, as a gesture begun meanwhile would see it.
     const std::unique_ptr<CanvasTool> tool = std::move(tool_);
-    const bool handleDrag = dynamic_cast<const HandleDragTool*>(tool.get()) != nullptr;
+    const auto* handleDrag = dynamic_cast<const HandleDragTool*>(tool.get());
     std::vector<Operation> operations;
     std::optional<QString> failure;
     try {
@@ -99,7 +99,14 @@ void CanvasToolDispatch::finish(QPoint viewportPoint) {
         Q_EMIT editFailed(*failure);
         return;
     }
-    if (!operations.empty()) commitDrawnGesture(std::move(operations));
+    if (!operations.empty()) {
+        commitDrawnGesture(std::move(operations));
+        return;
+    }
+    const QPointF scenePoint = rooms_.mapToScene(viewportPoint);
+    if (handleDrag && dropsOnEmptyCanvas(rooms_.context.storedDocument(), toPoint(scenePoint))) {
+        Q_EMIT connectorDroppedOnCanvas(handleDrag->start(), scenePoint, viewportPoint);
+    }
 }
 
 void CanvasToolDispatch::cancel(QPointF pointer) {

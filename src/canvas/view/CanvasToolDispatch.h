@@ -102,6 +102,9 @@ public:
 Q_SIGNALS:
     // A gesture's commit was refused; the message is for the status line.
     void editFailed(const QString& message);
+    // A handle drag from `start` was let go on empty canvas at
+    // `canvasPoint`: nothing is made unless the node to go to is chosen.
+    void connectorDroppedOnCanvas(const quillory::HandleRef& start, QPointF canvasPoint, QPoint viewportPoint);
 
 private:
     bool pressConnectorControl(QPointF scenePoint);

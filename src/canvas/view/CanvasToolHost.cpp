@@ -58,6 +58,7 @@ void CanvasView::makeTools() {
          [this] { return pinned(); }, [this] { rebuild(); }},
         this);
     connect(dispatch_, &CanvasToolDispatch::editFailed, this, &CanvasView::editFailed);
+    connect(dispatch_, &CanvasToolDispatch::connectorDroppedOnCanvas, this, &CanvasView::connectorDroppedOnCanvas);
 }
 
 void CanvasView::editLabel(const std::string& nodeId) {

@@ -21,10 +21,12 @@
 #include "shell/look/ShellPalette.h"
 #include "shell/look/ShellWidgets.h"
 #include "shell/look/SystemColorScheme.h"
+#include "shell/model/QuickConnect.h"
 #include "shell/model/ShapePlacement.h"
 #include "shell/model/ShellShortcuts.h"
 #include "shell/window/CommandOutcome.h"
 #include "shell/window/ConflictBar.h"
+#include "shell/window/QuickConnectMenu.h"
 #include "shell/window/ShapePalette.h"
 #include "shell/window/StatusBar.h"
 #include "shell/window/TopBar.h"
@@ -161,6 +163,16 @@ EditorShell::EditorShell(DocumentStore& store, EditorSession& session, HostServi
             [this](const Operation& operation) { commitAppearance(operation); });
     connect(palette_, &ShapePalette::connectionToolClicked, this, [this] { toggleConnectionTool(); });
     connect(palette_, &ShapePalette::shapeChosen, this, [this](const PaletteShape& shape) { addShape(shape); });
+    // A connector let go on empty canvas offers the shape to make there.
+    auto* quickConnect = new QuickConnectMenu(this);
+    connect(
+        canvas_, &CanvasView::connectorDroppedOnCanvas, quickConnect,
+        [this, quickConnect](const HandleRef& start, QPointF point, QPoint viewportPoint) {
+            quickConnect->offer(start, Point{point.x(), point.y()}, canvas_->viewport()->mapToGlobal(viewportPoint));
+        });
+    connect(
+        quickConnect, &QuickConnectMenu::shapeChosen, this,
+        [this](const HandleRef& start, Point drop, const PaletteShape& shape) { connectNewShape(start, drop, shape); });
     connect(palette_, &ShapePalette::shapeDragged, this, [this](const PaletteShape& shape, QPoint globalPoint) {
         // Dropped on the canvas: the shape goes where it was let go.
         const QPoint point = canvas_->viewport()->mapFromGlobal(globalPoint);
@@ -327,6 +339,22 @@ void EditorShell::addShapeAt(const PaletteShape& shape, Point centre) {
     const std::string id = std::get<op::AddNode>(operation.body).node.id;
     // The new shape is selected with its label ready to type over.
     onCommandFinished(store_, store_.commit(std::vector<Operation>{operation}), this, [this, id] {
+        session_.selection().set({id}, {});
+        canvas_->editLabel(id);
+    });
+}
+
+void EditorShell::connectNewShape(const HandleRef& start, Point drop, const PaletteShape& shape) {
+    std::vector<Operation> batch;
+    try {
+        batch = quickConnectOperations(store_.document(), start, drop, shape);
+    } catch (const std::exception& error) {
+        store_.setStatus(error.what());
+        return;
+    }
+    if (batch.empty()) return;
+    const std::string id = quickConnectNodeId(batch);
+    onCommandFinished(store_, store_.commit(std::move(batch)), this, [this, id] {
         session_.selection().set({id}, {});
         canvas_->editLabel(id);
     });

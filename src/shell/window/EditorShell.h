@@ -18,6 +18,7 @@
 
 #include <QWidget>
 
+#include "canvas/gestures/NewConnector.h"
 #include "session/EditorSession.h"
 #include "shell/model/AppTheme.h"
 #include "shell/model/SaveCommands.h"
@@ -89,6 +90,10 @@ public:
     void addShape(const PaletteShape& shape);
     // The same, centred on `centre`: where a palette button is dropped.
     void addShapeAt(const PaletteShape& shape, Point centre);
+    // The shape chosen where a connector from `start` was let go: the shape
+    // and the connector to it in one batch; the shape is then selected with
+    // its label editor open.
+    void connectNewShape(const HandleRef& start, Point drop, const PaletteShape& shape);
     void toggleConnectionTool();
     void autoLayout();
     void fitView();

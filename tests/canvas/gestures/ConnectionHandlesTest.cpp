@@ -121,6 +121,27 @@ TEST(ConnectionHandles, NodesShowTheirHandlesWhereThePointerIs) {
     }
 }
 
+TEST(ConnectionHandles, AHandleDragLetGoAwayFromNodesAndHandlesLandsOnEmptyCanvas) {
+    struct Case {
+        const char* name;
+        Point point;
+        bool empty;
+    };
+    // a is 180 × 90 at (0, 0); its right handle is at (180, 45).
+    const Document document = makeDocument({makeNode("a", 0, 0)});
+    const Case cases[] = {
+        {"far from everything", {500, 300}, true},
+        {"just out of a handle's reach", {221, 45}, true},
+        {"within a handle's reach", {195, 45}, false},
+        {"on the node's body", {90, 45}, false},
+        {"not finite", {NAN, 300}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dropsOnEmptyCanvas(document, c.point), c.empty);
+    }
+}
+
 TEST(ConnectionHandles, ConnectModeDrawsALineFromTheChosenSourceToThePointer) {
     struct Case {
         const char* name;

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -18,6 +19,7 @@
 #include "canvas/tools/LabelEditor.h"
 #include "canvas/view/CanvasToolDispatch.h"
 #include "canvas/view/CanvasView.h"
+#include "shell/window/QuickConnectMenu.h"
 #include "store/DocumentStore.h"
 #include "support/DocumentBuilder.h"
 
@@ -147,6 +149,78 @@ TEST_F(EditorShellTest, APaletteButtonDraggedOntoTheCanvasDropsItsShapeThere) {
         EXPECT_EQ(shell_.selection().nodeIds(), std::vector<std::string>{node.id});
         ASSERT_NE(canvas.labelEditor().editor(), nullptr);
         QTest::keyClick(canvas.labelEditor().editor(), Qt::Key_Escape);
+    }
+}
+
+// A connector dragged from a handle and let go on empty canvas offers the
+// shapes there; the one chosen and the connector to it are one step.
+TEST_F(EditorShellTest, AConnectorLetGoOnEmptyCanvasOffersTheShapeToConnect) {
+    struct Case {
+        const char* name;
+        QPointF drop;
+        int downs;  // Down presses before Enter; negative: Escape
+        std::optional<NodeType> made;
+        std::string targetSide;
+    };
+    const std::vector<Case> cases = {
+        {"the first shape, to the right", {560, 45}, 0, NodeType::Rectangle, "left"},
+        {"the fourth, below", {90, 420}, 3, NodeType::Database, "top"},
+        {"Escape makes nothing", {560, 300}, -1, std::nullopt, ""},
+    };
+    CanvasView& canvas = *shell_.canvas();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store_.load(makeDocument({makeNode("a", 0, 0)}));
+        settle();
+        canvas.setZoom(1);
+        canvas.centreOn(QPointF(250, 150));
+        // a's right handle shows while a is hovered; the drag starts on it.
+        sendCanvasMouse(canvas, QEvent::MouseMove, QPointF(150, 45), Qt::NoButton);
+        sendCanvasMouse(canvas, QEvent::MouseMove, QPointF(180, 45), Qt::NoButton);
+        dragOnCanvas(canvas, QPointF(180, 45), c.drop);
+        auto* menu = shell_.findChild<QuickConnectMenu*>(QStringLiteral("quickConnectMenu"));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+        // Offered for the point it was let go at.
+        EXPECT_EQ(menu->start(), (HandleRef{"a", "right"}));
+        EXPECT_NEAR(menu->drop().x, c.drop.x(), 1);
+        EXPECT_NEAR(menu->drop().y, c.drop.y(), 1);
+        EXPECT_EQ(store_.document().edges.size(), 0U);
+        if (c.downs < 0) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+        } else {
+            for (int i = 0; i < c.downs; ++i) QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+        settle();
+        EXPECT_FALSE(menu->isVisible());
+        const Document& document = store_.document();
+        if (!c.made) {
+            EXPECT_EQ(document.nodes.size(), 1U);
+            EXPECT_EQ(document.edges.size(), 0U);
+            EXPECT_FALSE(store_.history().canUndo());
+            continue;
+        }
+        ASSERT_EQ(document.nodes.size(), 2U);
+        ASSERT_EQ(document.edges.size(), 1U);
+        const DiagramNode& made = *document.nodes.back();
+        EXPECT_EQ(made.type, *c.made);
+        EXPECT_NEAR(made.position.x + made.size.width / 2, c.drop.x(), 1);
+        EXPECT_NEAR(made.position.y + made.size.height / 2, c.drop.y(), 1);
+        const DiagramEdge& edge = *document.edges.front();
+        EXPECT_EQ(edge.sourceNodeId, std::optional<std::string>("a"));
+        EXPECT_EQ(edge.sourceHandle, std::optional<std::string>("right"));
+        EXPECT_EQ(edge.targetNodeId, std::optional<std::string>(made.id));
+        EXPECT_EQ(edge.targetHandle, std::optional<std::string>(c.targetSide));
+        // Selected and ready to name.
+        EXPECT_EQ(shell_.selection().nodeIds(), std::vector<std::string>{made.id});
+        ASSERT_NE(canvas.labelEditor().editor(), nullptr);
+        QTest::keyClick(canvas.labelEditor().editor(), Qt::Key_Escape);
+        // One undo takes back the shape and its connector.
+        EXPECT_EQ(store_.history().pastSize(), 1U);
+        store_.undo();
+        EXPECT_EQ(store_.document().nodes.size(), 1U);
+        EXPECT_EQ(store_.document().edges.size(), 0U);
     }
 }
 
