@@ -72,7 +72,10 @@ InspectorSelection inspectorSelection(const std::vector<std::string>& selectedNo
                                       const std::vector<std::string>& selectedEdgeIds) {
     InspectorSelection selection;
     if (selectedNodeIds.size() == 1) selection.nodeId = selectedNodeIds.front();
-    if (selectedNodeIds.empty() && selectedEdgeIds.size() == 1) selection.edgeId = selectedEdgeIds.front();
+    if (selectedNodeIds.size() > 1) selection.nodeIds = selectedNodeIds;
+    if (!selectedNodeIds.empty()) return selection;
+    if (selectedEdgeIds.size() == 1) selection.edgeId = selectedEdgeIds.front();
+    if (selectedEdgeIds.size() > 1) selection.edgeIds = selectedEdgeIds;
     return selection;
 }
 
@@ -91,8 +94,12 @@ const DiagramEdge* findEdge(const Document& document, std::string_view id) {
 }
 
 InspectorPanel choosePanel(const Document& document, const InspectorSelection& selection) {
-    if (selection.nodeId && findNode(document, *selection.nodeId)) return InspectorPanel::Node;
-    if (selection.edgeId && findEdge(document, *selection.edgeId)) return InspectorPanel::Connector;
+    for (const std::string& id : selection.nodes()) {
+        if (findNode(document, id)) return InspectorPanel::Node;
+    }
+    for (const std::string& id : selection.edges()) {
+        if (findEdge(document, id)) return InspectorPanel::Connector;
+    }
     return InspectorPanel::Document;
 }
 
