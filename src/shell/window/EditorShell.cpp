@@ -337,11 +337,12 @@ void EditorShell::addShapeAt(const PaletteShape& shape, Point centre) {
     setConnectMode(false);
     const Operation operation = addShapeOperation(shape, centre);
     const std::string id = std::get<op::AddNode>(operation.body).node.id;
-    // The new shape is selected with its label ready to type over.
-    onCommandFinished(store_, store_.commit(std::vector<Operation>{operation}), this, [this, id] {
-        session_.selection().set({id}, {});
-        canvas_->editLabel(id);
-    });
+    onCommandFinished(store_, store_.commit(std::vector<Operation>{operation}), this, [this, id] { selectToName(id); });
+}
+
+void EditorShell::selectToName(const std::string& nodeId) {
+    session_.selection().set({nodeId}, {});
+    canvas_->editLabel(nodeId);
 }
 
 void EditorShell::connectNewShape(const HandleRef& start, Point drop, const PaletteShape& shape) {
@@ -354,10 +355,7 @@ void EditorShell::connectNewShape(const HandleRef& start, Point drop, const Pale
     }
     if (batch.empty()) return;
     const std::string id = quickConnectNodeId(batch);
-    onCommandFinished(store_, store_.commit(std::move(batch)), this, [this, id] {
-        session_.selection().set({id}, {});
-        canvas_->editLabel(id);
-    });
+    onCommandFinished(store_, store_.commit(std::move(batch)), this, [this, id] { selectToName(id); });
 }
 
 void EditorShell::toggleConnectionTool() {

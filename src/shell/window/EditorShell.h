@@ -129,6 +129,8 @@ private:
     void applyAppTheme(bool force);
     void runToolbarAction(ToolbarAction action);
     void commitAppearance(const Operation& operation);
+    // Selects a node just made and opens its label editor.
+    void selectToName(const std::string& nodeId);
 
     DocumentStore& store_;
     EditorSession& session_;
