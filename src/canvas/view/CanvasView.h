@@ -113,7 +113,8 @@ public:
     // The rubber band being drawn, in canvas units.
     const std::optional<QRectF>& rubberBand() const;
     CanvasMiniMap* miniMap() const;
-    // The in-place label editor: its open text editor and the node it edits.
+    // The in-place label editor: its open text editor and the node or
+    // connector it edits.
     const LabelEditor& labelEditor() const { return *labelEditor_; }
     // Opens the label editor over the drawn node `nodeId`.
     void editLabel(const std::string& nodeId);
