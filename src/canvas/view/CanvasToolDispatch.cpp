@@ -105,6 +105,9 @@ void CanvasToolDispatch::finish(QPoint viewportPoint) {
     }
     const QPointF scenePoint = rooms_.mapToScene(viewportPoint);
     if (handleDrag && dropsOnEmptyCanvas(rooms_.context.storedDocument(), toPoint(scenePoint))) {
+        // The line stays where it was let go while the node to make there
+        // is chosen; whoever offers the choice takes it away.
+        rooms_.context.showConnectionPreview(std::pair{handleDrag->from(), toPoint(scenePoint)}, false);
         Q_EMIT connectorDroppedOnCanvas(handleDrag->start(), scenePoint, viewportPoint);
     }
 }

@@ -104,6 +104,7 @@ Q_SIGNALS:
     void editFailed(const QString& message);
     // A handle drag from `start` was let go on empty canvas at
     // `canvasPoint`: nothing is made unless the node to go to is chosen.
+    // Its line stays drawn until the handles' preview is taken away.
     void connectorDroppedOnCanvas(const quillory::HandleRef& start, QPointF canvasPoint, QPoint viewportPoint);
 
 private:

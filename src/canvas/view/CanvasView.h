@@ -152,7 +152,8 @@ Q_SIGNALS:
     // finished. The shell leaves connect mode.
     void connectionToolCompleted();
     // A connector dragged from the handle `start` was let go on empty
-    // canvas: the shell may offer the node to make there.
+    // canvas: the shell may offer the node to make there. Its line stays
+    // drawn until handles().showPreview(std::nullopt, false).
     void connectorDroppedOnCanvas(const quillory::HandleRef& start, QPointF canvasPoint, QPoint viewportPoint);
 
 protected:

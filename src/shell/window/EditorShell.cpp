@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "canvas/view/CanvasView.h"
+#include "canvas/view/ConnectionHandlesController.h"
 #include "document/FileNames.h"
 #include "host_seams/WindowControl.h"
 #include "shell/inspector/Inspector.h"
@@ -170,6 +171,9 @@ EditorShell::EditorShell(DocumentStore& store, EditorSession& session, HostServi
         [this, quickConnect](const HandleRef& start, QPointF point, QPoint viewportPoint) {
             quickConnect->offer(start, Point{point.x(), point.y()}, canvas_->viewport()->mapToGlobal(viewportPoint));
         });
+    // The line let go goes with the offer, chosen or not.
+    connect(quickConnect, &QMenu::aboutToHide, canvas_,
+            [this] { canvas_->handles().showPreview(std::nullopt, false); });
     connect(
         quickConnect, &QuickConnectMenu::shapeChosen, this,
         [this](const HandleRef& start, Point drop, const PaletteShape& shape) { connectNewShape(start, drop, shape); });

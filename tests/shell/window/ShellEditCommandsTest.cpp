@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "canvas/tools/LabelEditor.h"
+#include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasToolDispatch.h"
 #include "canvas/view/CanvasView.h"
+#include "canvas/view/ConnectionHandlesController.h"
 #include "shell/window/QuickConnectMenu.h"
 #include "store/DocumentStore.h"
 #include "support/DocumentBuilder.h"
@@ -185,6 +187,9 @@ TEST_F(EditorShellTest, AConnectorLetGoOnEmptyCanvasOffersTheShapeToConnect) {
         EXPECT_EQ(menu->start(), (HandleRef{"a", "right"}));
         EXPECT_NEAR(menu->drop().x, c.drop.x(), 1);
         EXPECT_NEAR(menu->drop().y, c.drop.y(), 1);
+        // The line let go stays drawn while the shapes are offered.
+        ASSERT_NE(canvas.handles().preview(), nullptr);
+        EXPECT_TRUE(canvas.handles().preview()->displayList().bounds.contains(QPointF(180, 45)));
         EXPECT_EQ(store_.document().edges.size(), 0U);
         if (c.downs < 0) {
             QTest::keyClick(menu, Qt::Key_Escape);
@@ -194,6 +199,7 @@ TEST_F(EditorShellTest, AConnectorLetGoOnEmptyCanvasOffersTheShapeToConnect) {
         }
         settle();
         EXPECT_FALSE(menu->isVisible());
+        EXPECT_EQ(canvas.handles().preview(), nullptr);
         const Document& document = store_.document();
         if (!c.made) {
             EXPECT_EQ(document.nodes.size(), 1U);
