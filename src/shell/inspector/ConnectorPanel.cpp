@@ -33,8 +33,8 @@ ConnectorPanel::ConnectorPanel(const DocumentStore& store, const InspectorSelect
             return [&store, &selection, build = std::move(build)](const std::string& value) {
                 const Document& document = store.document();
                 std::vector<FieldCommit> each;
-                for (const std::string& id : selection.edges()) {
-                    if (const DiagramEdge* edge = findEdge(document, id)) each.push_back(build(document, *edge, value));
+                for (const DiagramEdge* edge : findEdges(document, selection.edges())) {
+                    each.push_back(build(document, *edge, value));
                 }
                 return selectionCommit(each);
             };

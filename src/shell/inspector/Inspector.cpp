@@ -208,18 +208,16 @@ void Inspector::refresh(bool force) {
     switch (panel_) {
         case InspectorPanel::Node: {
             std::vector<NodePanelValues> each;
-            for (const std::string& id : selection_.nodes()) {
-                if (const DiagramNode* node = findNode(document, id)) each.push_back(nodePanelValues(*node, theme_));
+            for (const DiagramNode* node : findNodes(document, selection_.nodes())) {
+                each.push_back(nodePanelValues(*node, theme_));
             }
             node_->showValues(nodeSelectionValues(each), force);
             break;
         }
         case InspectorPanel::Connector: {
             std::vector<ConnectorPanelValues> each;
-            for (const std::string& id : selection_.edges()) {
-                if (const DiagramEdge* edge = findEdge(document, id)) {
-                    each.push_back(connectorPanelValues(document, *edge, theme_));
-                }
+            for (const DiagramEdge* edge : findEdges(document, selection_.edges())) {
+                each.push_back(connectorPanelValues(document, *edge, theme_));
             }
             connector_->showValues(connectorSelectionValues(each), force);
             break;

@@ -30,8 +30,8 @@ NodePanel::NodePanel(const DocumentStore& store, const InspectorSelection& selec
                              &selection](std::function<FieldCommit(const DiagramNode&, const std::string&)> build) {
         return [&store, &selection, build = std::move(build)](const std::string& value) {
             std::vector<FieldCommit> each;
-            for (const std::string& id : selection.nodes()) {
-                if (const DiagramNode* current = findNode(store.document(), id)) each.push_back(build(*current, value));
+            for (const DiagramNode* current : findNodes(store.document(), selection.nodes())) {
+                each.push_back(build(*current, value));
             }
             return selectionCommit(each);
         };

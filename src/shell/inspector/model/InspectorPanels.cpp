@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 
 namespace quillory {
 
@@ -93,13 +95,41 @@ const DiagramEdge* findEdge(const Document& document, std::string_view id) {
     return nullptr;
 }
 
+namespace {
+
+template <typename Element>
+std::vector<const Element*> findAll(const std::vector<std::shared_ptr<const Element>>& elements,
+                                    const std::vector<std::string>& ids) {
+    std::vector<const Element*> found;
+    if (ids.size() == 1) {
+        for (const auto& element : elements) {
+            if (element->id == ids.front()) found.push_back(element.get());
+        }
+        return found;
+    }
+    std::unordered_map<std::string_view, const Element*> byId;
+    byId.reserve(elements.size());
+    for (const auto& element : elements) byId.emplace(element->id, element.get());
+    found.reserve(ids.size());
+    for (const std::string& id : ids) {
+        if (const auto hit = byId.find(id); hit != byId.end()) found.push_back(hit->second);
+    }
+    return found;
+}
+
+}  // namespace
+
+std::vector<const DiagramNode*> findNodes(const Document& document, const std::vector<std::string>& ids) {
+    return findAll(document.nodes, ids);
+}
+
+std::vector<const DiagramEdge*> findEdges(const Document& document, const std::vector<std::string>& ids) {
+    return findAll(document.edges, ids);
+}
+
 InspectorPanel choosePanel(const Document& document, const InspectorSelection& selection) {
-    for (const std::string& id : selection.nodes()) {
-        if (findNode(document, id)) return InspectorPanel::Node;
-    }
-    for (const std::string& id : selection.edges()) {
-        if (findEdge(document, id)) return InspectorPanel::Connector;
-    }
+    if (!findNodes(document, selection.nodes()).empty()) return InspectorPanel::Node;
+    if (!findEdges(document, selection.edges()).empty()) return InspectorPanel::Connector;
     return InspectorPanel::Document;
 }
 

@@ -57,6 +57,10 @@ InspectorPanel choosePanel(const Document& document, const InspectorSelection& s
 
 const DiagramNode* findNode(const Document& document, std::string_view id);
 const DiagramEdge* findEdge(const Document& document, std::string_view id);
+// The elements of `document` with the given ids, in the ids' order; ids it
+// does not hold are left out. One pass over the document however many ids.
+std::vector<const DiagramNode*> findNodes(const Document& document, const std::vector<std::string>& ids);
+std::vector<const DiagramEdge*> findEdges(const Document& document, const std::vector<std::string>& ids);
 
 // Below: numbers are shown as the field's value; fields that only some node
 // types have are absent for the others.

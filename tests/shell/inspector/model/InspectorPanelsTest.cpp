@@ -71,6 +71,30 @@ TEST(InspectorPanels, SelectionNamesTheConnectorOnlyWhenNoNodeIsSelected) {
     EXPECT_EQ(inspectorSelection({"a", "b"}, {"e"}), (InspectorSelection{std::nullopt, std::nullopt, {"a", "b"}, {}}));
 }
 
+TEST(InspectorPanels, SelectedElementsAreFoundInSelectionOrder) {
+    const Document document = inspectorDocument();
+    const struct {
+        const char* name;
+        Ids ids;
+        Ids expected;
+    } cases[] = {
+        {"none", {}, {}},
+        {"one", {"db"}, {"db"}},
+        {"several, in the order selected", {"far", "rect", "note"}, {"far", "rect", "note"}},
+        {"deleted ones are left out", {"gone", "rect", "lost"}, {"rect"}},
+        {"a connector's id is no node", {"stored", "rect"}, {"rect"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ids found;
+        for (const DiagramNode* node : findNodes(document, c.ids)) found.push_back(node->id);
+        EXPECT_EQ(found, c.expected);
+    }
+    Ids edges;
+    for (const DiagramEdge* edge : findEdges(document, {"loop", "rect", "free"})) edges.push_back(edge->id);
+    EXPECT_EQ(edges, (Ids{"loop", "free"}));
+}
+
 TEST(InspectorPanels, TypeListAndCaptions) {
     Ids names;
     Ids captions;
