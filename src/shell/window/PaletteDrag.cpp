@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 
 namespace quillory {
@@ -19,6 +20,21 @@ void PaletteDrag::endDrag() {
     if (!dragging_) return;
     dragging_ = false;
     QApplication::restoreOverrideCursor();
+    ghost_.reset();
+}
+
+void PaletteDrag::moveGhost(QPoint globalPoint) {
+    if (!ghost_) {
+        ghost_ = std::make_unique<QLabel>(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        ghost_->setObjectName(QStringLiteral("paletteDragGhost"));
+        ghost_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        ghost_->setAttribute(Qt::WA_ShowWithoutActivating);
+        ghost_->setPixmap(button_.grab());
+        ghost_->setWindowOpacity(0.7);
+        ghost_->adjustSize();
+    }
+    ghost_->move(globalPoint - QPoint(ghost_->width() / 2, ghost_->height() / 2));
+    ghost_->show();
 }
 
 bool PaletteDrag::eventFilter(QObject* watched, QEvent* event) {
@@ -39,6 +55,7 @@ bool PaletteDrag::eventFilter(QObject* watched, QEvent* event) {
                 button_.setDown(false);
                 QApplication::setOverrideCursor(Qt::DragCopyCursor);
             }
+            if (dragging_) moveGhost(move->globalPosition().toPoint());
             return dragging_;
         }
         case QEvent::MouseButtonRelease: {

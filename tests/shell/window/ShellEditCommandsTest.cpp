@@ -5,6 +5,7 @@
 #include "shell/window/EditorShell.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,13 +38,23 @@ using testing::makeNode;
 using namespace shell_testing;
 
 // Presses `button`, moves in steps to `shellPoint` (in the shell's
-// coordinates) with the button held, and lets go there.
-void dragToShellPoint(QAbstractButton& button, const QWidget& shell, QPoint shellPoint) {
+// coordinates) with the button held, calls `held`, and lets go there.
+void dragToShellPoint(QAbstractButton& button, const QWidget& shell, QPoint shellPoint,
+                      const std::function<void()>& held = {}) {
     const QPoint start = button.rect().center();
     const QPoint end = button.mapFrom(&shell, shellPoint);
     QTest::mousePress(&button, Qt::LeftButton, {}, start);
     for (int step = 1; step <= 4; ++step) QTest::mouseMove(&button, start + (end - start) * step / 4);
+    if (held) held();
     QTest::mouseRelease(&button, Qt::LeftButton, {}, end);
+}
+
+// The picture of a dragged palette button, while one is shown.
+QWidget* dragGhost() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QStringLiteral("paletteDragGhost") && widget->isVisible()) return widget;
+    }
+    return nullptr;
 }
 
 TEST_F(EditorShellTest, DeleteIsOneBatchAndOneUndoRestoresIt) {
@@ -139,7 +151,13 @@ TEST_F(EditorShellTest, APaletteButtonDraggedOntoTheCanvasDropsItsShapeThere) {
         QAbstractButton* button = shell_.paletteButton(c.type);
         const QPoint target = c.onCanvas ? canvas.viewport()->mapTo(&shell_, canvas.mapFromScene(c.drop))
                                          : button->mapTo(&shell_, QPoint(button->width() / 2, 4));
-        dragToShellPoint(*button, shell_, target);
+        dragToShellPoint(*button, shell_, target, [&] {
+            // A faint picture of the button follows the pointer.
+            QWidget* ghost = dragGhost();
+            ASSERT_NE(ghost, nullptr);
+            EXPECT_LE((ghost->geometry().center() - shell_.mapToGlobal(target)).manhattanLength(), 1);
+        });
+        EXPECT_EQ(dragGhost(), nullptr);
         settle();
         EXPECT_EQ(store_.document().nodes.size() - nodes, c.onCanvas ? 1U : 0U);
         EXPECT_EQ(store_.history().pastSize() - steps, c.onCanvas ? 1U : 0U);
