@@ -52,9 +52,9 @@ void InspectorBinding::show(const QString& stored, bool force) {
 
 void InspectorBinding::showMixed(bool force) {
     if (!force && inFlight > 0) return;
-    // The person typing over a mixed field keeps what they typed.
-    if (!force && control_->hasFocus() && !mixed_) return;
-    if (mixed_ && !force) return;
+    // A field the person is in keeps its text though the values now differ;
+    // one shown mixed already has nothing to redo.
+    if (!force && (mixed_ || control_->hasFocus())) return;
     mixed_ = true;
     lastCommitted.clear();
     const QString placeholder =

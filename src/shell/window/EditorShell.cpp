@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include "canvas/view/CanvasView.h"
-#include "canvas/view/ConnectionHandlesController.h"
 #include "document/FileNames.h"
 #include "host_seams/WindowControl.h"
 #include "shell/inspector/Inspector.h"
@@ -22,12 +21,10 @@
 #include "shell/look/ShellPalette.h"
 #include "shell/look/ShellWidgets.h"
 #include "shell/look/SystemColorScheme.h"
-#include "shell/model/QuickConnect.h"
-#include "shell/model/ShapePlacement.h"
 #include "shell/model/ShellShortcuts.h"
 #include "shell/window/CommandOutcome.h"
 #include "shell/window/ConflictBar.h"
-#include "shell/window/QuickConnectMenu.h"
+#include "shell/window/NewShapeCommands.h"
 #include "shell/window/ShapePalette.h"
 #include "shell/window/StatusBar.h"
 #include "shell/window/TopBar.h"
@@ -163,27 +160,7 @@ EditorShell::EditorShell(DocumentStore& store, EditorSession& session, HostServi
     connect(topBar_, &TopBar::appearanceChosen, this,
             [this](const Operation& operation) { commitAppearance(operation); });
     connect(palette_, &ShapePalette::connectionToolClicked, this, [this] { toggleConnectionTool(); });
-    connect(palette_, &ShapePalette::shapeChosen, this, [this](const PaletteShape& shape) { addShape(shape); });
-    // A connector let go on empty canvas offers the shape to make there.
-    auto* quickConnect = new QuickConnectMenu(this);
-    connect(
-        canvas_, &CanvasView::connectorDroppedOnCanvas, quickConnect,
-        [this, quickConnect](const HandleRef& start, QPointF point, QPoint viewportPoint) {
-            quickConnect->offer(start, Point{point.x(), point.y()}, canvas_->viewport()->mapToGlobal(viewportPoint));
-        });
-    // The line let go goes with the offer, chosen or not.
-    connect(quickConnect, &QMenu::aboutToHide, canvas_,
-            [this] { canvas_->handles().showPreview(std::nullopt, false); });
-    connect(
-        quickConnect, &QuickConnectMenu::shapeChosen, this,
-        [this](const HandleRef& start, Point drop, const PaletteShape& shape) { connectNewShape(start, drop, shape); });
-    connect(palette_, &ShapePalette::shapeDragged, this, [this](const PaletteShape& shape, QPoint globalPoint) {
-        // Dropped on the canvas: the shape goes where it was let go.
-        const QPoint point = canvas_->viewport()->mapFromGlobal(globalPoint);
-        if (!canvas_->isVisible() || canvas_->pinned() || !canvas_->viewport()->rect().contains(point)) return;
-        const QPointF dropped = canvas_->mapToScene(point);
-        addShapeAt(shape, Point{dropped.x(), dropped.y()});
-    });
+    newShapes_ = new NewShapeCommands(store_, session_, *canvas_, *palette_, this);
     connect(conflictBar_, &ConflictBar::reloadClicked, this, [this] { fileCommands_->reloadFromDisk(); });
     connect(conflictBar_, &ConflictBar::keepLocalClicked, this, [this] { store_.setConflict(false); });
     connect(fileCommands_, &ShellFileCommands::documentReplaced, this, [this] {
@@ -328,39 +305,7 @@ void EditorShell::deleteSelection() {
     onCommandFinished(store_, store_.commit(std::move(batch)), this, [this] { session_.selection().clear(); });
 }
 
-void EditorShell::addShape(const PaletteShape& shape) {
-    Point centre = kDefaultCanvasCenter;
-    if (canvas_->isVisible() && !canvas_->viewport()->size().isEmpty()) {
-        const QPointF middle = canvas_->visibleCanvasRect().center();
-        centre = Point{middle.x(), middle.y()};
-    }
-    addShapeAt(shape, clearShapeCentre(store_.document(), centre, shape.size));
-}
-
-void EditorShell::addShapeAt(const PaletteShape& shape, Point centre) {
-    setConnectMode(false);
-    const Operation operation = addShapeOperation(shape, centre);
-    const std::string id = std::get<op::AddNode>(operation.body).node.id;
-    onCommandFinished(store_, store_.commit(std::vector<Operation>{operation}), this, [this, id] { selectToName(id); });
-}
-
-void EditorShell::selectToName(const std::string& nodeId) {
-    session_.selection().set({nodeId}, {});
-    canvas_->editLabel(nodeId);
-}
-
-void EditorShell::connectNewShape(const HandleRef& start, Point drop, const PaletteShape& shape) {
-    std::vector<Operation> batch;
-    try {
-        batch = quickConnectOperations(store_.document(), start, drop, shape);
-    } catch (const std::exception& error) {
-        store_.setStatus(error.what());
-        return;
-    }
-    if (batch.empty()) return;
-    const std::string id = quickConnectNodeId(batch);
-    onCommandFinished(store_, store_.commit(std::move(batch)), this, [this, id] { selectToName(id); });
-}
+void EditorShell::addShape(const PaletteShape& shape) { newShapes_->addShape(shape); }
 
 void EditorShell::toggleConnectionTool() {
     setConnectMode(!session_.connectMode());

@@ -3,7 +3,9 @@
 // The editor shell: the whole content of the main window, laid out and
 // wired here. The top bar, the conflict bar, the shape palette, the canvas,
 // the inspector's place and the status bar are widgets of their own; the
-// file commands and the file watch live in ShellFileCommands; the shell
+// file commands and the file watch live in ShellFileCommands, the ways of
+// making a node (palette, palette drag, quick connection) in
+// NewShapeCommands; the shell
 // keeps the window-wide shortcuts, the editing commands, the app theme, the
 // narrow layout and the one selection the canvas and inspector share.
 //
@@ -18,7 +20,6 @@
 
 #include <QWidget>
 
-#include "canvas/gestures/NewConnector.h"
 #include "session/EditorSession.h"
 #include "shell/model/AppTheme.h"
 #include "shell/model/SaveCommands.h"
@@ -36,6 +37,7 @@ class CanvasView;
 class ConflictBar;
 class HostServices;
 class Inspector;
+class NewShapeCommands;
 class ShapePalette;
 class StatusBar;
 class SystemColorScheme;
@@ -88,12 +90,6 @@ public:
     // A shape from the palette, in the first clear place from the middle of
     // the view; selected, with its label editor open.
     void addShape(const PaletteShape& shape);
-    // The same, centred on `centre`: where a palette button is dropped.
-    void addShapeAt(const PaletteShape& shape, Point centre);
-    // The shape chosen where a connector from `start` was let go: the shape
-    // and the connector to it in one batch; the shape is then selected with
-    // its label editor open.
-    void connectNewShape(const HandleRef& start, Point drop, const PaletteShape& shape);
     void toggleConnectionTool();
     void autoLayout();
     void fitView();
@@ -129,8 +125,6 @@ private:
     void applyAppTheme(bool force);
     void runToolbarAction(ToolbarAction action);
     void commitAppearance(const Operation& operation);
-    // Selects a node just made and opens its label editor.
-    void selectToName(const std::string& nodeId);
 
     DocumentStore& store_;
     EditorSession& session_;
@@ -142,6 +136,7 @@ private:
     Observers::Id selectionObserver_ = 0;
     Observers::Id connectModeObserver_ = 0;
     ShellFileCommands* fileCommands_ = nullptr;
+    NewShapeCommands* newShapes_ = nullptr;
     AppThemePreference preference_ = AppThemePreference::System;
     std::optional<AppThemePreference> appliedPreference_;
     bool narrow_ = false;

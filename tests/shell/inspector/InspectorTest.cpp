@@ -370,7 +370,7 @@ TEST_F(InspectorTest, SeveralSelectedNodesShowSharedFieldsAndChangeTogether) {
             c.check(node(id));
         }
         // The one not selected keeps its own.
-        for (const std::string& id : {"a", "b", "c"}) {
+        for (const std::string id : {"a", "b", "c"}) {
             if (std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
             EXPECT_EQ(node(id).style.fill,
                       id == std::string("a") ? std::optional<std::string>("#ffeeaa") : std::nullopt);
@@ -424,7 +424,9 @@ TEST_F(InspectorTest, SeveralSelectedConnectorsChangeTogether) {
     settle();
     EXPECT_EQ(store_.history().pastSize(), 2U);
     for (const auto& edge : store_.document().edges) {
-        if (edge->id != "ac") EXPECT_EQ(edge->style.dashed, std::optional<bool>(false)) << edge->id;
+        if (edge->id != "ac") {
+            EXPECT_EQ(edge->style.dashed, std::optional<bool>(false)) << edge->id;
+        }
     }
 }
 
