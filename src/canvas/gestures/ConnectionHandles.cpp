@@ -69,13 +69,30 @@ std::vector<Operation> handleDragOperations(const Document& document, const Hand
     return handleConnectionOperations(start, *target, start, std::move(edgeId));
 }
 
+bool dropsOnEmptyCanvas(const Document& document, Point point) {
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) return false;
+    return !nearestHandle(document, point) && !dropTarget(document, point).nodeId;
+}
+
 HandleDisplay handleDisplay(std::string_view nodeId, bool selected, const HandlePointerState& state) {
-    if (state.connectMode) return {};
     if (state.dropTarget && state.dropTarget->nodeId == nodeId) return {true, std::nullopt, state.dropTarget->side};
+    if (state.connectMode) return {};
     const bool hovered = state.hoveredNode && *state.hoveredNode == nodeId;
     const bool aimed = state.aimedNode && *state.aimedNode == nodeId;
     if (!hovered && !selected && !aimed) return {};
     return {true, hovered ? state.hoveredHandle : std::nullopt, std::nullopt};
+}
+
+std::optional<ConnectPreview> connectPreview(const Document& document, const std::optional<DropTarget>& source,
+                                             Point pointer) {
+    if (!source || !std::isfinite(pointer.x) || !std::isfinite(pointer.y)) return std::nullopt;
+    if (!source->nodeId || !source->side) return ConnectPreview{source->point, pointer, std::nullopt};
+    for (const auto& node : document.nodes) {
+        if (node->id != *source->nodeId) continue;
+        return ConnectPreview{handleCentre(node->position, node->size, *source->side), pointer,
+                              DropHighlight{node->id, *source->side}};
+    }
+    return std::nullopt;
 }
 
 }  // namespace quillory

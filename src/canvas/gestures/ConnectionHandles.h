@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "canvas/gestures/ConnectorEndDrop.h"
-#include "canvas/model/HandleSide.h"
 #include "canvas/gestures/NewConnector.h"
+#include "canvas/model/HandleSide.h"
 #include "document/Document.h"
 #include "operations/Operation.h"
 
@@ -46,6 +46,11 @@ std::optional<HandleRef> nearestHandle(const Document& document, Point point, do
 std::vector<Operation> handleDragOperations(const Document& document, const HandleRef& start, Point point,
                                             std::optional<std::string> edgeId = std::nullopt);
 
+// True when a handle drag let go at `point` lands on empty canvas: on no
+// node and within reach of no handle, so the person may make the node it
+// goes to there. False for a point that is not finite.
+bool dropsOnEmptyCanvas(const Document& document, Point point);
+
 // How one node shows its handles.
 struct HandleDisplay {
     bool shown = false;
@@ -66,10 +71,25 @@ struct HandlePointerState {
     std::optional<std::string> aimedNode;
 };
 
-// The handles of node `nodeId`: hidden in connect mode; all four with the
-// receiving side marked on the drop target; otherwise shown while the node
-// is hovered, selected or aimed at by a handle drag, the hovered handle
-// grown.
+// The handles of node `nodeId`: all four with the receiving side marked on
+// the drop target (in connect mode, the chosen source); else hidden in
+// connect mode; otherwise shown while the node is hovered, selected or
+// aimed at by a handle drag, the hovered handle grown.
 HandleDisplay handleDisplay(std::string_view nodeId, bool selected, const HandlePointerState& state);
+
+// What connect mode draws once its source is chosen, with the pointer at
+// `pointer`: a line from the source (the middle of its side on a node, or
+// its free point) to the pointer, and the source's node and side lit.
+struct ConnectPreview {
+    Point from;
+    Point to;
+    std::optional<DropHighlight> source;
+    friend bool operator==(const ConnectPreview&, const ConnectPreview&) = default;
+};
+
+// Nothing before a source is chosen, for a pointer that is not finite, or
+// for a source on a node that is gone.
+std::optional<ConnectPreview> connectPreview(const Document& document, const std::optional<DropTarget>& source,
+                                             Point pointer);
 
 }  // namespace quillory

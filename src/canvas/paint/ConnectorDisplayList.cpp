@@ -112,6 +112,7 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
     const PathCommands commands = toPathCommands(route.path);
     drawing.path = painterPath(commands);
     drawing.route = route.path;
+    drawing.labelPoint = route.labelPoint;
 
     const QColor stroke = canvasColor(entry.style.stroke, palette.edge);
     const double strokeWidth = std::isfinite(entry.style.strokeWidth) ? std::max(0.0, entry.style.strokeWidth) : 2;

@@ -72,6 +72,7 @@ struct ConnectorDrawing {
     QPainterPath path;                  // the route alone
     ConnectorPath route;                // its commands, written out as text only when asked for
     std::optional<QRectF> labelBounds;  // the label chip, when a label is drawn
+    Point labelPoint;                   // where a label is centred, drawn or not
 };
 
 // A `diagramEdge` entry between the entries at its ends.

@@ -23,6 +23,8 @@ public:
     void cancel() override;
 
     const HandleRef& start() const { return start_; }
+    // The pressed handle's centre, where the line starts.
+    Point from() const { return from_; }
     // The node under the pointer, which shows its handles to aim at.
     const std::optional<std::string>& aimed() const { return aimed_; }
 

@@ -93,6 +93,9 @@ public:
     const std::string& pathText() const;
     const QPainterPath& route() const { return route_; }
     const std::optional<QRectF>& labelBounds() const { return labelBounds_; }
+    // Where the label is centred, drawn or not: the label editor opens there.
+    QPointF labelPoint() const { return labelPoint_; }
+    void setLabelPoint(QPointF point) { labelPoint_ = point; }
 
     QPainterPath shape() const override;
 
@@ -102,6 +105,7 @@ private:
     ConnectorPath commands_;
     mutable std::optional<std::string> pathText_;
     std::optional<QRectF> labelBounds_;
+    QPointF labelPoint_;
     mutable std::optional<QPainterPath> hitShape_;
 };
 

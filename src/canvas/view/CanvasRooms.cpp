@@ -1,5 +1,6 @@
 #include "canvas/view/CanvasRooms.h"
 
+#include <QCursor>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPainter>
@@ -97,6 +98,16 @@ void CanvasRooms::makeTools() {
     QGraphicsView& view = host_.view;
     LabelEditor::Host editorHost;
     editorHost.entry = [this](const std::string& id) { return sync_->indexedScene().entry(id); };
+    editorHost.connector = [this](const std::string& id, QPointF& labelPoint) -> const ConnectorEntry* {
+        const ConnectorItem* item = sync_->connectorItem(id);
+        if (!item || !item->drawn()) return nullptr;
+        for (const ConnectorEntry& entry : sync_->scene().connectors) {
+            if (entry.id != id) continue;
+            labelPoint = item->labelPoint();
+            return &entry;
+        }
+        return nullptr;
+    };
     editorHost.mapFromScene = [&view](QPointF point) { return QPointF(view.mapFromScene(point)); };
     editorHost.zoom = host_.zoom;
     editorHost.theme = [this] { return sync_->theme(); };
@@ -108,6 +119,9 @@ void CanvasRooms::makeTools() {
     QObject::connect(connect_, &ConnectTool::hintChanged, &view, [this] {
         chrome_->connectChip().setText(connect_->hint());
         chrome_->placeConnectChip(host_.view.viewport()->geometry());
+        // The chosen source shows at once, its line from where the pointer is.
+        const QPoint pointer = host_.view.viewport()->mapFromGlobal(QCursor::pos());
+        dispatch_->followConnectPointer(connect_->source() ? std::optional(pointer) : std::nullopt);
     });
 
     dispatch_ = new CanvasToolDispatch({host_.store, host_.session, *sync_, *context_, *controls_, *handles_, *connect_,
@@ -167,6 +181,7 @@ void CanvasRooms::connectModeChanged() {
     connect_->modeChanged(on);
     const bool handleDragEnded = dispatch_->dropHandleDrag();
     handles_->forgetPointer(handleDragEnded);
+    dispatch_->followConnectPointer(std::nullopt);
     QWidget& viewport = *host_.view.viewport();
     if (on) {
         viewport.setCursor(Qt::CrossCursor);

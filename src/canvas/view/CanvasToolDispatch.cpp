@@ -4,6 +4,7 @@
 
 #include <QFutureWatcher>
 
+#include "canvas/gestures/ConnectionHandles.h"
 #include "canvas/gestures/ConnectorEditControls.h"
 #include "canvas/gestures/HitTest.h"
 #include "canvas/tools/ConnectTool.h"
@@ -116,7 +117,7 @@ void CanvasToolDispatch::finish(QPoint viewportPoint) {
     // The gesture has ended before its last move and its batch are worked
     // out, as a gesture begun meanwhile would see it.
     const std::unique_ptr<CanvasTool> tool = std::move(tool_);
-    const bool handleDrag = dynamic_cast<const HandleDragTool*>(tool.get()) != nullptr;
+    const auto* handleDrag = dynamic_cast<const HandleDragTool*>(tool.get());
     std::vector<Operation> operations;
     std::optional<QString> failure;
     try {
@@ -129,7 +130,17 @@ void CanvasToolDispatch::finish(QPoint viewportPoint) {
         Q_EMIT editFailed(*failure);
         return;
     }
-    if (!operations.empty()) commitDrawnGesture(std::move(operations));
+    if (!operations.empty()) {
+        commitDrawnGesture(std::move(operations));
+        return;
+    }
+    const QPointF scenePoint = rooms_.mapToScene(viewportPoint);
+    if (handleDrag && dropsOnEmptyCanvas(rooms_.context.storedDocument(), toPoint(scenePoint))) {
+        // The line stays where it was let go while the node to make there
+        // is chosen; whoever offers the choice takes it away.
+        rooms_.context.showConnectionPreview(std::pair{handleDrag->from(), toPoint(scenePoint)}, false);
+        Q_EMIT connectorDroppedOnCanvas(handleDrag->start(), scenePoint, viewportPoint);
+    }
 }
 
 void CanvasToolDispatch::cancel(QPointF pointer) {
@@ -251,6 +262,17 @@ void CanvasToolDispatch::connectClick(QPoint viewportPoint) {
     std::optional<std::string> nodeId;
     if (item) nodeId = item->id();
     rooms_.connect.click(rooms_.context.shownDocument(), toPoint(rooms_.mapToScene(viewportPoint)), nodeId);
+}
+
+void CanvasToolDispatch::followConnectPointer(std::optional<QPoint> viewportPoint) {
+    std::optional<ConnectPreview> preview;
+    if (viewportPoint && rooms_.session.connectMode() && !rooms_.pinned()) {
+        preview = connectPreview(rooms_.context.shownDocument(), rooms_.connect.source(),
+                                 toPoint(rooms_.mapToScene(*viewportPoint)));
+    }
+    rooms_.context.showConnectionPreview(preview ? std::optional(std::pair{preview->from, preview->to}) : std::nullopt,
+                                         false);
+    rooms_.context.setDropTargetHighlight(preview ? preview->source : std::nullopt);
 }
 
 }  // namespace quillory

@@ -89,6 +89,10 @@ public:
     bool removeBendAt(QPointF scenePoint);
     // One connect-mode click (or the second click of a double-click).
     void connectClick(QPoint viewportPoint);
+    // Connect mode's preview: once a source is chosen, a line from it to
+    // the pointer at `viewportPoint` and the source lit; none takes both
+    // away (the pointer left, the source was dropped, the mode ended).
+    void followConnectPointer(std::optional<QPoint> viewportPoint);
 
     // The handle drag or the connector edit under way, or null.
     const HandleDragTool* handleDrag() const;
@@ -104,6 +108,10 @@ public:
 Q_SIGNALS:
     // A gesture's commit was refused; the message is for the status line.
     void editFailed(const QString& message);
+    // A handle drag from `start` was let go on empty canvas at
+    // `canvasPoint`: nothing is made unless the node to go to is chosen.
+    // Its line stays drawn until the handles' preview is taken away.
+    void connectorDroppedOnCanvas(const quillory::HandleRef& start, QPointF canvasPoint, QPoint viewportPoint);
 
 private:
     bool pressConnectorControl(QPointF scenePoint);

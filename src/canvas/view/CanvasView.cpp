@@ -121,6 +121,8 @@ void CanvasView::wireRooms() {
     connect(&connectTool, &ConnectTool::editFailed, this, &CanvasView::editFailed);
     connect(&connectTool, &ConnectTool::completed, this, &CanvasView::connectionToolCompleted);
     connect(&rooms_->tools(), &CanvasToolDispatch::editFailed, this, &CanvasView::editFailed);
+    connect(&rooms_->tools(), &CanvasToolDispatch::connectorDroppedOnCanvas, this,
+            &CanvasView::connectorDroppedOnCanvas);
 }
 
 void CanvasView::onConnectModeChanged() {
@@ -377,6 +379,7 @@ void CanvasView::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
+    if (session_->connectMode()) rooms_->tools().followConnectPointer(position);
     if (!pinned() && !session_->connectMode()) {
         rooms_->handles().updateHover(mapToScene(position));
         if (!rooms_->connectorControls().hover(mapToScene(position))) rooms_->showControlCursor(mapToScene(position));
@@ -448,6 +451,11 @@ void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
             !resizeControlAt(scene, selected, toPoint(scenePoint)) &&
             !radiusControlAt(scene, selected, toPoint(scenePoint)) && !rooms_->handles().shownHandleAt(scenePoint)) {
             rooms_->labelEditor().open(item->id(), shownDocument());
+            event->accept();
+            return;
+        }
+        if (item && item->type() == kConnectorItemType) {
+            rooms_->labelEditor().openConnector(item->id(), shownDocument());
             event->accept();
             return;
         }

@@ -112,6 +112,7 @@ void ConnectorControls::draw(ConnectorItem& item, bool created, const ConnectorE
     host_.layers.beginChange(&item, created);
     item.setDisplayList(std::move(drawing.list));
     item.setRoute(drawing.drawn, std::move(drawing.path), std::move(drawing.route), drawing.labelBounds);
+    item.setLabelPoint(QPointF(drawing.labelPoint.x, drawing.labelPoint.y));
     host_.layers.endChange(&item);
     show(entry, drawing);
 }

@@ -29,10 +29,14 @@ ConnectorPanel::ConnectorPanel(const DocumentStore& store, const InspectorSelect
     const auto edgeChange =
         [&store,
          &selection](std::function<FieldCommit(const Document&, const DiagramEdge&, const std::string&)> build) {
+            // Every selected connector, as stored now, changes alike.
             return [&store, &selection, build = std::move(build)](const std::string& value) {
                 const Document& document = store.document();
-                const DiagramEdge* edge = selection.edgeId ? findEdge(document, *selection.edgeId) : nullptr;
-                return edge ? build(document, *edge, value) : FieldCommit{};
+                std::vector<FieldCommit> each;
+                for (const DiagramEdge* edge : findEdges(document, selection.edges())) {
+                    each.push_back(build(document, *edge, value));
+                }
+                return selectionCommit(each);
             };
         };
     auto* label = new QLineEdit(this);
@@ -129,10 +133,12 @@ ConnectorPanel::ConnectorPanel(const DocumentStore& store, const InspectorSelect
     bindings_ = {label_, source_, target_, direction_, lineType_, stroke_, strokeWidth_, dashed_};
 }
 
-void ConnectorPanel::showValues(const ConnectorPanelValues& values, bool force) {
+void ConnectorPanel::showValues(const ConnectorSelectionValues& selected, bool force) {
+    const ConnectorPanelValues& values = selected.shown;
+    const MixedFields& mixed = selected.mixed;
     id_->setText(elidedId(id_, values.id));
     id_->setToolTip(QString::fromStdString(values.id));
-    label_->show(QString::fromStdString(values.label), force);
+    showText(label_, values.label, mixed, force);
     // The node lists are rebuilt only when a node's name or place in the
     // document changed. Refilled lists lose their choice: only they are
     // shown afresh.
@@ -143,13 +149,19 @@ void ConnectorPanel::showValues(const ConnectorPanelValues& values, bool force) 
         fillChoices(static_cast<QComboBox*>(target_->control()), endOptions_);
         listsRefilled = true;
     }
-    source_->show(QString::fromStdString(values.source.value), force || listsRefilled);
-    target_->show(QString::fromStdString(values.target.value), force || listsRefilled);
-    showChoice(direction_, values.direction, force);
-    showChoice(lineType_, values.lineType, force);
-    showColour(stroke_, values.stroke, force);
-    showNumber(strokeWidth_, values.strokeWidth, force);
-    dashed_->show(values.dashed ? QStringLiteral("true") : QStringLiteral("false"), force);
+    if (!showMixed(source_, mixed, force || listsRefilled)) {
+        source_->show(QString::fromStdString(values.source.value), force || listsRefilled);
+    }
+    if (!showMixed(target_, mixed, force || listsRefilled)) {
+        target_->show(QString::fromStdString(values.target.value), force || listsRefilled);
+    }
+    if (!showMixed(direction_, mixed, force)) showChoice(direction_, values.direction, force);
+    if (!showMixed(lineType_, mixed, force)) showChoice(lineType_, values.lineType, force);
+    if (!showMixed(stroke_, mixed, force)) showColour(stroke_, values.stroke, force);
+    if (!showMixed(strokeWidth_, mixed, force)) showNumber(strokeWidth_, values.strokeWidth, force);
+    if (!showMixed(dashed_, mixed, force)) {
+        dashed_->show(values.dashed ? QStringLiteral("true") : QStringLiteral("false"), force);
+    }
 }
 
 }  // namespace quillory

@@ -1,12 +1,13 @@
 #pragma once
 
-// The inspector's connector panel: the one selected connector's label, its
+// The inspector's connector panel: the selected connectors' label, their
 // two ends, direction, line type and stroke.
 
 #include <vector>
 
 #include "shell/inspector/InspectorPanelWidget.h"
 #include "shell/inspector/model/InspectorPanels.h"
+#include "shell/inspector/model/SharedFields.h"
 #include "store/DocumentStore.h"
 
 class QLabel;
@@ -17,11 +18,11 @@ class ConnectorPanel : public InspectorPanelWidget {
     Q_OBJECT
 
 public:
-    // The fields edit the connector `selection` names, as `store` holds it
-    // now; both must outlive the panel.
+    // The fields edit the connectors `selection` names, as `store` holds
+    // them now; both must outlive the panel.
     ConnectorPanel(const DocumentStore& store, const InspectorSelection& selection);
 
-    void showValues(const ConnectorPanelValues& values, bool force);
+    void showValues(const ConnectorSelectionValues& selected, bool force);
 
 private:
     QLabel* id_ = nullptr;

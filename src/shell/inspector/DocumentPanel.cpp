@@ -30,7 +30,7 @@ DocumentPanel::DocumentPanel(const DocumentStore& store) {
     title->setFont(shellFont(12));
     title_ = new InspectorBinding(
         InspectorBinding::Kind::Line, title,
-        [&store](const std::string& text) { return titleChange(store.document(), text); }, this);
+        [&store](const std::string& text) { return selectionCommit({titleChange(store.document(), text)}); }, this);
     layout->addWidget(captionedField(QStringLiteral("Title"), title, this));
     auto* description = new QPlainTextEdit(this);
     description->setObjectName(QStringLiteral("Description"));
@@ -40,7 +40,10 @@ DocumentPanel::DocumentPanel(const DocumentStore& store) {
     description->setTabChangesFocus(true);
     description_ = new InspectorBinding(
         InspectorBinding::Kind::Area, description,
-        [&store](const std::string& text) { return documentDescriptionChange(store.document(), text); }, this);
+        [&store](const std::string& text) {
+            return selectionCommit({documentDescriptionChange(store.document(), text)});
+        },
+        this);
     layout->addWidget(captionedField(QStringLiteral("Description"), description, this));
 
     auto* counters = new QWidget(this);

@@ -23,9 +23,9 @@ GroupPanel::GroupPanel(const DocumentStore& store) {
     const auto groupChange = [this, &store](std::function<FieldCommit(const DiagramGroup&, const std::string&)> build) {
         return [this, &store, build = std::move(build)](const std::string& value) {
             for (const GroupPtr& group : store.document().groups) {
-                if (group->id == groupId_) return build(*group, value);
+                if (group->id == groupId_) return selectionCommit({build(*group, value)});
             }
-            return FieldCommit{};
+            return SelectionCommit{};
         };
     };
     auto* label = new QLineEdit(this);

@@ -18,6 +18,7 @@
 #include "shell/inspector/NodePanel.h"
 #include "shell/inspector/model/InspectorChanges.h"
 #include "shell/inspector/model/InspectorFields.h"
+#include "shell/inspector/model/SharedFields.h"
 #include "shell/look/ControlStyle.h"
 #include "shell/look/ShellPalette.h"
 #include "shell/look/ShellWidgets.h"
@@ -108,7 +109,7 @@ bool Inspector::takeDiagramTheme() {
     return true;
 }
 
-void Inspector::commit(const FieldCommit& change, InspectorBinding* binding) {
+void Inspector::commit(const SelectionCommit& change, InspectorBinding* binding) {
     if (change.commitsNothing()) return;
     if (change.rejection) {
         store_.setStatus(*change.rejection, StatusKind::Failure);
@@ -120,16 +121,15 @@ void Inspector::commit(const FieldCommit& change, InspectorBinding* binding) {
     }
     binding->lastCommitted = binding->value();
     ++binding->inFlight;
-    onFinished(store_.commitTyping(std::vector<Operation>{*change.operation}), this,
-               [this, binding](QFuture<void> done) {
-                   --binding->inFlight;
-                   try {
-                       done.waitForFinished();
-                   } catch (const std::exception& error) {
-                       store_.setStatus(error.what(), StatusKind::Failure);
-                   }
-                   refresh(false);
-               });
+    onFinished(store_.commitTyping(change.operations), this, [this, binding](QFuture<void> done) {
+        --binding->inFlight;
+        try {
+            done.waitForFinished();
+        } catch (const std::exception& error) {
+            store_.setStatus(error.what(), StatusKind::Failure);
+        }
+        refresh(false);
+    });
 }
 
 void Inspector::wire(InspectorBinding* binding) {
@@ -191,7 +191,8 @@ bool Inspector::eventFilter(QObject* watched, QEvent* event) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key != Qt::Key_Up && key != Qt::Key_Down) return false;
     for (InspectorBinding* binding : bindings_) {
-        if (binding->control() != watched || !binding->number) continue;
+        // A mixed number has no value to step from.
+        if (binding->control() != watched || !binding->number || binding->mixed()) continue;
         // The arrows step a number field within its bounds.
         NumberField current = *binding->number;
         if (auto typed = readNumber(binding->value().toStdString())) current.value = *typed;
@@ -215,13 +216,22 @@ void Inspector::refresh(bool force) {
     panels_->setCurrentIndex(static_cast<int>(panel_));
 
     switch (panel_) {
-        case InspectorPanel::Node:
-            node_->showValues(nodePanelValues(*findNode(document, *selection_.nodeId), theme_), force);
+        case InspectorPanel::Node: {
+            std::vector<NodePanelValues> each;
+            for (const DiagramNode* node : findNodes(document, selection_.nodes())) {
+                each.push_back(nodePanelValues(*node, theme_));
+            }
+            node_->showValues(nodeSelectionValues(each), force);
             break;
-        case InspectorPanel::Connector:
-            connector_->showValues(connectorPanelValues(document, *findEdge(document, *selection_.edgeId), theme_),
-                                   force);
+        }
+        case InspectorPanel::Connector: {
+            std::vector<ConnectorPanelValues> each;
+            for (const DiagramEdge* edge : findEdges(document, selection_.edges())) {
+                each.push_back(connectorPanelValues(document, *edge, theme_));
+            }
+            connector_->showValues(connectorSelectionValues(each), force);
             break;
+        }
         case InspectorPanel::Document: document_->showValues(documentPanelValues(document), force); break;
         case InspectorPanel::Group: group_->showValues(groupPanelValues(*group, theme_), force); break;
     }

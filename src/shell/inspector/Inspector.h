@@ -1,8 +1,10 @@
 #pragma once
 
-// The inspector: the panel right of the canvas that shows the one selected
-// node, the one selected connector, the one selected group, or the document, and commits one
-// operation through the store for every change of one of its fields.
+// The inspector: the panel right of the canvas that shows the selected
+// nodes, else the selected connectors, else the one selected group, or the
+// document, and commits one batch through the store for every change of one
+// of its fields: one operation for each selected element. Several selected
+// elements show the values they share; a field whose values differ is mixed.
 //
 // Typing is never lost or reordered. A field that has commits waiting in
 // the store's queue is not overwritten by their echoes; once its last
@@ -25,6 +27,7 @@
 #include "session/EditorSession.h"
 #include "shell/inspector/model/InspectorChanges.h"
 #include "shell/inspector/model/InspectorPanels.h"
+#include "shell/inspector/model/SharedFields.h"
 #include "store/DocumentStore.h"
 
 class QStackedWidget;
@@ -48,7 +51,7 @@ public:
     ~Inspector() override;
 
     InspectorPanel panel() const { return panel_; }
-    // What the session's selection shows here: one node, one connector, or neither.
+    // What the session's selection shows here: nodes, connectors, or neither.
     const InspectorSelection& selection() const { return selection_; }
 
 protected:
@@ -65,7 +68,7 @@ private:
     void refresh(bool force);
     // The panels' palette: the inherited one with the fields on surface-2.
     void applyFieldPalette();
-    void commit(const FieldCommit& change, InspectorBinding* binding);
+    void commit(const SelectionCommit& change, InspectorBinding* binding);
     // Commits the binding's control on every change the person makes.
     void wire(InspectorBinding* binding);
     // Keeps a colour field's picker on its text and commits what is picked.

@@ -25,7 +25,8 @@ QString InspectorBinding::value() const {
 
 void InspectorBinding::show(const QString& stored, bool force) {
     if (!force && inFlight > 0) return;
-    if (!force && control_->hasFocus() && stored == lastCommitted) return;
+    if (!force && control_->hasFocus() && stored == lastCommitted && !mixed_) return;
+    if (mixed_) clearMixed();
     lastCommitted = stored;
     if (value() == stored) return;
     updating = true;
@@ -45,6 +46,57 @@ void InspectorBinding::show(const QString& stored, bool force) {
             break;
         }
         case Kind::Check: static_cast<QCheckBox*>(control_)->setChecked(stored == QStringLiteral("true")); break;
+    }
+    updating = false;
+}
+
+void InspectorBinding::showMixed(bool force) {
+    if (!force && inFlight > 0) return;
+    // A field the person is in keeps its text though the values now differ;
+    // one shown mixed already has nothing to redo.
+    if (!force && (mixed_ || control_->hasFocus())) return;
+    mixed_ = true;
+    lastCommitted.clear();
+    const QString placeholder =
+        QString::fromUtf8(kMixedPlaceholder.data(), static_cast<qsizetype>(kMixedPlaceholder.size()));
+    updating = true;
+    switch (kind_) {
+        case Kind::Line: {
+            auto* edit = static_cast<QLineEdit*>(control_);
+            edit->clear();
+            edit->setPlaceholderText(placeholder);
+            break;
+        }
+        case Kind::Area: {
+            auto* edit = static_cast<QPlainTextEdit*>(control_);
+            edit->clear();
+            edit->setPlaceholderText(placeholder);
+            break;
+        }
+        case Kind::Choice: {
+            auto* combo = static_cast<QComboBox*>(control_);
+            combo->setPlaceholderText(placeholder);
+            combo->setCurrentIndex(-1);
+            break;
+        }
+        case Kind::Check: static_cast<QCheckBox*>(control_)->setCheckState(Qt::PartiallyChecked); break;
+    }
+    updating = false;
+}
+
+void InspectorBinding::clearMixed() {
+    mixed_ = false;
+    updating = true;
+    switch (kind_) {
+        case Kind::Line: static_cast<QLineEdit*>(control_)->setPlaceholderText(QString()); break;
+        case Kind::Area: static_cast<QPlainTextEdit*>(control_)->setPlaceholderText(QString()); break;
+        case Kind::Choice: static_cast<QComboBox*>(control_)->setPlaceholderText(QString()); break;
+        case Kind::Check: {
+            auto* box = static_cast<QCheckBox*>(control_);
+            box->setCheckState(Qt::Unchecked);
+            box->setTristate(false);
+            break;
+        }
     }
     updating = false;
 }

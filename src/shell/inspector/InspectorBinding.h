@@ -14,6 +14,7 @@
 
 #include "shell/inspector/model/InspectorChanges.h"
 #include "shell/inspector/model/InspectorFields.h"
+#include "shell/inspector/model/SharedFields.h"
 
 class QWidget;
 
@@ -22,8 +23,9 @@ namespace quillory {
 class InspectorBinding : public QObject {
 public:
     enum class Kind { Line, Area, Choice, Check };
-    // The one change a value typed or picked in the control commits.
-    using Change = std::function<FieldCommit(const std::string& value)>;
+    // The change a value typed or picked in the control commits: one
+    // operation per element it edits, as one batch.
+    using Change = std::function<SelectionCommit(const std::string& value)>;
 
     InspectorBinding(Kind kind, QWidget* control, Change change, QObject* parent);
 
@@ -39,6 +41,11 @@ public:
     // focused control holds what it committed (its own text stays, with
     // the cursor where the person left it).
     void show(const QString& stored, bool force);
+    // Shows that the selected elements' values differ: an empty field with
+    // the "Mixed" placeholder, no option chosen, or a partly checked box.
+    // The same waits as for show().
+    void showMixed(bool force);
+    bool mixed() const { return mixed_; }
 
     QString lastCommitted;
     int inFlight = 0;
@@ -48,6 +55,10 @@ public:
     std::optional<NumberField> number;
 
 private:
+    // Leaves the mixed look before a value is shown.
+    void clearMixed();
+
+    bool mixed_ = false;
     Kind kind_;
     QWidget* control_;
     Change change_;

@@ -112,6 +112,16 @@ void showChoice(InspectorBinding* binding, const ChoiceField& value, bool force)
     binding->show(QString::fromStdString(value.value), force);
 }
 
+bool showMixed(InspectorBinding* binding, const MixedFields& mixed, bool force) {
+    if (!mixed.contains(binding->control()->objectName().toStdString())) return false;
+    binding->showMixed(force);
+    return true;
+}
+
+void showText(InspectorBinding* binding, const std::string& value, const MixedFields& mixed, bool force) {
+    if (!showMixed(binding, mixed, force)) binding->show(QString::fromStdString(value), force);
+}
+
 QString elidedId(const QLabel* label, const std::string& id) {
     return label->fontMetrics().elidedText(QString::fromStdString(id), Qt::ElideRight, 150);
 }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "shell/inspector/model/InspectorFields.h"
+#include "shell/inspector/model/SharedFields.h"
 #include "shell/look/ControlStyle.h"
 
 class QComboBox;
@@ -56,6 +57,11 @@ void showNumber(InspectorBinding* binding, const NumberField& value, bool force)
 void showColour(InspectorBinding* binding, const ColorField& value, bool force);
 // Refills the options first when their number changed.
 void showChoice(InspectorBinding* binding, const ChoiceField& value, bool force);
+// Shows the binding mixed when its control's name is among `mixed`; true
+// when it is.
+bool showMixed(InspectorBinding* binding, const MixedFields& mixed, bool force);
+// A text field: its value, or mixed.
+void showText(InspectorBinding* binding, const std::string& value, const MixedFields& mixed, bool force);
 
 // An element's id cut to the heading's room.
 QString elidedId(const QLabel* label, const std::string& id);

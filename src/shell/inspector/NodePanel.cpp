@@ -25,14 +25,15 @@ NodePanel::NodePanel(const DocumentStore& store, const InspectorSelection& selec
     id_->setObjectName(QStringLiteral("nodeId"));
     QVBoxLayout* layout = headedColumn(this, panelHeading(kNodeHeading, id_, this));
 
-    // The node the fields edit, as stored now.
-    const auto node = [&store, &selection]() -> const DiagramNode* {
-        return selection.nodeId ? findNode(store.document(), *selection.nodeId) : nullptr;
-    };
-    const auto nodeChange = [node](std::function<FieldCommit(const DiagramNode&, const std::string&)> build) {
-        return [node, build = std::move(build)](const std::string& value) {
-            const DiagramNode* current = node();
-            return current ? build(*current, value) : FieldCommit{};
+    // Every selected node the fields edit, as stored now, changes alike.
+    const auto nodeChange = [&store,
+                             &selection](std::function<FieldCommit(const DiagramNode&, const std::string&)> build) {
+        return [&store, &selection, build = std::move(build)](const std::string& value) {
+            std::vector<FieldCommit> each;
+            for (const DiagramNode* current : findNodes(store.document(), selection.nodes())) {
+                each.push_back(build(*current, value));
+            }
+            return selectionCommit(each);
         };
     };
     const auto numberChange = [nodeChange](FieldCommit (*build)(const DiagramNode&, double)) {
@@ -110,22 +111,28 @@ NodePanel::NodePanel(const DocumentStore& store, const InspectorSelection& selec
                  height_, fill_,        stroke_, textColor_,    fontSize_};
 }
 
-void NodePanel::showValues(const NodePanelValues& values, bool force) {
+void NodePanel::showValues(const NodeSelectionValues& selected, bool force) {
+    const NodePanelValues& values = selected.shown;
+    const MixedFields& mixed = selected.mixed;
     id_->setText(elidedId(id_, values.id));
     id_->setToolTip(QString::fromStdString(values.id));
-    label_->show(QString::fromStdString(values.label), force);
-    description_->show(QString::fromStdString(values.description), force);
-    showChoice(type_, values.type, force);
+    showText(label_, values.label, mixed, force);
+    showText(description_, values.description, mixed, force);
+    if (!showMixed(type_, mixed, force)) showChoice(type_, values.type, force);
     cornerRadiusRow_->setVisible(values.cornerRadius.has_value());
-    if (values.cornerRadius) showNumber(cornerRadius_, *values.cornerRadius, force);
+    if (values.cornerRadius && !showMixed(cornerRadius_, mixed, force)) {
+        showNumber(cornerRadius_, *values.cornerRadius, force);
+    }
     stackCountRow_->setVisible(values.stackedDatabases.has_value());
-    if (values.stackedDatabases) showNumber(stackCount_, *values.stackedDatabases, force);
-    showNumber(width_, values.width, force);
-    showNumber(height_, values.height, force);
-    showColour(fill_, values.fill, force);
-    showColour(stroke_, values.stroke, force);
-    showColour(textColor_, values.textColor, force);
-    showNumber(fontSize_, values.fontSize, force);
+    if (values.stackedDatabases && !showMixed(stackCount_, mixed, force)) {
+        showNumber(stackCount_, *values.stackedDatabases, force);
+    }
+    if (!showMixed(width_, mixed, force)) showNumber(width_, values.width, force);
+    if (!showMixed(height_, mixed, force)) showNumber(height_, values.height, force);
+    if (!showMixed(fill_, mixed, force)) showColour(fill_, values.fill, force);
+    if (!showMixed(stroke_, mixed, force)) showColour(stroke_, values.stroke, force);
+    if (!showMixed(textColor_, mixed, force)) showColour(textColor_, values.textColor, force);
+    if (!showMixed(fontSize_, mixed, force)) showNumber(fontSize_, values.fontSize, force);
 }
 
 }  // namespace quillory

@@ -1,10 +1,11 @@
 #pragma once
 
-// The inspector's node panel: the one selected node's label, description,
-// type, corner radius or stacked databases, size, colours and font size.
+// The inspector's node panel: the selected nodes' label, description, type,
+// corner radius or stacked databases, size, colours and font size.
 
 #include "shell/inspector/InspectorPanelWidget.h"
 #include "shell/inspector/model/InspectorPanels.h"
+#include "shell/inspector/model/SharedFields.h"
 #include "store/DocumentStore.h"
 
 class QLabel;
@@ -15,11 +16,11 @@ class NodePanel : public InspectorPanelWidget {
     Q_OBJECT
 
 public:
-    // The fields edit the node `selection` names, as `store` holds it now;
-    // both must outlive the panel.
+    // The fields edit the nodes `selection` names, as `store` holds them
+    // now; both must outlive the panel.
     NodePanel(const DocumentStore& store, const InspectorSelection& selection);
 
-    void showValues(const NodePanelValues& values, bool force);
+    void showValues(const NodeSelectionValues& selected, bool force);
 
 private:
     QLabel* id_ = nullptr;

@@ -33,6 +33,7 @@
 #include "shell/window/CommandOutcome.h"
 #include "shell/window/ConflictBar.h"
 #include "shell/window/EditActions.h"
+#include "shell/window/NewShapeCommands.h"
 #include "shell/window/OpenMenu.h"
 #include "shell/window/ShapePalette.h"
 #include "shell/window/StatusBar.h"
@@ -190,7 +191,7 @@ EditorShell::EditorShell(DocumentStore& store, EditorSession& session, HostServi
     connect(topBar_, &TopBar::appearanceChosen, this,
             [this](const Operation& operation) { commitAppearance(operation); });
     connect(palette_, &ShapePalette::connectionToolClicked, this, [this] { toggleConnectionTool(); });
-    connect(palette_, &ShapePalette::shapeChosen, this, [this](const PaletteShape& shape) { addShape(shape); });
+    newShapes_ = new NewShapeCommands(store_, session_, *canvas_, *palette_, this);
     connect(conflictBar_, &ConflictBar::reloadClicked, this, [this] { fileCommands_->reloadFromDisk(); });
     connect(conflictBar_, &ConflictBar::keepLocalClicked, this, [this] { store_.setConflict(false); });
     connect(fileCommands_, &ShellFileCommands::documentReplaced, this, [this] {
@@ -414,15 +415,7 @@ void EditorShell::deleteSelection() {
     editActions_->deleteSelection();
 }
 
-void EditorShell::addShape(const PaletteShape& shape) {
-    setConnectMode(false);
-    std::optional<Point> centre;
-    if (canvas_->isVisible() && !canvas_->viewport()->size().isEmpty()) {
-        const QPointF middle = canvas_->visibleCanvasRect().center();
-        centre = Point{middle.x(), middle.y()};
-    }
-    onCommandFinished(store_, store_.commit(std::vector<Operation>{addShapeOperation(shape, centre)}), this);
-}
+void EditorShell::addShape(const PaletteShape& shape) { newShapes_->addShape(shape); }
 
 void EditorShell::toggleConnectionTool() {
     setConnectMode(!session_.connectMode());

@@ -4,10 +4,11 @@
 // wired here. The top bar, the conflict bar, the shape palette, the canvas,
 // the inspector's place and the status bar are widgets of their own; the
 // file commands and the file watch live in ShellFileCommands, the clipboard,
-// select-all, delete and nudge actions in EditActions, and import and the
-// recent files in OpenMenu; the shell keeps the window-wide shortcuts, the
-// editing commands, the app theme, the narrow layout and the one selection
-// the canvas and inspector share.
+// select-all, delete and nudge actions in EditActions, import and the
+// recent files in OpenMenu, and the ways of making a node (palette, palette
+// drag, quick connection) in NewShapeCommands; the shell keeps the
+// window-wide shortcuts, the editing commands, the app theme, the narrow
+// layout and the one selection the canvas and inspector share.
 //
 // The decisions live in pure rules (ShellShortcuts, SaveCommands, FileWatch,
 // AppTheme, AppearanceControls, Toolbar, ShellCommands); the widgets only
@@ -43,6 +44,7 @@ class EditActions;
 class HostServices;
 class OpenMenu;
 class Inspector;
+class NewShapeCommands;
 class ShapePalette;
 class StatusBar;
 class SystemColorScheme;
@@ -99,6 +101,8 @@ public:
     // --- Editing commands -----------------------------------------------------
 
     void deleteSelection();
+    // A shape from the palette, in the first clear place from the middle of
+    // the view; selected, with its label editor open.
     void addShape(const PaletteShape& shape);
     void toggleConnectionTool();
     void autoLayout();
@@ -159,6 +163,7 @@ private:
     ShellFileCommands* fileCommands_ = nullptr;
     EditActions* editActions_ = nullptr;
     OpenMenu* openMenu_ = nullptr;
+    NewShapeCommands* newShapes_ = nullptr;
     AppThemePreference preference_ = AppThemePreference::System;
     std::optional<AppThemePreference> appliedPreference_;
     bool narrow_ = false;

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "shell/look/ShellWidgets.h"
+#include "shell/window/PaletteDrag.h"
 
 namespace quillory {
 namespace {
@@ -51,6 +52,8 @@ ShapePalette::ShapePalette(QWidget* parent) : QScrollArea(parent) {
             new ShellToolButton(ShellToolButton::Kind::Palette, shapeIcon(shape.type), shellText(shape.label), column);
         button->setObjectName(shellText(shape.label));
         connect(button, &QAbstractButton::clicked, this, [this, &shape] { Q_EMIT shapeChosen(shape); });
+        connect(new PaletteDrag(*button), &PaletteDrag::released, this,
+                [this, &shape](QPoint globalPoint) { Q_EMIT shapeDragged(shape, globalPoint); });
         shapeButtons_.emplace_back(shape.type, button);
         layout->addWidget(button);
     }

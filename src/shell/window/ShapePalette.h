@@ -1,12 +1,13 @@
 #pragma once
 
 // The column left of the canvas: the connection tool, set apart, above one
-// button per shape. It reports what the person clicks; the shell decides
-// what follows.
+// button per shape. It reports what the person clicks, or where a shape
+// button was dragged to; the shell decides what follows.
 
 #include <utility>
 #include <vector>
 
+#include <QPoint>
 #include <QScrollArea>
 
 #include "shell/model/ShellCommands.h"
@@ -33,6 +34,8 @@ Q_SIGNALS:
     void connectionToolClicked();
     // `shape` is an entry of paletteShapes().
     void shapeChosen(const quillory::PaletteShape& shape);
+    // A shape button was dragged and let go at `globalPoint`.
+    void shapeDragged(const quillory::PaletteShape& shape, QPoint globalPoint);
 
 private:
     ShellToolButton* connectionButton_ = nullptr;

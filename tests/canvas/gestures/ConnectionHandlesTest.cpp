@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "OperationPrinting.h"
@@ -109,10 +110,69 @@ TEST(ConnectionHandles, NodesShowTheirHandlesWhereThePointerIs) {
         {"the drop target, even under the pointer", dropOnA, false, {true, std::nullopt, HandleSide::Bottom}},
         {"aimed at by a handle drag", aimedAt, false, {true, std::nullopt, std::nullopt}},
         {"connect mode hides them", connecting, true, {}},
+        {"connect mode lights the chosen source",
+         {true, "b", std::nullopt, DropHighlight{"a", HandleSide::Right}, std::nullopt},
+         false,
+         {true, std::nullopt, HandleSide::Right}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(handleDisplay("a", c.selected, c.state), c.expected);
+    }
+}
+
+TEST(ConnectionHandles, AHandleDragLetGoAwayFromNodesAndHandlesLandsOnEmptyCanvas) {
+    struct Case {
+        const char* name;
+        Point point;
+        bool empty;
+    };
+    // a is 180 × 90 at (0, 0); its right handle is at (180, 45).
+    const Document document = makeDocument({makeNode("a", 0, 0)});
+    const Case cases[] = {
+        {"far from everything", {500, 300}, true},
+        {"just out of a handle's reach", {221, 45}, true},
+        {"within a handle's reach", {195, 45}, false},
+        {"on the node's body", {90, 45}, false},
+        {"not finite", {NAN, 300}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dropsOnEmptyCanvas(document, c.point), c.empty);
+    }
+}
+
+TEST(ConnectionHandles, ConnectModeDrawsALineFromTheChosenSourceToThePointer) {
+    struct Case {
+        const char* name;
+        std::optional<DropTarget> source;
+        Point pointer;
+        std::optional<ConnectPreview> expected;
+    };
+    // a is 180 × 90 at (0, 0).
+    const Document document = makeDocument({makeNode("a", 0, 0)});
+    const Case cases[] = {
+        {"no source yet: nothing", std::nullopt, {300, 300}, std::nullopt},
+        {"a node's right side: from its middle, the side lit",
+         DropTarget{{170, 40}, "a", HandleSide::Right},
+         {300, 200},
+         ConnectPreview{{180, 45}, {300, 200}, DropHighlight{"a", HandleSide::Right}}},
+        {"a free point: from the point, nothing lit",
+         DropTarget{{500, 20}, std::nullopt, std::nullopt},
+         {520, 60},
+         ConnectPreview{{500, 20}, {520, 60}, std::nullopt}},
+        {"a source node deleted meanwhile: nothing",
+         DropTarget{{10, 10}, "gone", HandleSide::Top},
+         {0, 0},
+         std::nullopt},
+        {"a pointer that is not finite: nothing",
+         DropTarget{{170, 40}, "a", HandleSide::Right},
+         {NAN, 0},
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(connectPreview(document, c.source, c.pointer), c.expected);
     }
 }
 

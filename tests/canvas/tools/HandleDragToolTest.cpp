@@ -155,6 +155,58 @@ TEST_F(CanvasEditingTest, HandlesShowOnHoveredSelectedAndDropTargetNodes) {
     EXPECT_FALSE(store_.history().canUndo());
 }
 
+// After the first click, connect mode draws a line from the source to the
+// pointer and lights the source's side; the second click's commit, or
+// leaving the mode, takes both away.
+TEST_F(CanvasEditingTest, ConnectModePreviewsTheLineFromTheSourceToThePointer) {
+    enum class End { SecondClick, LeaveMode };
+    struct Case {
+        const char* name;
+        QPointF first;
+        QPointF pointer;
+        QPointF from;                    // where the line starts
+        std::optional<HandleSide> litA;  // a's lit side
+        End end;
+        std::int64_t revisions;
+    };
+    const Case cases[] = {
+        {"from a node's side", {173, 41}, {250, 200}, {180, 45}, HandleSide::Right, End::SecondClick, 1},
+        {"from a free point", {613, 247}, {700, 420}, {610, 250}, std::nullopt, End::SecondClick, 1},
+        {"the mode left before the target", {20, 45}, {-200, 300}, {0, 45}, HandleSide::Left, End::LeaveMode, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t before = store_.document().revision;
+        view_.session().setConnectMode(true);
+        sendMouse(view_, QEvent::MouseMove, c.first, Qt::NoButton);
+        // Nothing is drawn before a source is chosen.
+        EXPECT_EQ(view_.rooms().handles().preview(), nullptr);
+        click(view_, c.first);
+        for (int step = 1; step <= 3; ++step) {
+            sendMouse(view_, QEvent::MouseMove, c.first + (c.pointer - c.first) * step / 3, Qt::NoButton);
+        }
+        const CanvasItem* preview = view_.rooms().handles().preview();
+        ASSERT_NE(preview, nullptr);
+        const QRectF line = preview->displayList().bounds;
+        const QRectF expected = QRectF(c.from, c.pointer).normalized();
+        EXPECT_NEAR(line.center().x(), expected.center().x(), 2);
+        EXPECT_NEAR(line.center().y(), expected.center().y(), 2);
+        EXPECT_NEAR(line.width(), expected.width(), 6);
+        EXPECT_NEAR(line.height(), expected.height(), 6);
+        EXPECT_EQ(view_.rooms().handles().displayOf("a").receiving, c.litA);
+        if (c.end == End::SecondClick) {
+            click(view_, c.pointer);
+        } else {
+            view_.session().setConnectMode(false);
+        }
+        settle();
+        view_.session().setConnectMode(false);
+        EXPECT_EQ(view_.rooms().handles().preview(), nullptr);
+        EXPECT_EQ(view_.rooms().handles().displayOf("a").receiving, std::nullopt);
+        EXPECT_EQ(store_.document().revision - before, c.revisions);
+    }
+}
+
 TEST_F(CanvasEditingTest, ConnectModeClicksMakeOneConnector) {
     struct Case {
         const char* name;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+#include <QTextCursor>
+
 #include "canvas/view/CanvasViewFixtures.h"
 
 // The in-place label editor.
@@ -67,8 +70,8 @@ TEST_F(CanvasEditingTest, TheLabelEditorStaysOverItsNodeAtEveryZoom) {
     for (const double zoom : {1.0, 2.0, 0.5}) {
         SCOPED_TRACE(zoom);
         view_.setZoom(zoom);
-        // 82 % of the 180-unit node, centred on it, in the node's text size.
-        EXPECT_NEAR(editor->width(), 0.82 * 180 * zoom, 1);
+        // Within the 180-unit node, centred on it, in the node's text size.
+        EXPECT_LE(editor->width(), 180 * zoom + 1);
         EXPECT_NEAR(editor->geometry().center().x(), view_.mapFromScene(QPointF(90, 45)).x(), 1);
         EXPECT_NEAR(editor->geometry().center().y(), view_.mapFromScene(QPointF(90, 45)).y(), 1);
         EXPECT_NEAR(editor->font().pixelSize(), kNodeDefaultFontSize * zoom, 1);
@@ -169,6 +172,107 @@ TEST_F(CanvasEditingTest, ADoubleClickOpensTheLabelEditorOffTheControlsOnly) {
         // Nothing was committed on the way.
         EXPECT_FALSE(store_.history().canUndo());
     }
+}
+
+TEST_F(CanvasEditingTest, TheLabelEditorGrowsWithItsTextThenWraps) {
+    struct Case {
+        const char* name;
+        QString typed;
+        bool nodeWide;  // as wide as the 180-unit node
+        bool severalLines;
+    };
+    const Case cases[] = {
+        {"a word: narrower than the node", QStringLiteral("API"), false, false},
+        {"a longer phrase: wider, still one line", QStringLiteral("Payment API"), false, false},
+        {"a sentence: the node's width, wrapped",
+         QStringLiteral("The payment gateway that every checkout request goes through"), true, true},
+    };
+    for (const double zoom : {1.0, 2.0}) {
+        view_.setZoom(zoom);
+        view_.centreOn(QPointF(90, 45));
+        double lastWidth = 0;
+        int lastHeight = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << " at zoom " << zoom);
+            doubleClick(view_, QPointF(90, 45));
+            QPlainTextEdit* editor = view_.rooms().labelEditor().editor();
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClicks(editor, c.typed);
+            // Each case's text is longer than the one before.
+            EXPECT_GT(editor->width(), lastWidth - 1);
+            EXPECT_GE(editor->height(), lastHeight);
+            lastWidth = editor->width();
+            lastHeight = editor->height();
+            EXPECT_LE(editor->width(), 180 * zoom + 1);
+            if (c.nodeWide) {
+                EXPECT_NEAR(editor->width(), 180 * zoom, 1);
+            } else {
+                EXPECT_LT(editor->width(), 180 * zoom - 10);
+            }
+            const int lineHeight = editor->fontMetrics().lineSpacing();
+            EXPECT_EQ(editor->height() > 2 * lineHeight, c.severalLines) << editor->height();
+            // Nothing scrolled: the first line is at the top of the field.
+            EXPECT_EQ(editor->verticalScrollBar()->value(), 0);
+            QTextCursor start(editor->document());
+            EXPECT_GE(editor->cursorRect(start).top(), 0);
+            QTextCursor end(editor->document());
+            end.movePosition(QTextCursor::End);
+            EXPECT_LE(editor->cursorRect(end).bottom(), editor->viewport()->height());
+            QTest::keyClick(editor, Qt::Key_Escape);
+        }
+    }
+    settle();
+    EXPECT_FALSE(store_.history().canUndo());
+}
+
+// Double-clicking a connector edits its label in place, one undo step per
+// commit, and the field sits on the label's point.
+TEST_F(CanvasEditingTest, ADoubleClickOnAConnectorEditsItsLabel) {
+    struct Case {
+        const char* name;
+        QString typed;  // empty: Escape
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a connector without a label gets one", QStringLiteral("calls"), "calls"},
+        {"typing replaces the label", QStringLiteral("sends"), "sends"},
+        {"Escape keeps the label", QString(), "sends"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t before = store_.document().revision;
+        // ab runs straight from (180, 45) to (300, 45); its middle holds the
+        // add-bend dot once it is selected.
+        doubleClick(view_, QPointF(205, 45));
+        QPlainTextEdit* editor = view_.rooms().labelEditor().editor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(view_.rooms().labelEditor().target(), LabelEditor::Target::Connector);
+        EXPECT_EQ(view_.rooms().labelEditor().nodeId(), "ab");
+        EXPECT_EQ(editor->accessibleName(), QStringLiteral("Connector label"));
+        EXPECT_NEAR(editor->geometry().center().x(), view_.mapFromScene(QPointF(240, 45)).x(), 1);
+        EXPECT_NEAR(editor->geometry().center().y(), view_.mapFromScene(QPointF(240, 45)).y(), 1);
+        if (c.typed.isEmpty()) {
+            QTest::keyClick(editor, Qt::Key_Escape);
+        } else {
+            QTest::keyClicks(editor, c.typed);
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        settle();
+        const DiagramEdge* edge = nullptr;
+        for (const auto& stored : store_.document().edges) {
+            if (stored->id == "ab") edge = stored.get();
+        }
+        ASSERT_NE(edge, nullptr);
+        EXPECT_EQ(edge->label, c.expected);
+        EXPECT_EQ(store_.document().revision - before, c.typed.isEmpty() ? 0 : 1);
+        // The ends stay where they were.
+        EXPECT_EQ(edge->sourceNodeId, std::optional<std::string>("a"));
+        EXPECT_EQ(edge->targetNodeId, std::optional<std::string>("b"));
+    }
+    // One undo takes back one label.
+    store_.undo();
+    settle();
+    EXPECT_EQ(store_.document().edges.front()->label, std::optional<std::string>("calls"));
 }
 
 }  // namespace

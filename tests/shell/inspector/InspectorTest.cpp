@@ -5,6 +5,7 @@
 
 #include "shell/inspector/Inspector.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -144,8 +145,8 @@ TEST_F(InspectorTest, TheSelectionPicksThePanel) {
         {"nothing", {}, {}, InspectorPanel::Document, "documentPanel"},
         {"a node and a connector", {"a"}, {"ab"}, InspectorPanel::Node, "nodePanel"},
         {"one connector", {}, {"ab"}, InspectorPanel::Connector, "connectorPanel"},
-        {"two nodes", {"a", "b"}, {}, InspectorPanel::Document, "documentPanel"},
-        {"two connectors", {}, {"ab", "ba"}, InspectorPanel::Document, "documentPanel"},
+        {"two nodes", {"a", "b"}, {}, InspectorPanel::Node, "nodePanel"},
+        {"two connectors", {}, {"ab", "ba"}, InspectorPanel::Connector, "connectorPanel"},
         {"a deleted node", {"gone"}, {}, InspectorPanel::Document, "documentPanel"},
         {"a deleted connector", {}, {"gone"}, InspectorPanel::Document, "documentPanel"},
     };
@@ -266,6 +267,166 @@ TEST_F(InspectorTest, FieldsShowAndCommitTheirValues) {
         EXPECT_EQ(field->text(), c.shownAfter);
         c.check(node(c.nodeId));
         select({});
+    }
+}
+
+// Several nodes, selected with Control+clicks on the canvas: the fields
+// they share show their value, the others are mixed, and a change applies
+// to every one of them as one step.
+TEST_F(InspectorTest, SeveralSelectedNodesShowSharedFieldsAndChangeTogether) {
+    DiagramNode a = labelled(makeNode("a", 0, 0), "Orders");
+    a.style.fill = "#ffeeaa";
+    DiagramNode b = labelled(makeNode("b", 300, 0), "Billing");
+    DiagramNode ellipse = labelled(makeNode("c", 0, 200, 180, 90, NodeType::Ellipse), "Orders");
+    CanvasView& canvas = *shell_.canvas();
+    canvas.setZoom(1);
+    canvas.centreOn(QPointF(240, 145));
+    const auto clickNode = [&](QPointF point, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(canvas.viewport(), Qt::LeftButton, modifiers, canvas.mapFromScene(point));
+    };
+    enum class Edit { Type, Choose };
+    struct Case {
+        const char* name;
+        std::vector<QPointF> clicks;  // the first plain, the others with Control
+        const char* field;
+        bool mixedBefore;
+        QString shownBefore;  // when not mixed
+        Edit edit;
+        QString value;  // typed, or the option chosen
+        std::function<void(const DiagramNode&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"two fills differ: mixed, and one colour for both",
+         {{90, 45}, {390, 45}},
+         "Fill",
+         true,
+         "",
+         Edit::Type,
+         "#123456",
+         [](const DiagramNode& n) { EXPECT_EQ(n.style.fill, "#123456"); }},
+        {"the same label is shared",
+         {{90, 45}, {90, 245}},
+         "Label",
+         false,
+         "Orders",
+         Edit::Type,
+         "Checkout",
+         [](const DiagramNode& n) { EXPECT_EQ(n.label, "Checkout"); }},
+        {"a shared width for three",
+         {{90, 45}, {390, 45}, {90, 245}},
+         "Width",
+         false,
+         "180",
+         Edit::Type,
+         "240",
+         [](const DiagramNode& n) { EXPECT_EQ(n.size.width, 240); }},
+        {"types differ: none is chosen, and one type for both",
+         {{390, 45}, {90, 245}},
+         "Type",
+         true,
+         "",
+         Edit::Choose,
+         "Diamond",
+         [](const DiagramNode& n) { EXPECT_EQ(n.type, NodeType::Diamond); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        select({});
+        store_.load(makeDocument({a, b, ellipse}));
+        settle();
+        for (std::size_t i = 0; i < c.clicks.size(); ++i) {
+            clickNode(c.clicks[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
+        }
+        std::vector<std::string> ids = shell_.selection().nodeIds();
+        ASSERT_EQ(ids.size(), c.clicks.size());
+        ASSERT_EQ(inspector().panel(), InspectorPanel::Node);
+        EXPECT_EQ(control<QLabel>("nodePanel", "nodeId")->text(),
+                  QString::number(ids.size()) + QStringLiteral(" nodes"));
+        const std::size_t steps = store_.history().pastSize();
+        if (c.edit == Edit::Type) {
+            QLineEdit* field = nodeLine(c.field);
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->text(), c.mixedBefore ? QString() : c.shownBefore);
+            EXPECT_EQ(field->placeholderText(), c.mixedBefore ? QStringLiteral("Mixed") : QString());
+            typeInto(field, c.value);
+            QTest::keyClick(field, Qt::Key_Return);
+        } else {
+            auto* combo = control<QComboBox>("nodePanel", c.field);
+            ASSERT_NE(combo, nullptr);
+            EXPECT_EQ(combo->currentIndex(), c.mixedBefore ? -1 : combo->currentIndex());
+            EXPECT_EQ(combo->placeholderText(), c.mixedBefore ? QStringLiteral("Mixed") : QString());
+            combo->setFocus();
+            QTest::keyClick(combo, Qt::Key_Space);
+            auto* list = combo->view();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 2000));
+            const int row = combo->findText(c.value);
+            ASSERT_GE(row, 0);
+            list->setCurrentIndex(combo->model()->index(row, 0));
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+        settle();
+        for (const std::string& id : ids) {
+            SCOPED_TRACE(id);
+            c.check(node(id));
+        }
+        // The one not selected keeps its own.
+        for (const std::string id : {"a", "b", "c"}) {
+            if (std::find(ids.begin(), ids.end(), id) != ids.end()) continue;
+            EXPECT_EQ(node(id).style.fill,
+                      id == std::string("a") ? std::optional<std::string>("#ffeeaa") : std::nullopt);
+        }
+        // One step for all of them, and the field now shows what they share.
+        EXPECT_EQ(store_.history().pastSize() - steps, 1U);
+        shell_.canvas()->setFocus();
+        QCoreApplication::processEvents();
+        if (c.edit == Edit::Type) {
+            EXPECT_EQ(nodeLine(c.field)->text(), c.value);
+            EXPECT_EQ(nodeLine(c.field)->placeholderText(), QString());
+        } else {
+            EXPECT_EQ(control<QComboBox>("nodePanel", c.field)->currentText(), c.value);
+        }
+        // And one undo takes it back from all of them.
+        store_.undo();
+        for (const std::string& id : ids) {
+            EXPECT_EQ(node(id).label, id == std::string("b") ? "Billing" : "Orders");
+            EXPECT_EQ(node(id).size.width, 180);
+            EXPECT_EQ(node(id).type, id == std::string("c") ? NodeType::Ellipse : NodeType::Rectangle);
+        }
+    }
+}
+
+// Several connectors: a check box that differs is partly checked, and a
+// click sets it for all of them as one step.
+TEST_F(InspectorTest, SeveralSelectedConnectorsChangeTogether) {
+    DiagramEdge dashed = makeEdge("ab", "a", "b");
+    dashed.style.dashed = true;
+    store_.load(makeDocument({makeNode("a", 0, 0), makeNode("b", 300, 0), makeNode("c", 300, 300)},
+                             {dashed, makeEdge("bc", "b", "c"), makeEdge("ac", "a", "c")}));
+    select({}, {"ab", "bc"});
+    ASSERT_EQ(inspector().panel(), InspectorPanel::Connector);
+    EXPECT_EQ(control<QLabel>("connectorPanel", "connectorId")->text(), QStringLiteral("2 connections"));
+    auto* box = control<QCheckBox>("connectorPanel", "Dashed line");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->checkState(), Qt::PartiallyChecked);
+    // Their targets differ: none is chosen.
+    EXPECT_EQ(control<QComboBox>("connectorPanel", "Target")->currentIndex(), -1);
+    // On the box itself, at its left.
+    const QPoint onBox(8, box->height() / 2);
+    QTest::mouseClick(box, Qt::LeftButton, {}, onBox);
+    settle();
+    for (const auto& edge : store_.document().edges) {
+        SCOPED_TRACE(edge->id);
+        EXPECT_EQ(edge->style.dashed, edge->id == "ac" ? std::nullopt : std::optional<bool>(true));
+    }
+    EXPECT_EQ(store_.history().pastSize(), 1U);
+    EXPECT_EQ(box->checkState(), Qt::Checked);
+    QTest::mouseClick(box, Qt::LeftButton, {}, onBox);
+    settle();
+    EXPECT_EQ(store_.history().pastSize(), 2U);
+    for (const auto& edge : store_.document().edges) {
+        if (edge->id != "ac") {
+            EXPECT_EQ(edge->style.dashed, std::optional<bool>(false)) << edge->id;
+        }
     }
 }
 

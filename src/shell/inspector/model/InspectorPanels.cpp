@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 
 namespace quillory {
 
@@ -90,7 +92,10 @@ InspectorSelection inspectorSelection(const std::vector<std::string>& selectedNo
                                       const std::vector<std::string>& selectedEdgeIds) {
     InspectorSelection selection;
     if (selectedNodeIds.size() == 1) selection.nodeId = selectedNodeIds.front();
-    if (selectedNodeIds.empty() && selectedEdgeIds.size() == 1) selection.edgeId = selectedEdgeIds.front();
+    if (selectedNodeIds.size() > 1) selection.nodeIds = selectedNodeIds;
+    if (!selectedNodeIds.empty()) return selection;
+    if (selectedEdgeIds.size() == 1) selection.edgeId = selectedEdgeIds.front();
+    if (selectedEdgeIds.size() > 1) selection.edgeIds = selectedEdgeIds;
     return selection;
 }
 
@@ -108,9 +113,41 @@ const DiagramEdge* findEdge(const Document& document, std::string_view id) {
     return nullptr;
 }
 
+namespace {
+
+template <typename Element>
+std::vector<const Element*> findAll(const std::vector<std::shared_ptr<const Element>>& elements,
+                                    const std::vector<std::string>& ids) {
+    std::vector<const Element*> found;
+    if (ids.size() == 1) {
+        for (const auto& element : elements) {
+            if (element->id == ids.front()) found.push_back(element.get());
+        }
+        return found;
+    }
+    std::unordered_map<std::string_view, const Element*> byId;
+    byId.reserve(elements.size());
+    for (const auto& element : elements) byId.emplace(element->id, element.get());
+    found.reserve(ids.size());
+    for (const std::string& id : ids) {
+        if (const auto hit = byId.find(id); hit != byId.end()) found.push_back(hit->second);
+    }
+    return found;
+}
+
+}  // namespace
+
+std::vector<const DiagramNode*> findNodes(const Document& document, const std::vector<std::string>& ids) {
+    return findAll(document.nodes, ids);
+}
+
+std::vector<const DiagramEdge*> findEdges(const Document& document, const std::vector<std::string>& ids) {
+    return findAll(document.edges, ids);
+}
+
 InspectorPanel choosePanel(const Document& document, const InspectorSelection& selection) {
-    if (selection.nodeId && findNode(document, *selection.nodeId)) return InspectorPanel::Node;
-    if (selection.edgeId && findEdge(document, *selection.edgeId)) return InspectorPanel::Connector;
+    if (!findNodes(document, selection.nodes()).empty()) return InspectorPanel::Node;
+    if (!findEdges(document, selection.edges()).empty()) return InspectorPanel::Connector;
     return InspectorPanel::Document;
 }
 

@@ -27,13 +27,22 @@ const std::vector<ShapeType>& shapeTypes();
 // "Rectangle" ... "Note"; the legacy roundedRectangle has the rectangle's.
 std::string_view shapeCaption(NodeType type);
 
-// The two ids the shell hands the inspector.
+// What the inspector edits of the shell's selection: its nodes, or, when
+// no node is selected, its connectors.
 struct InspectorSelection {
     // The node when exactly one node is selected.
     std::optional<std::string> nodeId;
     // The connector when no node and exactly one connector are selected.
     std::optional<std::string> edgeId;
+    // Every selected node when there are several, in selection order.
+    std::vector<std::string> nodeIds;
+    // Every selected connector when there are several and no node.
+    std::vector<std::string> edgeIds;
     friend bool operator==(const InspectorSelection&, const InspectorSelection&) = default;
+
+    // The nodes the node panel edits: the one, or the several.
+    std::vector<std::string> nodes() const { return nodeId ? std::vector<std::string>{*nodeId} : nodeIds; }
+    std::vector<std::string> edges() const { return edgeId ? std::vector<std::string>{*edgeId} : edgeIds; }
 };
 
 InspectorSelection inspectorSelection(const std::vector<std::string>& selectedNodeIds,
@@ -43,13 +52,17 @@ InspectorSelection inspectorSelection(const std::vector<std::string>& selectedNo
 // the selection is one group alone (inspectedGroup).
 enum class InspectorPanel { Node, Connector, Document, Group };
 
-// The node panel when the node id names a node of `document`; else the
-// connector panel when the edge id names one of its connectors; else the
-// document panel (so a deleted element shows the document).
+// The node panel when a selected node is in `document`; else the connector
+// panel when a selected connector is; else the document panel (so deleted
+// elements show the document).
 InspectorPanel choosePanel(const Document& document, const InspectorSelection& selection);
 
 const DiagramNode* findNode(const Document& document, std::string_view id);
 const DiagramEdge* findEdge(const Document& document, std::string_view id);
+// The elements of `document` with the given ids, in the ids' order; ids it
+// does not hold are left out. One pass over the document however many ids.
+std::vector<const DiagramNode*> findNodes(const Document& document, const std::vector<std::string>& ids);
+std::vector<const DiagramEdge*> findEdges(const Document& document, const std::vector<std::string>& ids);
 
 // Below: numbers are shown as the field's value; fields that only some node
 // types have are absent for the others.

@@ -26,10 +26,12 @@ TEST(InspectorPanels, SelectionPicksTheOneNodeThenTheOneConnectorThenTheDocument
         {"OneNode", {"rect"}, {}, InspectorPanel::Node},
         {"NodeAndConnector", {"rect"}, {"stored"}, InspectorPanel::Node},
         {"NodeAndTwoConnectors", {"rect"}, {"stored", "auto1"}, InspectorPanel::Node},
-        {"TwoNodes", {"rect", "far"}, {}, InspectorPanel::Document},
-        {"TwoNodesAndConnector", {"rect", "far"}, {"stored"}, InspectorPanel::Document},
+        {"TwoNodes", {"rect", "far"}, {}, InspectorPanel::Node},
+        {"TwoNodesAndConnector", {"rect", "far"}, {"stored"}, InspectorPanel::Node},
+        {"TwoNodesOneDeleted", {"gone", "far"}, {}, InspectorPanel::Node},
+        {"TwoNodesBothDeleted", {"gone", "lost"}, {"stored"}, InspectorPanel::Document},
         {"OneConnector", {}, {"free"}, InspectorPanel::Connector},
-        {"TwoConnectors", {}, {"stored", "auto1"}, InspectorPanel::Document},
+        {"TwoConnectors", {}, {"stored", "auto1"}, InspectorPanel::Connector},
         {"DeletedNode", {"gone"}, {}, InspectorPanel::Document},
         {"DeletedConnector", {}, {"gone"}, InspectorPanel::Document},
         // A selected id can name an edge's id only as an edge.
@@ -41,7 +43,7 @@ TEST(InspectorPanels, SelectionPicksTheOneNodeThenTheOneConnectorThenTheDocument
     }
 }
 
-TEST(InspectorPanels, SelectionNamesOneNodeOrElseOneConnector) {
+TEST(InspectorPanels, SelectionNamesTheNodesOrElseTheConnectors) {
     using Ids = std::vector<std::string>;
     const struct {
         const char* name;
@@ -53,9 +55,9 @@ TEST(InspectorPanels, SelectionNamesOneNodeOrElseOneConnector) {
         {"OneNode", {"a"}, {}, {"a", std::nullopt}},
         {"OneNodeAndConnectors", {"a"}, {"e1", "e2"}, {"a", std::nullopt}},
         {"OneConnector", {}, {"e1"}, {std::nullopt, "e1"}},
-        {"TwoNodes", {"a", "b"}, {}, {}},
-        {"TwoNodesAndOneConnector", {"a", "b"}, {"e1"}, {}},
-        {"TwoConnectors", {}, {"e1", "e2"}, {}},
+        {"TwoNodes", {"a", "b"}, {}, {std::nullopt, std::nullopt, {"a", "b"}, {}}},
+        {"TwoNodesAndOneConnector", {"a", "b"}, {"e1"}, {std::nullopt, std::nullopt, {"a", "b"}, {}}},
+        {"TwoConnectors", {}, {"e1", "e2"}, {std::nullopt, std::nullopt, {}, {"e1", "e2"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,7 +68,31 @@ TEST(InspectorPanels, SelectionNamesOneNodeOrElseOneConnector) {
 TEST(InspectorPanels, SelectionNamesTheConnectorOnlyWhenNoNodeIsSelected) {
     EXPECT_EQ(inspectorSelection({"a"}, {"e"}), (InspectorSelection{"a", std::nullopt}));
     EXPECT_EQ(inspectorSelection({}, {"e"}), (InspectorSelection{std::nullopt, "e"}));
-    EXPECT_EQ(inspectorSelection({"a", "b"}, {"e"}), (InspectorSelection{}));
+    EXPECT_EQ(inspectorSelection({"a", "b"}, {"e"}), (InspectorSelection{std::nullopt, std::nullopt, {"a", "b"}, {}}));
+}
+
+TEST(InspectorPanels, SelectedElementsAreFoundInSelectionOrder) {
+    const Document document = inspectorDocument();
+    const struct {
+        const char* name;
+        Ids ids;
+        Ids expected;
+    } cases[] = {
+        {"none", {}, {}},
+        {"one", {"db"}, {"db"}},
+        {"several, in the order selected", {"far", "rect", "note"}, {"far", "rect", "note"}},
+        {"deleted ones are left out", {"gone", "rect", "lost"}, {"rect"}},
+        {"a connector's id is no node", {"stored", "rect"}, {"rect"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ids found;
+        for (const DiagramNode* node : findNodes(document, c.ids)) found.push_back(node->id);
+        EXPECT_EQ(found, c.expected);
+    }
+    Ids edges;
+    for (const DiagramEdge* edge : findEdges(document, {"loop", "rect", "free"})) edges.push_back(edge->id);
+    EXPECT_EQ(edges, (Ids{"loop", "free"}));
 }
 
 TEST(InspectorPanels, TypeListAndCaptions) {
