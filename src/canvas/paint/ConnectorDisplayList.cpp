@@ -133,6 +133,15 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
         }
     }
 
+    drawing.list.element = {DrawnKind::Edge, entry.id, {}, entry.label ? qText(*entry.label) : QString(), {}};
+    if (!route.path.commands.empty()) {
+        // A free end lies outside every node; the image must reach it.
+        const auto freeEnd = [](const CanvasNodeEntry* end) { return kindOf(*end) == NodeEntryKind::FreeEndpoint; };
+        const Point first = route.path.commands.front().to;
+        const Point last = route.path.commands.back().to;
+        if (freeEnd(source)) drawing.list.element.extents.emplace_back(first.x, first.y, 0, 0);
+        if (freeEnd(target)) drawing.list.element.extents.emplace_back(last.x, last.y, 0, 0);
+    }
     if (entry.label && !entry.label->empty()) {
         const QFont font = canvasFont(entry.labelStyle.fontSize, static_cast<int>(kConnectorLabelWeight));
         const QString label = qText(*entry.label);
@@ -162,6 +171,7 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
             drawing.list.add(std::move(text));
         }
         drawing.labelBounds = chip;
+        drawing.list.element.extents.push_back(chip);
     }
     return drawing;
 }

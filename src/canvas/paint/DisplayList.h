@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -72,10 +73,25 @@ struct DisplayPrimitive {
     bool editingDecoration = false;
 };
 
+// The document element a list draws, for writers that name what they draw
+// (an SVG's ids, classes and titles) and for the export frame.
+enum class DrawnKind { None, Node, Edge, Group };
+
+struct DrawnElement {
+    DrawnKind kind = DrawnKind::None;
+    std::string id;     // the document's id of the node, connector or group
+    std::string shape;  // a node's type as stored ("diamond"); empty otherwise
+    QString title;      // its label
+    // Local boxes an image must show whole: a node's label that may run
+    // past its box, a free connector end, a connector's label chip.
+    std::vector<QRectF> extents;
+};
+
 struct DisplayList {
     QPointF origin;  // where local (0, 0) lies on the canvas
     std::vector<DisplayPrimitive> primitives;
     QRectF bounds;  // local box around everything painted, strokes and shadows included
+    DrawnElement element;
 
     void add(PathPrimitive path, bool editingDecoration = false);
     void add(TextRun text, bool editingDecoration = false);

@@ -9,8 +9,8 @@
 #include "canvas/gestures/ConnectorDecorations.h"
 #include "canvas/gestures/CornerRadiusControls.h"
 #include "canvas/model/CssColor.h"
-#include "canvas/paint/ItemDisplayLists.h"
 #include "canvas/model/NodeShapeGeometry.h"
+#include "canvas/paint/ItemDisplayLists.h"
 
 namespace quillory {
 
@@ -214,10 +214,13 @@ DisplayList nodeDisplayList(const CanvasNodeEntry& entry, ResolvedTheme theme) {
         if (part.stroked) primitive.stroke = StrokeStyle{stroke, strokeWidth, {}, Qt::FlatCap, Qt::MiterJoin};
         list.add(std::move(primitive));
     }
+    list.element = {DrawnKind::Node, entry.id, std::string(toString(data->nodeType)), qText(data->label), {}};
     if (!data->label.empty()) {
         const double fontSize = finiteOr(data->style.fontSize.value_or(kNodeDefaultFontSize), kNodeDefaultFontSize);
-        list.add(layoutText(qText(data->label), canvasFont(fontSize, kNodeLabelWeight), geometry.labelMaxWidth,
-                            fontSize * kLabelLineHeight, QPointF(width / 2, height / 2), textColor));
+        TextRun text = layoutText(qText(data->label), canvasFont(fontSize, kNodeLabelWeight), geometry.labelMaxWidth,
+                                  fontSize * kLabelLineHeight, QPointF(width / 2, height / 2), textColor);
+        list.element.extents.push_back(text.box);
+        list.add(std::move(text));
     }
     // The node's own box belongs to it even where nothing is painted.
     list.bounds = list.bounds.united(QRectF(0, 0, width, height));
@@ -249,6 +252,9 @@ DisplayList groupFrameDisplayList(const CanvasNodeEntry& entry, ResolvedTheme th
     const bool dark = theme == ResolvedTheme::Dark;
     const QFont font = canvasFont(kGroupLabelSize, kGroupLabelWeight);
     const QString label = qText(data->label);
+    std::string groupId = entry.id;
+    if (groupId.rfind(kGroupEntryPrefix, 0) == 0) groupId.erase(0, kGroupEntryPrefix.size());
+    list.element = {DrawnKind::Group, std::move(groupId), {}, label, {}};
     const double textWidth = QFontMetricsF(font).horizontalAdvance(label);
     const ChipBox chip = groupLabelChip(Point{0, 0}, textWidth, kGroupLabelSize);
     const QRectF chipRect(chip.x, chip.y, chip.width, chip.height);
