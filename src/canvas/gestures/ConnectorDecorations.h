@@ -21,6 +21,10 @@ PathCommands arrowheadPath(Point tip, Point direction, double strokeWidth);
 // in the connector's stroke colour.
 double arrowheadOutlineWidth(double strokeWidth);
 
+// Length of the arrowhead's triangle from its tip to its back (5 marker
+// units).
+double arrowheadLength(double strokeWidth);
+
 struct ChipBox {
     double x = 0, y = 0, width = 0, height = 0, cornerRadius = 0;
     double borderWidth = 0;  // drawn inside the box; 0 for none
