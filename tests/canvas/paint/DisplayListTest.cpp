@@ -1,14 +1,17 @@
 #include "canvas/paint/DisplayList.h"
 
+#include "canvas/paint/ItemDisplayLists.h"
 #include "canvas/paint/PolylineCuts.h"
 #include "canvas/paint/StrokeOutlineCache.h"
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QTextLayout>
 
 #include "support/GoldenImage.h"
 
@@ -16,7 +19,8 @@
 #include <cmath>
 #include <vector>
 
-// The shared painter: clipped, cut, stroked, shadowed and dashed outlines.
+// The shared painter: clipped, cut, stroked, shadowed and dashed outlines;
+// labels in every script drawn with real glyphs.
 
 namespace quillory {
 namespace {
@@ -225,6 +229,32 @@ TEST(DashPolylineTest, LaysTheDashesFromTheStartAndCutsThemToTheArea) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(dashPolyline(c.line, c.dashes, area), c.pieces);
+    }
+}
+
+// With the fonts the editor installs, a label in any script is drawn with
+// the glyphs of some font, never the missing-glyph box (glyph 0).
+TEST(LabelScriptsTest, EveryScriptGetsRealGlyphs) {
+    if (!QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC"))) {
+        GTEST_SKIP() << "the Noto fonts are not installed: scripts/install-deps.sh installs them";
+    }
+    const char* const labels[] = {
+        "Latin and Ελληνικά", "Кириллица", "漢字とかな", "한국어", "עברית", "العربية", "हिन्दी", "😀🚀"};
+    const QFont font = canvasFont(15, kNodeLabelWeight);
+    for (const char* label : labels) {
+        SCOPED_TRACE(label);
+        QTextLayout layout(QString::fromUtf8(label), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        int glyphs = 0;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            for (const quint32 index : run.glyphIndexes()) {
+                ++glyphs;
+                EXPECT_NE(index, 0u) << "a box in " << run.rawFont().familyName().toStdString();
+            }
+        }
+        EXPECT_GT(glyphs, 0);
     }
 }
 
