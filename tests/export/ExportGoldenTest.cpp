@@ -78,14 +78,14 @@ protected:
         ASSERT_TRUE(folder_.isValid());
     }
 
-    void exportTo(const Document& document, ImageFormat format, const std::string& path) {
+    ExportResult exportTo(const Document& document, ImageFormat format, const std::string& path) {
         ExportOptions options;
         options.format = format;
         options.outputPath = path;
         options.scale = 1;
         QFuture<ExportResult> future = exporter_.exportImage(document, options);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 30000));
-        future.waitForFinished();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return future.isFinished(); }, 30000));
+        return future.result();
     }
 
     DesktopHostServices host_;
@@ -104,8 +104,11 @@ TEST_P(ExportGoldenTest, WritesTheGoldenSvgAndPng) {
     document.appearance.background = {BackgroundType::Theme, {}};
     const std::string svgPath = folder_.file("golden.svg");
     const std::string pngPath = folder_.file("golden.png");
-    exportTo(document, ImageFormat::Svg, svgPath);
+    const ExportResult result = exportTo(document, ImageFormat::Svg, svgPath);
     exportTo(document, ImageFormat::Png, pngPath);
+    // The showcase sizes fit their labels: the review agrees.
+    ASSERT_NE(result.geometry, nullptr);
+    EXPECT_EQ(result.geometry->nodeContentIssueIds, std::vector<std::string>{});
 
     const QString svgGolden = goldenFolder() + QString::fromStdString(golden.name) + QStringLiteral(".svg");
     const QString svg = readText(QString::fromStdString(svgPath));

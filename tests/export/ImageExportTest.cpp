@@ -692,6 +692,11 @@ TEST_F(ImageExportTest, NodeContentIssuesUseTheDrawnLabels) {
         {"server with one line", NodeType::Server, "one", 90, false},
         {"rectangle with four lines fits", NodeType::Rectangle, "one\ntwo\nthree\nfour", 90, false},
         {"rectangle too short for its lines", NodeType::Rectangle, "one\ntwo\nthree\nfour\nfive\nsix", 40, true},
+        // Inside the diamond's box, but over its tips.
+        {"diamond with four lines crosses its edges", NodeType::Diamond, "eleven\ntwelve\nthirteen\nfourteen", 90,
+         true},
+        {"diamond with one line", NodeType::Diamond, "one", 90, false},
+        {"cloud with three lines crosses its outline", NodeType::Cloud, "one\ntwo\nthree", 90, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -115,7 +116,61 @@ std::optional<Crossing> farthestCrossing(const std::vector<ShapePart>& parts, do
     return best;
 }
 
+// The outline as one polygon, curves in short straight pieces.
+std::vector<Point> outlinePolygon(const PathCommands& path) {
+    std::vector<Point> points;
+    Point current{};
+    for (const PathCommand& command : path) {
+        if (command.kind == PathCommand::Kind::Close) continue;
+        flatten(command, current, points);
+        current = points.back();
+    }
+    return points;
+}
+
+bool insidePolygon(const std::vector<Point>& polygon, Point p) {
+    bool in = false;
+    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const Point a = polygon[i], b = polygon[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) * (b.x - a.x) / (b.y - a.y)) in = !in;
+    }
+    return in;
+}
+
+double distanceToPolygon(const std::vector<Point>& polygon, Point p) {
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const Point a = polygon[j], b = polygon[i];
+        const double dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
+        const double t = length == 0 ? 0 : std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0, 1.0);
+        best = std::min(best, std::hypot(a.x + dx * t - p.x, a.y + dy * t - p.y));
+    }
+    return best;
+}
+
 }  // namespace
+
+bool boxInsideOutline(NodeType type, double width, double height, const LocalArea& box, double tolerance) {
+    const std::vector<Point> outline =
+        outlinePolygon(nodeShapeGeometry(type, sizeOrZero(width), sizeOrZero(height), 0, 1, 0).shadowOutline);
+    if (outline.size() < 3) return false;
+    // Reaching `tolerance` past the outline on any side is allowed: the
+    // box drawn in by that much must lie inside.
+    const double in = std::isfinite(tolerance) ? std::max(0.0, tolerance) : 0;
+    const LocalArea inner{box.x + in, box.y + in, std::max(0.0, box.width - 2 * in),
+                          std::max(0.0, box.height - 2 * in)};
+    constexpr int kSteps = 8;
+    for (int i = 0; i <= kSteps; ++i) {
+        const double f = static_cast<double>(i) / kSteps;
+        const double x = inner.x + f * inner.width, y = inner.y + f * inner.height;
+        for (const Point p : {Point{x, inner.y}, Point{x, inner.y + inner.height}, Point{inner.x, y},
+                              Point{inner.x + inner.width, y}}) {
+            // On the outline counts as inside.
+            if (!insidePolygon(outline, p) && distanceToPolygon(outline, p) > 1e-9) return false;
+        }
+    }
+    return true;
+}
 
 LocalArea labelTextArea(NodeType type, double width, double height, double cornerRadius) {
     const double w = sizeOrZero(width);

@@ -43,6 +43,12 @@ LocalArea labelTextArea(NodeType type, double width, double height, double corne
 Point outlineAttachmentPoint(NodeType type, double width, double height, double cornerRadius, int databaseStackCount,
                              double strokeWidth, HandleSide side);
 
+// Whether `box` (node-local) lies inside the outline of a node of `type`
+// and size (width, height) with square corners, allowed to reach
+// `tolerance` past it on any side: its corners and points along its edges
+// are tested, enough for the shapes' gentle curves.
+bool boxInsideOutline(NodeType type, double width, double height, const LocalArea& box, double tolerance);
+
 // Where a connector meets the scene entry at one of its ends: a node's
 // drawn outline at the chosen side (no side at all: the top), a free end's
 // anchor centre, the box's side 5 units out for any other entry; nothing
