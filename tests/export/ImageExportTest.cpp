@@ -415,6 +415,7 @@ TEST_F(ImageExportTest, SvgIsPortableAndNamesWhatItDraws) {
     };
     std::vector<Element> elements;
     std::vector<QString> closedPaths;  // the d of every filled path
+    std::vector<QString> openPaths;    // and of the connector's line
     int filters = 0, filtered = 0, shadowShapes = 0;
     QString role, ariaLabel;
     QXmlStreamReader xml(QString::fromStdString(TempFolder::read(path)));
@@ -451,8 +452,11 @@ TEST_F(ImageExportTest, SvgIsPortableAndNamesWhatItDraws) {
         } else if (name == QStringLiteral("path")) {
             EXPECT_FALSE(attributes.hasAttribute(QStringLiteral("filter")));
             if (open.last() == QStringLiteral("shadows")) ++shadowShapes;
+            const QString d = attributes.value(QStringLiteral("d")).toString();
             if (attributes.value(QStringLiteral("fill")) != QStringLiteral("none")) {
-                closedPaths.push_back(attributes.value(QStringLiteral("d")).toString());
+                closedPaths.push_back(d);
+            } else if (open.last() == QStringLiteral("edge")) {
+                openPaths.push_back(d);
             }
         }
     }
@@ -478,6 +482,9 @@ TEST_F(ImageExportTest, SvgIsPortableAndNamesWhatItDraws) {
     // Every filled outline (node bodies, the arrowhead, label chips) is closed.
     ASSERT_FALSE(closedPaths.empty());
     for (const QString& d : closedPaths) EXPECT_TRUE(d.endsWith(QLatin1Char('Z'))) << d.toStdString();
+    // The connector's line is not.
+    ASSERT_FALSE(openPaths.empty());
+    for (const QString& d : openPaths) EXPECT_FALSE(d.contains(QLatin1Char('Z'))) << d.toStdString();
 }
 
 TEST(SvgTextTest, EscapesMarkupAndDropsWhatXmlCannotHold) {
