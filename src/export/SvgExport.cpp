@@ -359,7 +359,9 @@ std::string writeSvg(const ExportLayer& layer, const ExportBounds& bounds, const
     const std::string name = escapeXml(QString::fromStdString(title));
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
-           "\" viewBox=\"0 0 " + width + ' ' + height + "\" role=\"img\" aria-label=\"" + name + "\">\n";
+           "\" viewBox=\"0 0 " + width + ' ' + height + "\" role=\"img\"";
+    if (!name.empty()) out += " aria-label=\"" + name + '"';
+    out += ">\n";
     if (!name.empty()) out += "<title>" + name + "</title>\n";
     const std::string defs = shadows.definitions();
     if (!defs.empty()) out += "<defs>\n" + defs + "</defs>\n";
