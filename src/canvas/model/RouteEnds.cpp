@@ -57,6 +57,11 @@ double parameterAtCut(const Piece& piece, double cut, bool fromLast) {
     const Point end = fromLast ? piece.p[piece.count - 1] : piece.p[0];
     double near = fromLast ? 1 : 0, far = fromLast ? 0 : 1;
     if (distance(pointAt(piece, far), end) <= cut) return far;
+    // A line's distance grows with its parameter at once.
+    if (piece.count == 2) {
+        const double share = cut / distance(piece.p[0], piece.p[1]);
+        return fromLast ? 1 - share : share;
+    }
     for (int i = 0; i < 60; ++i) {
         const double mid = (near + far) / 2;
         (distance(pointAt(piece, mid), end) < cut ? near : far) = mid;

@@ -217,8 +217,6 @@ Point outlineAttachmentPoint(NodeType type, double width, double height, double 
                              double strokeWidth, HandleSide side) {
     const double w = sizeOrZero(width);
     const double h = sizeOrZero(height);
-    // The outline itself, with no border drawn inside it.
-    const NodeShapeGeometry shape = nodeShapeGeometry(type, w, h, cornerRadius, databaseStackCount, 0);
     const Point midpoint = [&]() -> Point {
         switch (side) {
             case HandleSide::Top: return {w / 2, 0};
@@ -228,9 +226,21 @@ Point outlineAttachmentPoint(NodeType type, double width, double height, double 
         }
         return {w / 2, 0};
     }();
+    // Boxes, ellipses and servers reach every side's midpoint, and so does
+    // a note whose cut stops short of them: no outline to search, which
+    // matters on diagrams of thousands of connectors.
+    const ShapeKey key = shapeKey(type);
+    const double cut = std::min({kNoteCut, w, h});
+    if (key == ShapeKey::Rectangle || key == ShapeKey::Ellipse || key == ShapeKey::Server ||
+        (key == ShapeKey::Note && w / 2 <= w - cut && h / 2 >= cut) ||
+        (key == ShapeKey::Client && side != HandleSide::Bottom)) {
+        return midpoint;
+    }
+    // The outline itself, with no border drawn inside it.
+    const NodeShapeGeometry shape = nodeShapeGeometry(type, w, h, cornerRadius, databaseStackCount, 0);
     const auto crossing = farthestCrossing(shape.parts, w, h, side);
     if (!crossing) return midpoint;
-    if (!isVectorShape(shapeKey(type))) return crossing->point;
+    if (!isVectorShape(key)) return crossing->point;
     // The stroke's outer edge lies half its width out along the outline's
     // normal, which is farther along the centre line where the outline
     // slants across it (the cloud's side lobes); an outline running nearly
