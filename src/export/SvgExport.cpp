@@ -337,11 +337,14 @@ std::string writeSvg(const ExportLayer& layer, const ExportBounds& bounds, const
         if (element.kind != DrawnKind::None) {
             body += " id=\"" + escapeXml(QString::fromStdString(ids.idFor(element))) + "\" class=\"" +
                     kindClass(element.kind);
-            if (!element.shape.empty()) body += ' ' + escapeXml(QString::fromStdString(element.shape));
+            if (!element.shape.empty()) {
+                body += ' ' + escapeXml(QString::fromUtf8(element.shape.data(),
+                                                          static_cast<qsizetype>(element.shape.size())));
+            }
             body += '"';
         }
         body += " transform=\"translate(" + number(list.origin.x()) + ' ' + number(list.origin.y()) + ")\">\n";
-        if (!element.title.isEmpty()) body += "<title>" + escapeXml(element.title) + "</title>\n";
+        if (!element.title.empty()) body += "<title>" + escapeXml(QString::fromStdString(element.title)) + "</title>\n";
         for (const DisplayPrimitive& primitive : list.primitives) {
             if (primitive.editingDecoration) continue;
             if (const auto* path = std::get_if<PathPrimitive>(&primitive.content)) {

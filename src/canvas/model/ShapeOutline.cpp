@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "canvas/model/NodeShapeGeometry.h"
@@ -213,8 +215,53 @@ LocalArea labelTextArea(NodeType type, double width, double height, double corne
     return {0, 0, w, h};
 }
 
+namespace {
+
+Point searchedAttachmentPoint(NodeType type, double width, double height, double cornerRadius, int databaseStackCount,
+                              double strokeWidth, HandleSide side);
+
+struct AttachmentKey {
+    NodeType type;
+    double width, height, cornerRadius;
+    int stacks;
+    double strokeWidth;
+    HandleSide side;
+    bool operator==(const AttachmentKey&) const = default;
+};
+
+struct AttachmentKeyHash {
+    std::size_t operator()(const AttachmentKey& key) const {
+        std::size_t hash = std::hash<int>()(static_cast<int>(key.type) * 4 + static_cast<int>(key.side));
+        for (const double value : {key.width, key.height, key.cornerRadius, key.strokeWidth}) {
+            hash = hash * 1000003 ^ std::hash<double>()(value);
+        }
+        return hash * 31 + static_cast<std::size_t>(key.stacks);
+    }
+};
+
+}  // namespace
+
 Point outlineAttachmentPoint(NodeType type, double width, double height, double cornerRadius, int databaseStackCount,
                              double strokeWidth, HandleSide side) {
+    // Searching a curved outline costs far more than the rest of a
+    // connector, and a diagram repeats a few sizes of each shape: the
+    // points are kept per shape, size and side, one table per thread, as
+    // connectors are also drawn off the interface thread.
+    constexpr std::size_t kMostKept = 4096;
+    thread_local std::unordered_map<AttachmentKey, Point, AttachmentKeyHash> kept;
+    const AttachmentKey key{type, width, height, cornerRadius, databaseStackCount, strokeWidth, side};
+    if (const auto found = kept.find(key); found != kept.end()) return found->second;
+    if (kept.size() >= kMostKept) kept.clear();
+    const Point point =
+        searchedAttachmentPoint(type, width, height, cornerRadius, databaseStackCount, strokeWidth, side);
+    kept.emplace(key, point);
+    return point;
+}
+
+namespace {
+
+Point searchedAttachmentPoint(NodeType type, double width, double height, double cornerRadius, int databaseStackCount,
+                              double strokeWidth, HandleSide side) {
     const double w = sizeOrZero(width);
     const double h = sizeOrZero(height);
     const Point midpoint = [&]() -> Point {
@@ -252,6 +299,8 @@ Point outlineAttachmentPoint(NodeType type, double width, double height, double 
     const double reach = half / std::max(facing, 0.25);
     return {crossing->point.x + out.x * reach, crossing->point.y + out.y * reach};
 }
+
+}  // namespace
 
 std::optional<ConnectorEnd> entryConnectorEnd(const CanvasNodeEntry& entry, const std::optional<std::string>& handle) {
     if (kindOf(entry) == NodeEntryKind::FreeEndpoint) {

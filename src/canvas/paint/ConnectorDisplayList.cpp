@@ -164,14 +164,14 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
         for (Head& h : heads) drawing.list.add(std::move(h.shape));
     }
 
-    drawing.list.element = {DrawnKind::Edge, entry.id, {}, entry.label ? qText(*entry.label) : QString(), {}};
+    drawing.list.element = {DrawnKind::Edge, entry.id, {}, entry.label.value_or(std::string()), {}};
     if (!route.path.commands.empty()) {
         // A free end lies outside every node; the image must reach it.
         const auto freeEnd = [](const CanvasNodeEntry* end) { return kindOf(*end) == NodeEntryKind::FreeEndpoint; };
         const Point first = route.path.commands.front().to;
         const Point last = route.path.commands.back().to;
-        if (freeEnd(source)) drawing.list.element.extents.emplace_back(first.x, first.y, 0, 0);
-        if (freeEnd(target)) drawing.list.element.extents.emplace_back(last.x, last.y, 0, 0);
+        if (freeEnd(source)) drawing.list.element.extents.append(QRectF(first.x, first.y, 0, 0));
+        if (freeEnd(target)) drawing.list.element.extents.append(QRectF(last.x, last.y, 0, 0));
     }
     if (entry.label && !entry.label->empty()) {
         const QFont font = canvasFont(entry.labelStyle.fontSize, static_cast<int>(kConnectorLabelWeight));
@@ -202,7 +202,7 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
             drawing.list.add(std::move(text));
         }
         drawing.labelBounds = chip;
-        drawing.list.element.extents.push_back(chip);
+        drawing.list.element.extents.append(chip);
     }
     return drawing;
 }

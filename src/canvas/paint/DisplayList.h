@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
+#include <QVarLengthArray>
 
 class QPainter;
 
@@ -77,14 +79,17 @@ struct DisplayPrimitive {
 // (an SVG's ids, classes and titles) and for the export frame.
 enum class DrawnKind { None, Node, Edge, Group };
 
+// Kept cheap to fill, as every item of a large diagram carries one: the
+// label stays UTF-8 until a writer needs it, and the few boxes stay in
+// place.
 struct DrawnElement {
     DrawnKind kind = DrawnKind::None;
-    std::string id;     // the document's id of the node, connector or group
-    std::string shape;  // a node's type as stored ("diamond"); empty otherwise
-    QString title;      // its label
+    std::string id;          // the document's id of the node, connector or group
+    std::string_view shape;  // a node's type as stored ("diamond"), static text; empty otherwise
+    std::string title;       // its label, UTF-8
     // Local boxes an image must show whole: a node's label that may run
     // past its box, a free connector end, a connector's label chip.
-    std::vector<QRectF> extents;
+    QVarLengthArray<QRectF, 3> extents;
 };
 
 struct DisplayList {

@@ -223,14 +223,14 @@ DisplayList nodeDisplayList(const CanvasNodeEntry& entry, ResolvedTheme theme) {
         if (part.stroked) primitive.stroke = StrokeStyle{stroke, strokeWidth, {}, Qt::FlatCap, Qt::MiterJoin};
         list.add(std::move(primitive));
     }
-    list.element = {DrawnKind::Node, entry.id, std::string(toString(data->nodeType)), qText(data->label), {}};
+    list.element = {DrawnKind::Node, entry.id, toString(data->nodeType), data->label, {}};
     if (!data->label.empty()) {
         const double fontSize = finiteOr(data->style.fontSize.value_or(kNodeDefaultFontSize), kNodeDefaultFontSize);
         const LocalArea area = labelTextArea(data->nodeType, width, height, data->cornerRadius);
         TextRun text = layoutText(qText(data->label), canvasFont(fontSize, kNodeLabelWeight), area.width,
                                   fontSize * kLabelLineHeight,
                                   QPointF(area.x + area.width / 2, area.y + area.height / 2), textColor);
-        list.element.extents.push_back(text.box);
+        list.element.extents.append(text.box);
         list.add(std::move(text));
     }
     // The node's own box belongs to it even where nothing is painted.
@@ -265,7 +265,7 @@ DisplayList groupFrameDisplayList(const CanvasNodeEntry& entry, ResolvedTheme th
     const QString label = qText(data->label);
     std::string groupId = entry.id;
     if (groupId.rfind(kGroupEntryPrefix, 0) == 0) groupId.erase(0, kGroupEntryPrefix.size());
-    list.element = {DrawnKind::Group, std::move(groupId), {}, label, {}};
+    list.element = {DrawnKind::Group, std::move(groupId), {}, data->label, {}};
     const double textWidth = QFontMetricsF(font).horizontalAdvance(label);
     const ChipBox chip = groupLabelChip(Point{0, 0}, textWidth, kGroupLabelSize);
     const QRectF chipRect(chip.x, chip.y, chip.width, chip.height);
