@@ -32,8 +32,8 @@ struct ShapeShadow {
 // One drawn piece, in node-local coordinates (0,0 = node top-left), already
 // stretched to the node size, so a constant stroke width is the node's
 // stroke width however the shape is stretched. Strokes have mitred joins and
-// flat ends, like a box's border; open parts (separators, the client's stand,
-// the note's fold lines) are stroked only.
+// flat ends, like a box's border; open parts (separators, the client's
+// stand) are stroked only.
 struct ShapePart {
     PathCommands path;
     bool filled = false;   // with the node fill
