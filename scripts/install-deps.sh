@@ -10,9 +10,13 @@ packages=(
   nlohmann-json3-dev libasio-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-inter xvfb xauth ccache
+  # The editor draws every script in its PNGs with these, instead of boxes.
+  fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   dbus-daemon
   libgraphviz-dev
   dpkg-dev lintian desktop-file-utils appstream xdg-utils libglib2.0-bin shared-mime-info
+  # Test only: a second SVG reader the exported SVGs are checked with.
+  librsvg2-bin
 )
 
 missing=()

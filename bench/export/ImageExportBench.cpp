@@ -1,8 +1,9 @@
 // Image export inside one process on the offscreen platform: the PNG
 // encoder at each compression level (time and size), painting, whole
 // exports of the sample diagrams, the readiness wait on a canvas that
-// already shows the document, and the longest GUI-thread stall while a
-// large diagram is exported (a 10 ms probe timer).
+// already shows the document, the longest GUI-thread stall while a large
+// diagram is exported (a 10 ms probe timer), and librsvg drawing the
+// exported SVG with and without its shadows.
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bench/export/image_export_bench
 
@@ -12,7 +13,10 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QImageWriter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -298,6 +302,69 @@ void BM_GuiStallDuringLargeExport(benchmark::State& state) {
     state.counters["first_after_load_stall_ms"] = afterLoad;
 }
 BENCHMARK(BM_GuiStallDuringLargeExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// librsvg (rsvg-convert, the reader many wikis make thumbnails with)
+// drawing the 200/300 sample's SVG as exported, and the same SVG with its
+// shadows taken out. All shadows share one blur, so they should cost at
+// most twice the drawing again: the goal is a ratio of at most 3.
+void BM_LibrsvgDrawsTheSampleSvg(benchmark::State& state) {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if (program.isEmpty()) {
+        state.SkipWithError("rsvg-convert is not installed (Debian's librsvg2-bin)");
+        return;
+    }
+    const ExportResult result = runExport(sample(200, 300), ImageFormat::Svg, std::nullopt);
+    QFile exported(QString::fromStdString(result.outputPath));
+    if (!exported.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("the exported SVG cannot be read");
+        return;
+    }
+    const QStringList lines = QString::fromUtf8(exported.readAll()).split(QLatin1Char('\n'));
+    // The writer puts the filter between <defs> lines and the shadows in
+    // one group, each element on a line of its own.
+    QStringList bare;
+    bool skipping = false;
+    for (const QString& line : lines) {
+        if (line == QStringLiteral("<defs>") || line.startsWith(QStringLiteral("<g class=\"shadows\""))) {
+            skipping = true;
+        } else if (skipping && (line == QStringLiteral("</defs>") || line == QStringLiteral("</g>"))) {
+            skipping = false;
+        } else if (!skipping) {
+            bare.append(line);
+        }
+    }
+    const fs::path withShadows = rig().folder / "librsvg-shadows.svg";
+    const fs::path withoutShadows = rig().folder / "librsvg-bare.svg";
+    const auto write = [](const fs::path& path, const QStringList& text) {
+        QFile file(QString::fromStdString(path.string()));
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               file.write(text.join(QLatin1Char('\n')).toUtf8()) > 0;
+    };
+    if (!write(withShadows, lines) || !write(withoutShadows, bare)) {
+        state.SkipWithError("the SVGs cannot be written");
+        return;
+    }
+    const QString output = QString::fromStdString((rig().folder / "librsvg.png").string());
+    // Wall time of one rsvg-convert run, in milliseconds.
+    const auto draw = [&](const fs::path& svg) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess process;
+        process.start(program, {QStringLiteral("--output"), output, QString::fromStdString(svg.string())});
+        process.waitForFinished(600000);
+        return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    };
+    double shadowed = 0, plain = 0;
+    for (auto _ : state) {
+        shadowed += draw(withShadows);
+        plain += draw(withoutShadows);
+    }
+    const auto runs = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["with_shadows_ms"] = shadowed / runs;
+    state.counters["without_shadows_ms"] = plain / runs;
+    state.counters["ratio"] = plain > 0 ? shadowed / plain : 0;
+}
+BENCHMARK(BM_LibrsvgDrawsTheSampleSvg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 }  // namespace quillory

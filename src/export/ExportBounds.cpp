@@ -12,7 +12,7 @@ constexpr double kEmptyHeight = 500;
 
 }  // namespace
 
-ExportBounds computeExportBounds(const Document& document, double margin) {
+ExportBounds computeExportBounds(const Document& document, double margin, const std::vector<Box>& drawn) {
     if (document.nodes.empty()) return {0, 0, kEmptyWidth, kEmptyHeight, margin};
     const auto& first = *document.nodes.front();
     double left = first.position.x;
@@ -33,6 +33,15 @@ ExportBounds computeExportBounds(const Document& document, double margin) {
             right = std::max(right, point.x);
             bottom = std::max(bottom, point.y);
         }
+    }
+    for (const Box& box : drawn) {
+        if (!std::isfinite(box.x) || !std::isfinite(box.y) || !std::isfinite(box.width) || !std::isfinite(box.height)) {
+            continue;
+        }
+        left = std::min(left, box.x);
+        top = std::min(top, box.y);
+        right = std::max(right, box.x + std::max(0.0, box.width));
+        bottom = std::max(bottom, box.y + std::max(0.0, box.height));
     }
     return {left, top, std::ceil(right - left + 2 * margin), std::ceil(bottom - top + 2 * margin), margin};
 }

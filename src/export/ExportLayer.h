@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "canvas/paint/DisplayList.h"
+#include "export/RenderedGeometry.h"
 
 namespace quillory {
 
@@ -20,6 +21,10 @@ struct ExportLayer {
 // Copies the drawn items of `view` (items hidden from the scene, such as a
 // connector whose end names no side, are not drawn and not copied).
 ExportLayer captureExportLayer(const CanvasCapture& view);
+
+// The boxes, in canvas coordinates, that the layer's lists ask an image to
+// show whole (their elements' extents).
+std::vector<Box> drawnExtents(const ExportLayer& layer);
 
 // `list` without its editing decorations.
 DisplayList withoutEditingDecorations(const DisplayList& list);

@@ -30,14 +30,14 @@ struct CapturedScene {
     GeometrySource geometry;
 };
 
-ExportBounds boundsFor(const Document& document, const ExportOptions& options) {
-    if (options.focusNodeIds.empty()) return computeExportBounds(document);
+ExportBounds boundsFor(const Document& document, const ExportOptions& options, const ExportLayer& layer) {
+    if (options.focusNodeIds.empty()) return computeExportBounds(document, kExportMargin, drawnExtents(layer));
     return computeFocusBounds(document, options.focusNodeIds);
 }
 
 ExportResult renderAndWrite(DocumentFiles& files, const Document& document, const ExportOptions& options,
                             const CapturedScene& scene, ExportResult result) {
-    const ExportBounds bounds = boundsFor(document, options);
+    const ExportBounds bounds = boundsFor(document, options, scene.layer);
     std::optional<QColor> background;
     if (result.background != "transparent") {
         background = readCanvasColor(result.background);
@@ -67,7 +67,7 @@ ExportResult renderAndWrite(DocumentFiles& files, const Document& document, cons
         result.capped = size->capped;
         result.scale = size->scale;
     } else {
-        const std::string svg = writeSvg(scene.layer, bounds, background);
+        const std::string svg = writeSvg(scene.layer, bounds, background, document.title);
         files.saveTextFile(options.outputPath, svg);
         result.width = bounds.width;
         result.height = bounds.height;
@@ -151,7 +151,9 @@ QFuture<ExportResult> ImageExporter::exportImage(Document document, ExportOption
             return;
         }
         try {
-            const ExportBounds bounds = boundsFor(document, options);
+            // Before the canvas is drawn: the scale is checked on the
+            // document's own bounds.
+            const ExportBounds bounds = boundsFor(document, options, ExportLayer{});
             if (options.format == ImageFormat::Png && options.scale) (void)planRaster(bounds, *options.scale);
         } catch (...) {
             fail(std::current_exception());

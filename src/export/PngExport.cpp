@@ -126,7 +126,7 @@ void appendChunk(std::string& png, const char* type, std::string_view data) {
 // The signature, the header and the first image data chunk, which holds
 // the zlib stream's two-byte header (chunk boundaries in the image data
 // mean nothing to a reader).
-std::string pngHead(int width, int height, bool opaque) {
+std::string pngHead(int width, int height, bool opaque, std::optional<double> scale) {
     std::string png("\x89PNG\r\n\x1a\n", 8);
     std::string header;
     appendBigEndian(header, static_cast<std::uint32_t>(width));
@@ -135,6 +135,16 @@ std::string pngHead(int width, int height, bool opaque) {
     header += static_cast<char>(opaque ? 2 : 6);  // RGB or RGBA
     header += std::string(3, '\0');               // deflate, adaptive filters, no interlace
     appendChunk(png, "IHDR", header);
+    if (scale) {
+        // Office programs size an image by its resolution: a scale-2 image
+        // keeps the size of a scale-1 one.
+        const std::uint32_t perMetre = pngPixelsPerMetre(*scale);
+        std::string density;
+        appendBigEndian(density, perMetre);
+        appendBigEndian(density, perMetre);
+        density += static_cast<char>(1);  // the unit is the metre
+        appendChunk(png, "pHYs", density);
+    }
     appendChunk(png, "IDAT", std::string_view("\x78\x01", 2));
     return png;
 }
@@ -412,7 +422,7 @@ private:
 
 // The PNG file of the slices joined in order.
 QByteArray assemblePng(int width, int height, bool opaque, const std::vector<CompressedSlice>& parts) {
-    std::string png = pngHead(width, height, opaque);
+    std::string png = pngHead(width, height, opaque, std::nullopt);
     uLong adler = 1;
     for (const CompressedSlice& part : parts) {
         if (part.failed) throw ExportError("Could not encode the PNG image: compression failed");
@@ -583,7 +593,7 @@ PngPainting::PngPainting(const ExportLayer& layer, const ExportBounds& bounds, c
     bands_ = std::make_unique<Bands>(count, std::move(sink));
     Bands* const state = bands_.get();
     if (!state->sink) state->sink = [state](std::string_view bytes) { state->gathered.append(bytes); };
-    state->head = pngHead(size.width, size.height, opaque);
+    state->head = pngHead(size.width, size.height, opaque, size.scale);
     for (int index = 0; index < count; ++index) {
         bandPainters().start([=, &layer, &bounds, scale = size.scale] {
             const auto band = static_cast<std::size_t>(index);
@@ -638,6 +648,13 @@ QByteArray PngPainting::finish() {
     bands_->done.wait();
     if (bands_->failure) std::rethrow_exception(bands_->failure);
     return QByteArray(bands_->gathered.data(), static_cast<qsizetype>(bands_->gathered.size()));
+}
+
+std::uint32_t pngPixelsPerMetre(double scale) {
+    constexpr double kMetresPerInch = 0.0254;
+    const double perMetre = kCssDotsPerInch * scale / kMetresPerInch;
+    if (!std::isfinite(perMetre) || perMetre < 1) return 1;
+    return static_cast<std::uint32_t>(std::min(std::round(perMetre), 4294967295.0));
 }
 
 QByteArray encodePng(const QImage& image, int compressionLevel) {

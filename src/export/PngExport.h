@@ -4,6 +4,7 @@
 // raster framed by the export bounds, then encoded.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <latch>
 #include <memory>
@@ -101,6 +102,12 @@ private:
     struct Bands;
     std::unique_ptr<Bands> bands_;
 };
+
+// The resolution an image of `scale` pixels per canvas unit is marked with:
+// a canvas unit is a CSS pixel, 96 to the inch, so 96 × scale dots per inch,
+// as the pixels per metre a PNG's pHYs chunk holds (at least 1).
+inline constexpr double kCssDotsPerInch = 96;
+std::uint32_t pngPixelsPerMetre(double scale);
 
 // PNG bytes of `image`: RGB when the image has no alpha channel, RGBA
 // otherwise, the rows compressed in slices on several threads. With

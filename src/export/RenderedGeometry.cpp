@@ -1,5 +1,7 @@
 #include "export/RenderedGeometry.h"
 
+#include "canvas/model/ShapeOutline.h"
+
 namespace quillory {
 
 namespace {
@@ -52,8 +54,14 @@ bool labelCrossesServerLines(const Box& label, const Box& node) {
     return (topLine >= top && topLine <= bottom) || (bottomLine >= top && bottomLine <= bottom);
 }
 
+bool labelLeavesShape(NodeType nodeType, const Box& label, const Box& node) {
+    return !boxInsideOutline(nodeType, node.width, node.height,
+                             {label.x - node.x, label.y - node.y, label.width, label.height}, kBreakOutTolerance);
+}
+
 bool hasNodeContentIssue(NodeType nodeType, const Box& label, const Box& node) {
-    return labelBreaksOut(label, node) || (nodeType == NodeType::Server && labelCrossesServerLines(label, node));
+    return labelBreaksOut(label, node) || (nodeType == NodeType::Server && labelCrossesServerLines(label, node)) ||
+           labelLeavesShape(nodeType, label, node);
 }
 
 }  // namespace quillory

@@ -45,7 +45,13 @@ bool labelBreaksOut(const Box& label, const Box& node);
 // and either line lies within the label's extent widened by 1 pixel.
 bool labelCrossesServerLines(const Box& label, const Box& node);
 
-// Either condition, the second only for server nodes.
+// The label leaves its shape when some part of its box lies outside the
+// shape's outline (taken with square corners) by more than 1 pixel: a
+// label inside a diamond's box but across its slanted edges. For
+// rectangles this is the same as breaking out.
+bool labelLeavesShape(NodeType nodeType, const Box& label, const Box& node);
+
+// Any of the conditions, the server lines only for server nodes.
 bool hasNodeContentIssue(NodeType nodeType, const Box& label, const Box& node);
 
 }  // namespace quillory

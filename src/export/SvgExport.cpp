@@ -1,8 +1,11 @@
 #include "export/SvgExport.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <set>
 #include <variant>
 
 #include <QPainterPath>
@@ -37,34 +40,55 @@ bool finitePath(const QPainterPath& path) {
     return true;
 }
 
-// The path's outline as SVG path data, absolute commands throughout.
-std::string pathData(const QPainterPath& path) {
+// The path's outline as SVG path data, absolute commands throughout, moved
+// by `offset`. A subpath that ends where it started is closed with Z: a
+// reader joins its last corner to its first instead of leaving two flat
+// ends there (a notch at a square corner). The line back to the start that
+// closing adds is the Z itself.
+std::string pathData(const QPainterPath& path, QPointF offset = {}) {
     std::string out;
-    const auto point = [&out](const QPainterPath::Element& element) {
-        appendNumber(out, element.x);
+    const auto point = [&out, offset](const QPainterPath::Element& element) {
+        appendNumber(out, element.x + offset.x());
         out += ' ';
-        appendNumber(out, element.y);
+        appendNumber(out, element.y + offset.y());
     };
-    for (int i = 0; i < path.elementCount(); ++i) {
+    const int count = path.elementCount();
+    // Whether the subpath's last element is the one at `i`.
+    const auto endsSubpath = [&](int i) { return i + 1 >= count || path.elementAt(i + 1).isMoveTo(); };
+    QPointF start;
+    bool drawn = false;  // the subpath has more than its move
+    for (int i = 0; i < count; ++i) {
         const auto element = path.elementAt(i);
         if (!out.empty()) out += ' ';
         switch (element.type) {
             case QPainterPath::MoveToElement:
                 out += "M ";
                 point(element);
+                start = element;
+                drawn = false;
                 break;
             case QPainterPath::LineToElement:
+                if (drawn && endsSubpath(i) && QPointF(element) == start) {
+                    out += 'Z';
+                    break;
+                }
                 out += "L ";
                 point(element);
+                drawn = true;
                 break;
-            case QPainterPath::CurveToElement:
+            case QPainterPath::CurveToElement: {
                 out += "C ";
                 point(element);
-                for (int data = 1; data <= 2 && i + 1 < path.elementCount(); ++data) {
+                int last = i;
+                for (int data = 1; data <= 2 && i + 1 < count; ++data) {
                     out += ' ';
                     point(path.elementAt(++i));
+                    last = i;
                 }
+                drawn = true;
+                if (endsSubpath(last) && QPointF(path.elementAt(last)) == start) out += " Z";
                 break;
+            }
             case QPainterPath::CurveToDataElement: point(element); break;
         }
     }
@@ -135,65 +159,130 @@ std::string fontFamilies(const QFont& font) {
             out += '\'';
         }
     }
-    return out.empty() ? std::string("sans-serif") : out;
+    // A reader without any of the named fonts falls back to its own sans.
+    if (!families.contains(QStringLiteral("sans-serif"))) out += out.empty() ? "sans-serif" : ", sans-serif";
+    return out;
 }
 
+// SVG 1.1 readers know only the hundreds: some draw 650 regular, some bold.
+int svgFontWeight(int weight) { return std::clamp((weight + 49) / 100 * 100, 100, 900); }
+
 // One text element per laid-out line, each placed at its own baseline,
-// which every SVG reader honours; the font and colour sit on a group.
+// which every SVG reader honours, and anchored at the line's centre, so a
+// reader drawing another font keeps the line centred in its box; the font
+// and colour sit on a group.
 void writeText(std::string& out, const TextRun& text) {
     if (text.lines.empty()) return;
     const double size = text.font.pixelSize() > 0 ? text.font.pixelSize() : text.font.pointSizeF();
     out += "<g font-family=\"" + fontFamilies(text.font) + "\" font-size=\"" + number(size) + "\" font-weight=\"" +
-           std::to_string(text.font.weight()) + '"';
+           std::to_string(svgFontWeight(text.font.weight())) + "\" text-anchor=\"middle\"";
     if (text.font.italic()) out += " font-style=\"italic\"";
     appendPaint(out, "fill", text.color);
     out += ">";
     for (const TextLine& line : text.lines) {
         if (!std::isfinite(line.baseline.x()) || !std::isfinite(line.baseline.y())) continue;
-        out += "<text x=\"" + number(line.baseline.x()) + "\" y=\"" + number(line.baseline.y()) +
-               "\" xml:space=\"preserve\">";
+        const double centre = line.baseline.x() + (std::isfinite(line.width) ? line.width / 2 : 0);
+        out += "<text x=\"" + number(centre) + "\" y=\"" + number(line.baseline.y()) + "\" xml:space=\"preserve\">";
         out += escapeXml(line.text);
         out += "</text>";
     }
     out += "</g>\n";
 }
 
-class ShadowFilters {
+bool drawableShadow(const ShadowPrimitive& shadow, QPointF origin) {
+    return !shadow.outline.isEmpty() && finitePath(shadow.outline) && std::isfinite(shadow.offset.x()) &&
+           std::isfinite(shadow.offset.y()) && std::isfinite(shadow.blurSigma) && std::isfinite(origin.x()) &&
+           std::isfinite(origin.y());
+}
+
+// Every shadow of the image, in canvas coordinates, one group per blur:
+// a reader blurs each group once instead of once per node (librsvg takes
+// some thirty times as long for one filter per node). The groups go where
+// the first shadow would have been drawn.
+class ShadowLayer {
 public:
-    // The id of the blur filter of deviation `sigma`, made on first use.
-    const std::string& idFor(double sigma) {
-        const double key = std::round(sigma * kPrecision) / kPrecision;
-        auto it = ids_.find(key);
-        if (it == ids_.end()) it = ids_.emplace(key, "shadow" + std::to_string(ids_.size() + 1)).first;
-        return it->second;
+    void add(const ShadowPrimitive& shadow, QPointF origin) {
+        if (!drawableShadow(shadow, origin)) return;
+        const double sigma = std::max(0.0, std::round(shadow.blurSigma * kPrecision) / kPrecision);
+        Group& group = groups_[sigma];
+        const QPointF offset = origin + shadow.offset;
+        group.shapes += "<path d=\"" + pathData(shadow.outline, offset) + '"';
+        appendPaint(group.shapes, "fill", shadow.color);
+        group.shapes += "/>\n";
+        group.area = group.area.united(shadow.outline.boundingRect().translated(offset));
     }
+
+    bool empty() const { return groups_.empty(); }
 
     std::string definitions() const {
         std::string out;
-        for (const auto& [sigma, id] : ids_) {
-            // The region leaves room for the blur around small shapes.
-            out += "<filter id=\"" + id +
-                   "\" x=\"-50%\" y=\"-50%\" width=\"200%\" height=\"200%\" color-interpolation-filters=\"sRGB\">"
-                   "<feGaussianBlur stdDeviation=\"" +
+        int index = 0;
+        for (const auto& [sigma, group] : groups_) {
+            ++index;
+            if (sigma <= 0) continue;
+            // The region is the shadows' own box with room for the blur
+            // (three deviations), in the shapes' coordinates, so a reader
+            // blurs no more than it must.
+            const QRectF region = group.area.adjusted(-3 * sigma, -3 * sigma, 3 * sigma, 3 * sigma);
+            out += "<filter id=\"" + id(index) + "\" filterUnits=\"userSpaceOnUse\" x=\"" + number(region.x()) +
+                   "\" y=\"" + number(region.y()) + "\" width=\"" + number(region.width()) + "\" height=\"" +
+                   number(region.height()) + "\" color-interpolation-filters=\"sRGB\"><feGaussianBlur stdDeviation=\"" +
                    number(sigma) + "\"/></filter>\n";
         }
         return out;
     }
 
+    std::string groups() const {
+        std::string out;
+        int index = 0;
+        for (const auto& [sigma, group] : groups_) {
+            ++index;
+            out += "<g class=\"shadows\" aria-hidden=\"true\"";
+            if (sigma > 0) out += " filter=\"url(#" + id(index) + ")\"";
+            out += ">\n" + group.shapes + "</g>\n";
+        }
+        return out;
+    }
+
 private:
-    std::map<double, std::string> ids_;
+    struct Group {
+        std::string shapes;
+        QRectF area;
+    };
+    static std::string id(int index) { return index == 1 ? "shadow" : "shadow" + std::to_string(index); }
+    std::map<double, Group> groups_;
 };
 
-void writeShadow(std::string& out, const ShadowPrimitive& shadow, ShadowFilters& filters) {
-    if (shadow.outline.isEmpty() || !finitePath(shadow.outline) || !std::isfinite(shadow.offset.x()) ||
-        !std::isfinite(shadow.offset.y()) || !std::isfinite(shadow.blurSigma)) {
-        return;
+const char* kindClass(DrawnKind kind) {
+    switch (kind) {
+        case DrawnKind::Node: return "node";
+        case DrawnKind::Edge: return "edge";
+        case DrawnKind::Group: return "group";
+        case DrawnKind::None: break;
     }
-    out += "<path d=\"" + pathData(shadow.outline.translated(shadow.offset)) + '"';
-    appendPaint(out, "fill", shadow.color);
-    if (shadow.blurSigma > 0) out += " filter=\"url(#" + filters.idFor(shadow.blurSigma) + ")\"";
-    out += "/>\n";
+    return "";
 }
+
+// Element ids as XML names: the kind, then the document's id with every
+// character a name cannot hold as "_"; a second element that comes out
+// the same gets "-2", "-3" and so on.
+class ElementIds {
+public:
+    std::string idFor(const DrawnElement& element) {
+        std::string id = kindClass(element.kind);
+        id += '-';
+        for (const unsigned char c : element.id) {
+            const bool allowed = std::isalnum(c) || c == '-' || c == '_' || c == '.';
+            id += allowed ? static_cast<char>(c) : '_';
+        }
+        const std::string base = id;
+        for (int n = 2; !used_.insert(id).second; ++n) id = base + '-' + std::to_string(n);
+        return id;
+    }
+
+private:
+    std::set<std::string> used_;
+};
 
 }  // namespace
 
@@ -222,31 +311,62 @@ std::string escapeXml(const QString& text) {
 
 std::string svgColor(const QColor& color) { return color.toRgb().name(QColor::HexRgb).toLower().toStdString(); }
 
-std::string writeSvg(const ExportLayer& layer, const ExportBounds& bounds, const std::optional<QColor>& background) {
-    ShadowFilters filters;
+std::string writeSvg(const ExportLayer& layer, const ExportBounds& bounds, const std::optional<QColor>& background,
+                     const std::string& title) {
+    ShadowLayer shadows;
+    for (const DisplayList& list : layer.lists) {
+        for (const DisplayPrimitive& primitive : list.primitives) {
+            const auto* shadow = std::get_if<ShadowPrimitive>(&primitive.content);
+            if (shadow && !primitive.editingDecoration) shadows.add(*shadow, list.origin);
+        }
+    }
+    ElementIds ids;
+    bool shadowsWritten = shadows.empty();
     std::string body;
     for (const DisplayList& list : layer.lists) {
         if (list.primitives.empty() || !std::isfinite(list.origin.x()) || !std::isfinite(list.origin.y())) continue;
-        body += "<g transform=\"translate(" + number(list.origin.x()) + ' ' + number(list.origin.y()) + ")\">\n";
+        const bool casts = std::any_of(list.primitives.begin(), list.primitives.end(), [](const auto& primitive) {
+            return std::holds_alternative<ShadowPrimitive>(primitive.content);
+        });
+        if (casts && !shadowsWritten) {
+            body += shadows.groups();
+            shadowsWritten = true;
+        }
+        body += "<g";
+        const DrawnElement& element = list.element;
+        if (element.kind != DrawnKind::None) {
+            body += " id=\"" + escapeXml(QString::fromStdString(ids.idFor(element))) + "\" class=\"" +
+                    kindClass(element.kind);
+            if (!element.shape.empty()) {
+                body += ' ' + escapeXml(QString::fromUtf8(element.shape.data(),
+                                                          static_cast<qsizetype>(element.shape.size())));
+            }
+            body += '"';
+        }
+        body += " transform=\"translate(" + number(list.origin.x()) + ' ' + number(list.origin.y()) + ")\">\n";
+        if (!element.title.empty()) body += "<title>" + escapeXml(QString::fromStdString(element.title)) + "</title>\n";
         for (const DisplayPrimitive& primitive : list.primitives) {
             if (primitive.editingDecoration) continue;
             if (const auto* path = std::get_if<PathPrimitive>(&primitive.content)) {
                 writePath(body, *path);
             } else if (const auto* text = std::get_if<TextRun>(&primitive.content)) {
                 writeText(body, *text);
-            } else if (const auto* shadow = std::get_if<ShadowPrimitive>(&primitive.content)) {
-                writeShadow(body, *shadow, filters);
             }
         }
         body += "</g>\n";
     }
+    if (!shadowsWritten) body = shadows.groups() + body;
 
     const std::string width = number(bounds.width);
     const std::string height = number(bounds.height);
+    const std::string name = escapeXml(QString::fromStdString(title));
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
-           "\" viewBox=\"0 0 " + width + ' ' + height + "\">\n";
-    const std::string defs = filters.definitions();
+           "\" viewBox=\"0 0 " + width + ' ' + height + "\" role=\"img\"";
+    if (!name.empty()) out += " aria-label=\"" + name + '"';
+    out += ">\n";
+    if (!name.empty()) out += "<title>" + name + "</title>\n";
+    const std::string defs = shadows.definitions();
     if (!defs.empty()) out += "<defs>\n" + defs + "</defs>\n";
     if (background) {
         out += "<rect x=\"0\" y=\"0\" width=\"" + width + "\" height=\"" + height + '"';

@@ -2,7 +2,7 @@
 
 // The SVG writer: the captured scene layer as native SVG shapes and text,
 // sized in canvas units (width, height and viewBox are the export bounds'
-// size), with shadows as blur filters rather than embedded bitmaps.
+// size), with shadows as one blur filter rather than embedded bitmaps.
 
 #include <optional>
 #include <string>
@@ -16,8 +16,11 @@
 namespace quillory {
 
 // The whole document as UTF-8 text. `background` fills the image first;
-// none leaves it transparent.
-std::string writeSvg(const ExportLayer& layer, const ExportBounds& bounds, const std::optional<QColor>& background);
+// none leaves it transparent. Nodes, connectors and group frames are groups
+// with an id, a class ("node" and the node's type, "edge", "group") and
+// their label as a title; the image is named `title` for screen readers.
+std::string writeSvg(const ExportLayer& layer, const ExportBounds& bounds, const std::optional<QColor>& background,
+                     const std::string& title = {});
 
 // `text` safe inside XML text and attribute values: & < > " ' escaped,
 // characters XML cannot hold (controls other than tab, line feed and

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "support/DocumentBuilder.h"
 
 namespace quillory {
@@ -47,6 +50,33 @@ TEST(ExportBounds, FramesNodesAndControlPoints) {
         EXPECT_EQ(computeExportBounds(c.document), c.want);
     }
     EXPECT_EQ(computeExportBounds(makeDocument({makeNode("a", 0, 0)}), 10), (ExportBounds{0, 0, 200, 110, 10}));
+}
+
+// What the canvas drew beyond the nodes (labels, free ends) widens the frame.
+TEST(ExportBounds, ReachesTheDrawnBoxes) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        Document document;
+        std::vector<Box> drawn;
+        ExportBounds want;
+    };
+    const Document one = makeDocument({makeNode("a", 0, 0)});
+    const Case cases[] = {
+        {"a label inside its node changes nothing", one, {{20, 30, 100, 20}}, {0, 0, 324, 234, 72}},
+        {"a label past both sides", one, {{-30, 30, 240, 20}}, {-30, 0, 384, 234, 72}},
+        {"a free end above and left", one, {{-50, -60, 0, 0}}, {-50, -60, 374, 294, 72}},
+        {"a label chip below", one, {{60, 200, 40, 20.5}}, {0, 0, 324, 365, 72}},
+        {"boxes that are not finite are skipped",
+         one,
+         {{inf, 0, 10, 10}, {0, 0, std::nan(""), 1}},
+         {0, 0, 324, 234, 72}},
+        {"without nodes the frame stays the empty one", makeDocument({}), {{-500, -500, 10, 10}}, {0, 0, 800, 500, 72}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(computeExportBounds(c.document, kExportMargin, c.drawn), c.want);
+    }
 }
 
 }  // namespace

@@ -122,13 +122,14 @@ TEST_F(ImageExportTest, PngSizeIsTheBoundsTimesTheScaleRoundedUp) {
         std::optional<double> scale;
         int width;
         int height;
+        int dotsPerMetre;  // 96 × scale to the inch
     };
     // 157 wide plus two margins of 72 make a bounds width of 301.
     const Case cases[] = {
-        {"empty document at the default scale", makeDocument({}), std::nullopt, 1600, 1000},
-        {"one 180 x 90 node at scale 2", makeDocument({makeNode("a", 0, 0)}), 2, 648, 468},
-        {"301 wide at scale 1.5", makeDocument({makeNode("a", 0, 0, 157, 90)}), 1.5, 452, 351},
-        {"scale 1", makeDocument({makeNode("a", 10, 20)}), 1, 324, 234},
+        {"empty document at the default scale", makeDocument({}), std::nullopt, 1600, 1000, 7559},
+        {"one 180 x 90 node at scale 2", makeDocument({makeNode("a", 0, 0)}), 2, 648, 468, 7559},
+        {"301 wide at scale 1.5", makeDocument({makeNode("a", 0, 0, 157, 90)}), 1.5, 452, 351, 5669},
+        {"scale 1", makeDocument({makeNode("a", 10, 20)}), 1, 324, 234, 3780},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,6 +140,9 @@ TEST_F(ImageExportTest, PngSizeIsTheBoundsTimesTheScaleRoundedUp) {
         EXPECT_FALSE(result.capped);
         const QImage image(QString::fromStdString(path));
         EXPECT_EQ(image.size(), QSize(c.width, c.height));
+        // Office programs read the resolution, so a scale-2 image keeps its size.
+        EXPECT_EQ(image.dotsPerMeterX(), c.dotsPerMetre);
+        EXPECT_EQ(image.dotsPerMeterY(), c.dotsPerMetre);
         EXPECT_EQ(toJson(result)["mimeType"], "image/png");
         EXPECT_EQ(toJson(result)["implementation"], std::string(kRendererIdentifier));
     }
@@ -226,21 +230,30 @@ TEST_F(ImageExportTest, DarkThemeDrawsDarkNodes) {
     EXPECT_LT(pixel(image, 72 + 90, 72 + 20).lightness(), 128);
 }
 
-TEST_F(ImageExportTest, FreeEndFarOutsideIsCutByTheImageEdge) {
+// What nodes and control points leave out but is drawn (a free end, a
+// label wider than its node) widens the image, so nothing drawn is cut off.
+TEST_F(ImageExportTest, FreeEndsAndOverflowingLabelsStayInsideTheImage) {
     DiagramEdge edge = makeEdge("e", "a", std::nullopt);
     edge.targetPoint = Point{180 + 72 + 200, 45};
     edge.sourceHandle = "right";
     edge.lineType = LineType::Straight;
     edge.style.stroke = "#0000ff";
-    const Document document =
+    const Document freeEnd =
         withAppearance(makeDocument({makeNode("a", 0, 0)}, {edge}), Theme::Light, custom("#ffffff"));
-    const std::string path = folder_.file("cut.png");
-    const ExportResult result = exported(document, png(path, 1));
-    EXPECT_EQ(result.width, 324);
+    const std::string path = folder_.file("free.png");
+    ExportResult result = exported(freeEnd, png(path, 1));
+    // The end at x 452 with the margin beyond it.
+    EXPECT_EQ(result.width, 452 + 2 * 72);
     const QImage image(QString::fromStdString(path));
-    // The line runs on to the right edge of the image.
-    EXPECT_EQ(pixel(image, 323, 72 + 45).blue(), 255);
-    EXPECT_LT(pixel(image, 323, 72 + 45).red(), 128);
+    EXPECT_EQ(pixel(image, 72 + 440, 72 + 45).blue(), 255);
+    EXPECT_LT(pixel(image, 72 + 440, 72 + 45).red(), 128);
+    EXPECT_EQ(pixel(image, 72 + 470, 72 + 45), QColor(Qt::white));
+
+    // A long word broken into many lines runs far above and below a small node.
+    DiagramNode small = makeNode("n", 0, 0, 40, 40);
+    small.label = "Supercalifragilisticexpialidocious";
+    result = exported(makeDocument({small}), svg(folder_.file("tall.svg")));
+    EXPECT_GT(result.height, 40 + 2 * 72 + 100);
 }
 
 TEST_F(ImageExportTest, HugeRastersAreCappedAndTheResultSaysWhatWasWritten) {
@@ -298,20 +311,27 @@ TEST_F(ImageExportTest, SvgOfNodesFarApartReportsTheWholeBoundsSize) {
     struct Case {
         const char* name;
         Document document;
+        // Whether its labels and free ends lie inside the node boxes.
+        bool nothingOutside;
     };
     const std::filesystem::path files = std::filesystem::path(QUILLORY_SOURCE_DIR) / "tests/document/files";
     const Case cases[] = {
-        // A node at y = 1e21.
-        {"the hand-written sample", readDocumentText(TempFolder::read((files / "handwritten.quillory.json").string()))},
-        {"9e16 apart", makeDocument({makeNode("a", 0, 0), makeNode("b", 9e16, 0)})},
+        // A node at y = 1e21, and a label wider than its node.
+        {"the hand-written sample", readDocumentText(TempFolder::read((files / "handwritten.quillory.json").string())),
+         false},
+        {"9e16 apart", makeDocument({makeNode("a", 0, 0), makeNode("b", 9e16, 0)}), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ExportBounds bounds = computeExportBounds(c.document);
         const std::string path = folder_.file("far.svg");
         const ExportResult result = exported(c.document, svg(path));
-        EXPECT_EQ(result.width, bounds.width);
-        EXPECT_EQ(result.height, bounds.height);
+        const ExportBounds nodes = computeExportBounds(c.document);
+        EXPECT_EQ(result.height, nodes.height);
+        if (c.nothingOutside) {
+            EXPECT_EQ(result.width, nodes.width);
+        }
+        EXPECT_GE(result.width, nodes.width);
+        const ExportBounds bounds{nodes.x, nodes.y, result.width, result.height, nodes.margin};
         const Json reported = toJson(result);
         EXPECT_EQ(reported["width"].get<double>(), bounds.width);
         EXPECT_EQ(reported["height"].get<double>(), bounds.height);
@@ -413,6 +433,100 @@ TEST_F(ImageExportTest, SvgEscapesTextAndNormalisesColours) {
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     EXPECT_TRUE(labelText.contains(QStringLiteral("<script>"))) << labelText.toStdString();
+}
+
+// What an SVG reader other than ours needs: named, classed and titled
+// elements, a labelled root, weights and anchors every reader takes, a font
+// list that ends in a generic family, closed outlines and one shared blur.
+TEST_F(ImageExportTest, SvgIsPortableAndNamesWhatItDraws) {
+    DiagramNode a = makeNode("a", 0, 0);
+    a.label = "Alpha & co";
+    DiagramNode b = makeNode("b b", 320, 160, 180, 110, NodeType::Diamond);
+    b.label = "Beta";
+    DiagramEdge edge = makeEdge("e", "a", "b b");
+    edge.label = "calls";
+    DiagramGroup group = testing::makeGroup("g", {"a"});
+    group.label = "Front";
+    Document document = withAppearance(makeDocument({a, b}, {edge}, {group}), Theme::Light, custom("#ffffff"));
+    document.title = "Plan <draft>";
+    const std::string path = folder_.file("portable.svg");
+    exported(document, svg(path));
+
+    struct Element {
+        QString id, cssClass, title;
+    };
+    std::vector<Element> elements;
+    std::vector<QString> closedPaths;  // the d of every filled path
+    std::vector<QString> openPaths;    // and of the connector's line
+    int filters = 0, filtered = 0, shadowShapes = 0;
+    QString role, ariaLabel;
+    QXmlStreamReader xml(QString::fromStdString(TempFolder::read(path)));
+    QStringList open;  // classes of the groups the reader is inside
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement && xml.name() == QStringLiteral("g")) open.removeLast();
+        if (token != QXmlStreamReader::StartElement) continue;
+        const auto attributes = xml.attributes();
+        const QStringView name = xml.name();
+        if (name == QStringLiteral("svg")) {
+            role = attributes.value(QStringLiteral("role")).toString();
+            ariaLabel = attributes.value(QStringLiteral("aria-label")).toString();
+        } else if (name == QStringLiteral("g")) {
+            const QString cssClass = attributes.value(QStringLiteral("class")).toString();
+            open.append(cssClass);
+            if (attributes.hasAttribute(QStringLiteral("filter"))) ++filtered;
+            if (attributes.hasAttribute(QStringLiteral("id"))) {
+                elements.push_back({attributes.value(QStringLiteral("id")).toString(), cssClass, {}});
+            }
+            if (attributes.hasAttribute(QStringLiteral("font-weight"))) {
+                SCOPED_TRACE(attributes.value(QStringLiteral("font-family")).toString().toStdString());
+                EXPECT_EQ(attributes.value(QStringLiteral("text-anchor")), QStringLiteral("middle"));
+                EXPECT_TRUE(attributes.value(QStringLiteral("font-family")).endsWith(QStringLiteral(", sans-serif")));
+                EXPECT_EQ(attributes.value(QStringLiteral("font-weight")).toInt() % 100, 0);
+                if (open.size() > 1 && open[open.size() - 2].startsWith(QStringLiteral("node"))) {
+                    EXPECT_EQ(attributes.value(QStringLiteral("font-weight")), QStringLiteral("600"));
+                }
+            }
+        } else if (name == QStringLiteral("title") && !elements.empty() && open.size() > 1) {
+            elements.back().title = xml.readElementText();
+        } else if (name == QStringLiteral("filter")) {
+            ++filters;
+        } else if (name == QStringLiteral("path")) {
+            EXPECT_FALSE(attributes.hasAttribute(QStringLiteral("filter")));
+            if (open.last() == QStringLiteral("shadows")) ++shadowShapes;
+            const QString d = attributes.value(QStringLiteral("d")).toString();
+            if (attributes.value(QStringLiteral("fill")) != QStringLiteral("none")) {
+                closedPaths.push_back(d);
+            } else if (open.last() == QStringLiteral("edge")) {
+                openPaths.push_back(d);
+            }
+        }
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(role, QStringLiteral("img"));
+    EXPECT_EQ(ariaLabel, QStringLiteral("Plan <draft>"));
+    // Drawing order: the group frame, the connector, then the nodes.
+    ASSERT_EQ(elements.size(), 4u);
+    const Element want[] = {{QStringLiteral("group-g"), QStringLiteral("group"), QStringLiteral("Front")},
+                            {QStringLiteral("edge-e"), QStringLiteral("edge"), QStringLiteral("calls")},
+                            {QStringLiteral("node-a"), QStringLiteral("node rectangle"), QStringLiteral("Alpha & co")},
+                            {QStringLiteral("node-b_b"), QStringLiteral("node diamond"), QStringLiteral("Beta")}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(want[i].id.toStdString());
+        EXPECT_EQ(elements[i].id, want[i].id);
+        EXPECT_EQ(elements[i].cssClass, want[i].cssClass);
+        EXPECT_EQ(elements[i].title, want[i].title);
+    }
+    // Both nodes' shadows blurred once, together.
+    EXPECT_EQ(filters, 1);
+    EXPECT_EQ(filtered, 1);
+    EXPECT_EQ(shadowShapes, 2);
+    // Every filled outline (node bodies, the arrowhead, label chips) is closed.
+    ASSERT_FALSE(closedPaths.empty());
+    for (const QString& d : closedPaths) EXPECT_TRUE(d.endsWith(QLatin1Char('Z'))) << d.toStdString();
+    // The connector's line is not.
+    ASSERT_FALSE(openPaths.empty());
+    for (const QString& d : openPaths) EXPECT_FALSE(d.contains(QLatin1Char('Z'))) << d.toStdString();
 }
 
 TEST(SvgTextTest, EscapesMarkupAndDropsWhatXmlCannotHold) {
@@ -627,6 +741,11 @@ TEST_F(ImageExportTest, NodeContentIssuesUseTheDrawnLabels) {
         {"server with one line", NodeType::Server, "one", 90, false},
         {"rectangle with four lines fits", NodeType::Rectangle, "one\ntwo\nthree\nfour", 90, false},
         {"rectangle too short for its lines", NodeType::Rectangle, "one\ntwo\nthree\nfour\nfive\nsix", 40, true},
+        // Inside the diamond's box, but over its tips.
+        {"diamond with four lines crosses its edges", NodeType::Diamond, "eleven\ntwelve\nthirteen\nfourteen", 90,
+         true},
+        {"diamond with one line", NodeType::Diamond, "one", 90, false},
+        {"cloud with three lines crosses its outline", NodeType::Cloud, "one\ntwo\nthree", 90, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

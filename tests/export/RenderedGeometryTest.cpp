@@ -25,6 +25,17 @@ TEST(RenderedGeometry, NodeContentIssues) {
         {"a server line just within a pixel above the label", NodeType::Server, {20, 17.2, 140, 18}, true},
         {"a server line further than a pixel away", NodeType::Server, {20, 17.3, 140, 18}, false},
         {"the same label in a rectangle", NodeType::Rectangle, {20, 9, 140, 72}, false},
+        // The diamond's edges run from (90, 0) to (180, 45): at 18 below
+        // the top a box may reach 36 either side of the middle.
+        {"two lines inside a diamond", NodeType::Diamond, {56, 27, 68, 36}, false},
+        // 9 above the middle the diamond spans 18 to 162.
+        {"a wide line across a diamond's edges", NodeType::Diamond, {10, 36, 160, 18}, true},
+        {"four lines over a diamond's tips", NodeType::Diamond, {50, 9, 80, 72}, true},
+        {"one line inside an ellipse", NodeType::Ellipse, {30, 36, 120, 18}, false},
+        {"a box's corner over an ellipse", NodeType::Ellipse, {5, 5, 40, 20}, true},
+        {"under the note's cut corner", NodeType::Note, {140, 2, 38, 16}, true},
+        {"the cloud's flat bottom", NodeType::Cloud, {60, 50, 60, 18}, false},
+        {"over the dip between the cloud's lobes", NodeType::Cloud, {20, 20, 140, 18}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -34,6 +34,11 @@ case "$check" in
     deb=$(package)
     dpkg-deb -f "$deb" Depends | grep -q 'libqt6gui6' ||
       { echo "the dependencies were not worked out from the binaries: $(dpkg-deb -f "$deb" Depends)" >&2; exit 1; }
+    # Without these fonts the exported PNGs draw other scripts as boxes.
+    for font in fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji; do
+      dpkg-deb -f "$deb" Depends | grep -q "$font" ||
+        { echo "the package does not depend on $font: $(dpkg-deb -f "$deb" Depends)" >&2; exit 1; }
+    done
     rm -rf "$work/root"
     dpkg-deb -x "$deb" "$work/root"
     ;;

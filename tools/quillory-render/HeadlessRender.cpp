@@ -41,8 +41,14 @@ ExportOptions exportOptions(const Document& document, const RenderJob& job) {
         // included.
         const double fill = std::min(square.width / bounds.width, square.height / bounds.height);
         options.scale = fittedScale(bounds, fill, square);
+        // The frame also reaches labels and free ends beyond the nodes,
+        // known once drawn: the export keeps within the square all the same.
+        options.maxWidth = square.width;
+        options.maxHeight = square.height;
     } else if (job.maxSize && job.format == ImageFormat::Png) {
         options.scale = fittedScale(computeExportBounds(document), job.scale, *job.maxSize);
+        options.maxWidth = job.maxSize->width;
+        options.maxHeight = job.maxSize->height;
     }
     return options;
 }

@@ -51,6 +51,8 @@ PathCommands arrowheadPath(Point tip, Point direction, double strokeWidth) {
 
 double arrowheadOutlineWidth(double strokeWidth) { return markerScale(strokeWidth); }
 
+double arrowheadLength(double strokeWidth) { return -kArrowBackUpper.x * markerScale(strokeWidth); }
+
 ChipBox connectorLabelChip(Point centre, double textWidth, double textHeight) {
     const double width = nonNegative(textWidth) + 2 * kConnectorChipPaddingX;
     const double height = nonNegative(textHeight) + 2 * kConnectorChipPaddingY;

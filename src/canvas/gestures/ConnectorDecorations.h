@@ -12,14 +12,19 @@ namespace quillory {
 // the path towards the tip; a zero or non-finite one points along +x), for a
 // connector of stroke width `strokeWidth`: marker box 20 x 20 scaled to
 // kArrowMarkerStrokeWidths stroke widths, triangle (-5,-4), (0,0), (-5,4) in
-// marker units. Closed path. The tip lies exactly on the connector's end; the
-// connector is drawn all the way to it, under the head. The head is never
-// dashed, even on a dashed connector.
+// marker units. Closed path. The connector's drawing places the tip half
+// the head's outline short of the end, so the outline's round tip touches
+// it, and stops the line at the head's back. The head is never dashed,
+// even on a dashed connector.
 PathCommands arrowheadPath(Point tip, Point direction, double strokeWidth);
 
 // Width of the arrowhead's outline (one marker unit), drawn with round joins
 // in the connector's stroke colour.
 double arrowheadOutlineWidth(double strokeWidth);
+
+// Length of the arrowhead's triangle from its tip to its back (5 marker
+// units).
+double arrowheadLength(double strokeWidth);
 
 struct ChipBox {
     double x = 0, y = 0, width = 0, height = 0, cornerRadius = 0;

@@ -26,11 +26,12 @@ std::string stripHandleSuffix(std::string_view stored);
 // A free connector end behaves as a top end wherever a side is needed.
 inline constexpr HandleSide kFreeEndSide = HandleSide::Top;
 
-// Radius of the connection handle circle: an attached end lies on its outer
-// edge, this far outside the node.
+// Radius of the connection handle circle, centred on the side's midpoint.
 inline constexpr double kHandleOffset = 5;
 
-// Where a connector attached to `side` of the box (position, size) ends.
+// The handle circle's outer edge on `side` of the box (position, size),
+// this far outside it: where a connector ends at an entry that is no
+// diagram node (a node's connectors end on its drawn outline, ShapeOutline).
 Point attachmentPoint(Point position, Size size, HandleSide side);
 
 // Unit vector pointing away from the node through `side` (y points down).

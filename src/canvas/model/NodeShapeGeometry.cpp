@@ -186,16 +186,23 @@ void addNote(NodeShapeGeometry& shape, double w, double h, double inset) {
                          lineTo({w, h}), lineTo({0, h}),       close()};
     shape.shadowOutline = polygon;
     shape.parts.push_back({std::move(polygon), true, false});
-    // Every side but the cut edge is outlined; the outline's ends meet the
-    // cut edge, or each other at the corner once the border is wider than
-    // the cut reaches.
+    // The whole outline, the cut edge included, inside the box like a box's
+    // border: the 45° cut edge moves in by the inset along its normal, so
+    // its ends move along the sides by (√2 − 1) × inset.
     const double i = std::min({inset, w / 2, h / 2});
-    const double topEnd = std::min(w - cut + i, w - i);
-    const double rightEnd = std::max(cut - i, i);
+    const double slant = (std::sqrt(2.0) - 1) * i;
+    const double left = i, top = i, right = w - i, bottom = h - i;
+    const Point cutTop{std::max(left, w - cut - slant), top};
+    const Point cutRight{right, std::min(bottom, cut + slant)};
+    shape.parts.push_back({{moveTo({left, top}), lineTo(cutTop), lineTo(cutRight), lineTo({right, bottom}),
+                            lineTo({left, bottom}), close()},
+                           false,
+                           true});
+    // The fold: the cut-off corner turned down over the paper, its two
+    // edges drawn.
+    const Point foldCorner{cutTop.x, cutRight.y};
     shape.parts.push_back(
-        {{moveTo({topEnd, i}), lineTo({i, i}), lineTo({i, h - i}), lineTo({w - i, h - i}), lineTo({w - i, rightEnd})},
-         false,
-         true});
+        {{moveTo(cutTop), lineTo(foldCorner), lineTo(cutRight), close()}, true, true, kNoteFoldShade});
 }
 
 }  // namespace
@@ -241,7 +248,6 @@ NodeShapeGeometry nodeShapeGeometry(NodeType type, double width, double height, 
     const double inset = sizeOrZero(strokeWidth) / 2;
     const ShapeKey key = shapeKey(type);
     NodeShapeGeometry shape;
-    shape.labelMaxWidth = w * kLabelWidthShare;
     shape.shadow = isVectorShape(key) ? kVectorShadowGeometry : kBoxShadowGeometry;
     shape.shadow.color = kShadowColor;
     const Box box{0, 0, w, h};

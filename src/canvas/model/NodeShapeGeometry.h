@@ -1,7 +1,8 @@
 #pragma once
 
 // How each node shape is outlined, in node-local coordinates: the pieces to
-// fill and stroke, the outline the shadow follows and the label's width.
+// fill and stroke and the outline the shadow follows (where the label goes
+// is ShapeOutline's).
 // The painter only fills and strokes what it is given, so the screen and
 // exported images draw the same shapes.
 
@@ -31,19 +32,21 @@ struct ShapeShadow {
 // One drawn piece, in node-local coordinates (0,0 = node top-left), already
 // stretched to the node size, so a constant stroke width is the node's
 // stroke width however the shape is stretched. Strokes have mitred joins and
-// flat ends, like a box's border; open parts (separators, the client's stand,
-// the note's outline) are stroked only.
+// flat ends, like a box's border; open parts (separators, the client's
+// stand) are stroked only.
 struct ShapePart {
     PathCommands path;
     bool filled = false;   // with the node fill
     bool stroked = false;  // with the node stroke colour and width
+    // Share of the stroke colour mixed into the fill (0..1): a shaded
+    // part, such as the note's fold, reads as the paper's back.
+    double shade = 0;
 };
 
 struct NodeShapeGeometry {
     std::vector<ShapePart> parts;  // in drawing order, body first
     PathCommands shadowOutline;    // the outline the shadow follows
     ShapeShadow shadow;            // box shapes 0 5 14, vector shapes 0 5 7, both "#0f172a17"
-    double labelMaxWidth = 0;      // 82 % of the node width
 };
 
 // The shape of a node of `type` and size (width, height). `cornerRadius`
@@ -76,7 +79,9 @@ inline constexpr double kNodeDefaultFontSize = 15;
 inline constexpr double kDeviceCornerRadius = 7;
 // Length of the note's cut along each side of its top-right corner.
 inline constexpr double kNoteCut = 20;
-// Share of the node width a label may take.
+// How much of the stroke colour the note's fold mixes into the fill.
+inline constexpr double kNoteFoldShade = 0.16;
+// Share of a box's width a label may take.
 inline constexpr double kLabelWidthShare = 0.82;
 
 // The radius a node shows and starts a drag from: its stored corner radius;

@@ -5,10 +5,14 @@
 #include <vector>
 
 #include <QFontMetricsF>
+#include <QPainterPathStroker>
 
 #include "canvas/gestures/ConnectorDecorations.h"
 #include "canvas/model/ConnectorPath.h"
 #include "canvas/model/HandleSide.h"
+#include "canvas/model/NodeShapeGeometry.h"
+#include "canvas/model/RouteEnds.h"
+#include "canvas/model/ShapeOutline.h"
 #include "canvas/paint/ItemDisplayLists.h"
 
 namespace quillory {
@@ -61,22 +65,20 @@ LineMetrics measureLine(const QFont& font, const QString& text) {
     return {advance->second, figures->ascent, figures->descent};
 }
 
-// Where a connector meets the entry at one of its ends, or nothing when the
-// end names no side (such a connector is not drawn).
-std::optional<ConnectorEnd> connectorEnd(const CanvasNodeEntry* entry, const std::optional<std::string>& handle) {
-    if (!entry) return std::nullopt;
-    if (kindOf(*entry) == NodeEntryKind::FreeEndpoint) {
-        return ConnectorEnd{{entry->position.x + entry->width / 2, entry->position.y + entry->height / 2},
-                            kFreeEndSide};
+// The outline of a stroke of `style` along `path`, as an area to fill.
+QPainterPath strokeArea(const QPainterPath& path, const StrokeStyle& style) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(style.width);
+    stroker.setCapStyle(style.cap);
+    stroker.setJoinStyle(style.join);
+    if (!style.dashes.empty() && style.width > 0) {
+        // The stroker counts dashes in stroke widths.
+        QList<qreal> pattern;
+        for (double dash : style.dashes) pattern.append(dash / style.width);
+        if (pattern.size() % 2 == 1) pattern.append(pattern);
+        stroker.setDashPattern(pattern);
     }
-    // No side at all attaches at the first handle.
-    HandleSide side = HandleSide::Top;
-    if (handle) {
-        const auto parsed = parseHandleSide(*handle);
-        if (!parsed) return std::nullopt;
-        side = *parsed;
-    }
-    return ConnectorEnd{attachmentPoint(entry->position, Size{entry->width, entry->height}, side), side};
+    return stroker.createStroke(path);
 }
 
 std::vector<double> dashPattern(const std::optional<std::string>& dasharray) {
@@ -100,8 +102,8 @@ std::vector<double> dashPattern(const std::optional<std::string>& dasharray) {
 ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeEntry* source,
                                   const CanvasNodeEntry* target, ResolvedTheme theme) {
     ConnectorDrawing drawing;
-    const auto sourceEnd = connectorEnd(source, entry.sourceHandle);
-    const auto targetEnd = connectorEnd(target, entry.targetHandle);
+    const auto sourceEnd = source ? entryConnectorEnd(*source, entry.sourceHandle) : std::nullopt;
+    const auto targetEnd = target ? entryConnectorEnd(*target, entry.targetHandle) : std::nullopt;
     if (!sourceEnd || !targetEnd) return drawing;
     drawing.drawn = true;
     drawing.sourceEnd = *sourceEnd;
@@ -116,24 +118,62 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
 
     const QColor stroke = canvasColor(entry.style.stroke, palette.edge);
     const double strokeWidth = std::isfinite(entry.style.strokeWidth) ? std::max(0.0, entry.style.strokeWidth) : 2;
-    drawing.list.add(PathPrimitive{
-        drawing.path, std::nullopt,
-        StrokeStyle{stroke, strokeWidth, dashPattern(entry.style.strokeDasharray), Qt::FlatCap, Qt::MiterJoin}});
+    const StrokeStyle line{stroke, strokeWidth, dashPattern(entry.style.strokeDasharray), Qt::FlatCap, Qt::MiterJoin};
 
-    // Arrowheads: filled and outlined one marker unit wide, round joins.
-    const auto addHead = [&](const ArrowMarker& marker, Point tip, const std::optional<Point>& direction) {
-        const QColor color = canvasColor(marker.color, palette.edge);
-        drawing.list.add(
-            PathPrimitive{painterPath(arrowheadPath(tip, direction.value_or(Point{0, 0}), strokeWidth)), color,
-                          StrokeStyle{color, arrowheadOutlineWidth(strokeWidth), {}, Qt::FlatCap, Qt::RoundJoin}});
+    // Arrowheads: filled and outlined one marker unit wide, round joins. The
+    // outline's rounded tip, not the triangle's corner, touches the end, and
+    // the line stops at the head's back.
+    struct Head {
+        PathPrimitive shape;
+        double cut = 0;  // how much of the line the head covers
     };
+    const double outline = arrowheadOutlineWidth(strokeWidth);
+    const auto head = [&](const ArrowMarker& marker, Point end, const std::optional<Point>& direction) {
+        const Point along = direction.value_or(Point{1, 0});
+        const Point tip{end.x - along.x * outline / 2, end.y - along.y * outline / 2};
+        const QColor color = canvasColor(marker.color, palette.edge);
+        return Head{PathPrimitive{painterPath(arrowheadPath(tip, along, strokeWidth)), color,
+                                  StrokeStyle{color, outline, {}, Qt::FlatCap, Qt::RoundJoin}},
+                    outline / 2 + arrowheadLength(strokeWidth)};
+    };
+    std::vector<Head> heads;
+    double startCut = 0, endCut = 0;
     if (!route.path.commands.empty()) {
-        if (entry.markerEnd) addHead(*entry.markerEnd, route.path.commands.back().to, pathEndDirection(commands));
+        if (entry.markerEnd) {
+            heads.push_back(head(*entry.markerEnd, route.path.commands.back().to, pathEndDirection(commands)));
+            endCut = heads.back().cut;
+        }
         if (entry.markerStart) {
-            addHead(*entry.markerStart, route.path.commands.front().to, pathStartDirection(commands));
+            heads.push_back(head(*entry.markerStart, route.path.commands.front().to, pathStartDirection(commands)));
+            startCut = heads.back().cut;
         }
     }
+    const QPainterPath shortened =
+        heads.empty() ? drawing.path : painterPath(toPathCommands(trimRouteEnds(route.path, startCut, endCut)));
+    const bool oneColour =
+        std::all_of(heads.begin(), heads.end(), [&](const Head& h) { return h.shape.fill == stroke; });
+    if (!heads.empty() && oneColour && stroke.alpha() < 255) {
+        // See-through: line and heads are one area filled once, so nothing
+        // shows twice where they meet.
+        QPainterPath area = strokeArea(shortened, line);
+        for (const Head& h : heads) {
+            area = area.united(h.shape.path).united(strokeArea(h.shape.path, *h.shape.stroke));
+        }
+        drawing.list.add(PathPrimitive{area.simplified(), stroke, std::nullopt});
+    } else {
+        drawing.list.add(PathPrimitive{shortened, std::nullopt, line});
+        for (Head& h : heads) drawing.list.add(std::move(h.shape));
+    }
 
+    drawing.list.element = {DrawnKind::Edge, entry.id, {}, entry.label.value_or(std::string()), {}};
+    if (!route.path.commands.empty()) {
+        // A free end lies outside every node; the image must reach it.
+        const auto freeEnd = [](const CanvasNodeEntry* end) { return kindOf(*end) == NodeEntryKind::FreeEndpoint; };
+        const Point first = route.path.commands.front().to;
+        const Point last = route.path.commands.back().to;
+        if (freeEnd(source)) drawing.list.element.extents.append(QRectF(first.x, first.y, 0, 0));
+        if (freeEnd(target)) drawing.list.element.extents.append(QRectF(last.x, last.y, 0, 0));
+    }
     if (entry.label && !entry.label->empty()) {
         const QFont font = canvasFont(entry.labelStyle.fontSize, static_cast<int>(kConnectorLabelWeight));
         const QString label = qText(*entry.label);
@@ -163,6 +203,7 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
             drawing.list.add(std::move(text));
         }
         drawing.labelBounds = chip;
+        drawing.list.element.extents.append(chip);
     }
     return drawing;
 }

@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
+#include <QVarLengthArray>
 
 class QPainter;
 
@@ -72,10 +75,28 @@ struct DisplayPrimitive {
     bool editingDecoration = false;
 };
 
+// The document element a list draws, for writers that name what they draw
+// (an SVG's ids, classes and titles) and for the export frame.
+enum class DrawnKind { None, Node, Edge, Group };
+
+// Kept cheap to fill, as every item of a large diagram carries one: the
+// label stays UTF-8 until a writer needs it, and the few boxes stay in
+// place.
+struct DrawnElement {
+    DrawnKind kind = DrawnKind::None;
+    std::string id;          // the document's id of the node, connector or group
+    std::string_view shape;  // a node's type as stored ("diamond"), static text; empty otherwise
+    std::string title;       // its label, UTF-8
+    // Local boxes an image must show whole: a node's label that may run
+    // past its box, a free connector end, a connector's label chip.
+    QVarLengthArray<QRectF, 3> extents;
+};
+
 struct DisplayList {
     QPointF origin;  // where local (0, 0) lies on the canvas
     std::vector<DisplayPrimitive> primitives;
     QRectF bounds;  // local box around everything painted, strokes and shadows included
+    DrawnElement element;
 
     void add(PathPrimitive path, bool editingDecoration = false);
     void add(TextRun text, bool editingDecoration = false);

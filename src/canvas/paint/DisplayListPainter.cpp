@@ -247,8 +247,8 @@ bool strokeAsSegments(QPainter& painter, const QPainterPath& path, const StrokeS
         // filled from it instead, exactly as one painter strokes it; without
         // one, stroking it whole for every small repainted strip of the
         // canvas would cost more than the cut.
-        const bool kept =
-            currentStrokeOutlineCache() != nullptr && device.width() * device.height() <= 4 * keep.width() * keep.height();
+        const bool kept = currentStrokeOutlineCache() != nullptr &&
+                          device.width() * device.height() <= 4 * keep.width() * keep.height();
         if (!cut || kept) return false;
     }
     const double width = stroke.width * scale;

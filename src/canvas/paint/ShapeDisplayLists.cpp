@@ -10,6 +10,7 @@
 #include "canvas/gestures/CornerRadiusControls.h"
 #include "canvas/model/CssColor.h"
 #include "canvas/model/NodeShapeGeometry.h"
+#include "canvas/model/ShapeOutline.h"
 #include "canvas/paint/ItemDisplayLists.h"
 
 namespace quillory {
@@ -56,6 +57,14 @@ const char* shapeName(ShapeKey key) {
         case ShapeKey::Note: return "note";
     }
     return "rectangle";
+}
+
+// `base` with `share` of `over` mixed in, keeping the base's opacity.
+QColor mixed(const QColor& base, const QColor& over, double share) {
+    const double s = std::clamp(share, 0.0, 1.0);
+    const auto channel = [s](float a, float b) { return static_cast<float>(a * (1 - s) + b * s); };
+    return QColor::fromRgbF(channel(base.redF(), over.redF()), channel(base.greenF(), over.greenF()),
+                            channel(base.blueF(), over.blueF()), base.alphaF());
 }
 
 // A box's shadow blur is twice the Gaussian's deviation; the shadow that
@@ -210,14 +219,19 @@ DisplayList nodeDisplayList(const CanvasNodeEntry& entry, ResolvedTheme theme) {
     }
     for (const auto& part : geometry.parts) {
         PathPrimitive primitive{painterPath(part.path), std::nullopt, std::nullopt};
-        if (part.filled) primitive.fill = fill;
+        if (part.filled) primitive.fill = part.shade > 0 ? mixed(fill, stroke, part.shade) : fill;
         if (part.stroked) primitive.stroke = StrokeStyle{stroke, strokeWidth, {}, Qt::FlatCap, Qt::MiterJoin};
         list.add(std::move(primitive));
     }
+    list.element = {DrawnKind::Node, entry.id, toString(data->nodeType), data->label, {}};
     if (!data->label.empty()) {
         const double fontSize = finiteOr(data->style.fontSize.value_or(kNodeDefaultFontSize), kNodeDefaultFontSize);
-        list.add(layoutText(qText(data->label), canvasFont(fontSize, kNodeLabelWeight), geometry.labelMaxWidth,
-                            fontSize * kLabelLineHeight, QPointF(width / 2, height / 2), textColor));
+        const LocalArea area = labelTextArea(data->nodeType, width, height, data->cornerRadius);
+        TextRun text = layoutText(qText(data->label), canvasFont(fontSize, kNodeLabelWeight), area.width,
+                                  fontSize * kLabelLineHeight,
+                                  QPointF(area.x + area.width / 2, area.y + area.height / 2), textColor);
+        list.element.extents.append(text.box);
+        list.add(std::move(text));
     }
     // The node's own box belongs to it even where nothing is painted.
     list.bounds = list.bounds.united(QRectF(0, 0, width, height));
@@ -249,6 +263,9 @@ DisplayList groupFrameDisplayList(const CanvasNodeEntry& entry, ResolvedTheme th
     const bool dark = theme == ResolvedTheme::Dark;
     const QFont font = canvasFont(kGroupLabelSize, kGroupLabelWeight);
     const QString label = qText(data->label);
+    std::string groupId = entry.id;
+    if (groupId.rfind(kGroupEntryPrefix, 0) == 0) groupId.erase(0, kGroupEntryPrefix.size());
+    list.element = {DrawnKind::Group, std::move(groupId), {}, data->label, {}};
     const double textWidth = QFontMetricsF(font).horizontalAdvance(label);
     const ChipBox chip = groupLabelChip(Point{0, 0}, textWidth, kGroupLabelSize);
     const QRectF chipRect(chip.x, chip.y, chip.width, chip.height);

@@ -65,7 +65,6 @@ TEST(NodeShapeGeometry, TypesMapToShapeKeys) {
         EXPECT_EQ(isVectorShape(c.key), c.vector);
         const NodeShapeGeometry shape = nodeShapeGeometry(c.type, 200, 100, 10, 1);
         EXPECT_EQ(shape.shadow, c.vector ? (ShapeShadow{0, 5, 7, "#0f172a17"}) : (ShapeShadow{0, 5, 14, "#0f172a17"}));
-        EXPECT_DOUBLE_EQ(shape.labelMaxWidth, 164);
     }
 }
 
@@ -260,44 +259,44 @@ TEST(NodeShapeGeometry, ServerLinesAreDrawnAboveTheBody) {
     }
 }
 
-TEST(NodeShapeGeometry, NoteCutEdgeHasNoOutline) {
+// The note's whole outline is drawn inside its box, the cut edge included,
+// and the cut-off corner is drawn turned down as a shaded fold.
+TEST(NodeShapeGeometry, NoteIsOutlinedAllRoundWithAFold) {
     const struct {
         const char* name;
         double width, height, strokeWidth;
         std::vector<Point> polygon;
         std::vector<Point> outline;
+        std::vector<Point> fold;
     } cases[] = {
         {"outline on the edges",
          160,
          90,
          0,
          {{0, 0}, {140, 0}, {160, 20}, {160, 90}, {0, 90}},
-         {{140, 0}, {0, 0}, {0, 90}, {160, 90}, {160, 20}}},
-        // Inset by half the stroke; the ends still meet the cut edge.
+         {{0, 0}, {140, 0}, {160, 20}, {160, 90}, {0, 90}},
+         {{140, 0}, {140, 20}, {160, 20}}},
+        // Inset by half the stroke; the cut edge moves in along its normal,
+        // its ends by (√2 − 1) × 2 along the sides.
         {"outline inside the box",
          160,
          90,
          4,
          {{0, 0}, {140, 0}, {160, 20}, {160, 90}, {0, 90}},
-         {{142, 2}, {2, 2}, {2, 88}, {158, 88}, {158, 18}}},
-        // The border reaches past the cut: its ends meet at the corner.
-        {"border wider than the cut",
-         160,
-         90,
-         30,
-         {{0, 0}, {140, 0}, {160, 20}, {160, 90}, {0, 90}},
-         {{145, 15}, {15, 15}, {15, 75}, {145, 75}, {145, 15}}},
+         {{2, 2}, {140 - 0.8284271247461903, 2}, {158, 20.828427124746192}, {158, 88}, {2, 88}},
+         {{140 - 0.8284271247461903, 2}, {140 - 0.8284271247461903, 20.828427124746192}, {158, 20.828427124746192}}},
         {"node smaller than the cut keeps it inside",
          12,
          10,
          0,
          {{0, 0}, {2, 0}, {12, 10}, {12, 10}, {0, 10}},
-         {{2, 0}, {0, 0}, {0, 10}, {12, 10}, {12, 10}}},
+         {{0, 0}, {2, 0}, {12, 10}, {12, 10}, {0, 10}},
+         {{2, 0}, {2, 10}, {12, 10}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const NodeShapeGeometry shape = nodeShapeGeometry(NodeType::Note, c.width, c.height, 0, 1, c.strokeWidth);
-        ASSERT_EQ(shape.parts.size(), 2u);
+        ASSERT_EQ(shape.parts.size(), 3u);
         EXPECT_TRUE(shape.parts[0].filled);
         EXPECT_FALSE(shape.parts[0].stroked);
         EXPECT_EQ(shape.parts[0].path.back().kind, Kind::Close);
@@ -305,8 +304,13 @@ TEST(NodeShapeGeometry, NoteCutEdgeHasNoOutline) {
         EXPECT_EQ(shape.shadowOutline, shape.parts[0].path);
         EXPECT_FALSE(shape.parts[1].filled);
         EXPECT_TRUE(shape.parts[1].stroked);
-        EXPECT_NE(shape.parts[1].path.back().kind, Kind::Close);
+        EXPECT_EQ(shape.parts[1].path.back().kind, Kind::Close);
         expectPoints(shape.parts[1].path, c.outline);
+        EXPECT_TRUE(shape.parts[2].filled);
+        EXPECT_TRUE(shape.parts[2].stroked);
+        EXPECT_GT(shape.parts[2].shade, 0);
+        EXPECT_EQ(shape.parts[2].path.back().kind, Kind::Close);
+        expectPoints(shape.parts[2].path, c.fold);
     }
 }
 
@@ -375,7 +379,6 @@ TEST(NodeShapeGeometry, OutlinesStayFiniteAndInsideTheNodeBox) {
                     EXPECT_TRUE(p.y >= -slackY && p.y <= c.boxHeight + slackY) << svgPathData(path);
                 }
             }
-            EXPECT_TRUE(std::isfinite(shape.labelMaxWidth));
         }
     }
 }

@@ -1,22 +1,29 @@
 #include "canvas/paint/DisplayList.h"
 
+#include "canvas/paint/ItemDisplayLists.h"
 #include "canvas/paint/PolylineCuts.h"
 #include "canvas/paint/StrokeOutlineCache.h"
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QTextLayout>
+#include <variant>
 
+#include "support/DocumentBuilder.h"
 #include "support/GoldenImage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-// The shared painter: clipped, cut, stroked, shadowed and dashed outlines.
+// The shared painter: clipped, cut, stroked, shadowed and dashed outlines;
+// connectors' lines, heads and ends on their nodes' outlines; labels in
+// every script drawn with real glyphs.
 
 namespace quillory {
 namespace {
@@ -225,6 +232,110 @@ TEST(DashPolylineTest, LaysTheDashesFromTheStartAndCutsThemToTheArea) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(dashPolyline(c.line, c.dashes, area), c.pieces);
+    }
+}
+
+// With the fonts the editor installs, a label in any script is drawn with
+// the glyphs of some font, never the missing-glyph box (glyph 0).
+TEST(LabelScriptsTest, EveryScriptGetsRealGlyphs) {
+    if (!QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK SC"))) {
+        GTEST_SKIP() << "the Noto fonts are not installed: scripts/install-deps.sh installs them";
+    }
+    const char* const labels[] = {
+        "Latin and Ελληνικά", "Кириллица", "漢字とかな", "한국어", "עברית", "العربية", "हिन्दी", "😀🚀"};
+    const QFont font = canvasFont(15, kNodeLabelWeight);
+    for (const char* label : labels) {
+        SCOPED_TRACE(label);
+        QTextLayout layout(QString::fromUtf8(label), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        int glyphs = 0;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            for (const quint32 index : run.glyphIndexes()) {
+                ++glyphs;
+                EXPECT_NE(index, 0u) << "a box in " << run.rawFont().familyName().toStdString();
+            }
+        }
+        EXPECT_GT(glyphs, 0);
+    }
+}
+
+// The drawing of the only connector of a document of two nodes, a at
+// (0, 0) and b at (300, 0), both 100 × 60, a's right side to b's left.
+ConnectorDrawing drawnConnector(const char* stroke, EdgeDirection direction, bool dashed, NodeType targetType) {
+    DiagramEdge edge = testing::makeEdge("e", "a", "b");
+    edge.sourceHandle = "right";
+    edge.targetHandle = "left";
+    edge.lineType = LineType::Straight;
+    edge.direction = direction;
+    edge.style.stroke = stroke;
+    edge.style.dashed = dashed;
+    const CanvasScene scene = buildCanvasScene(testing::makeDocument(
+        {testing::makeNode("a", 0, 0, 100, 60), testing::makeNode("b", 300, 0, 100, 60, targetType)}, {edge}));
+    const CanvasNodeEntry* source = nullptr;
+    const CanvasNodeEntry* target = nullptr;
+    for (const auto& node : scene.nodes) (node.id == "a" ? source : target) = &node;
+    return connectorDrawing(scene.connectors.front(), source, target, ResolvedTheme::Light);
+}
+
+// Ends lie on the outlines; the head's rounded tip touches the end and
+// the line stops at its back, so nothing of the line shows beyond the head;
+// a see-through connector is one area filled once.
+TEST(ConnectorDrawingTest, HeadsTouchTheOutlineAndSeeThroughOnesAreOneArea) {
+    struct Case {
+        const char* name;
+        const char* stroke;
+        EdgeDirection direction;
+        bool dashed;
+        NodeType target;
+        std::size_t primitives;  // line and heads, or the one area
+        double targetEndX;
+    };
+    // Stroke width 2: the head is 6.25 long with an outline 1.25 wide.
+    const Case cases[] = {
+        {"opaque, head at the target", "#334155", EdgeDirection::Forward, false, NodeType::Rectangle, 2, 300},
+        {"opaque, heads at both ends", "#334155", EdgeDirection::Both, false, NodeType::Rectangle, 3, 300},
+        // The ellipse's left end lies on its box's side.
+        {"opaque onto an ellipse", "#334155", EdgeDirection::Forward, false, NodeType::Ellipse, 2, 300},
+        {"see-through", "rgba(51, 65, 85, 0.5)", EdgeDirection::Forward, false, NodeType::Rectangle, 1, 300},
+        {"see-through, both ends, dashed", "rgba(51, 65, 85, 0.5)", EdgeDirection::Both, true, NodeType::Rectangle, 1,
+         300},
+        {"see-through without heads keeps its line", "rgba(51, 65, 85, 0.5)", EdgeDirection::None, false,
+         NodeType::Rectangle, 1, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ConnectorDrawing drawing = drawnConnector(c.stroke, c.direction, c.dashed, c.target);
+        ASSERT_TRUE(drawing.drawn);
+        EXPECT_DOUBLE_EQ(drawing.sourceEnd.point.x, 100);
+        EXPECT_NEAR(drawing.targetEnd.point.x, c.targetEndX, 1e-9);
+        ASSERT_EQ(drawing.list.primitives.size(), c.primitives);
+        const auto& first = std::get<PathPrimitive>(drawing.list.primitives.front().content);
+        const QPointF end(drawing.targetEnd.point.x, drawing.targetEnd.point.y);
+        if (c.primitives == 1 && c.direction != EdgeDirection::None) {
+            EXPECT_TRUE(first.fill.has_value());
+            EXPECT_FALSE(first.stroke.has_value());
+            EXPECT_NEAR(first.fill->alphaF(), 0.5, 0.01);
+            // The area reaches the end, and is solid just behind it.
+            EXPECT_TRUE(first.path.contains(end - QPointF(0.2, 0)));
+            EXPECT_FALSE(first.path.contains(end + QPointF(0.2, 0)));
+        } else if (c.direction != EdgeDirection::None) {
+            ASSERT_TRUE(first.stroke.has_value());
+            // The line ends at the back of the head's outline.
+            const QPointF lineEnd = first.path.elementAt(first.path.elementCount() - 1);
+            EXPECT_NEAR(end.x() - lineEnd.x(), 1.25 / 2 + 6.25, 1e-6);
+            const auto& head = std::get<PathPrimitive>(drawing.list.primitives[1].content);
+            // The head's corner lies half its outline short of the end, so
+            // the outline's round tip touches it.
+            const QPointF tip = head.path.elementAt(1);
+            EXPECT_NEAR(end.x() - tip.x(), 1.25 / 2, 1e-6);
+            EXPECT_NEAR(tip.y(), end.y(), 1e-9);
+        } else {
+            // No head: the line runs from end to end.
+            ASSERT_TRUE(first.stroke.has_value());
+            EXPECT_EQ(first.path, drawing.path);
+        }
     }
 }
 

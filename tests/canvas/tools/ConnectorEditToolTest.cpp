@@ -167,9 +167,10 @@ TEST_F(ConnectorEditingTest, ADroppedEndAttachesToTheNodeUnderItOrBecomesFree) {
         {"the source end onto the nearest side of b", 0, QPointF(310, 45), DropHighlight{"b", HandleSide::Left}, "b",
          "left", 1},
         {"on empty canvas the end becomes free", 1, QPointF(250, 300), std::nullopt, std::nullopt, std::nullopt, 1},
-        // The end dot lies just off b's side: dropped there, the end would
-        // come loose.
-        {"a click on an end dot commits nothing", 1, std::nullopt, std::nullopt, "b", std::nullopt, 0},
+        // The end dot lies on b's outline, so b lights up under it; a click
+        // moves nothing.
+        {"a click on an end dot commits nothing", 1, std::nullopt, DropHighlight{"b", HandleSide::Left}, "b",
+         std::nullopt, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

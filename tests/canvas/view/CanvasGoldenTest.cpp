@@ -1,5 +1,6 @@
 // The drawn canvas against golden images: every node shape with its radii,
-// stacks and wrapped labels, connectors of every line type, direction,
+// stacks and wrapped labels, long labels inside every shape, connector ends
+// and arrowheads on every shape's outline, see-through connectors, connectors of every line type, direction,
 // dash, bend and label, group frames, custom and transparent backgrounds,
 // each in the light and the dark theme; and the editing states the screen
 // alone shows: a hovered handle, a handle drag over its drop target, the
@@ -35,6 +36,7 @@
 #include "store/DocumentStore.h"
 #include "support/DocumentBuilder.h"
 #include "support/GoldenImage.h"
+#include "support/ShapeShowcase.h"
 
 namespace quillory {
 namespace {
@@ -191,6 +193,9 @@ const std::vector<GoldenCase>& goldenCases() {
          [] {
              return withBackground({BackgroundType::Transparent, {}});
          }},
+        {"shape-labels", testing::showcaseLabels},
+        {"shape-ends", testing::showcaseEnds},
+        {"see-through-connectors", testing::showcaseSeeThrough},
     };
     return cases;
 }
@@ -222,7 +227,7 @@ TEST_P(CanvasGoldenTest, DrawsAsTheGolden) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CanvasGoldenTest,
-                         ::testing::Combine(::testing::Range<std::size_t>(0, 8),
+                         ::testing::Combine(::testing::Range<std::size_t>(0, goldenCases().size()),
                                             ::testing::Values(Theme::Light, Theme::Dark)),
                          [](const auto& info) {
                              std::string name = goldenCases()[std::get<0>(info.param)].name +

@@ -25,6 +25,7 @@
 #include "canvas/model/ConnectorPath.h"
 #include "canvas/model/HandleSide.h"
 #include "canvas/model/NodeShapeGeometry.h"
+#include "canvas/model/ShapeOutline.h"
 #include "canvas/paint/ChromeColors.h"
 #include "canvas/paint/DisplayList.h"
 #include "canvas/paint/InterfaceIcons.h"
@@ -90,12 +91,7 @@ inline std::optional<std::string> pureRoute(const CanvasScene& scene, const Conn
     const auto end = [&](const std::string& id,
                          const std::optional<std::string>& handle) -> std::optional<ConnectorEnd> {
         for (const auto& node : scene.nodes) {
-            if (node.id != id) continue;
-            if (node.type == kFreeEndpointEntryType)
-                return ConnectorEnd{{node.position.x + 0.5, node.position.y + 0.5}};
-            const auto side = handle ? parseHandleSide(*handle) : std::optional<HandleSide>(HandleSide::Top);
-            if (!side) return std::nullopt;
-            return ConnectorEnd{attachmentPoint(node.position, {node.width, node.height}, *side), *side};
+            if (node.id == id) return entryConnectorEnd(node, handle);
         }
         return std::nullopt;
     };
