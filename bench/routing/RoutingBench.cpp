@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include <benchmark/benchmark.h>
@@ -220,6 +222,76 @@ int printReport() {
     return 0;
 }
 
+// Writes each drawing of up to 200 nodes, as laid out and routed, to
+// `folder`/<drawing>_<direction>.json for the yardstick script beside this
+// benchmark: node boxes, edges in document order, group members, the
+// routes (one per edge, in document order) and the layout's time.
+int exportDrawings(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    for (const std::string& family : families())
+        for (const int size : sizes()) {
+            if (size > 200) continue;
+            for (const LayoutDirection direction : {LayoutDirection::Right, LayoutDirection::Down}) {
+                const LaidOutCase& laidOut = laidOutCase(family, size, direction);
+                const Document& document = laidOut.document;
+                const routing::RoutingResult result = routing::routeConnectors(laidOut.routing.input);
+                const std::string dir = direction == LayoutDirection::Right ? "RIGHT" : "DOWN";
+                Json drawing{
+                    {"name", family + std::to_string(size)}, {"direction", dir}, {"layoutMs", laidOut.layoutMs}};
+                Json nodes = Json::array();
+                for (const auto& node : document.nodes)
+                    nodes.push_back({{"id", node->id},
+                                     {"x", node->position.x},
+                                     {"y", node->position.y},
+                                     {"width", node->size.width},
+                                     {"height", node->size.height}});
+                Json edges = Json::array();
+                std::vector<Json> routes(document.edges.size(), Json::array());
+                for (std::size_t c = 0; c < result.routes.size(); ++c) {
+                    Json points = Json::array();
+                    for (const Point p : result.routes[c].points) points.push_back({p.x, p.y});
+                    routes[laidOut.routing.edgeIndex[c]] = std::move(points);
+                }
+                for (std::size_t e = 0; e < document.edges.size(); ++e) {
+                    const DiagramEdge& edge = *document.edges[e];
+                    edges.push_back({{"id", edge.id},
+                                     {"source", edge.sourceNodeId.value_or("")},
+                                     {"target", edge.targetNodeId.value_or("")},
+                                     {"route", std::move(routes[e])}});
+                }
+                Json groups = Json::array();
+                for (const auto& group : document.groups)
+                    groups.push_back({{"id", group->id}, {"nodes", group->nodeIds}});
+                drawing["nodes"] = std::move(nodes);
+                drawing["edges"] = std::move(edges);
+                drawing["groups"] = std::move(groups);
+                std::ofstream out(folder + "/" + family + std::to_string(size) + "_" + dir + ".json");
+                out << drawing.dump() << '\n';
+                if (!out) {
+                    std::fprintf(stderr, "Cannot write the drawings to %s\n", folder.c_str());
+                    return 1;
+                }
+            }
+        }
+    return 0;
+}
+
+// The review's verdict and suggestions on the drawings of the size agents
+// ask for (25 to 40 nodes), each routed as the scene routes it.
+int printReviews() {
+    for (const std::string& family : families())
+        for (const LayoutDirection direction : {LayoutDirection::Right, LayoutDirection::Down}) {
+            const LaidOutCase& laidOut = laidOutCase(family, 30, direction);
+            const routing::RoutingResult result = routing::routeConnectors(laidOut.routing.input);
+            const LayoutReview verdict =
+                reviewLayout(laidOut.document, renderedGeometry(laidOut.document, laidOut.routing, result));
+            std::printf("%s30 %s: %d %s\n", family.c_str(), direction == LayoutDirection::Right ? "RIGHT" : "DOWN",
+                        verdict.score, verdict.quality.c_str());
+            for (const std::string& suggestion : verdict.suggestions) std::printf("  - %s\n", suggestion.c_str());
+        }
+    return 0;
+}
+
 }  // namespace
 
 }  // namespace quillory::bench
@@ -229,6 +301,10 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--plain") == 0) quillory::bench::gPlain = true;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--report") == 0) return quillory::bench::printReport();
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--review") == 0) return quillory::bench::printReviews();
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--export") == 0) return quillory::bench::exportDrawings(argv[i + 1]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
