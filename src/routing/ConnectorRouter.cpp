@@ -19,6 +19,8 @@ namespace {
 
 // Segments nearer than this run along each other.
 constexpr double kShareReach = 3;
+// Runs of two connectors that share a line for longer than this read as one.
+constexpr double kLongestSharedRun = 10;
 constexpr double kTiny = 1e-6;
 constexpr int kBezierSamples = 16;
 // A route longer than this many times the distance between its ends is a detour.
@@ -145,6 +147,7 @@ public:
         }
         assignPorts();
         separateTracks();
+        shortenFacingPortRuns();
         placeAllLabels();
         return {std::move(routes_)};
     }
@@ -512,6 +515,125 @@ private:
             else
                 points.insert(points.end() - 1, {cut, cut});
         }
+    }
+
+    // Whether the route keeps the margin to every node but its own ends and
+    // stays out of those.
+    bool routeClear(std::size_t c, const std::vector<Point>& points) const {
+        const RouteConnector& connector = input_.connectors[c];
+        const std::size_t source = nodeOf(connector.source);
+        const std::size_t target = nodeOf(connector.target);
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            if (grid_.segmentBlocked(points[i - 1], points[i], source, target, true, kNodeMargin - kTiny)) return false;
+            for (const std::size_t own : {source, target})
+                if (own != kNoNode && segmentMeetsBox(points[i - 1], points[i], box(own), true)) return false;
+        }
+        return true;
+    }
+
+    // Two connectors leaving facing sides of neighbouring nodes on one line
+    // would each run past the other's port before turning: both turn
+    // halfway between the ports instead, where that keeps them clear of the
+    // nodes and off the other routes' lines.
+    void shortenFacingPortRuns() {
+        struct PortRun {
+            std::size_t connector;
+            bool atStart;
+            Point port;
+            Point corner;
+        };
+        std::vector<PortRun> horizontal;
+        std::vector<PortRun> vertical;
+        for (std::size_t c = 0; c < routes_.size(); ++c) {
+            const auto& points = routes_[c].points;
+            if (points.size() < 2 || routes_[c].kind == RouteKind::Fixed) continue;
+            for (const bool atStart : {true, false}) {
+                const PortRun run{c, atStart, atStart ? points.front() : points.back(),
+                                  atStart ? points[1] : points[points.size() - 2]};
+                if (std::abs(run.port.y - run.corner.y) < kTiny && std::abs(run.port.x - run.corner.x) > kTiny)
+                    horizontal.push_back(run);
+                else if (std::abs(run.port.x - run.corner.x) < kTiny && std::abs(run.port.y - run.corner.y) > kTiny)
+                    vertical.push_back(run);
+            }
+        }
+        for (const bool alongX : {true, false}) {
+            auto& runs = alongX ? horizontal : vertical;
+            const auto line = [&](const PortRun& run) { return alongX ? run.port.y : run.port.x; };
+            const auto at = [&](Point p) { return alongX ? p.x : p.y; };
+            std::sort(runs.begin(), runs.end(), [&](const PortRun& a, const PortRun& b) { return line(a) < line(b); });
+            for (std::size_t i = 0; i < runs.size(); ++i)
+                for (std::size_t j = i + 1; j < runs.size() && line(runs[j]) - line(runs[i]) < kShareReach; ++j) {
+                    const PortRun& a = runs[i];
+                    const PortRun& b = runs[j];
+                    if (a.connector == b.connector) continue;
+                    // Facing: each heads towards the other's port.
+                    const double gap = at(b.port) - at(a.port);
+                    if (gap * (at(a.corner) - at(a.port)) <= 0 || gap * (at(b.corner) - at(b.port)) >= 0) continue;
+                    const double overlap =
+                        std::min(std::max(at(a.port), at(a.corner)), std::max(at(b.port), at(b.corner))) -
+                        std::max(std::min(at(a.port), at(a.corner)), std::min(at(b.port), at(b.corner)));
+                    if (overlap <= kLongestSharedRun) continue;
+                    // Halfway between the ports; else as near the other's corner as
+                    // a shared run may come; else right at the stub's end.
+                    const double middle = (at(a.port) + at(b.port)) / 2;
+                    for (const auto& [run, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+                        const double heading = at(run->corner) > at(run->port) ? 1 : -1;
+                        const double otherCorner = at(portCorner(other->connector, other->atStart));
+                        const double own = at(portCorner(run->connector, run->atStart));
+                        if ((own - otherCorner) * heading <= kLongestSharedRun) break;
+                        for (const double to : {middle, otherCorner + heading * (kLongestSharedRun - 1),
+                                                at(run->port) + heading * kStubLength})
+                            if (pullCorner(run->connector, run->atStart, to, alongX)) break;
+                    }
+                }
+        }
+    }
+
+    // The corner after the run out of a port.
+    Point portCorner(std::size_t c, bool atStart) const {
+        const auto& points = routes_[c].points;
+        return atStart ? points[1] : points[points.size() - 2];
+    }
+
+    // Moves the corner after the run out of a routed port back to `to`
+    // along the run, with the segment beyond it, where the route stays
+    // clear, off the other routes' lines, and the run keeps its stub.
+    bool pullCorner(std::size_t c, bool atStart, double to, bool alongX) {
+        if (!routed_[c] || frozen_[c]) return false;
+        auto points = routes_[c].points;
+        if (points.size() < 4) return false;
+        if (!atStart) std::reverse(points.begin(), points.end());
+        const double from = alongX ? points[0].x : points[0].y;
+        const double current = alongX ? points[1].x : points[1].y;
+        if (std::abs(to - from) < kStubLength - kTiny || std::abs(to - from) >= std::abs(current - from) ||
+            (to - from) * (current - from) <= 0)
+            return false;
+        for (std::size_t k : {std::size_t{1}, std::size_t{2}}) (alongX ? points[k].x : points[k].y) = to;
+        if (!atStart) std::reverse(points.begin(), points.end());
+        if (!routeClear(c, points) || runsAlongOthers(c, points)) return false;
+        routes_[c].points = std::move(points);
+        return true;
+    }
+
+    // Whether `points`, a new route for connector `c`, run along another
+    // connector's route for longer than a shared run may.
+    bool runsAlongOthers(std::size_t c, const std::vector<Point>& points) const {
+        std::vector<Run> horizontal;
+        std::vector<Run> vertical;
+        collectRuns(points, c, horizontal, vertical);
+        const std::size_t ownHorizontal = horizontal.size();
+        const std::size_t ownVertical = vertical.size();
+        for (std::size_t other = 0; other < routes_.size(); ++other)
+            if (other != c) collectRuns(routes_[other].points, other, horizontal, vertical);
+        const auto along = [&](const std::vector<Run>& runs, std::size_t own) {
+            for (std::size_t i = 0; i < own; ++i)
+                for (std::size_t j = own; j < runs.size(); ++j)
+                    if (std::abs(runs[i].line - runs[j].line) <= kShareReach &&
+                        std::min(runs[i].high, runs[j].high) - std::max(runs[i].low, runs[j].low) > kLongestSharedRun)
+                        return true;
+            return false;
+        };
+        return along(horizontal, ownHorizontal) || along(vertical, ownVertical);
     }
 
     void separateTracks() {

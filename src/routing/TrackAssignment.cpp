@@ -206,13 +206,50 @@ void spreadCluster(std::vector<TrackedRoute>& routes, std::vector<Piece>& pieces
     }
     // Only pieces that run beside each other need tracks of their own: the
     // full spacing where the room allows, closer where it does not.
-    double gap = spacing;
-    TrackBounds bounds = trackBounds(ordered, rooms, gap);
-    for (const double closer : {spacing * 0.75, spacing * 0.625, kLeastTrackGap}) {
-        if (bounds.fits) break;
-        if (closer >= gap) continue;
-        gap = closer;
+    const auto fitGap = [&](TrackBounds& bounds) {
+        double gap = spacing;
         bounds = trackBounds(ordered, rooms, gap);
+        for (const double closer : {spacing * 0.75, spacing * 0.625, kLeastTrackGap}) {
+            if (bounds.fits) break;
+            if (closer >= gap) continue;
+            gap = closer;
+            bounds = trackBounds(ordered, rooms, gap);
+        }
+        return gap;
+    };
+    TrackBounds bounds;
+    double gap = fitGap(bounds);
+    if (!bounds.fits) {
+        // Even closed up the order that crosses least does not fit: the
+        // pieces that must stay lowest go first instead, which fits
+        // whenever any order does.
+        std::vector<std::size_t> byRoom(n);
+        for (std::size_t i = 0; i < n; ++i) byRoom[i] = i;
+        std::stable_sort(byRoom.begin(), byRoom.end(), [&](std::size_t a, std::size_t b) {
+            return std::pair{rooms[a].second, rooms[a].first} < std::pair{rooms[b].second, rooms[b].first};
+        });
+        std::vector<std::size_t> reorderedCluster;
+        std::vector<const Piece*> reordered;
+        std::vector<std::pair<double, double>> reorderedRooms;
+        for (std::size_t i : byRoom) {
+            reorderedCluster.push_back(cluster[i]);
+            reordered.push_back(ordered[i]);
+            reorderedRooms.push_back(rooms[i]);
+        }
+        const auto exchange = [&] {
+            std::swap(cluster, reorderedCluster);
+            std::swap(ordered, reordered);
+            std::swap(rooms, reorderedRooms);
+        };
+        exchange();
+        TrackBounds tried;
+        const double triedGap = fitGap(tried);
+        if (tried.fits) {
+            bounds = std::move(tried);
+            gap = triedGap;
+        } else {
+            exchange();
+        }
     }
     std::vector<double> desired;
     std::vector<double> weight;
