@@ -119,7 +119,9 @@ public:
                 routes_[c] = previous->routes[c];
                 const auto& points = routes_[c].points;
                 if (routes_[c].kind == RouteKind::Routed)
-                    for (std::size_t i = 2; i + 1 < points.size(); ++i) usage_.add(points[i - 1], points[i]);
+                    for (std::size_t i = 2; i + 1 < points.size(); ++i)
+                        usage_.add(points[i - 1], points[i], nodeOf(input_.connectors[c].source),
+                                   nodeOf(input_.connectors[c].target));
             } else {
                 frozen_[c] = false;
                 drawPlain(c);
@@ -362,7 +364,8 @@ private:
         result.sourceSide = request.starts[found.start].side;
         result.targetSide = request.goals[found.goal].side;
         result.points = std::move(found.points);
-        for (std::size_t i = 2; i + 1 < result.points.size(); ++i) usage_.add(result.points[i - 1], result.points[i]);
+        for (std::size_t i = 2; i + 1 < result.points.size(); ++i)
+            usage_.add(result.points[i - 1], result.points[i], request.sourceNode, request.targetNode);
         routed_[c] = true;
     }
 
@@ -680,7 +683,7 @@ private:
     const RoutingInput& input_;
     ObstacleGrid grid_;
     ObstacleGrid inflated_;   // every box grown by the margin
-    LineUsage usage_;         // the inner runs of the routes found so far
+    LineUsage usage_;         // the inner runs of the routes found so far, with their ends
     bool congestion_ = true;  // whether searches pay for runs along earlier routes
     std::vector<ConnectorRoute> routes_;
     std::vector<bool> routed_;

@@ -261,7 +261,9 @@ private:
                 if (nd == opposite(d) || !this->open(i, j, nd, ti, tj)) continue;
                 double step = std::abs(xs_[ti] - xs_[i]) + std::abs(ys_[tj] - ys_[j]);
                 if (settings_.usage)
-                    step += settings_.sharedCost * settings_.usage->count({xs_[i], ys_[j]}, {xs_[ti], ys_[tj]});
+                    step += step * settings_.sharedCost *
+                            settings_.usage->count({xs_[i], ys_[j]}, {xs_[ti], ys_[tj]}, request_.sourceNode,
+                                                   request_.targetNode);
                 const double g = top.g + step + (nd == d ? 0 : settings_.bendCost);
                 const std::uint64_t next = (tj * nx_ + ti) * 4 + static_cast<std::uint64_t>(nd);
                 auto& slot = table_.at(next);
@@ -312,24 +314,25 @@ std::int64_t LineUsage::key(double line, bool vertical) {
     return static_cast<std::int64_t>(std::llround(line * 2)) * 2 + (vertical ? 1 : 0);
 }
 
-void LineUsage::add(Point a, Point b) {
+void LineUsage::add(Point a, Point b, std::size_t sourceNode, std::size_t targetNode) {
     const bool vertical = a.x == b.x;
     if (!vertical && a.y != b.y) return;
     const double low = vertical ? std::min(a.y, b.y) : std::min(a.x, b.x);
     const double high = vertical ? std::max(a.y, b.y) : std::max(a.x, b.x);
     if (high - low < 1e-9) return;
-    runs_[key(vertical ? a.x : a.y, vertical)].emplace_back(low, high);
+    runs_[key(vertical ? a.x : a.y, vertical)].push_back({low, high, sourceNode, targetNode});
 }
 
-int LineUsage::count(Point a, Point b) const {
+int LineUsage::count(Point a, Point b, std::size_t sourceNode, std::size_t targetNode) const {
     const bool vertical = a.x == b.x;
     const auto found = runs_.find(key(vertical ? a.x : a.y, vertical));
     if (found == runs_.end()) return 0;
     const double low = vertical ? std::min(a.y, b.y) : std::min(a.x, b.x);
     const double high = vertical ? std::max(a.y, b.y) : std::max(a.x, b.x);
+    const auto shares = [&](std::size_t node) { return node != kNoNode && (node == sourceNode || node == targetNode); };
     int total = 0;
-    for (const auto& [from, to] : found->second)
-        if (from < high && to > low) ++total;
+    for (const Use& use : found->second)
+        if (use.low < high && use.high > low && !shares(use.sourceNode) && !shares(use.targetNode)) ++total;
     return total;
 }
 

@@ -36,17 +36,26 @@ struct SearchRequest {
     std::size_t targetNode = kNoNode;
 };
 
-// The runs earlier routes took, by line: a search pays for running along
-// them, so that later routes take channels of their own where there are.
+// The runs earlier routes took, by line, with the end nodes of their
+// connectors: a search pays for running along the runs of connectors that
+// share no end node with its own, so that unrelated routes take tracks of
+// their own where there are (connectors of one node may run together).
 class LineUsage {
 public:
-    void add(Point a, Point b);
-    // How many earlier runs overlap the step from `a` to `b` (on one line).
-    int count(Point a, Point b) const;
+    void add(Point a, Point b, std::size_t sourceNode = kNoNode, std::size_t targetNode = kNoNode);
+    // How many earlier runs of connectors without the end node `sourceNode`
+    // or `targetNode` overlap the step from `a` to `b` (on one line).
+    int count(Point a, Point b, std::size_t sourceNode = kNoNode, std::size_t targetNode = kNoNode) const;
 
 private:
+    struct Use {
+        double low;
+        double high;
+        std::size_t sourceNode;
+        std::size_t targetNode;
+    };
     static std::int64_t key(double line, bool vertical);
-    std::unordered_map<std::int64_t, std::vector<std::pair<double, double>>> runs_;
+    std::unordered_map<std::int64_t, std::vector<Use>> runs_;
 };
 
 struct SearchSettings {
@@ -54,7 +63,8 @@ struct SearchSettings {
     double bendCost = 40;     // a bend costs as much as this much length
     double firstReach = 120;  // how far beyond its ends' box the first search looks
     const LineUsage* usage = nullptr;
-    double sharedCost = 4;  // what a step pays for each earlier run along it
+    // What a step pays, as a share of its length, for each earlier unrelated run along it.
+    double sharedCost = 0.5;
 };
 
 struct SearchResult {
