@@ -520,6 +520,16 @@ private:
         }
     }
 
+    // The runs of every route by line, for runsAlongOthers: built on first
+    // use, with the connectors whose routes changed since kept apart.
+    struct RunIndex {
+        bool built = false;
+        std::vector<Run> horizontal;
+        std::vector<Run> vertical;
+        std::vector<bool> changed;
+        std::vector<std::size_t> changedList;
+    };
+
     // Whether the route keeps the margin to every node but its own ends and
     // stays out of those.
     bool routeClear(std::size_t c, const std::vector<Point>& points) const {
@@ -545,6 +555,7 @@ private:
             Point port;
             Point corner;
         };
+        RunIndex index;
         std::vector<PortRun> horizontal;
         std::vector<PortRun> vertical;
         for (std::size_t c = 0; c < routes_.size(); ++c) {
@@ -586,7 +597,7 @@ private:
                         if ((own - otherCorner) * heading <= kLongestSharedRun) break;
                         for (const double to : {middle, otherCorner + heading * (kLongestSharedRun - 1),
                                                 at(run->port) + heading * kStubLength})
-                            if (pullCorner(run->connector, run->atStart, to, alongX)) break;
+                            if (pullCorner(run->connector, run->atStart, to, alongX, index)) break;
                     }
                 }
         }
@@ -601,7 +612,7 @@ private:
     // Moves the corner after the run out of a routed port back to `to`
     // along the run, with the segment beyond it, where the route stays
     // clear, off the other routes' lines, and the run keeps its stub.
-    bool pullCorner(std::size_t c, bool atStart, double to, bool alongX) {
+    bool pullCorner(std::size_t c, bool atStart, double to, bool alongX, RunIndex& index) {
         if (!routed_[c] || frozen_[c]) return false;
         auto points = routes_[c].points;
         if (points.size() < 4) return false;
@@ -613,30 +624,51 @@ private:
             return false;
         for (std::size_t k : {std::size_t{1}, std::size_t{2}}) (alongX ? points[k].x : points[k].y) = to;
         if (!atStart) std::reverse(points.begin(), points.end());
-        if (!routeClear(c, points) || runsAlongOthers(c, points)) return false;
+        if (!routeClear(c, points) || runsAlongOthers(c, points, index)) return false;
         routes_[c].points = std::move(points);
+        if (!index.changed[c]) {
+            index.changed[c] = true;
+            index.changedList.push_back(c);
+        }
         return true;
     }
 
     // Whether `points`, a new route for connector `c`, run along another
     // connector's route for longer than a shared run may.
-    bool runsAlongOthers(std::size_t c, const std::vector<Point>& points) const {
+    bool runsAlongOthers(std::size_t c, const std::vector<Point>& points, RunIndex& index) const {
+        if (!index.built) {
+            for (std::size_t other = 0; other < routes_.size(); ++other)
+                collectRuns(routes_[other].points, other, index.horizontal, index.vertical);
+            for (auto* runs : {&index.horizontal, &index.vertical})
+                std::sort(runs->begin(), runs->end(), [](const Run& a, const Run& b) { return a.line < b.line; });
+            index.changed.assign(routes_.size(), false);
+            index.built = true;
+        }
         std::vector<Run> horizontal;
         std::vector<Run> vertical;
         collectRuns(points, c, horizontal, vertical);
-        const std::size_t ownHorizontal = horizontal.size();
-        const std::size_t ownVertical = vertical.size();
-        for (std::size_t other = 0; other < routes_.size(); ++other)
-            if (other != c) collectRuns(routes_[other].points, other, horizontal, vertical);
-        const auto along = [&](const std::vector<Run>& runs, std::size_t own) {
-            for (std::size_t i = 0; i < own; ++i)
-                for (std::size_t j = own; j < runs.size(); ++j)
-                    if (std::abs(runs[i].line - runs[j].line) <= kShareReach &&
-                        std::min(runs[i].high, runs[j].high) - std::max(runs[i].low, runs[j].low) > kLongestSharedRun)
-                        return true;
-            return false;
+        const auto along = [&](const Run& own, const Run& other) {
+            return std::abs(own.line - other.line) <= kShareReach &&
+                   std::min(own.high, other.high) - std::max(own.low, other.low) > kLongestSharedRun;
         };
-        return along(horizontal, ownHorizontal) || along(vertical, ownVertical);
+        for (const bool alongX : {true, false}) {
+            const auto& indexed = alongX ? index.horizontal : index.vertical;
+            for (const Run& own : alongX ? horizontal : vertical) {
+                auto it = std::lower_bound(indexed.begin(), indexed.end(), own.line - kShareReach,
+                                           [](const Run& run, double line) { return run.line < line; });
+                for (; it != indexed.end() && it->line <= own.line + kShareReach; ++it)
+                    if (it->owner != c && !index.changed[it->owner] && along(own, *it)) return true;
+                for (std::size_t other : index.changedList) {
+                    if (other == c) continue;
+                    std::vector<Run> otherHorizontal;
+                    std::vector<Run> otherVertical;
+                    collectRuns(routes_[other].points, other, otherHorizontal, otherVertical);
+                    for (const Run& run : alongX ? otherHorizontal : otherVertical)
+                        if (along(own, run)) return true;
+                }
+            }
+        }
+        return false;
     }
 
     void separateTracks() {

@@ -132,6 +132,15 @@ constexpr double kLeastTrackGap = 4;
 
 bool overlapAlong(const Piece& a, const Piece& b) { return std::min(a.high, b.high) - std::max(a.low, b.low) > kTiny; }
 
+// For each piece of the ordered cluster, the pieces before it that it runs beside.
+std::vector<std::vector<std::size_t>> besideBefore(const std::vector<const Piece*>& ordered) {
+    std::vector<std::vector<std::size_t>> beside(ordered.size());
+    for (std::size_t i = 0; i < ordered.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (overlapAlong(*ordered[i], *ordered[j])) beside[i].push_back(j);
+    return beside;
+}
+
 // The lowest and highest line each piece of the ordered cluster can take
 // inside its room, `gap` from every piece it runs beside, below those
 // after it and above those before it; pinned pieces keep their line.
@@ -141,24 +150,22 @@ struct TrackBounds {
     bool fits = true;
 };
 
-TrackBounds trackBounds(const std::vector<const Piece*>& ordered, const std::vector<std::pair<double, double>>& rooms,
-                        double gap) {
+TrackBounds trackBounds(const std::vector<const Piece*>& ordered, const std::vector<std::vector<std::size_t>>& beside,
+                        const std::vector<std::pair<double, double>>& rooms, double gap) {
     const std::size_t n = ordered.size();
     TrackBounds bounds;
     bounds.low.resize(n);
     bounds.high.resize(n);
+    for (std::size_t i = 0; i < n; ++i) bounds.high[i] = rooms[i].second;
     for (std::size_t i = 0; i < n; ++i) {
         bounds.low[i] = rooms[i].first;
         if (!ordered[i]->movable) continue;
-        for (std::size_t j = 0; j < i; ++j)
-            if (overlapAlong(*ordered[i], *ordered[j])) bounds.low[i] = std::max(bounds.low[i], bounds.low[j] + gap);
+        for (std::size_t j : beside[i]) bounds.low[i] = std::max(bounds.low[i], bounds.low[j] + gap);
     }
     for (std::size_t i = n; i-- > 0;) {
-        bounds.high[i] = rooms[i].second;
-        if (!ordered[i]->movable) continue;
-        for (std::size_t j = i + 1; j < n; ++j)
-            if (overlapAlong(*ordered[i], *ordered[j])) bounds.high[i] = std::min(bounds.high[i], bounds.high[j] - gap);
-        if (bounds.low[i] > bounds.high[i] + kTiny) bounds.fits = false;
+        if (ordered[i]->movable && bounds.low[i] > bounds.high[i] + kTiny) bounds.fits = false;
+        for (std::size_t j : beside[i])
+            if (ordered[j]->movable) bounds.high[j] = std::min(bounds.high[j], bounds.high[i] - gap);
     }
     return bounds;
 }
@@ -206,14 +213,15 @@ void spreadCluster(std::vector<TrackedRoute>& routes, std::vector<Piece>& pieces
     }
     // Only pieces that run beside each other need tracks of their own: the
     // full spacing where the room allows, closer where it does not.
+    std::vector<std::vector<std::size_t>> beside = besideBefore(ordered);
     const auto fitGap = [&](TrackBounds& bounds) {
         double gap = spacing;
-        bounds = trackBounds(ordered, rooms, gap);
+        bounds = trackBounds(ordered, beside, rooms, gap);
         for (const double closer : {spacing * 0.75, spacing * 0.625, kLeastTrackGap}) {
             if (bounds.fits) break;
             if (closer >= gap) continue;
             gap = closer;
-            bounds = trackBounds(ordered, rooms, gap);
+            bounds = trackBounds(ordered, beside, rooms, gap);
         }
         return gap;
     };
@@ -236,10 +244,12 @@ void spreadCluster(std::vector<TrackedRoute>& routes, std::vector<Piece>& pieces
             reordered.push_back(ordered[i]);
             reorderedRooms.push_back(rooms[i]);
         }
+        std::vector<std::vector<std::size_t>> reorderedBeside = besideBefore(reordered);
         const auto exchange = [&] {
             std::swap(cluster, reorderedCluster);
             std::swap(ordered, reordered);
             std::swap(rooms, reorderedRooms);
+            std::swap(beside, reorderedBeside);
         };
         exchange();
         TrackBounds tried;
@@ -270,8 +280,7 @@ void spreadCluster(std::vector<TrackedRoute>& routes, std::vector<Piece>& pieces
             continue;
         }
         double low = rooms[i].first;
-        for (std::size_t j = 0; j < i; ++j)
-            if (overlapAlong(piece, *ordered[j])) low = std::max(low, to[j] + gap);
+        for (std::size_t j : beside[i]) low = std::max(low, to[j] + gap);
         to[i] = low > bounds.high[i] ? std::min(low, rooms[i].second) : std::clamp(at[i], low, bounds.high[i]);
     }
     for (std::size_t i = 0; i < cluster.size(); ++i) {
