@@ -64,7 +64,7 @@ struct SearchSettings {
     double firstReach = 120;  // how far beyond its ends' box the first search looks
     const LineUsage* usage = nullptr;
     // What a step pays, as a share of its length, for each earlier unrelated run along it.
-    double sharedCost = 0.5;
+    double sharedCost = 1.0;
 };
 
 struct SearchResult {
