@@ -34,21 +34,28 @@ Point stubEnd(const SearchEnd& end) {
     return {end.point.x + kStubLength * o.x, end.point.y + kStubLength * o.y};
 }
 
-// The grid's lines, sorted and without repeats.
-void uniqueSorted(std::vector<double>& values) {
-    std::sort(values.begin(), values.end());
-    values.erase(std::unique(values.begin(), values.end()), values.end());
-}
-
-// Channel middles: halfway between the far border of one box and the near
-// border of the next, where no border lies between them.
-void addChannelMiddles(std::vector<double>& lines, std::vector<std::pair<double, int>>& borders) {
+// The grid's lines along one axis: the `extra` lines, every border, and
+// the channel middles (halfway between the far border of one box and the
+// near border of the next, where no border lies between them), sorted and
+// without repeats. Borders and middles come out of one pass over the
+// sorted borders already in order, so only the few extra lines are sorted
+// besides.
+void buildLines(std::vector<double>& lines, std::vector<std::pair<double, int>>& borders,
+                std::vector<double>& scratch) {
     std::sort(borders.begin(), borders.end());
-    for (std::size_t i = 0; i + 1 < borders.size(); ++i) {
+    std::sort(lines.begin(), lines.end());
+    scratch.clear();
+    for (std::size_t i = 0; i < borders.size(); ++i) {
+        scratch.push_back(borders[i].first);
         // +1 marks a far border, -1 a near one.
-        if (borders[i].second == 1 && borders[i + 1].second == -1 && borders[i + 1].first - borders[i].first > 1)
-            lines.push_back((borders[i].first + borders[i + 1].first) / 2);
+        if (i + 1 < borders.size() && borders[i].second == 1 && borders[i + 1].second == -1 &&
+            borders[i + 1].first - borders[i].first > 1)
+            scratch.push_back((borders[i].first + borders[i + 1].first) / 2);
     }
+    const std::size_t extras = lines.size();
+    lines.insert(lines.end(), scratch.begin(), scratch.end());
+    std::inplace_merge(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(extras), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
 }
 
 // Lower bound of the bends between moving `d` at `from` and arriving at
@@ -124,20 +131,17 @@ private:
         yBorders_.clear();
         for (std::size_t i : near_) {
             const Box box = obstacles_.boxes()[i].inflated(settings_.margin);
-            for (const auto& [value, kind, lines, borders, low, high] :
-                 {std::tuple{box.left, -1, &xs_, &xBorders_, region.left, region.right},
-                  std::tuple{box.right, 1, &xs_, &xBorders_, region.left, region.right},
-                  std::tuple{box.top, -1, &ys_, &yBorders_, region.top, region.bottom},
-                  std::tuple{box.bottom, 1, &ys_, &yBorders_, region.top, region.bottom}}) {
+            for (const auto& [value, kind, borders, low, high] :
+                 {std::tuple{box.left, -1, &xBorders_, region.left, region.right},
+                  std::tuple{box.right, 1, &xBorders_, region.left, region.right},
+                  std::tuple{box.top, -1, &yBorders_, region.top, region.bottom},
+                  std::tuple{box.bottom, 1, &yBorders_, region.top, region.bottom}}) {
                 if (value <= low || value >= high) continue;
-                lines->push_back(value);
                 borders->emplace_back(value, kind);
             }
         }
-        addChannelMiddles(xs_, xBorders_);
-        addChannelMiddles(ys_, yBorders_);
-        uniqueSorted(xs_);
-        uniqueSorted(ys_);
+        buildLines(xs_, xBorders_, scratch_);
+        buildLines(ys_, yBorders_, scratch_);
         nx_ = xs_.size();
         ny_ = ys_.size();
     }
@@ -304,6 +308,7 @@ private:
     std::vector<std::size_t> near_;
     std::vector<std::pair<double, int>> xBorders_, yBorders_;
     std::vector<double> xs_, ys_;
+    std::vector<double> scratch_;
     std::size_t nx_ = 0, ny_ = 0;
     StateTable table_;
 };

@@ -132,12 +132,22 @@ constexpr double kLeastTrackGap = 4;
 
 bool overlapAlong(const Piece& a, const Piece& b) { return std::min(a.high, b.high) - std::max(a.low, b.low) > kTiny; }
 
-// For each piece of the ordered cluster, the pieces before it that it runs beside.
+// For each piece of the ordered cluster, the pieces before it that it runs
+// beside: a sweep along the channel, so that long channels of pieces one
+// after another cost little.
 std::vector<std::vector<std::size_t>> besideBefore(const std::vector<const Piece*>& ordered) {
+    std::vector<std::size_t> byStart(ordered.size());
+    for (std::size_t i = 0; i < byStart.size(); ++i) byStart[i] = i;
+    std::sort(byStart.begin(), byStart.end(),
+              [&](std::size_t a, std::size_t b) { return ordered[a]->low < ordered[b]->low; });
     std::vector<std::vector<std::size_t>> beside(ordered.size());
-    for (std::size_t i = 0; i < ordered.size(); ++i)
-        for (std::size_t j = 0; j < i; ++j)
-            if (overlapAlong(*ordered[i], *ordered[j])) beside[i].push_back(j);
+    std::vector<std::size_t> open;
+    for (std::size_t i : byStart) {
+        const double low = ordered[i]->low;
+        std::erase_if(open, [&](std::size_t j) { return ordered[j]->high - low <= kTiny; });
+        for (std::size_t j : open) beside[std::max(i, j)].push_back(std::min(i, j));
+        open.push_back(i);
+    }
     return beside;
 }
 
