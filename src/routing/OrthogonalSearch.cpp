@@ -264,10 +264,15 @@ private:
                 std::size_t tj = 0;
                 if (nd == opposite(d) || !this->open(i, j, nd, ti, tj)) continue;
                 double step = std::abs(xs_[ti] - xs_[i]) + std::abs(ys_[tj] - ys_[j]);
-                if (settings_.usage)
-                    step += step * settings_.sharedCost *
-                            settings_.usage->count({xs_[i], ys_[j]}, {xs_[ti], ys_[tj]}, request_.sourceNode,
-                                                   request_.targetNode);
+                if (settings_.usage) {
+                    const Point from{xs_[i], ys_[j]};
+                    const Point to{xs_[ti], ys_[tj]};
+                    const auto [source, target] = std::pair{request_.sourceNode, request_.targetNode};
+                    const int crowd = settings_.usage->countNear(from, to, settings_.channelReach, source, target) -
+                                      settings_.channelTracks;
+                    step += step * (settings_.sharedCost * settings_.usage->count(from, to, source, target) +
+                                    settings_.channelCost * std::max(0, crowd));
+                }
                 const double g = top.g + step + (nd == d ? 0 : settings_.bendCost);
                 const std::uint64_t next = (tj * nx_ + ti) * 4 + static_cast<std::uint64_t>(nd);
                 auto& slot = table_.at(next);
@@ -325,18 +330,40 @@ void LineUsage::add(Point a, Point b, std::size_t sourceNode, std::size_t target
     const double low = vertical ? std::min(a.y, b.y) : std::min(a.x, b.x);
     const double high = vertical ? std::max(a.y, b.y) : std::max(a.x, b.x);
     if (high - low < 1e-9) return;
-    runs_[key(vertical ? a.x : a.y, vertical)].push_back({low, high, sourceNode, targetNode});
+    const std::int64_t at = key(vertical ? a.x : a.y, vertical);
+    runs_[at].push_back({low, high, sourceNode, targetNode});
 }
 
 int LineUsage::count(Point a, Point b, std::size_t sourceNode, std::size_t targetNode) const {
     const bool vertical = a.x == b.x;
-    const auto found = runs_.find(key(vertical ? a.x : a.y, vertical));
-    if (found == runs_.end()) return 0;
     const double low = vertical ? std::min(a.y, b.y) : std::min(a.x, b.x);
     const double high = vertical ? std::max(a.y, b.y) : std::max(a.x, b.x);
+    return countOn(key(vertical ? a.x : a.y, vertical), low, high, sourceNode, targetNode);
+}
+
+int LineUsage::countNear(Point a, Point b, double reach, std::size_t sourceNode, std::size_t targetNode) const {
+    const bool vertical = a.x == b.x;
+    const double line = vertical ? a.x : a.y;
+    const double low = vertical ? std::min(a.y, b.y) : std::min(a.x, b.x);
+    const double high = vertical ? std::max(a.y, b.y) : std::max(a.x, b.x);
+    int total = 0;
+    const std::int64_t last = key(line + reach, vertical);
+    for (auto it = runs_.lower_bound(key(line - reach, vertical)); it != runs_.end() && it->first <= last; ++it)
+        if ((it->first & 1) == (vertical ? 1 : 0)) total += countUses(it->second, low, high, sourceNode, targetNode);
+    return total;
+}
+
+int LineUsage::countOn(std::int64_t key, double low, double high, std::size_t sourceNode,
+                       std::size_t targetNode) const {
+    const auto found = runs_.find(key);
+    return found == runs_.end() ? 0 : countUses(found->second, low, high, sourceNode, targetNode);
+}
+
+int LineUsage::countUses(const std::vector<Use>& uses, double low, double high, std::size_t sourceNode,
+                         std::size_t targetNode) {
     const auto shares = [&](std::size_t node) { return node != kNoNode && (node == sourceNode || node == targetNode); };
     int total = 0;
-    for (const Use& use : found->second)
+    for (const Use& use : uses)
         if (use.low < high && use.high > low && !shares(use.sourceNode) && !shares(use.targetNode)) ++total;
     return total;
 }

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -46,6 +46,9 @@ public:
     // How many earlier runs of connectors without the end node `sourceNode`
     // or `targetNode` overlap the step from `a` to `b` (on one line).
     int count(Point a, Point b, std::size_t sourceNode = kNoNode, std::size_t targetNode = kNoNode) const;
+    // The same over every line within `reach` of the step's line.
+    int countNear(Point a, Point b, double reach, std::size_t sourceNode = kNoNode,
+                  std::size_t targetNode = kNoNode) const;
 
 private:
     struct Use {
@@ -55,7 +58,10 @@ private:
         std::size_t targetNode;
     };
     static std::int64_t key(double line, bool vertical);
-    std::unordered_map<std::int64_t, std::vector<Use>> runs_;
+    int countOn(std::int64_t key, double low, double high, std::size_t sourceNode, std::size_t targetNode) const;
+    static int countUses(const std::vector<Use>& uses, double low, double high, std::size_t sourceNode,
+                         std::size_t targetNode);
+    std::map<std::int64_t, std::vector<Use>> runs_;  // by line, in order
 };
 
 struct SearchSettings {
@@ -65,6 +71,11 @@ struct SearchSettings {
     const LineUsage* usage = nullptr;
     // What a step pays, as a share of its length, for each earlier unrelated run along it.
     double sharedCost = 1.0;
+    // What a step pays, as a share of its length, for each earlier unrelated
+    // run within `channelReach` of its line beyond the first `channelTracks`.
+    double channelCost = 0.25;
+    double channelReach = 20;
+    int channelTracks = 2;
 };
 
 struct SearchResult {
