@@ -129,6 +129,10 @@ constexpr double kPinnedWeight = 1e4;
 // A channel too narrow for its tracks at full spacing closes them up, down
 // to this gap, before any two of them come onto one line.
 constexpr double kLeastTrackGap = 4;
+// Halvings of the search for the widest gap below that, down to the gap
+// below which two lines read as one.
+constexpr int kGapSearchSteps = 6;
+constexpr double kReadableGap = 3.25;
 
 bool overlapAlong(const Piece& a, const Piece& b) { return std::min(a.high, b.high) - std::max(a.low, b.low) > kTiny; }
 
@@ -263,7 +267,24 @@ void spreadCluster(std::vector<TrackedRoute>& routes, std::vector<Piece>& pieces
         };
         exchange();
         TrackBounds tried;
-        const double triedGap = fitGap(tried);
+        double triedGap = fitGap(tried);
+        if (!tried.fits) {
+            // Too narrow even for the least gap: the widest gap that fits,
+            // so that the tracks share the room evenly instead of piling
+            // up at its edge, as long as they still read as lines apart.
+            double fitting = 0;
+            for (double tight = kReadableGap, loose = kLeastTrackGap, step = 0; step < kGapSearchSteps; ++step) {
+                const double middle = (tight + loose) / 2;
+                TrackBounds trial = trackBounds(ordered, beside, rooms, middle);
+                if (trial.fits) {
+                    tight = fitting = middle;
+                    tried = std::move(trial);
+                } else {
+                    loose = middle;
+                }
+            }
+            if (fitting > 0) triedGap = fitting;
+        }
         if (tried.fits) {
             bounds = std::move(tried);
             gap = triedGap;
