@@ -37,6 +37,10 @@ TEST(TrackAssignment, RoutesInOneChannelGetTracksOfTheirOwn) {
          {channelRoute(-40, 240), channelRoute(-60, 260), channelRoute(-80, 280), channelRoute(-100, 300),
           channelRoute(-120, 320)},
          4},
+        {"seven share a room too narrow even for that evenly",
+         {channelRoute(-40, 240), channelRoute(-60, 260), channelRoute(-80, 280), channelRoute(-100, 300),
+          channelRoute(-120, 320), channelRoute(-140, 340), channelRoute(-160, 360)},
+         3.25},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
