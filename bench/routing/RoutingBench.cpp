@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "agent/review/LayoutReview.h"
+#include "bench/routing/RealisticDiagrams.h"
 #include "bench/routing/RouteQuality.h"
 #include "bench/routing/RoutingGraphs.h"
 #include "document/testing/SampleDocument.h"
@@ -292,6 +293,32 @@ int printReviews() {
     return 0;
 }
 
+// The review's verdict on the fixed realistic diagrams, laid out in either
+// direction and routed as the scene routes them.
+int printRealisticReviews() {
+    for (const RealisticDiagram& diagram : realisticDiagrams())
+        for (const LayoutDirection direction : {LayoutDirection::Right, LayoutDirection::Down}) {
+            LayoutOptions options;
+            options.direction = direction;
+            const Document laidOut = layoutDocument(diagram.document, options);
+            const routing::DocumentRouting routing = routingOf(laidOut);
+            const routing::RoutingResult result = routing::routeConnectors(routing.input);
+            const RouteQuality q = measureRoutes(routing.input, result);
+            const FrameQuality frames = measureFrames(laidOut);
+            const LayoutReview verdict = reviewLayout(laidOut, renderedGeometry(laidOut, routing, result));
+            std::printf(
+                "%s (%zu nodes, %zu edges) %s: %d %s; through node %lld, shared (unrelated) %lld, crossings "
+                "%lld, frames overlapping %lld, non-members in frames %lld\n",
+                diagram.name.c_str(), laidOut.nodes.size(), laidOut.edges.size(),
+                direction == LayoutDirection::Right ? "RIGHT" : "DOWN", verdict.score, verdict.quality.c_str(),
+                static_cast<long long>(q.throughNode), static_cast<long long>(q.sharedUnrelated),
+                static_cast<long long>(q.crossings), static_cast<long long>(frames.overlappingFrames),
+                static_cast<long long>(frames.coveredNodes));
+            for (const std::string& suggestion : verdict.suggestions) std::printf("  - %s\n", suggestion.c_str());
+        }
+    return 0;
+}
+
 }  // namespace
 
 }  // namespace quillory::bench
@@ -303,6 +330,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--report") == 0) return quillory::bench::printReport();
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--review") == 0) return quillory::bench::printReviews();
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--realistic") == 0) return quillory::bench::printRealisticReviews();
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--export") == 0) return quillory::bench::exportDrawings(argv[i + 1]);
     benchmark::Initialize(&argc, argv);
