@@ -347,7 +347,11 @@ private:
         request.targetNode = nodeOf(connector.target);
         SearchSettings settings;
         settings.margin = kNodeMargin;
-        if (congestion_) settings.usage = &usage_;
+        if (congestion_) {
+            settings.usage = &usage_;
+        } else {
+            settings.sideCost = 0;
+        }
         SearchResult found = searchRoute(grid_, inflated_, request, settings);
         if (!found.found) return;  // no way round: the plain route stays
         const auto detour = [](const std::vector<Point>& points) {

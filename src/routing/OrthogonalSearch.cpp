@@ -144,6 +144,35 @@ private:
         buildLines(ys_, yBorders_, scratch_);
         nx_ = xs_.size();
         ny_ = ys_.size();
+        // Where a line runs along a box side at the margin: there it would
+        // cross the stubs of the connectors on that side.
+        alongSideX_.assign(nx_, {});
+        alongSideY_.assign(ny_, {});
+        if (settings_.sideCost <= 0) return;
+        for (std::size_t i : near_) {
+            const Box& own = obstacles_.boxes()[i];
+            const Box box = own.inflated(settings_.margin);
+            for (const double x : {box.left, box.right}) {
+                const std::size_t at = index(xs_, x);
+                if (at < nx_ && xs_[at] == x) alongSideX_[at].emplace_back(own.top, own.bottom);
+            }
+            for (const double y : {box.top, box.bottom}) {
+                const std::size_t at = index(ys_, y);
+                if (at < ny_ && ys_[at] == y) alongSideY_[at].emplace_back(own.left, own.right);
+            }
+        }
+    }
+
+    // How much of the step from line (i, j) to (ti, tj) runs along a box side.
+    double alongSides(std::size_t i, std::size_t j, std::size_t ti, std::size_t tj) const {
+        const bool vertical = i == ti;
+        const auto& sides = vertical ? alongSideX_[i] : alongSideY_[j];
+        if (sides.empty()) return 0;
+        const double low = vertical ? std::min(ys_[j], ys_[tj]) : std::min(xs_[i], xs_[ti]);
+        const double high = vertical ? std::max(ys_[j], ys_[tj]) : std::max(xs_[i], xs_[ti]);
+        double length = 0;
+        for (const auto& [from, to] : sides) length += std::max(0.0, std::min(high, to) - std::max(low, from));
+        return length;
     }
 
     std::size_t index(const std::vector<double>& lines, double value) const {
@@ -264,6 +293,7 @@ private:
                 std::size_t tj = 0;
                 if (nd == opposite(d) || !this->open(i, j, nd, ti, tj)) continue;
                 double step = std::abs(xs_[ti] - xs_[i]) + std::abs(ys_[tj] - ys_[j]);
+                step += settings_.sideCost * alongSides(i, j, ti, tj);
                 if (settings_.usage) {
                     const Point from{xs_[i], ys_[j]};
                     const Point to{xs_[ti], ys_[tj]};
@@ -313,6 +343,7 @@ private:
     std::vector<std::size_t> near_;
     std::vector<std::pair<double, int>> xBorders_, yBorders_;
     std::vector<double> xs_, ys_;
+    std::vector<std::vector<std::pair<double, double>>> alongSideX_, alongSideY_;  // per line
     std::vector<double> scratch_;
     std::size_t nx_ = 0, ny_ = 0;
     StateTable table_;

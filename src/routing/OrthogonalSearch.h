@@ -68,6 +68,9 @@ struct SearchSettings {
     double margin = 10;       // least distance between a route and any node box
     double bendCost = 40;     // a bend costs as much as this much length
     double firstReach = 120;  // how far beyond its ends' box the first search looks
+    // What a step pays, as a share of its length, where it runs along a
+    // node's side at the margin, across the stubs of that side's connectors.
+    double sideCost = 1;
     const LineUsage* usage = nullptr;
     // What a step pays, as a share of its length, for each earlier unrelated run along it.
     double sharedCost = 1.0;
