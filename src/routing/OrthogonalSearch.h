@@ -69,8 +69,10 @@ struct SearchSettings {
     double bendCost = 40;     // a bend costs as much as this much length
     double firstReach = 120;  // how far beyond its ends' box the first search looks
     // What a step pays, as a share of its length, where it runs along a
-    // node's side at the margin, across the stubs of that side's connectors.
-    double sideCost = 1;
+    // node's side at the margin, across the stubs of that side's connectors:
+    // enough that a route takes the channel's middle or another channel
+    // instead, short of a detour round a node.
+    double sideCost = 4;
     const LineUsage* usage = nullptr;
     // What a step pays, as a share of its length, for each earlier unrelated run along it.
     double sharedCost = 1.0;
