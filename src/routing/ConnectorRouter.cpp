@@ -118,10 +118,7 @@ public:
             if (frozen_[c] && c < previous->routes.size()) {
                 routes_[c] = previous->routes[c];
                 const auto& points = routes_[c].points;
-                if (routes_[c].kind == RouteKind::Routed)
-                    for (std::size_t i = 2; i + 1 < points.size(); ++i)
-                        usage_.add(points[i - 1], points[i], nodeOf(input_.connectors[c].source),
-                                   nodeOf(input_.connectors[c].target));
+                if (routes_[c].kind == RouteKind::Routed) recordUsage(c, points);
             } else {
                 frozen_[c] = false;
                 drawPlain(c);
@@ -368,9 +365,17 @@ private:
         result.sourceSide = request.starts[found.start].side;
         result.targetSide = request.goals[found.goal].side;
         result.points = std::move(found.points);
-        for (std::size_t i = 2; i + 1 < result.points.size(); ++i)
-            usage_.add(result.points[i - 1], result.points[i], request.sourceNode, request.targetNode);
+        recordUsage(c, result.points);
         routed_[c] = true;
+    }
+
+    // The runs of a route the later searches pay for running along (its
+    // inner runs) or crossing (all of them).
+    void recordUsage(std::size_t c, const std::vector<Point>& points) {
+        const std::size_t source = nodeOf(input_.connectors[c].source);
+        const std::size_t target = nodeOf(input_.connectors[c].target);
+        for (std::size_t i = 1; i < points.size(); ++i)
+            usage_.add(points[i - 1], points[i], source, target, i == 1 || i + 1 == points.size());
     }
 
     // Moves the end of `points` (the first point when `atStart`) to `to`,
@@ -603,6 +608,20 @@ private:
                                                 at(run->port) + heading * kStubLength})
                             if (pullCorner(run->connector, run->atStart, to, alongX, index)) break;
                     }
+                    // Where the nodes leave no room to turn sooner, one of the
+                    // two ports moves along its side onto a line of its own.
+                    const auto stillShared = [&] {
+                        const Point ca = portCorner(a.connector, a.atStart);
+                        const Point cb = portCorner(b.connector, b.atStart);
+                        const double shared = std::min(std::max(at(a.port), at(ca)), std::max(at(b.port), at(cb))) -
+                                              std::max(std::min(at(a.port), at(ca)), std::min(at(b.port), at(cb)));
+                        return shared > kLongestSharedRun;
+                    };
+                    if (!stillShared()) continue;
+                    bool moved = false;
+                    for (const double by : {kTrackSpacing, -kTrackSpacing, 2 * kTrackSpacing, -2 * kTrackSpacing})
+                        for (const PortRun* run : {&a, &b})
+                            if (!moved) moved = shiftPort(run->connector, run->atStart, by, alongX, index);
                 }
         }
     }
@@ -627,6 +646,32 @@ private:
             (to - from) * (current - from) <= 0)
             return false;
         for (std::size_t k : {std::size_t{1}, std::size_t{2}}) (alongX ? points[k].x : points[k].y) = to;
+        if (!atStart) std::reverse(points.begin(), points.end());
+        if (!routeClear(c, points) || runsAlongOthers(c, points, index)) return false;
+        routes_[c].points = std::move(points);
+        if (!index.changed[c]) {
+            index.changed[c] = true;
+            index.changedList.push_back(c);
+        }
+        return true;
+    }
+
+    // Moves a routed port `by` along its side, with the run out of it, where
+    // the port stays on the side and the route clear and off other lines.
+    bool shiftPort(std::size_t c, bool atStart, double by, bool alongX, RunIndex& index) {
+        if (!routed_[c] || frozen_[c]) return false;
+        const RouteConnector& connector = input_.connectors[c];
+        const RouteEnd& end = atStart ? connector.source : connector.target;
+        if (!end.node) return false;
+        auto points = routes_[c].points;
+        if (points.size() < 3) return false;
+        if (!atStart) std::reverse(points.begin(), points.end());
+        // A horizontal run leaves a left or right side: the port moves in y.
+        const Box& own = box(*end.node);
+        for (const std::size_t k : {std::size_t{0}, std::size_t{1}}) (alongX ? points[k].y : points[k].x) += by;
+        const double along = alongX ? points[0].y : points[0].x;
+        if (along < (alongX ? own.top : own.left) + kTiny || along > (alongX ? own.bottom : own.right) - kTiny)
+            return false;
         if (!atStart) std::reverse(points.begin(), points.end());
         if (!routeClear(c, points) || runsAlongOthers(c, points, index)) return false;
         routes_[c].points = std::move(points);

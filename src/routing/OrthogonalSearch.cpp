@@ -301,7 +301,8 @@ private:
                     const int crowd = settings_.usage->countNear(from, to, settings_.channelReach, source, target) -
                                       settings_.channelTracks;
                     step += step * (settings_.sharedCost * settings_.usage->count(from, to, source, target) +
-                                    settings_.channelCost * std::max(0, crowd));
+                                    settings_.channelCost * std::max(0, crowd)) +
+                            settings_.crossingCost * settings_.usage->crossings(from, to);
                 }
                 const double g = top.g + step + (nd == d ? 0 : settings_.bendCost);
                 const std::uint64_t next = (tj * nx_ + ti) * 4 + static_cast<std::uint64_t>(nd);
@@ -355,14 +356,14 @@ std::int64_t LineUsage::key(double line, bool vertical) {
     return static_cast<std::int64_t>(std::llround(line * 2)) * 2 + (vertical ? 1 : 0);
 }
 
-void LineUsage::add(Point a, Point b, std::size_t sourceNode, std::size_t targetNode) {
+void LineUsage::add(Point a, Point b, std::size_t sourceNode, std::size_t targetNode, bool portRun) {
     const bool vertical = a.x == b.x;
     if (!vertical && a.y != b.y) return;
     const double low = vertical ? std::min(a.y, b.y) : std::min(a.x, b.x);
     const double high = vertical ? std::max(a.y, b.y) : std::max(a.x, b.x);
     if (high - low < 1e-9) return;
     const std::int64_t at = key(vertical ? a.x : a.y, vertical);
-    runs_[at].push_back({low, high, sourceNode, targetNode});
+    runs_[at].push_back({low, high, sourceNode, targetNode, portRun});
 }
 
 int LineUsage::count(Point a, Point b, std::size_t sourceNode, std::size_t targetNode) const {
@@ -395,7 +396,24 @@ int LineUsage::countUses(const std::vector<Use>& uses, double low, double high, 
     const auto shares = [&](std::size_t node) { return node != kNoNode && (node == sourceNode || node == targetNode); };
     int total = 0;
     for (const Use& use : uses)
-        if (use.low < high && use.high > low && !shares(use.sourceNode) && !shares(use.targetNode)) ++total;
+        if (!use.portRun && use.low < high && use.high > low && !shares(use.sourceNode) && !shares(use.targetNode))
+            ++total;
+    return total;
+}
+
+int LineUsage::crossings(Point a, Point b) const {
+    const bool vertical = a.x == b.x;
+    const double at = vertical ? a.x : a.y;
+    const double low = vertical ? std::min(a.y, b.y) : std::min(a.x, b.x);
+    const double high = vertical ? std::max(a.y, b.y) : std::max(a.x, b.x);
+    // Runs across the step lie on lines of the other kind strictly between its ends.
+    const std::int64_t last = key(high, !vertical);
+    int total = 0;
+    for (auto it = runs_.upper_bound(key(low, !vertical)); it != runs_.end() && it->first < last; ++it) {
+        if ((it->first & 1) != (vertical ? 0 : 1)) continue;
+        for (const Use& use : it->second)
+            if (use.low < at - 1e-9 && use.high > at + 1e-9) ++total;
+    }
     return total;
 }
 

@@ -42,13 +42,18 @@ struct SearchRequest {
 // their own where there are (connectors of one node may run together).
 class LineUsage {
 public:
-    void add(Point a, Point b, std::size_t sourceNode = kNoNode, std::size_t targetNode = kNoNode);
+    // A run out of a port (`portRun`) counts for crossings only.
+    void add(Point a, Point b, std::size_t sourceNode = kNoNode, std::size_t targetNode = kNoNode,
+             bool portRun = false);
     // How many earlier runs of connectors without the end node `sourceNode`
     // or `targetNode` overlap the step from `a` to `b` (on one line).
     int count(Point a, Point b, std::size_t sourceNode = kNoNode, std::size_t targetNode = kNoNode) const;
     // The same over every line within `reach` of the step's line.
     int countNear(Point a, Point b, double reach, std::size_t sourceNode = kNoNode,
                   std::size_t targetNode = kNoNode) const;
+    // How many earlier runs, those out of ports included, the step from `a`
+    // to `b` crosses (each passing through the step's inside).
+    int crossings(Point a, Point b) const;
 
 private:
     struct Use {
@@ -56,6 +61,7 @@ private:
         double high;
         std::size_t sourceNode;
         std::size_t targetNode;
+        bool portRun;
     };
     static std::int64_t key(double line, bool vertical);
     int countOn(std::int64_t key, double low, double high, std::size_t sourceNode, std::size_t targetNode) const;
@@ -76,6 +82,8 @@ struct SearchSettings {
     const LineUsage* usage = nullptr;
     // What a step pays, as a share of its length, for each earlier unrelated run along it.
     double sharedCost = 1.0;
+    // What a step pays for each earlier run it crosses.
+    double crossingCost = 20;
     // What a step pays, as a share of its length, for each earlier unrelated
     // run within `channelReach` of its line beyond the first `channelTracks`.
     double channelCost = 0.25;
