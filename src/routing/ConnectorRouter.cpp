@@ -127,7 +127,12 @@ public:
         std::vector<bool> reroute(n, false);
         for (std::size_t c = 0; c < n; ++c) reroute[c] = candidate(c) && (parallel_[c] > 0 || plainTouchesNode(c));
         markSharedLines(reroute);
-        congestion_ = static_cast<std::size_t>(std::count(reroute.begin(), reroute.end(), true)) <= kCongestionLimit;
+        // Decided for the whole drawing, so that rerouting a few connectors
+        // routes them as routing everything would.
+        std::size_t routedCount = 0;
+        for (std::size_t c = 0; c < n; ++c)
+            if (frozen_[c] ? routes_[c].kind == RouteKind::Routed : reroute[c]) ++routedCount;
+        congestion_ = routedCount <= kCongestionLimit;
         // Routed ends get ports of their own along their sides, so a plain
         // route that uses a side a routed one takes is routed too.
         for (bool more = true; more;) {
