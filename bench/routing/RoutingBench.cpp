@@ -223,57 +223,78 @@ int printReport() {
     return 0;
 }
 
-// Writes each drawing of up to 200 nodes, as laid out and routed, to
-// `folder`/<drawing>_<direction>.json for the yardstick script beside this
-// benchmark: node boxes, edges in document order, group members, the
-// routes (one per edge, in document order) and the layout's time.
+// One laid-out, routed drawing as the yardstick script reads it: node
+// boxes, edges in document order with their routes, group members and the
+// layout's time.
+bool writeDrawing(const std::string& path, const std::string& name, LayoutDirection direction, const Document& document,
+                  const routing::DocumentRouting& routing, double layoutMs) {
+    const routing::RoutingResult result = routing::routeConnectors(routing.input);
+    Json drawing{
+        {"name", name}, {"direction", direction == LayoutDirection::Right ? "RIGHT" : "DOWN"}, {"layoutMs", layoutMs}};
+    Json nodes = Json::array();
+    for (const auto& node : document.nodes)
+        nodes.push_back({{"id", node->id},
+                         {"x", node->position.x},
+                         {"y", node->position.y},
+                         {"width", node->size.width},
+                         {"height", node->size.height}});
+    Json edges = Json::array();
+    std::vector<Json> routes(document.edges.size(), Json::array());
+    for (std::size_t c = 0; c < result.routes.size(); ++c) {
+        Json points = Json::array();
+        for (const Point p : result.routes[c].points) points.push_back({p.x, p.y});
+        routes[routing.edgeIndex[c]] = std::move(points);
+    }
+    for (std::size_t e = 0; e < document.edges.size(); ++e) {
+        const DiagramEdge& edge = *document.edges[e];
+        edges.push_back({{"id", edge.id},
+                         {"source", edge.sourceNodeId.value_or("")},
+                         {"target", edge.targetNodeId.value_or("")},
+                         {"route", std::move(routes[e])}});
+    }
+    Json groups = Json::array();
+    for (const auto& group : document.groups) groups.push_back({{"id", group->id}, {"nodes", group->nodeIds}});
+    drawing["nodes"] = std::move(nodes);
+    drawing["edges"] = std::move(edges);
+    drawing["groups"] = std::move(groups);
+    std::ofstream out(path);
+    out << drawing.dump() << '\n';
+    return static_cast<bool>(out);
+}
+
+// Writes each generated drawing of up to 200 nodes and each realistic
+// diagram, laid out both ways and routed, to `folder`/<drawing>_<direction>.json
+// for the yardstick script beside this benchmark.
 int exportDrawings(const std::string& folder) {
     std::filesystem::create_directories(folder);
-    for (const std::string& family : families())
-        for (const int size : sizes()) {
-            if (size > 200) continue;
-            for (const LayoutDirection direction : {LayoutDirection::Right, LayoutDirection::Down}) {
+    bool written = true;
+    for (const LayoutDirection direction : {LayoutDirection::Right, LayoutDirection::Down}) {
+        const std::string dir = direction == LayoutDirection::Right ? "RIGHT" : "DOWN";
+        for (const std::string& family : families())
+            for (const int size : sizes()) {
+                if (size > 200) continue;
                 const LaidOutCase& laidOut = laidOutCase(family, size, direction);
-                const Document& document = laidOut.document;
-                const routing::RoutingResult result = routing::routeConnectors(laidOut.routing.input);
-                const std::string dir = direction == LayoutDirection::Right ? "RIGHT" : "DOWN";
-                Json drawing{
-                    {"name", family + std::to_string(size)}, {"direction", dir}, {"layoutMs", laidOut.layoutMs}};
-                Json nodes = Json::array();
-                for (const auto& node : document.nodes)
-                    nodes.push_back({{"id", node->id},
-                                     {"x", node->position.x},
-                                     {"y", node->position.y},
-                                     {"width", node->size.width},
-                                     {"height", node->size.height}});
-                Json edges = Json::array();
-                std::vector<Json> routes(document.edges.size(), Json::array());
-                for (std::size_t c = 0; c < result.routes.size(); ++c) {
-                    Json points = Json::array();
-                    for (const Point p : result.routes[c].points) points.push_back({p.x, p.y});
-                    routes[laidOut.routing.edgeIndex[c]] = std::move(points);
-                }
-                for (std::size_t e = 0; e < document.edges.size(); ++e) {
-                    const DiagramEdge& edge = *document.edges[e];
-                    edges.push_back({{"id", edge.id},
-                                     {"source", edge.sourceNodeId.value_or("")},
-                                     {"target", edge.targetNodeId.value_or("")},
-                                     {"route", std::move(routes[e])}});
-                }
-                Json groups = Json::array();
-                for (const auto& group : document.groups)
-                    groups.push_back({{"id", group->id}, {"nodes", group->nodeIds}});
-                drawing["nodes"] = std::move(nodes);
-                drawing["edges"] = std::move(edges);
-                drawing["groups"] = std::move(groups);
-                std::ofstream out(folder + "/" + family + std::to_string(size) + "_" + dir + ".json");
-                out << drawing.dump() << '\n';
-                if (!out) {
-                    std::fprintf(stderr, "Cannot write the drawings to %s\n", folder.c_str());
-                    return 1;
-                }
+                const std::string name = family + std::to_string(size);
+                written = written && writeDrawing(folder + "/" + name + "_" + dir + ".json", name, direction,
+                                                  laidOut.document, laidOut.routing, laidOut.layoutMs);
             }
+        for (const RealisticDiagram& diagram : realisticDiagrams()) {
+            LayoutOptions options;
+            options.direction = direction;
+            const auto start = std::chrono::steady_clock::now();
+            const Document laidOut = layoutDocument(diagram.document, options);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            std::string name = diagram.name;
+            std::replace(name.begin(), name.end(), ' ', '-');
+            written = written && writeDrawing(folder + "/" + name + "_" + dir + ".json", name, direction, laidOut,
+                                              routingOf(laidOut), ms);
         }
+    }
+    if (!written) {
+        std::fprintf(stderr, "Cannot write the drawings to %s\n", folder.c_str());
+        return 1;
+    }
     return 0;
 }
 

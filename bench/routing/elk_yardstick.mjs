@@ -177,7 +177,7 @@ function ourDrawing(drawing) {
 }
 
 const family = (name) => name.replace(/\d+$/, '');
-const size = (name) => Number(name.match(/\d+$/)[0]);
+const size = (name) => Number(name.match(/\d+$/)?.[0] ?? 0);
 const files = readdirSync(folder)
   .filter((f) => f.endsWith('.json'))
   .map((f) => JSON.parse(readFileSync(join(folder, f), 'utf8')))
