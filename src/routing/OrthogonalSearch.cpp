@@ -163,6 +163,29 @@ private:
         }
     }
 
+    // What the step from vertex v (line (i, j)) in direction d to (ti, tj)
+    // costs: its length, and what it pays for running along sides and along,
+    // beside and across earlier routes. A state reached from several
+    // directions takes the same step, so each is reckoned once per search.
+    double stepCost(std::size_t v, int d, std::size_t i, std::size_t j, std::size_t ti, std::size_t tj) {
+        StepCost& known = stepCosts_[v * 4 + static_cast<std::size_t>(d)];
+        if (known.stamp == stepStamp_) return known.cost;
+        double step = std::abs(xs_[ti] - xs_[i]) + std::abs(ys_[tj] - ys_[j]);
+        step += settings_.sideCost * alongSides(i, j, ti, tj);
+        if (settings_.usage) {
+            const Point from{xs_[i], ys_[j]};
+            const Point to{xs_[ti], ys_[tj]};
+            const auto [source, target] = std::pair{request_.sourceNode, request_.targetNode};
+            const int crowd =
+                settings_.usage->countNear(from, to, settings_.channelReach, source, target) - settings_.channelTracks;
+            step += step * (settings_.sharedCost * settings_.usage->count(from, to, source, target) +
+                            settings_.channelCost * std::max(0, crowd)) +
+                    settings_.crossingCost * settings_.usage->crossings(from, to);
+        }
+        known = {stepStamp_, step};
+        return step;
+    }
+
     // How much of the step from line (i, j) to (ti, tj) runs along a box side.
     double alongSides(std::size_t i, std::size_t j, std::size_t ti, std::size_t tj) const {
         const bool vertical = i == ti;
@@ -213,6 +236,11 @@ private:
     SearchResult search() {
         SearchResult result;
         table_.clear(nx_ * ny_ * 4);
+        if (stepCosts_.size() < nx_ * ny_ * 4) stepCosts_.resize(nx_ * ny_ * 4);
+        if (++stepStamp_ == 0) {
+            for (auto& known : stepCosts_) known.stamp = 0;
+            stepStamp_ = 1;
+        }
         struct Entry {
             double f;
             double g;
@@ -292,18 +320,7 @@ private:
                 std::size_t ti = 0;
                 std::size_t tj = 0;
                 if (nd == opposite(d) || !this->open(i, j, nd, ti, tj)) continue;
-                double step = std::abs(xs_[ti] - xs_[i]) + std::abs(ys_[tj] - ys_[j]);
-                step += settings_.sideCost * alongSides(i, j, ti, tj);
-                if (settings_.usage) {
-                    const Point from{xs_[i], ys_[j]};
-                    const Point to{xs_[ti], ys_[tj]};
-                    const auto [source, target] = std::pair{request_.sourceNode, request_.targetNode};
-                    const int crowd = settings_.usage->countNear(from, to, settings_.channelReach, source, target) -
-                                      settings_.channelTracks;
-                    step += step * (settings_.sharedCost * settings_.usage->count(from, to, source, target) +
-                                    settings_.channelCost * std::max(0, crowd)) +
-                            settings_.crossingCost * settings_.usage->crossings(from, to);
-                }
+                const double step = stepCost(v, nd, i, j, ti, tj);
                 const double g = top.g + step + (nd == d ? 0 : settings_.bendCost);
                 const std::uint64_t next = (tj * nx_ + ti) * 4 + static_cast<std::uint64_t>(nd);
                 auto& slot = table_.at(next);
@@ -345,6 +362,12 @@ private:
     std::vector<std::pair<double, int>> xBorders_, yBorders_;
     std::vector<double> xs_, ys_;
     std::vector<std::vector<std::pair<double, double>>> alongSideX_, alongSideY_;  // per line
+    struct StepCost {
+        unsigned stamp = 0;  // the search that reckoned it
+        double cost = 0;
+    };
+    std::vector<StepCost> stepCosts_;  // per vertex and direction
+    unsigned stepStamp_ = 0;
     std::vector<double> scratch_;
     std::size_t nx_ = 0, ny_ = 0;
     StateTable table_;
@@ -352,9 +375,7 @@ private:
 
 }  // namespace
 
-std::int64_t LineUsage::key(double line, bool vertical) {
-    return static_cast<std::int64_t>(std::llround(line * 2)) * 2 + (vertical ? 1 : 0);
-}
+std::int64_t LineUsage::key(double line) { return static_cast<std::int64_t>(std::floor(line * 2 + 0.5)); }
 
 void LineUsage::add(Point a, Point b, std::size_t sourceNode, std::size_t targetNode, bool portRun) {
     const bool vertical = a.x == b.x;
@@ -362,15 +383,16 @@ void LineUsage::add(Point a, Point b, std::size_t sourceNode, std::size_t target
     const double low = vertical ? std::min(a.y, b.y) : std::min(a.x, b.x);
     const double high = vertical ? std::max(a.y, b.y) : std::max(a.x, b.x);
     if (high - low < 1e-9) return;
-    const std::int64_t at = key(vertical ? a.x : a.y, vertical);
-    runs_[at].push_back({low, high, sourceNode, targetNode, portRun});
+    runs_[vertical ? 1 : 0][key(vertical ? a.x : a.y)].push_back({low, high, sourceNode, targetNode, portRun});
 }
 
 int LineUsage::count(Point a, Point b, std::size_t sourceNode, std::size_t targetNode) const {
     const bool vertical = a.x == b.x;
     const double low = vertical ? std::min(a.y, b.y) : std::min(a.x, b.x);
     const double high = vertical ? std::max(a.y, b.y) : std::max(a.x, b.x);
-    return countOn(key(vertical ? a.x : a.y, vertical), low, high, sourceNode, targetNode);
+    const auto& runs = runs_[vertical ? 1 : 0];
+    const auto found = runs.find(key(vertical ? a.x : a.y));
+    return found == runs.end() ? 0 : countUses(found->second, low, high, sourceNode, targetNode);
 }
 
 int LineUsage::countNear(Point a, Point b, double reach, std::size_t sourceNode, std::size_t targetNode) const {
@@ -378,17 +400,12 @@ int LineUsage::countNear(Point a, Point b, double reach, std::size_t sourceNode,
     const double line = vertical ? a.x : a.y;
     const double low = vertical ? std::min(a.y, b.y) : std::min(a.x, b.x);
     const double high = vertical ? std::max(a.y, b.y) : std::max(a.x, b.x);
+    const auto& runs = runs_[vertical ? 1 : 0];
     int total = 0;
-    const std::int64_t last = key(line + reach, vertical);
-    for (auto it = runs_.lower_bound(key(line - reach, vertical)); it != runs_.end() && it->first <= last; ++it)
-        if ((it->first & 1) == (vertical ? 1 : 0)) total += countUses(it->second, low, high, sourceNode, targetNode);
+    const std::int64_t last = key(line + reach);
+    for (auto it = runs.lower_bound(key(line - reach)); it != runs.end() && it->first <= last; ++it)
+        total += countUses(it->second, low, high, sourceNode, targetNode);
     return total;
-}
-
-int LineUsage::countOn(std::int64_t key, double low, double high, std::size_t sourceNode,
-                       std::size_t targetNode) const {
-    const auto found = runs_.find(key);
-    return found == runs_.end() ? 0 : countUses(found->second, low, high, sourceNode, targetNode);
 }
 
 int LineUsage::countUses(const std::vector<Use>& uses, double low, double high, std::size_t sourceNode,
@@ -407,13 +424,12 @@ int LineUsage::crossings(Point a, Point b) const {
     const double low = vertical ? std::min(a.y, b.y) : std::min(a.x, b.x);
     const double high = vertical ? std::max(a.y, b.y) : std::max(a.x, b.x);
     // Runs across the step lie on lines of the other kind strictly between its ends.
-    const std::int64_t last = key(high, !vertical);
+    const auto& runs = runs_[vertical ? 0 : 1];
+    const std::int64_t last = key(high);
     int total = 0;
-    for (auto it = runs_.upper_bound(key(low, !vertical)); it != runs_.end() && it->first < last; ++it) {
-        if ((it->first & 1) != (vertical ? 0 : 1)) continue;
+    for (auto it = runs.upper_bound(key(low)); it != runs.end() && it->first < last; ++it)
         for (const Use& use : it->second)
             if (use.low < at - 1e-9 && use.high > at + 1e-9) ++total;
-    }
     return total;
 }
 

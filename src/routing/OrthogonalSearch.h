@@ -63,11 +63,11 @@ private:
         std::size_t targetNode;
         bool portRun;
     };
-    static std::int64_t key(double line, bool vertical);
-    int countOn(std::int64_t key, double low, double high, std::size_t sourceNode, std::size_t targetNode) const;
+    static std::int64_t key(double line);
     static int countUses(const std::vector<Use>& uses, double low, double high, std::size_t sourceNode,
                          std::size_t targetNode);
-    std::map<std::int64_t, std::vector<Use>> runs_;  // by line, in order
+    // Horizontal runs, then vertical ones, by line in order.
+    std::map<std::int64_t, std::vector<Use>> runs_[2];
 };
 
 struct SearchSettings {
