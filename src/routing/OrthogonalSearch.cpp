@@ -163,13 +163,22 @@ private:
         }
     }
 
-    // What the step from vertex v (line (i, j)) in direction d to (ti, tj)
-    // costs: its length, and what it pays for running along sides and along,
-    // beside and across earlier routes. A state reached from several
-    // directions takes the same step, so each is reckoned once per search.
-    double stepCost(std::size_t v, int d, std::size_t i, std::size_t j, std::size_t ti, std::size_t tj) {
+    // What the step from vertex v (line (i, j)) one line on in direction d
+    // costs, with (ti, tj) set to where it leads: its length, and what it
+    // pays for running along sides and along, beside and across earlier
+    // routes; negative where the step is not open. A state reached from
+    // several directions takes the same step, so each is reckoned once per
+    // search.
+    double stepCost(std::size_t v, int d, std::size_t i, std::size_t j, std::size_t& ti, std::size_t& tj) {
+        if (!neighbour(i, j, d, ti, tj)) return -1;
         StepCost& known = stepCosts_[v * 4 + static_cast<std::size_t>(d)];
         if (known.stamp == stepStamp_) return known.cost;
+        // All box borders in the region are lines, so the step's middle tells
+        // whether it stays out of every box grown by the margin.
+        if (inflated_.insideAny({(xs_[i] + xs_[ti]) / 2, (ys_[j] + ys_[tj]) / 2})) {
+            known = {stepStamp_, -1};
+            return -1;
+        }
         double step = std::abs(xs_[ti] - xs_[i]) + std::abs(ys_[tj] - ys_[j]);
         step += settings_.sideCost * alongSides(i, j, ti, tj);
         if (settings_.usage) {
@@ -206,10 +215,8 @@ private:
         return !obstacles_.segmentBlocked(end.point, stubEnd(end), own, own, true);
     }
 
-    // Whether the step from line (i, j) one line on in direction d stays
-    // out of every box grown by the margin. All box borders in the region
-    // are lines, so the step's middle tells.
-    bool open(std::size_t i, std::size_t j, int d, std::size_t& ti, std::size_t& tj) const {
+    // The line one on from (i, j) in direction d, if the grid goes on there.
+    bool neighbour(std::size_t i, std::size_t j, int d, std::size_t& ti, std::size_t& tj) const {
         ti = i;
         tj = j;
         switch (d) {
@@ -230,7 +237,7 @@ private:
                 tj = j - 1;
                 break;
         }
-        return !inflated_.insideAny({(xs_[i] + xs_[ti]) / 2, (ys_[j] + ys_[tj]) / 2});
+        return true;
     }
 
     SearchResult search() {
@@ -319,8 +326,9 @@ private:
             for (int nd = 0; nd < 4; ++nd) {
                 std::size_t ti = 0;
                 std::size_t tj = 0;
-                if (nd == opposite(d) || !this->open(i, j, nd, ti, tj)) continue;
+                if (nd == opposite(d)) continue;
                 const double step = stepCost(v, nd, i, j, ti, tj);
+                if (step < 0) continue;
                 const double g = top.g + step + (nd == d ? 0 : settings_.bendCost);
                 const std::uint64_t next = (tj * nx_ + ti) * 4 + static_cast<std::uint64_t>(nd);
                 auto& slot = table_.at(next);
