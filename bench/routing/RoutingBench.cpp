@@ -7,11 +7,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include <benchmark/benchmark.h>
 
 #include "agent/review/LayoutReview.h"
+#include "bench/routing/RealisticDiagrams.h"
 #include "bench/routing/RouteQuality.h"
 #include "bench/routing/RoutingGraphs.h"
 #include "document/testing/SampleDocument.h"
@@ -220,6 +223,123 @@ int printReport() {
     return 0;
 }
 
+// One laid-out, routed drawing as the yardstick script reads it: node
+// boxes, edges in document order with their routes, group members and the
+// layout's time.
+bool writeDrawing(const std::string& path, const std::string& name, LayoutDirection direction, const Document& document,
+                  const routing::DocumentRouting& routing, double layoutMs) {
+    const routing::RoutingResult result = routing::routeConnectors(routing.input);
+    Json drawing{
+        {"name", name}, {"direction", direction == LayoutDirection::Right ? "RIGHT" : "DOWN"}, {"layoutMs", layoutMs}};
+    Json nodes = Json::array();
+    for (const auto& node : document.nodes)
+        nodes.push_back({{"id", node->id},
+                         {"x", node->position.x},
+                         {"y", node->position.y},
+                         {"width", node->size.width},
+                         {"height", node->size.height}});
+    Json edges = Json::array();
+    std::vector<Json> routes(document.edges.size(), Json::array());
+    for (std::size_t c = 0; c < result.routes.size(); ++c) {
+        Json points = Json::array();
+        for (const Point p : result.routes[c].points) points.push_back({p.x, p.y});
+        routes[routing.edgeIndex[c]] = std::move(points);
+    }
+    for (std::size_t e = 0; e < document.edges.size(); ++e) {
+        const DiagramEdge& edge = *document.edges[e];
+        edges.push_back({{"id", edge.id},
+                         {"source", edge.sourceNodeId.value_or("")},
+                         {"target", edge.targetNodeId.value_or("")},
+                         {"route", std::move(routes[e])}});
+    }
+    Json groups = Json::array();
+    for (const auto& group : document.groups) groups.push_back({{"id", group->id}, {"nodes", group->nodeIds}});
+    drawing["nodes"] = std::move(nodes);
+    drawing["edges"] = std::move(edges);
+    drawing["groups"] = std::move(groups);
+    std::ofstream out(path);
+    out << drawing.dump() << '\n';
+    return static_cast<bool>(out);
+}
+
+// Writes each generated drawing of up to 200 nodes and each realistic
+// diagram, laid out both ways and routed, to `folder`/<drawing>_<direction>.json
+// for the yardstick script beside this benchmark.
+int exportDrawings(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    bool written = true;
+    for (const LayoutDirection direction : {LayoutDirection::Right, LayoutDirection::Down}) {
+        const std::string dir = direction == LayoutDirection::Right ? "RIGHT" : "DOWN";
+        for (const std::string& family : families())
+            for (const int size : sizes()) {
+                if (size > 200) continue;
+                const LaidOutCase& laidOut = laidOutCase(family, size, direction);
+                const std::string name = family + std::to_string(size);
+                written = written && writeDrawing(folder + "/" + name + "_" + dir + ".json", name, direction,
+                                                  laidOut.document, laidOut.routing, laidOut.layoutMs);
+            }
+        for (const RealisticDiagram& diagram : realisticDiagrams()) {
+            LayoutOptions options;
+            options.direction = direction;
+            const auto start = std::chrono::steady_clock::now();
+            const Document laidOut = layoutDocument(diagram.document, options);
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            std::string name = diagram.name;
+            std::replace(name.begin(), name.end(), ' ', '-');
+            written = written && writeDrawing(folder + "/" + name + "_" + dir + ".json", name, direction, laidOut,
+                                              routingOf(laidOut), ms);
+        }
+    }
+    if (!written) {
+        std::fprintf(stderr, "Cannot write the drawings to %s\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// The review's verdict and suggestions on the drawings of the size agents
+// ask for (25 to 40 nodes), each routed as the scene routes it.
+int printReviews() {
+    for (const std::string& family : families())
+        for (const LayoutDirection direction : {LayoutDirection::Right, LayoutDirection::Down}) {
+            const LaidOutCase& laidOut = laidOutCase(family, 30, direction);
+            const routing::RoutingResult result = routing::routeConnectors(laidOut.routing.input);
+            const LayoutReview verdict =
+                reviewLayout(laidOut.document, renderedGeometry(laidOut.document, laidOut.routing, result));
+            std::printf("%s30 %s: %d %s\n", family.c_str(), direction == LayoutDirection::Right ? "RIGHT" : "DOWN",
+                        verdict.score, verdict.quality.c_str());
+            for (const std::string& suggestion : verdict.suggestions) std::printf("  - %s\n", suggestion.c_str());
+        }
+    return 0;
+}
+
+// The review's verdict on the fixed realistic diagrams, laid out in either
+// direction and routed as the scene routes them.
+int printRealisticReviews() {
+    for (const RealisticDiagram& diagram : realisticDiagrams())
+        for (const LayoutDirection direction : {LayoutDirection::Right, LayoutDirection::Down}) {
+            LayoutOptions options;
+            options.direction = direction;
+            const Document laidOut = layoutDocument(diagram.document, options);
+            const routing::DocumentRouting routing = routingOf(laidOut);
+            const routing::RoutingResult result = routing::routeConnectors(routing.input);
+            const RouteQuality q = measureRoutes(routing.input, result);
+            const FrameQuality frames = measureFrames(laidOut);
+            const LayoutReview verdict = reviewLayout(laidOut, renderedGeometry(laidOut, routing, result));
+            std::printf(
+                "%s (%zu nodes, %zu edges) %s: %d %s; through node %lld, shared (unrelated) %lld, crossings "
+                "%lld, frames overlapping %lld, non-members in frames %lld\n",
+                diagram.name.c_str(), laidOut.nodes.size(), laidOut.edges.size(),
+                direction == LayoutDirection::Right ? "RIGHT" : "DOWN", verdict.score, verdict.quality.c_str(),
+                static_cast<long long>(q.throughNode), static_cast<long long>(q.sharedUnrelated),
+                static_cast<long long>(q.crossings), static_cast<long long>(frames.overlappingFrames),
+                static_cast<long long>(frames.coveredNodes));
+            for (const std::string& suggestion : verdict.suggestions) std::printf("  - %s\n", suggestion.c_str());
+        }
+    return 0;
+}
+
 }  // namespace
 
 }  // namespace quillory::bench
@@ -229,6 +349,12 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--plain") == 0) quillory::bench::gPlain = true;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--report") == 0) return quillory::bench::printReport();
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--review") == 0) return quillory::bench::printReviews();
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--realistic") == 0) return quillory::bench::printRealisticReviews();
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--export") == 0) return quillory::bench::exportDrawings(argv[i + 1]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -19,6 +19,8 @@ namespace {
 
 // Segments nearer than this run along each other.
 constexpr double kShareReach = 3;
+// Runs of two connectors that share a line for longer than this read as one.
+constexpr double kLongestSharedRun = 10;
 constexpr double kTiny = 1e-6;
 constexpr int kBezierSamples = 16;
 // A route longer than this many times the distance between its ends is a detour.
@@ -116,8 +118,7 @@ public:
             if (frozen_[c] && c < previous->routes.size()) {
                 routes_[c] = previous->routes[c];
                 const auto& points = routes_[c].points;
-                if (routes_[c].kind == RouteKind::Routed)
-                    for (std::size_t i = 2; i + 1 < points.size(); ++i) usage_.add(points[i - 1], points[i]);
+                if (routes_[c].kind == RouteKind::Routed) recordUsage(c, points);
             } else {
                 frozen_[c] = false;
                 drawPlain(c);
@@ -126,7 +127,12 @@ public:
         std::vector<bool> reroute(n, false);
         for (std::size_t c = 0; c < n; ++c) reroute[c] = candidate(c) && (parallel_[c] > 0 || plainTouchesNode(c));
         markSharedLines(reroute);
-        congestion_ = static_cast<std::size_t>(std::count(reroute.begin(), reroute.end(), true)) <= kCongestionLimit;
+        // Decided for the whole drawing, so that rerouting a few connectors
+        // routes them as routing everything would.
+        std::size_t routedCount = 0;
+        for (std::size_t c = 0; c < n; ++c)
+            if (frozen_[c] ? routes_[c].kind == RouteKind::Routed : reroute[c]) ++routedCount;
+        congestion_ = routedCount <= kCongestionLimit;
         // Routed ends get ports of their own along their sides, so a plain
         // route that uses a side a routed one takes is routed too.
         for (bool more = true; more;) {
@@ -145,6 +151,7 @@ public:
         }
         assignPorts();
         separateTracks();
+        shortenFacingPortRuns();
         placeAllLabels();
         return {std::move(routes_)};
     }
@@ -342,7 +349,11 @@ private:
         request.targetNode = nodeOf(connector.target);
         SearchSettings settings;
         settings.margin = kNodeMargin;
-        if (congestion_) settings.usage = &usage_;
+        if (congestion_) {
+            settings.usage = &usage_;
+        } else {
+            settings.sideCost = 0;
+        }
         SearchResult found = searchRoute(grid_, inflated_, request, settings);
         if (!found.found) return;  // no way round: the plain route stays
         const auto detour = [](const std::vector<Point>& points) {
@@ -359,8 +370,17 @@ private:
         result.sourceSide = request.starts[found.start].side;
         result.targetSide = request.goals[found.goal].side;
         result.points = std::move(found.points);
-        for (std::size_t i = 2; i + 1 < result.points.size(); ++i) usage_.add(result.points[i - 1], result.points[i]);
+        recordUsage(c, result.points);
         routed_[c] = true;
+    }
+
+    // The runs of a route the later searches pay for running along (its
+    // inner runs) or crossing (all of them).
+    void recordUsage(std::size_t c, const std::vector<Point>& points) {
+        const std::size_t source = nodeOf(input_.connectors[c].source);
+        const std::size_t target = nodeOf(input_.connectors[c].target);
+        for (std::size_t i = 1; i < points.size(); ++i)
+            usage_.add(points[i - 1], points[i], source, target, i == 1 || i + 1 == points.size());
     }
 
     // Moves the end of `points` (the first point when `atStart`) to `to`,
@@ -514,6 +534,197 @@ private:
         }
     }
 
+    // The runs of every route by line, for runsAlongOthers: built on first
+    // use, with the connectors whose routes changed since kept apart.
+    struct RunIndex {
+        bool built = false;
+        std::vector<Run> horizontal;
+        std::vector<Run> vertical;
+        std::vector<bool> changed;
+        std::vector<std::size_t> changedList;
+    };
+
+    // Whether the route keeps the margin to every node but its own ends and
+    // stays out of those.
+    bool routeClear(std::size_t c, const std::vector<Point>& points) const {
+        const RouteConnector& connector = input_.connectors[c];
+        const std::size_t source = nodeOf(connector.source);
+        const std::size_t target = nodeOf(connector.target);
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            if (grid_.segmentBlocked(points[i - 1], points[i], source, target, true, kNodeMargin - kTiny)) return false;
+            for (const std::size_t own : {source, target})
+                if (own != kNoNode && segmentMeetsBox(points[i - 1], points[i], box(own), true)) return false;
+        }
+        return true;
+    }
+
+    // Two connectors leaving facing sides of neighbouring nodes on one line
+    // would each run past the other's port before turning: both turn
+    // halfway between the ports instead, where that keeps them clear of the
+    // nodes and off the other routes' lines.
+    void shortenFacingPortRuns() {
+        struct PortRun {
+            std::size_t connector;
+            bool atStart;
+            Point port;
+            Point corner;
+        };
+        RunIndex index;
+        std::vector<PortRun> horizontal;
+        std::vector<PortRun> vertical;
+        for (std::size_t c = 0; c < routes_.size(); ++c) {
+            const auto& points = routes_[c].points;
+            if (points.size() < 2 || routes_[c].kind == RouteKind::Fixed) continue;
+            for (const bool atStart : {true, false}) {
+                const PortRun run{c, atStart, atStart ? points.front() : points.back(),
+                                  atStart ? points[1] : points[points.size() - 2]};
+                if (std::abs(run.port.y - run.corner.y) < kTiny && std::abs(run.port.x - run.corner.x) > kTiny)
+                    horizontal.push_back(run);
+                else if (std::abs(run.port.x - run.corner.x) < kTiny && std::abs(run.port.y - run.corner.y) > kTiny)
+                    vertical.push_back(run);
+            }
+        }
+        for (const bool alongX : {true, false}) {
+            auto& runs = alongX ? horizontal : vertical;
+            const auto line = [&](const PortRun& run) { return alongX ? run.port.y : run.port.x; };
+            const auto at = [&](Point p) { return alongX ? p.x : p.y; };
+            std::sort(runs.begin(), runs.end(), [&](const PortRun& a, const PortRun& b) { return line(a) < line(b); });
+            for (std::size_t i = 0; i < runs.size(); ++i)
+                for (std::size_t j = i + 1; j < runs.size() && line(runs[j]) - line(runs[i]) < kShareReach; ++j) {
+                    const PortRun& a = runs[i];
+                    const PortRun& b = runs[j];
+                    if (a.connector == b.connector) continue;
+                    // Facing: each heads towards the other's port.
+                    const double gap = at(b.port) - at(a.port);
+                    if (gap * (at(a.corner) - at(a.port)) <= 0 || gap * (at(b.corner) - at(b.port)) >= 0) continue;
+                    const double overlap =
+                        std::min(std::max(at(a.port), at(a.corner)), std::max(at(b.port), at(b.corner))) -
+                        std::max(std::min(at(a.port), at(a.corner)), std::min(at(b.port), at(b.corner)));
+                    if (overlap <= kLongestSharedRun) continue;
+                    // Halfway between the ports; else as near the other's corner as
+                    // a shared run may come; else right at the stub's end.
+                    const double middle = (at(a.port) + at(b.port)) / 2;
+                    for (const auto& [run, other] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+                        const double heading = at(run->corner) > at(run->port) ? 1 : -1;
+                        const double otherCorner = at(portCorner(other->connector, other->atStart));
+                        const double own = at(portCorner(run->connector, run->atStart));
+                        if ((own - otherCorner) * heading <= kLongestSharedRun) break;
+                        for (const double to : {middle, otherCorner + heading * (kLongestSharedRun - 1),
+                                                at(run->port) + heading * kStubLength})
+                            if (pullCorner(run->connector, run->atStart, to, alongX, index)) break;
+                    }
+                    // Where the nodes leave no room to turn sooner, one of the
+                    // two ports moves along its side onto a line of its own.
+                    const auto stillShared = [&] {
+                        const Point ca = portCorner(a.connector, a.atStart);
+                        const Point cb = portCorner(b.connector, b.atStart);
+                        const double shared = std::min(std::max(at(a.port), at(ca)), std::max(at(b.port), at(cb))) -
+                                              std::max(std::min(at(a.port), at(ca)), std::min(at(b.port), at(cb)));
+                        return shared > kLongestSharedRun;
+                    };
+                    if (!stillShared()) continue;
+                    bool moved = false;
+                    for (const double by : {kTrackSpacing, -kTrackSpacing, 2 * kTrackSpacing, -2 * kTrackSpacing})
+                        for (const PortRun* run : {&a, &b})
+                            if (!moved) moved = shiftPort(run->connector, run->atStart, by, alongX, index);
+                }
+        }
+    }
+
+    // The corner after the run out of a port.
+    Point portCorner(std::size_t c, bool atStart) const {
+        const auto& points = routes_[c].points;
+        return atStart ? points[1] : points[points.size() - 2];
+    }
+
+    // Moves the corner after the run out of a routed port back to `to`
+    // along the run, with the segment beyond it, where the route stays
+    // clear, off the other routes' lines, and the run keeps its stub.
+    bool pullCorner(std::size_t c, bool atStart, double to, bool alongX, RunIndex& index) {
+        if (!routed_[c] || frozen_[c]) return false;
+        auto points = routes_[c].points;
+        if (points.size() < 4) return false;
+        if (!atStart) std::reverse(points.begin(), points.end());
+        const double from = alongX ? points[0].x : points[0].y;
+        const double current = alongX ? points[1].x : points[1].y;
+        if (std::abs(to - from) < kStubLength - kTiny || std::abs(to - from) >= std::abs(current - from) ||
+            (to - from) * (current - from) <= 0)
+            return false;
+        for (std::size_t k : {std::size_t{1}, std::size_t{2}}) (alongX ? points[k].x : points[k].y) = to;
+        if (!atStart) std::reverse(points.begin(), points.end());
+        if (!routeClear(c, points) || runsAlongOthers(c, points, index)) return false;
+        routes_[c].points = std::move(points);
+        if (!index.changed[c]) {
+            index.changed[c] = true;
+            index.changedList.push_back(c);
+        }
+        return true;
+    }
+
+    // Moves a routed port `by` along its side, with the run out of it, where
+    // the port stays on the side and the route clear and off other lines.
+    bool shiftPort(std::size_t c, bool atStart, double by, bool alongX, RunIndex& index) {
+        if (!routed_[c] || frozen_[c]) return false;
+        const RouteConnector& connector = input_.connectors[c];
+        const RouteEnd& end = atStart ? connector.source : connector.target;
+        if (!end.node) return false;
+        auto points = routes_[c].points;
+        if (points.size() < 3) return false;
+        if (!atStart) std::reverse(points.begin(), points.end());
+        // A horizontal run leaves a left or right side: the port moves in y.
+        const Box& own = box(*end.node);
+        for (const std::size_t k : {std::size_t{0}, std::size_t{1}}) (alongX ? points[k].y : points[k].x) += by;
+        const double along = alongX ? points[0].y : points[0].x;
+        if (along < (alongX ? own.top : own.left) + kTiny || along > (alongX ? own.bottom : own.right) - kTiny)
+            return false;
+        if (!atStart) std::reverse(points.begin(), points.end());
+        if (!routeClear(c, points) || runsAlongOthers(c, points, index)) return false;
+        routes_[c].points = std::move(points);
+        if (!index.changed[c]) {
+            index.changed[c] = true;
+            index.changedList.push_back(c);
+        }
+        return true;
+    }
+
+    // Whether `points`, a new route for connector `c`, run along another
+    // connector's route for longer than a shared run may.
+    bool runsAlongOthers(std::size_t c, const std::vector<Point>& points, RunIndex& index) const {
+        if (!index.built) {
+            for (std::size_t other = 0; other < routes_.size(); ++other)
+                collectRuns(routes_[other].points, other, index.horizontal, index.vertical);
+            for (auto* runs : {&index.horizontal, &index.vertical})
+                std::sort(runs->begin(), runs->end(), [](const Run& a, const Run& b) { return a.line < b.line; });
+            index.changed.assign(routes_.size(), false);
+            index.built = true;
+        }
+        std::vector<Run> horizontal;
+        std::vector<Run> vertical;
+        collectRuns(points, c, horizontal, vertical);
+        const auto along = [&](const Run& own, const Run& other) {
+            return std::abs(own.line - other.line) <= kShareReach &&
+                   std::min(own.high, other.high) - std::max(own.low, other.low) > kLongestSharedRun;
+        };
+        for (const bool alongX : {true, false}) {
+            const auto& indexed = alongX ? index.horizontal : index.vertical;
+            for (const Run& own : alongX ? horizontal : vertical) {
+                auto it = std::lower_bound(indexed.begin(), indexed.end(), own.line - kShareReach,
+                                           [](const Run& run, double line) { return run.line < line; });
+                for (; it != indexed.end() && it->line <= own.line + kShareReach; ++it)
+                    if (it->owner != c && !index.changed[it->owner] && along(own, *it)) return true;
+                for (std::size_t other : index.changedList) {
+                    if (other == c) continue;
+                    std::vector<Run> otherHorizontal;
+                    std::vector<Run> otherVertical;
+                    collectRuns(routes_[other].points, other, otherHorizontal, otherVertical);
+                    for (const Run& run : alongX ? otherHorizontal : otherVertical)
+                        if (along(own, run)) return true;
+                }
+            }
+        }
+        return false;
+    }
+
     void separateTracks() {
         std::vector<TrackedRoute> tracked(routes_.size());
         for (std::size_t c = 0; c < routes_.size(); ++c) {
@@ -558,7 +769,7 @@ private:
     const RoutingInput& input_;
     ObstacleGrid grid_;
     ObstacleGrid inflated_;   // every box grown by the margin
-    LineUsage usage_;         // the inner runs of the routes found so far
+    LineUsage usage_;         // the inner runs of the routes found so far, with their ends
     bool congestion_ = true;  // whether searches pay for runs along earlier routes
     std::vector<ConnectorRoute> routes_;
     std::vector<bool> routed_;

@@ -34,21 +34,28 @@ Point stubEnd(const SearchEnd& end) {
     return {end.point.x + kStubLength * o.x, end.point.y + kStubLength * o.y};
 }
 
-// The grid's lines, sorted and without repeats.
-void uniqueSorted(std::vector<double>& values) {
-    std::sort(values.begin(), values.end());
-    values.erase(std::unique(values.begin(), values.end()), values.end());
-}
-
-// Channel middles: halfway between the far border of one box and the near
-// border of the next, where no border lies between them.
-void addChannelMiddles(std::vector<double>& lines, std::vector<std::pair<double, int>>& borders) {
+// The grid's lines along one axis: the `extra` lines, every border, and
+// the channel middles (halfway between the far border of one box and the
+// near border of the next, where no border lies between them), sorted and
+// without repeats. Borders and middles come out of one pass over the
+// sorted borders already in order, so only the few extra lines are sorted
+// besides.
+void buildLines(std::vector<double>& lines, std::vector<std::pair<double, int>>& borders,
+                std::vector<double>& scratch) {
     std::sort(borders.begin(), borders.end());
-    for (std::size_t i = 0; i + 1 < borders.size(); ++i) {
+    std::sort(lines.begin(), lines.end());
+    scratch.clear();
+    for (std::size_t i = 0; i < borders.size(); ++i) {
+        scratch.push_back(borders[i].first);
         // +1 marks a far border, -1 a near one.
-        if (borders[i].second == 1 && borders[i + 1].second == -1 && borders[i + 1].first - borders[i].first > 1)
-            lines.push_back((borders[i].first + borders[i + 1].first) / 2);
+        if (i + 1 < borders.size() && borders[i].second == 1 && borders[i + 1].second == -1 &&
+            borders[i + 1].first - borders[i].first > 1)
+            scratch.push_back((borders[i].first + borders[i + 1].first) / 2);
     }
+    const std::size_t extras = lines.size();
+    lines.insert(lines.end(), scratch.begin(), scratch.end());
+    std::inplace_merge(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(extras), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
 }
 
 // Lower bound of the bends between moving `d` at `from` and arriving at
@@ -124,22 +131,80 @@ private:
         yBorders_.clear();
         for (std::size_t i : near_) {
             const Box box = obstacles_.boxes()[i].inflated(settings_.margin);
-            for (const auto& [value, kind, lines, borders, low, high] :
-                 {std::tuple{box.left, -1, &xs_, &xBorders_, region.left, region.right},
-                  std::tuple{box.right, 1, &xs_, &xBorders_, region.left, region.right},
-                  std::tuple{box.top, -1, &ys_, &yBorders_, region.top, region.bottom},
-                  std::tuple{box.bottom, 1, &ys_, &yBorders_, region.top, region.bottom}}) {
+            for (const auto& [value, kind, borders, low, high] :
+                 {std::tuple{box.left, -1, &xBorders_, region.left, region.right},
+                  std::tuple{box.right, 1, &xBorders_, region.left, region.right},
+                  std::tuple{box.top, -1, &yBorders_, region.top, region.bottom},
+                  std::tuple{box.bottom, 1, &yBorders_, region.top, region.bottom}}) {
                 if (value <= low || value >= high) continue;
-                lines->push_back(value);
                 borders->emplace_back(value, kind);
             }
         }
-        addChannelMiddles(xs_, xBorders_);
-        addChannelMiddles(ys_, yBorders_);
-        uniqueSorted(xs_);
-        uniqueSorted(ys_);
+        buildLines(xs_, xBorders_, scratch_);
+        buildLines(ys_, yBorders_, scratch_);
         nx_ = xs_.size();
         ny_ = ys_.size();
+        // Where a line runs along a box side at the margin: there it would
+        // cross the stubs of the connectors on that side.
+        alongSideX_.assign(nx_, {});
+        alongSideY_.assign(ny_, {});
+        if (settings_.sideCost <= 0) return;
+        for (std::size_t i : near_) {
+            const Box& own = obstacles_.boxes()[i];
+            const Box box = own.inflated(settings_.margin);
+            for (const double x : {box.left, box.right}) {
+                const std::size_t at = index(xs_, x);
+                if (at < nx_ && xs_[at] == x) alongSideX_[at].emplace_back(own.top, own.bottom);
+            }
+            for (const double y : {box.top, box.bottom}) {
+                const std::size_t at = index(ys_, y);
+                if (at < ny_ && ys_[at] == y) alongSideY_[at].emplace_back(own.left, own.right);
+            }
+        }
+    }
+
+    // What the step from vertex v (line (i, j)) one line on in direction d
+    // costs, with (ti, tj) set to where it leads: its length, and what it
+    // pays for running along sides and along, beside and across earlier
+    // routes; negative where the step is not open. A state reached from
+    // several directions takes the same step, so each is reckoned once per
+    // search.
+    double stepCost(std::size_t v, int d, std::size_t i, std::size_t j, std::size_t& ti, std::size_t& tj) {
+        if (!neighbour(i, j, d, ti, tj)) return -1;
+        StepCost& known = stepCosts_[v * 4 + static_cast<std::size_t>(d)];
+        if (known.stamp == stepStamp_) return known.cost;
+        // All box borders in the region are lines, so the step's middle tells
+        // whether it stays out of every box grown by the margin.
+        if (inflated_.insideAny({(xs_[i] + xs_[ti]) / 2, (ys_[j] + ys_[tj]) / 2})) {
+            known = {stepStamp_, -1};
+            return -1;
+        }
+        double step = std::abs(xs_[ti] - xs_[i]) + std::abs(ys_[tj] - ys_[j]);
+        step += settings_.sideCost * alongSides(i, j, ti, tj);
+        if (settings_.usage) {
+            const Point from{xs_[i], ys_[j]};
+            const Point to{xs_[ti], ys_[tj]};
+            const auto [source, target] = std::pair{request_.sourceNode, request_.targetNode};
+            const int crowd =
+                settings_.usage->countNear(from, to, settings_.channelReach, source, target) - settings_.channelTracks;
+            step += step * (settings_.sharedCost * settings_.usage->count(from, to, source, target) +
+                            settings_.channelCost * std::max(0, crowd)) +
+                    settings_.crossingCost * settings_.usage->crossings(from, to);
+        }
+        known = {stepStamp_, step};
+        return step;
+    }
+
+    // How much of the step from line (i, j) to (ti, tj) runs along a box side.
+    double alongSides(std::size_t i, std::size_t j, std::size_t ti, std::size_t tj) const {
+        const bool vertical = i == ti;
+        const auto& sides = vertical ? alongSideX_[i] : alongSideY_[j];
+        if (sides.empty()) return 0;
+        const double low = vertical ? std::min(ys_[j], ys_[tj]) : std::min(xs_[i], xs_[ti]);
+        const double high = vertical ? std::max(ys_[j], ys_[tj]) : std::max(xs_[i], xs_[ti]);
+        double length = 0;
+        for (const auto& [from, to] : sides) length += std::max(0.0, std::min(high, to) - std::max(low, from));
+        return length;
     }
 
     std::size_t index(const std::vector<double>& lines, double value) const {
@@ -150,10 +215,8 @@ private:
         return !obstacles_.segmentBlocked(end.point, stubEnd(end), own, own, true);
     }
 
-    // Whether the step from line (i, j) one line on in direction d stays
-    // out of every box grown by the margin. All box borders in the region
-    // are lines, so the step's middle tells.
-    bool open(std::size_t i, std::size_t j, int d, std::size_t& ti, std::size_t& tj) const {
+    // The line one on from (i, j) in direction d, if the grid goes on there.
+    bool neighbour(std::size_t i, std::size_t j, int d, std::size_t& ti, std::size_t& tj) const {
         ti = i;
         tj = j;
         switch (d) {
@@ -174,12 +237,17 @@ private:
                 tj = j - 1;
                 break;
         }
-        return !inflated_.insideAny({(xs_[i] + xs_[ti]) / 2, (ys_[j] + ys_[tj]) / 2});
+        return true;
     }
 
     SearchResult search() {
         SearchResult result;
         table_.clear(nx_ * ny_ * 4);
+        if (stepCosts_.size() < nx_ * ny_ * 4) stepCosts_.resize(nx_ * ny_ * 4);
+        if (++stepStamp_ == 0) {
+            for (auto& known : stepCosts_) known.stamp = 0;
+            stepStamp_ = 1;
+        }
         struct Entry {
             double f;
             double g;
@@ -258,10 +326,9 @@ private:
             for (int nd = 0; nd < 4; ++nd) {
                 std::size_t ti = 0;
                 std::size_t tj = 0;
-                if (nd == opposite(d) || !this->open(i, j, nd, ti, tj)) continue;
-                double step = std::abs(xs_[ti] - xs_[i]) + std::abs(ys_[tj] - ys_[j]);
-                if (settings_.usage)
-                    step += settings_.sharedCost * settings_.usage->count({xs_[i], ys_[j]}, {xs_[ti], ys_[tj]});
+                if (nd == opposite(d)) continue;
+                const double step = stepCost(v, nd, i, j, ti, tj);
+                if (step < 0) continue;
                 const double g = top.g + step + (nd == d ? 0 : settings_.bendCost);
                 const std::uint64_t next = (tj * nx_ + ti) * 4 + static_cast<std::uint64_t>(nd);
                 auto& slot = table_.at(next);
@@ -302,34 +369,75 @@ private:
     std::vector<std::size_t> near_;
     std::vector<std::pair<double, int>> xBorders_, yBorders_;
     std::vector<double> xs_, ys_;
+    std::vector<std::vector<std::pair<double, double>>> alongSideX_, alongSideY_;  // per line
+    struct StepCost {
+        unsigned stamp = 0;  // the search that reckoned it
+        double cost = 0;
+    };
+    std::vector<StepCost> stepCosts_;  // per vertex and direction
+    unsigned stepStamp_ = 0;
+    std::vector<double> scratch_;
     std::size_t nx_ = 0, ny_ = 0;
     StateTable table_;
 };
 
 }  // namespace
 
-std::int64_t LineUsage::key(double line, bool vertical) {
-    return static_cast<std::int64_t>(std::llround(line * 2)) * 2 + (vertical ? 1 : 0);
-}
+std::int64_t LineUsage::key(double line) { return static_cast<std::int64_t>(std::floor(line * 2 + 0.5)); }
 
-void LineUsage::add(Point a, Point b) {
+void LineUsage::add(Point a, Point b, std::size_t sourceNode, std::size_t targetNode, bool portRun) {
     const bool vertical = a.x == b.x;
     if (!vertical && a.y != b.y) return;
     const double low = vertical ? std::min(a.y, b.y) : std::min(a.x, b.x);
     const double high = vertical ? std::max(a.y, b.y) : std::max(a.x, b.x);
     if (high - low < 1e-9) return;
-    runs_[key(vertical ? a.x : a.y, vertical)].emplace_back(low, high);
+    runs_[vertical ? 1 : 0][key(vertical ? a.x : a.y)].push_back({low, high, sourceNode, targetNode, portRun});
 }
 
-int LineUsage::count(Point a, Point b) const {
+int LineUsage::count(Point a, Point b, std::size_t sourceNode, std::size_t targetNode) const {
     const bool vertical = a.x == b.x;
-    const auto found = runs_.find(key(vertical ? a.x : a.y, vertical));
-    if (found == runs_.end()) return 0;
     const double low = vertical ? std::min(a.y, b.y) : std::min(a.x, b.x);
     const double high = vertical ? std::max(a.y, b.y) : std::max(a.x, b.x);
+    const auto& runs = runs_[vertical ? 1 : 0];
+    const auto found = runs.find(key(vertical ? a.x : a.y));
+    return found == runs.end() ? 0 : countUses(found->second, low, high, sourceNode, targetNode);
+}
+
+int LineUsage::countNear(Point a, Point b, double reach, std::size_t sourceNode, std::size_t targetNode) const {
+    const bool vertical = a.x == b.x;
+    const double line = vertical ? a.x : a.y;
+    const double low = vertical ? std::min(a.y, b.y) : std::min(a.x, b.x);
+    const double high = vertical ? std::max(a.y, b.y) : std::max(a.x, b.x);
+    const auto& runs = runs_[vertical ? 1 : 0];
     int total = 0;
-    for (const auto& [from, to] : found->second)
-        if (from < high && to > low) ++total;
+    const std::int64_t last = key(line + reach);
+    for (auto it = runs.lower_bound(key(line - reach)); it != runs.end() && it->first <= last; ++it)
+        total += countUses(it->second, low, high, sourceNode, targetNode);
+    return total;
+}
+
+int LineUsage::countUses(const std::vector<Use>& uses, double low, double high, std::size_t sourceNode,
+                         std::size_t targetNode) {
+    const auto shares = [&](std::size_t node) { return node != kNoNode && (node == sourceNode || node == targetNode); };
+    int total = 0;
+    for (const Use& use : uses)
+        if (!use.portRun && use.low < high && use.high > low && !shares(use.sourceNode) && !shares(use.targetNode))
+            ++total;
+    return total;
+}
+
+int LineUsage::crossings(Point a, Point b) const {
+    const bool vertical = a.x == b.x;
+    const double at = vertical ? a.x : a.y;
+    const double low = vertical ? std::min(a.y, b.y) : std::min(a.x, b.x);
+    const double high = vertical ? std::max(a.y, b.y) : std::max(a.x, b.x);
+    // Runs across the step lie on lines of the other kind strictly between its ends.
+    const auto& runs = runs_[vertical ? 0 : 1];
+    const std::int64_t last = key(high);
+    int total = 0;
+    for (auto it = runs.upper_bound(key(low)); it != runs.end() && it->first < last; ++it)
+        for (const Use& use : it->second)
+            if (use.low < at - 1e-9 && use.high > at + 1e-9) ++total;
     return total;
 }
 

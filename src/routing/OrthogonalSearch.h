@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -36,25 +36,59 @@ struct SearchRequest {
     std::size_t targetNode = kNoNode;
 };
 
-// The runs earlier routes took, by line: a search pays for running along
-// them, so that later routes take channels of their own where there are.
+// The runs earlier routes took, by line, with the end nodes of their
+// connectors: a search pays for running along the runs of connectors that
+// share no end node with its own, so that unrelated routes take tracks of
+// their own where there are (connectors of one node may run together).
 class LineUsage {
 public:
-    void add(Point a, Point b);
-    // How many earlier runs overlap the step from `a` to `b` (on one line).
-    int count(Point a, Point b) const;
+    // A run out of a port (`portRun`) counts for crossings only.
+    void add(Point a, Point b, std::size_t sourceNode = kNoNode, std::size_t targetNode = kNoNode,
+             bool portRun = false);
+    // How many earlier runs of connectors without the end node `sourceNode`
+    // or `targetNode` overlap the step from `a` to `b` (on one line).
+    int count(Point a, Point b, std::size_t sourceNode = kNoNode, std::size_t targetNode = kNoNode) const;
+    // The same over every line within `reach` of the step's line.
+    int countNear(Point a, Point b, double reach, std::size_t sourceNode = kNoNode,
+                  std::size_t targetNode = kNoNode) const;
+    // How many earlier runs, those out of ports included, the step from `a`
+    // to `b` crosses (each passing through the step's inside).
+    int crossings(Point a, Point b) const;
 
 private:
-    static std::int64_t key(double line, bool vertical);
-    std::unordered_map<std::int64_t, std::vector<std::pair<double, double>>> runs_;
+    struct Use {
+        double low;
+        double high;
+        std::size_t sourceNode;
+        std::size_t targetNode;
+        bool portRun;
+    };
+    static std::int64_t key(double line);
+    static int countUses(const std::vector<Use>& uses, double low, double high, std::size_t sourceNode,
+                         std::size_t targetNode);
+    // Horizontal runs, then vertical ones, by line in order.
+    std::map<std::int64_t, std::vector<Use>> runs_[2];
 };
 
 struct SearchSettings {
     double margin = 10;       // least distance between a route and any node box
     double bendCost = 40;     // a bend costs as much as this much length
     double firstReach = 120;  // how far beyond its ends' box the first search looks
+    // What a step pays, as a share of its length, where it runs along a
+    // node's side at the margin, across the stubs of that side's connectors:
+    // enough that a route takes the channel's middle or another channel
+    // instead, short of a detour round a node.
+    double sideCost = 4;
     const LineUsage* usage = nullptr;
-    double sharedCost = 4;  // what a step pays for each earlier run along it
+    // What a step pays, as a share of its length, for each earlier unrelated run along it.
+    double sharedCost = 1.0;
+    // What a step pays for each earlier run it crosses.
+    double crossingCost = 20;
+    // What a step pays, as a share of its length, for each earlier unrelated
+    // run within `channelReach` of its line beyond the first `channelTracks`.
+    double channelCost = 0.25;
+    double channelReach = 20;
+    int channelTracks = 2;
 };
 
 struct SearchResult {

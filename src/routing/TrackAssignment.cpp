@@ -95,16 +95,20 @@ std::pair<double, double> corridor(const Piece& piece, bool vertical, const Obst
 }
 
 // Positions x[i] nearest to `desired` (weighted squares) with
-// x[i + 1] - x[i] >= gap: pool adjacent violators on desired[i] - i * gap.
-std::vector<double> spaceApart(const std::vector<double>& desired, const std::vector<double>& weight, double gap) {
+// x[i + 1] - x[i] >= gap[i]: pool adjacent violators on desired[i] less the
+// gaps before i.
+std::vector<double> spaceApart(const std::vector<double>& desired, const std::vector<double>& weight,
+                               const std::vector<double>& gap) {
     struct Block {
         double weight, sum;
         std::size_t count;
         double mean() const { return sum / weight; }
     };
+    std::vector<double> offset(desired.size(), 0);
+    for (std::size_t i = 1; i < desired.size(); ++i) offset[i] = offset[i - 1] + gap[i - 1];
     std::vector<Block> blocks;
     for (std::size_t i = 0; i < desired.size(); ++i) {
-        blocks.push_back({weight[i], weight[i] * (desired[i] - static_cast<double>(i) * gap), 1});
+        blocks.push_back({weight[i], weight[i] * (desired[i] - offset[i]), 1});
         while (blocks.size() >= 2 && blocks[blocks.size() - 2].mean() > blocks.back().mean()) {
             const Block top = blocks.back();
             blocks.pop_back();
@@ -116,12 +120,69 @@ std::vector<double> spaceApart(const std::vector<double>& desired, const std::ve
     std::vector<double> x(desired.size());
     std::size_t i = 0;
     for (const Block& block : blocks)
-        for (std::size_t k = 0; k < block.count; ++k, ++i) x[i] = block.mean() + static_cast<double>(i) * gap;
+        for (std::size_t k = 0; k < block.count; ++k, ++i) x[i] = block.mean() + offset[i];
     return x;
 }
 
 // Pinned pieces stay put: they pull this much harder than the movable ones.
 constexpr double kPinnedWeight = 1e4;
+// A channel too narrow for its tracks at full spacing closes them up, down
+// to this gap, before any two of them come onto one line.
+constexpr double kLeastTrackGap = 4;
+// Halvings of the search for the widest gap below that, down to the gap
+// below which two lines read as one.
+constexpr int kGapSearchSteps = 6;
+constexpr double kReadableGap = 3.25;
+
+bool overlapAlong(const Piece& a, const Piece& b) { return std::min(a.high, b.high) - std::max(a.low, b.low) > kTiny; }
+
+// For each piece of the ordered cluster, the pieces before it that it runs
+// beside: a sweep along the channel, so that long channels of pieces one
+// after another cost little.
+std::vector<std::vector<std::size_t>> besideBefore(const std::vector<const Piece*>& ordered) {
+    std::vector<std::size_t> byStart(ordered.size());
+    for (std::size_t i = 0; i < byStart.size(); ++i) byStart[i] = i;
+    std::sort(byStart.begin(), byStart.end(),
+              [&](std::size_t a, std::size_t b) { return ordered[a]->low < ordered[b]->low; });
+    std::vector<std::vector<std::size_t>> beside(ordered.size());
+    std::vector<std::size_t> open;
+    for (std::size_t i : byStart) {
+        const double low = ordered[i]->low;
+        std::erase_if(open, [&](std::size_t j) { return ordered[j]->high - low <= kTiny; });
+        for (std::size_t j : open) beside[std::max(i, j)].push_back(std::min(i, j));
+        open.push_back(i);
+    }
+    return beside;
+}
+
+// The lowest and highest line each piece of the ordered cluster can take
+// inside its room, `gap` from every piece it runs beside, below those
+// after it and above those before it; pinned pieces keep their line.
+struct TrackBounds {
+    std::vector<double> low;
+    std::vector<double> high;
+    bool fits = true;
+};
+
+TrackBounds trackBounds(const std::vector<const Piece*>& ordered, const std::vector<std::vector<std::size_t>>& beside,
+                        const std::vector<std::pair<double, double>>& rooms, double gap) {
+    const std::size_t n = ordered.size();
+    TrackBounds bounds;
+    bounds.low.resize(n);
+    bounds.high.resize(n);
+    for (std::size_t i = 0; i < n; ++i) bounds.high[i] = rooms[i].second;
+    for (std::size_t i = 0; i < n; ++i) {
+        bounds.low[i] = rooms[i].first;
+        if (!ordered[i]->movable) continue;
+        for (std::size_t j : beside[i]) bounds.low[i] = std::max(bounds.low[i], bounds.low[j] + gap);
+    }
+    for (std::size_t i = n; i-- > 0;) {
+        if (ordered[i]->movable && bounds.low[i] > bounds.high[i] + kTiny) bounds.fits = false;
+        for (std::size_t j : beside[i])
+            if (ordered[j]->movable) bounds.high[j] = std::min(bounds.high[j], bounds.high[i] - gap);
+    }
+    return bounds;
+}
 
 void spreadCluster(std::vector<TrackedRoute>& routes, std::vector<Piece>& pieces, std::vector<std::size_t> cluster,
                    bool vertical, const ObstacleGrid& obstacles, double spacing, double margin,
@@ -150,40 +211,109 @@ void spreadCluster(std::vector<TrackedRoute>& routes, std::vector<Piece>& pieces
         }
         first = last;
     }
-    std::vector<double> desired;
-    std::vector<double> weight;
-    for (std::size_t p : cluster) {
-        desired.push_back(pieces[p].line);
-        weight.push_back(pieces[p].movable ? 1 : kPinnedWeight);
-    }
-    const double reach = (static_cast<double>(cluster.size()) + 2) * spacing + margin;
-    std::vector<double> at = spaceApart(desired, weight, spacing);
-    std::vector<std::pair<double, double>> rooms(cluster.size());
-    // The tracks move together as far as needed to fit the room the nodes
-    // leave; a track that still does not fit goes as far as its room.
-    double lowShift = -std::numeric_limits<double>::infinity();
-    double highShift = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < cluster.size(); ++i) {
-        const Piece& piece = pieces[cluster[i]];
-        if (!piece.movable) continue;
+    const std::size_t n = cluster.size();
+    std::vector<const Piece*> ordered;
+    for (std::size_t p : cluster) ordered.push_back(&pieces[p]);
+    const double reach = (static_cast<double>(n) + 2) * spacing + margin;
+    std::vector<std::pair<double, double>> rooms(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Piece& piece = *ordered[i];
+        if (!piece.movable) {
+            rooms[i] = {piece.line, piece.line};
+            continue;
+        }
         rooms[i] = corridor(piece, vertical, obstacles, margin, reach, near);
         rooms[i] = {std::min(rooms[i].first, piece.line), std::max(rooms[i].second, piece.line)};
-        lowShift = std::max(lowShift, rooms[i].first - at[i]);
-        highShift = std::min(highShift, rooms[i].second - at[i]);
     }
-    const double shift = lowShift <= highShift ? std::clamp(0.0, lowShift, highShift) : 0;
-    std::vector<double> to(cluster.size());
-    for (std::size_t i = 0; i < cluster.size(); ++i) {
-        const Piece& piece = pieces[cluster[i]];
-        if (!piece.movable) rooms[i] = {piece.line, piece.line};
-        to[i] = std::clamp(at[i] + shift, rooms[i].first, rooms[i].second);
+    // Only pieces that run beside each other need tracks of their own: the
+    // full spacing where the room allows, closer where it does not.
+    std::vector<std::vector<std::size_t>> beside = besideBefore(ordered);
+    const auto fitGap = [&](TrackBounds& bounds) {
+        double gap = spacing;
+        bounds = trackBounds(ordered, beside, rooms, gap);
+        for (const double closer : {spacing * 0.75, spacing * 0.625, kLeastTrackGap}) {
+            if (bounds.fits) break;
+            if (closer >= gap) continue;
+            gap = closer;
+            bounds = trackBounds(ordered, beside, rooms, gap);
+        }
+        return gap;
+    };
+    TrackBounds bounds;
+    double gap = fitGap(bounds);
+    if (!bounds.fits) {
+        // Even closed up the order that crosses least does not fit: the
+        // pieces that must stay lowest go first instead, which fits
+        // whenever any order does.
+        std::vector<std::size_t> byRoom(n);
+        for (std::size_t i = 0; i < n; ++i) byRoom[i] = i;
+        std::stable_sort(byRoom.begin(), byRoom.end(), [&](std::size_t a, std::size_t b) {
+            return std::pair{rooms[a].second, rooms[a].first} < std::pair{rooms[b].second, rooms[b].first};
+        });
+        std::vector<std::size_t> reorderedCluster;
+        std::vector<const Piece*> reordered;
+        std::vector<std::pair<double, double>> reorderedRooms;
+        for (std::size_t i : byRoom) {
+            reorderedCluster.push_back(cluster[i]);
+            reordered.push_back(ordered[i]);
+            reorderedRooms.push_back(rooms[i]);
+        }
+        std::vector<std::vector<std::size_t>> reorderedBeside = besideBefore(reordered);
+        const auto exchange = [&] {
+            std::swap(cluster, reorderedCluster);
+            std::swap(ordered, reordered);
+            std::swap(rooms, reorderedRooms);
+            std::swap(beside, reorderedBeside);
+        };
+        exchange();
+        TrackBounds tried;
+        double triedGap = fitGap(tried);
+        if (!tried.fits) {
+            // Too narrow even for the least gap: the widest gap that fits,
+            // so that the tracks share the room evenly instead of piling
+            // up at its edge, as long as they still read as lines apart.
+            double fitting = 0;
+            for (double tight = kReadableGap, loose = kLeastTrackGap, step = 0; step < kGapSearchSteps; ++step) {
+                const double middle = (tight + loose) / 2;
+                TrackBounds trial = trackBounds(ordered, beside, rooms, middle);
+                if (trial.fits) {
+                    tight = fitting = middle;
+                    tried = std::move(trial);
+                } else {
+                    loose = middle;
+                }
+            }
+            if (fitting > 0) triedGap = fitting;
+        }
+        if (tried.fits) {
+            bounds = std::move(tried);
+            gap = triedGap;
+        } else {
+            exchange();
+        }
     }
-    // Tracks held at the edge of their room push their neighbours on,
-    // first upwards, then back down, as far as those neighbours' rooms allow.
-    for (std::size_t i = 1; i < to.size(); ++i)
-        if (to[i] < to[i - 1] + spacing) to[i] = std::max(to[i], std::min(rooms[i].second, to[i - 1] + spacing));
-    for (std::size_t i = to.size() - 1; i-- > 0;)
-        if (to[i] > to[i + 1] - spacing) to[i] = std::min(to[i], std::max(rooms[i].first, to[i + 1] - spacing));
+    std::vector<double> desired;
+    std::vector<double> weight;
+    std::vector<double> gaps;
+    for (std::size_t i = 0; i < n; ++i) {
+        desired.push_back(ordered[i]->line);
+        weight.push_back(ordered[i]->movable ? 1 : kPinnedWeight);
+        if (i + 1 < n) gaps.push_back(overlapAlong(*ordered[i], *ordered[i + 1]) ? gap : 0);
+    }
+    const std::vector<double> at = spaceApart(desired, weight, gaps);
+    // Placed in order, each as near its place as the pieces already placed
+    // beside it and those still to come leave room for.
+    std::vector<double> to(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Piece& piece = *ordered[i];
+        if (!piece.movable) {
+            to[i] = piece.line;
+            continue;
+        }
+        double low = rooms[i].first;
+        for (std::size_t j : beside[i]) low = std::max(low, to[j] + gap);
+        to[i] = low > bounds.high[i] ? std::min(low, rooms[i].second) : std::clamp(at[i], low, bounds.high[i]);
+    }
     for (std::size_t i = 0; i < cluster.size(); ++i) {
         Piece& piece = pieces[cluster[i]];
         if (!piece.movable || std::abs(to[i] - piece.line) < kTiny) continue;

@@ -1,5 +1,6 @@
 // Routes of laid-out drawings: whatever the graph, every routed connector
-// keeps clear of every node, and the drawing routes the same twice.
+// keeps clear of every node and off the lines of unrelated connectors, and
+// the drawing routes the same twice.
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,19 @@ TEST(LaidOutRouting, EveryRouteKeepsClearOfEveryNode) {
                 EXPECT_EQ(again.routes[c].points, result.routes[c].points);
                 EXPECT_EQ(again.routes[c].labelCentre, result.routes[c].labelCentre);
             }
+        }
+}
+
+TEST(LaidOutRouting, UnrelatedConnectorsRunOnLinesOfTheirOwn) {
+    for (const unsigned seed : {1u, 2u, 3u, 4u})
+        for (const auto direction : {LayoutDirection::Right, LayoutDirection::Down}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + (direction == LayoutDirection::Right ? " right" : " down"));
+            LayoutOptions options;
+            options.direction = direction;
+            const Document laidOut = layoutDocument(graph(60, 80, seed), options);
+            const DocumentRouting routing = routingInput(laidOut);
+            // Within 3 units of each other for more than 10 units, two lines read as one.
+            EXPECT_EQ(testing::sharedRuns(routeConnectors(routing.input), 3, 10, &routing.input), 0);
         }
 }
 

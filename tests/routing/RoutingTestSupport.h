@@ -91,11 +91,23 @@ inline void expectSoundRoutes(const RoutingInput& input, const RoutingResult& re
 }
 
 // Pairs of connectors with parallel segments nearer than `reach` that
-// overlap along by more than `least`.
-inline int sharedRuns(const RoutingResult& result, double reach = 3, double least = 1) {
+// overlap along by more than `least`; with `input`, only pairs without a
+// common end node.
+inline int sharedRuns(const RoutingResult& result, double reach = 3, double least = 1,
+                      const RoutingInput* input = nullptr) {
+    const auto related = [&](std::size_t a, std::size_t b) {
+        if (!input) return false;
+        const auto& x = input->connectors[a];
+        const auto& y = input->connectors[b];
+        for (const auto& one : {x.source.node, x.target.node})
+            for (const auto& other : {y.source.node, y.target.node})
+                if (one && other && *one == *other) return true;
+        return false;
+    };
     int pairs = 0;
     for (std::size_t a = 0; a < result.routes.size(); ++a)
         for (std::size_t b = a + 1; b < result.routes.size(); ++b) {
+            if (related(a, b)) continue;
             const auto& p = result.routes[a].points;
             const auto& q = result.routes[b].points;
             bool shared = false;
@@ -105,11 +117,11 @@ inline int sharedRuns(const RoutingResult& result, double reach = 3, double leas
                     const bool qh = std::abs(q[j - 1].y - q[j].y) < 1e-9;
                     const bool pv = std::abs(p[i - 1].x - p[i].x) < 1e-9;
                     const bool qv = std::abs(q[j - 1].x - q[j].x) < 1e-9;
-                    if (ph && qh && !pv && !qv && std::abs(p[i].y - q[j].y) < reach)
+                    if (ph && qh && !pv && !qv && std::abs(p[i].y - q[j].y) <= reach)
                         shared = std::min(std::max(p[i - 1].x, p[i].x), std::max(q[j - 1].x, q[j].x)) -
                                      std::max(std::min(p[i - 1].x, p[i].x), std::min(q[j - 1].x, q[j].x)) >
                                  least;
-                    if (pv && qv && !ph && !qh && std::abs(p[i].x - q[j].x) < reach)
+                    if (pv && qv && !ph && !qh && std::abs(p[i].x - q[j].x) <= reach)
                         shared = std::min(std::max(p[i - 1].y, p[i].y), std::max(q[j - 1].y, q[j].y)) -
                                      std::max(std::min(p[i - 1].y, p[i].y), std::min(q[j - 1].y, q[j].y)) >
                                  least;
