@@ -12,12 +12,12 @@
 #include <QLineF>
 #include <QRectF>
 
-#include "canvas/model/CanvasScene.h"
 #include "canvas/gestures/ConnectorEditControls.h"
+#include "canvas/model/CanvasScene.h"
 #include "canvas/model/ConnectorPath.h"
-#include "canvas/paint/DisplayList.h"
 #include "canvas/model/PathCommands.h"
 #include "canvas/model/ThemePalette.h"
+#include "canvas/paint/DisplayList.h"
 
 namespace quillory {
 
@@ -69,6 +69,10 @@ struct ConnectorDrawing {
     ConnectorPath route;                // its commands, written out as text only when asked for
     std::optional<QRectF> labelBounds;  // the label chip, when a label is drawn
 };
+
+// The label chip of a connector label drawn in the canvas's label font: the
+// measure every view of a drawing routes with.
+Size connectorLabelChipSize(std::string_view text, double fontSize);
 
 // A `diagramEdge` entry between the entries at its ends.
 ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeEntry* source,
