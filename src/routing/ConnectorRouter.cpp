@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -112,12 +113,11 @@ public:
                 if (c < n) frozen_[c] = false;
         parallel_ = parallelIndices(input_);
         chooseMainAxis();
+        std::size_t routedBefore = 0;
         for (std::size_t c = 0; c < n; ++c) {
             if (frozen_[c] && c < previous->routes.size()) {
                 routes_[c] = previous->routes[c];
-                const auto& points = routes_[c].points;
-                if (routes_[c].kind == RouteKind::Routed)
-                    for (std::size_t i = 2; i + 1 < points.size(); ++i) usage_.add(points[i - 1], points[i]);
+                if (routes_[c].kind == RouteKind::Routed) ++routedBefore;
             } else {
                 frozen_[c] = false;
                 drawPlain(c);
@@ -126,7 +126,16 @@ public:
         std::vector<bool> reroute(n, false);
         for (std::size_t c = 0; c < n; ++c) reroute[c] = candidate(c) && (parallel_[c] > 0 || plainTouchesNode(c));
         markSharedLines(reroute);
-        congestion_ = static_cast<std::size_t>(std::count(reroute.begin(), reroute.end(), true)) <= kCongestionLimit;
+        // A reroute counts the routes it keeps, so that it pays for shared
+        // lines exactly where routing the whole drawing would.
+        congestion_ = routedBefore + static_cast<std::size_t>(std::count(reroute.begin(), reroute.end(), true)) <=
+                      kCongestionLimit;
+        if (congestion_ && previous)
+            for (std::size_t c = 0; c < n; ++c) {
+                const auto& points = routes_[c].points;
+                if (frozen_[c] && routes_[c].kind == RouteKind::Routed)
+                    for (std::size_t i = 2; i + 1 < points.size(); ++i) usage_.add(points[i - 1], points[i]);
+            }
         // Routed ends get ports of their own along their sides, so a plain
         // route that uses a side a routed one takes is routed too.
         for (bool more = true; more;) {
@@ -328,6 +337,25 @@ private:
         return ends;
     }
 
+    // Whether one of `ends` runs its stub out to a point outside every node
+    // but the connector's own.
+    bool anyOpen(const std::vector<SearchEnd>& ends, const SearchRequest& request) const {
+        std::vector<std::size_t> found;
+        for (const SearchEnd& end : ends) {
+            const Point o = outward(end.side);
+            const Point q{end.point.x + o.x * kStubLength, end.point.y + o.y * kStubLength};
+            found.clear();
+            grid_.query({q.x, q.y, q.x, q.y}, found);
+            const bool inside = std::any_of(found.begin(), found.end(), [&](std::size_t node) {
+                if (node == request.sourceNode || node == request.targetNode) return false;
+                const Box& b = box(node);
+                return q.x > b.left && q.x < b.right && q.y > b.top && q.y < b.bottom;
+            });
+            if (!inside) return true;
+        }
+        return false;
+    }
+
     void route(std::size_t c) {
         const RouteConnector& connector = input_.connectors[c];
         ConnectorRoute& result = routes_[c];
@@ -340,6 +368,9 @@ private:
         request.goals = searchEnds(connector.target, connector.source, first.second);
         request.sourceNode = nodeOf(connector.source);
         request.targetNode = nodeOf(connector.target);
+        // An end whose every way out starts inside another node has no way
+        // round; the search would look over the whole drawing to learn that.
+        if (!anyOpen(request.starts, request) || !anyOpen(request.goals, request)) return;
         SearchSettings settings;
         settings.margin = kNodeMargin;
         if (congestion_) settings.usage = &usage_;
@@ -540,10 +571,59 @@ private:
     }
 
     void placeAllLabels() {
-        std::vector<LabelRequest> requests(routes_.size());
-        for (std::size_t c = 0; c < routes_.size(); ++c) {
+        // A reroute places the labels of the connectors it routes among the
+        // kept routes and labels near them; labels and lines further away
+        // cannot meet theirs.
+        std::vector<std::size_t> placed;
+        const bool some = std::find(frozen_.begin(), frozen_.end(), true) != frozen_.end();
+        if (some) {
+            // Kept labels stay where they were: with no label among the
+            // routed connectors there is nothing to place.
+            bool labelled = false;
+            for (std::size_t c = 0; c < routes_.size() && !labelled; ++c)
+                labelled = !frozen_[c] && input_.connectors[c].labelSize.has_value();
+            if (!labelled) {
+                for (std::size_t c = 0; c < routes_.size(); ++c)
+                    if (!frozen_[c]) routes_[c].labelCentre.reset();
+                return;
+            }
+            double largest = 0;
+            for (const RouteConnector& connector : input_.connectors)
+                if (connector.labelSize)
+                    largest = std::max({largest, connector.labelSize->width, connector.labelSize->height});
+            // The runs of the routed connectors, grown by a label and the margin.
+            std::vector<Box> reach;
+            for (std::size_t c = 0; c < routes_.size(); ++c) {
+                if (frozen_[c]) continue;
+                const auto& points = routes_[c].points;
+                for (std::size_t i = 0; i < points.size(); ++i) {
+                    const Point a = points[i];
+                    const Point b = points[i + 1 < points.size() ? i + 1 : i];
+                    const Box run{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+                    if (std::isfinite(run.left + run.top + run.right + run.bottom))
+                        reach.push_back(run.inflated(largest + kNodeMargin));
+                }
+            }
+            const ObstacleGrid near(reach);
+            for (std::size_t c = 0; c < routes_.size(); ++c) {
+                bool close = !frozen_[c];
+                const auto& points = routes_[c].points;
+                for (std::size_t i = 1; i < points.size() && !close; ++i)
+                    close = near.segmentBlocked(points[i - 1], points[i], kNoNode, kNoNode, false);
+                if (!close && routes_[c].labelCentre)
+                    close = near.segmentBlocked(*routes_[c].labelCentre, *routes_[c].labelCentre, kNoNode, kNoNode,
+                                                false, largest);
+                if (close) placed.push_back(c);
+            }
+        } else {
+            placed.resize(routes_.size());
+            for (std::size_t c = 0; c < routes_.size(); ++c) placed[c] = c;
+        }
+        std::vector<LabelRequest> requests(placed.size());
+        for (std::size_t k = 0; k < placed.size(); ++k) {
+            const std::size_t c = placed[k];
             const ConnectorRoute& route = routes_[c];
-            LabelRequest& request = requests[c];
+            LabelRequest& request = requests[k];
             request.route = &route.points;
             request.size = input_.connectors[c].labelSize;
             request.movable = route.kind != RouteKind::Fixed && !frozen_[c];
@@ -552,7 +632,7 @@ private:
                                     : *route.labelCentre;
         }
         const auto centres = placeLabels(requests, grid_);
-        for (std::size_t c = 0; c < routes_.size(); ++c) routes_[c].labelCentre = centres[c];
+        for (std::size_t k = 0; k < placed.size(); ++k) routes_[placed[k]].labelCentre = centres[k];
     }
 
     const RoutingInput& input_;
