@@ -183,6 +183,61 @@ std::optional<std::uintptr_t> measureKey(const LabelChipMeasure& measure) {
     return reinterpret_cast<std::uintptr_t>(*plain);
 }
 
+// The routing of `previous` after edges were added, removed or changed
+// between the same node records: the connectors of edge records routed
+// before keep their routes, except those near the nodes the changed edges
+// attach to, which are routed again with the new and changed ones.
+std::shared_ptr<SceneRouting> rerouteEdges(const Document& document, const CanvasScene& scene,
+                                           const LabelChipMeasure& measure, const MemoEntry& previous) {
+    auto routing = routingInput(document, scene, measure);
+    const SceneRouting& before = *previous.routing;
+    std::unordered_map<const DiagramEdge*, std::size_t> kept;
+    kept.reserve(previous.edges.size());
+    for (std::size_t i = 0; i < previous.edges.size() && i < before.connectorOf.size(); ++i)
+        if (before.connectorOf[i] != kNotRouted) kept.emplace(previous.edges[i].get(), before.connectorOf[i]);
+    routing::RoutingResult aligned;
+    aligned.routes.resize(routing->input.connectors.size());
+    std::vector<bool> changed(routing->input.connectors.size(), false);
+    std::vector<std::size_t> ends;
+    const auto endsOf = [&ends](const routing::RouteConnector& connector) {
+        if (connector.source.node) ends.push_back(*connector.source.node);
+        if (connector.target.node) ends.push_back(*connector.target.node);
+    };
+    for (std::size_t i = 0; i < routing->connectorOf.size(); ++i) {
+        const std::size_t c = routing->connectorOf[i];
+        if (c == kNotRouted) continue;
+        const auto found = kept.find(document.edges[i].get());
+        if (found == kept.end()) {
+            changed[c] = true;
+            endsOf(routing->input.connectors[c]);
+            continue;
+        }
+        aligned.routes[c] = before.result.routes[found->second];
+        kept.erase(found);
+    }
+    // Edges gone free the sides they took.
+    for (const auto& [edge, connector] : kept) endsOf(before.input.connectors[connector]);
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    std::vector<std::size_t> which;
+    for (std::size_t c = 0; c < changed.size(); ++c)
+        if (changed[c]) which.push_back(c);
+    for (const std::size_t node : ends) {
+        if (node >= routing->input.nodes.size()) continue;
+        const routing::RouteNode& box = routing->input.nodes[node];
+        const auto touched =
+            routing::connectorsToReroute(routing->input, aligned, node, routing::Box::of(box.position, box.size));
+        which.insert(which.end(), touched.begin(), touched.end());
+    }
+    std::sort(which.begin(), which.end());
+    which.erase(std::unique(which.begin(), which.end()), which.end());
+    const double share = static_cast<double>(which.size()) /
+                         static_cast<double>(std::max<std::size_t>(1, routing->input.connectors.size()));
+    routing->result = share > kMostRerouted ? routing::routeConnectors(routing->input)
+                                            : routing::rerouteConnectors(routing->input, aligned, which);
+    return routing;
+}
+
 }  // namespace
 
 std::shared_ptr<const SceneRouting> sceneRouting(const Document& document, const CanvasScene& scene,
@@ -197,8 +252,14 @@ std::shared_ptr<const SceneRouting> sceneRouting(const Document& document, const
     RoutingMemo& kept = memo();
     const std::lock_guard lock(kept.mutex);
     const SceneRouting* base = previous;
+    const MemoEntry* sameNodes = nullptr;
     for (auto entry = kept.entries.rbegin(); entry != kept.entries.rend(); ++entry) {
-        if (entry->measure != *key || entry->edges != document.edges || entry->nodes.size() != document.nodes.size() ||
+        if (entry->measure != *key) continue;
+        if (entry->edges != document.edges) {
+            if (!sameNodes && entry->nodes == document.nodes) sameNodes = &*entry;
+            continue;
+        }
+        if (entry->nodes.size() != document.nodes.size() ||
             entry->routing->connectorOf.size() != scene.connectors.size())
             continue;
         if (entry->nodes == document.nodes) return entry->routing;
@@ -217,6 +278,8 @@ std::shared_ptr<const SceneRouting> sceneRouting(const Document& document, const
                 moved.push_back({i, routing::Box::of(was.position, was.size)});
         }
         routing = reroute(document, *base, moved);
+    } else if (sameNodes) {
+        routing = rerouteEdges(document, scene, measure, *sameNodes);
     } else {
         auto fresh = routingInput(document, scene, measure);
         fresh->result = routing::routeConnectors(fresh->input);
