@@ -570,69 +570,90 @@ private:
         }
     }
 
+    LabelRequest labelRequest(std::size_t c) const {
+        const ConnectorRoute& route = routes_[c];
+        LabelRequest request;
+        request.route = &route.points;
+        request.size = input_.connectors[c].labelSize;
+        request.movable = route.kind != RouteKind::Fixed && !frozen_[c];
+        request.preferred = (route.kind == RouteKind::Routed && !frozen_[c]) || !route.labelCentre
+                                ? halfLengthPoint(route.points)
+                                : *route.labelCentre;
+        return request;
+    }
+
     void placeAllLabels() {
-        // A reroute places the labels of the connectors it routes among the
-        // kept routes and labels near them; labels and lines further away
-        // cannot meet theirs.
-        std::vector<std::size_t> placed;
-        const bool some = std::find(frozen_.begin(), frozen_.end(), true) != frozen_.end();
-        if (some) {
-            // Kept labels stay where they were: with no label among the
-            // routed connectors there is nothing to place.
-            bool labelled = false;
-            for (std::size_t c = 0; c < routes_.size() && !labelled; ++c)
-                labelled = !frozen_[c] && input_.connectors[c].labelSize.has_value();
-            if (!labelled) {
-                for (std::size_t c = 0; c < routes_.size(); ++c)
-                    if (!frozen_[c]) routes_[c].labelCentre.reset();
-                return;
-            }
-            double largest = 0;
-            for (const RouteConnector& connector : input_.connectors)
-                if (connector.labelSize)
-                    largest = std::max({largest, connector.labelSize->width, connector.labelSize->height});
-            // The runs of the routed connectors, grown by a label and the margin.
-            std::vector<Box> reach;
-            for (std::size_t c = 0; c < routes_.size(); ++c) {
-                if (frozen_[c]) continue;
-                const auto& points = routes_[c].points;
-                for (std::size_t i = 0; i < points.size(); ++i) {
-                    const Point a = points[i];
-                    const Point b = points[i + 1 < points.size() ? i + 1 : i];
-                    const Box run{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-                    if (std::isfinite(run.left + run.top + run.right + run.bottom))
-                        reach.push_back(run.inflated(largest + kNodeMargin));
-                }
-            }
-            const ObstacleGrid near(reach);
-            for (std::size_t c = 0; c < routes_.size(); ++c) {
-                bool close = !frozen_[c];
-                const auto& points = routes_[c].points;
-                for (std::size_t i = 1; i < points.size() && !close; ++i)
-                    close = near.segmentBlocked(points[i - 1], points[i], kNoNode, kNoNode, false);
-                if (!close && routes_[c].labelCentre)
-                    close = near.segmentBlocked(*routes_[c].labelCentre, *routes_[c].labelCentre, kNoNode, kNoNode,
-                                                false, largest);
-                if (close) placed.push_back(c);
-            }
-        } else {
-            placed.resize(routes_.size());
-            for (std::size_t c = 0; c < routes_.size(); ++c) placed[c] = c;
+        if (std::find(frozen_.begin(), frozen_.end(), true) == frozen_.end()) {
+            std::vector<LabelRequest> requests;
+            requests.reserve(routes_.size());
+            for (std::size_t c = 0; c < routes_.size(); ++c) requests.push_back(labelRequest(c));
+            const auto centres = placeLabels(requests, grid_);
+            for (std::size_t c = 0; c < routes_.size(); ++c) routes_[c].labelCentre = centres[c];
+            return;
         }
-        std::vector<LabelRequest> requests(placed.size());
-        for (std::size_t k = 0; k < placed.size(); ++k) {
-            const std::size_t c = placed[k];
-            const ConnectorRoute& route = routes_[c];
-            LabelRequest& request = requests[k];
-            request.route = &route.points;
-            request.size = input_.connectors[c].labelSize;
-            request.movable = route.kind != RouteKind::Fixed && !frozen_[c];
-            request.preferred = (route.kind == RouteKind::Routed && !frozen_[c]) || !route.labelCentre
-                                    ? halfLengthPoint(route.points)
-                                    : *route.labelCentre;
+        // A reroute moves only the labels of the connectors it routed; every
+        // other label stays, and only the lines and labels near the routes of
+        // the moving ones can meet them.
+        std::vector<std::size_t> movers;
+        double largest = 0;
+        for (std::size_t c = 0; c < routes_.size(); ++c) {
+            const auto& size = input_.connectors[c].labelSize;
+            if (size) largest = std::max({largest, size->width, size->height});
+            if (size && !frozen_[c] && routes_[c].kind != RouteKind::Fixed) movers.push_back(c);
         }
+        if (movers.empty()) return;
+        // The runs of the moving labels' routes, grown by a label and the margin.
+        std::vector<Box> reach;
+        for (const std::size_t c : movers) {
+            const auto& points = routes_[c].points;
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                const Point a = points[i];
+                const Point b = points[i + 1 < points.size() ? i + 1 : i];
+                const Box run{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+                if (std::isfinite(run.left + run.top + run.right + run.bottom))
+                    reach.push_back(run.inflated(largest + kNodeMargin));
+            }
+        }
+        const ObstacleGrid near(reach);
+        std::vector<bool> moving(routes_.size(), false);
+        for (const std::size_t c : movers) moving[c] = true;
+        // The others stand in by their runs and labels near the moving ones.
+        std::vector<std::vector<Point>> pieces;
+        std::vector<LabelRequest> requests;
+        for (std::size_t c = 0; c < routes_.size(); ++c) {
+            if (moving[c]) continue;
+            const auto& points = routes_[c].points;
+            for (std::size_t i = 1; i < points.size(); ++i)
+                if (near.segmentBlocked(points[i - 1], points[i], kNoNode, kNoNode, false))
+                    pieces.push_back({points[i - 1], points[i]});
+            const auto& size = input_.connectors[c].labelSize;
+            const auto& centre = routes_[c].labelCentre;
+            if (size && centre && near.segmentBlocked(*centre, *centre, kNoNode, kNoNode, false, largest)) {
+                pieces.push_back({*centre});
+                LabelRequest label;
+                label.size = size;
+                label.preferred = *centre;
+                label.movable = false;
+                requests.push_back(label);
+            }
+        }
+        // Label stand-ins first, then the runs, then the moving labels in order.
+        std::size_t labelPiece = 0;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            if (pieces[k].size() != 1) continue;
+            requests[labelPiece++].route = &pieces[k];
+        }
+        for (const auto& piece : pieces)
+            if (piece.size() == 2) {
+                LabelRequest run;
+                run.route = &piece;
+                run.movable = false;
+                requests.push_back(run);
+            }
+        const std::size_t first = requests.size();
+        for (const std::size_t c : movers) requests.push_back(labelRequest(c));
         const auto centres = placeLabels(requests, grid_);
-        for (std::size_t k = 0; k < placed.size(); ++k) routes_[placed[k]].labelCentre = centres[k];
+        for (std::size_t k = 0; k < movers.size(); ++k) routes_[movers[k]].labelCentre = centres[first + k];
     }
 
     const RoutingInput& input_;
