@@ -1,8 +1,10 @@
 #pragma once
 
 // The canvas scene: what the canvas draws, as plain records built from a
-// document and a resolved theme. Building it is a pure function; the canvas
-// view builds it anew when the document's lists change, updates the nodes
+// document and a resolved theme, with every connector's route. Building it
+// depends on the document alone, save for the routes, which are rerouted
+// from the routes of the drawing before (SceneRouting.h); the canvas view
+// builds it anew when the document's lists change, updates the nodes
 // changed in place (SceneDiff.h), and redraws only the items of entries
 // that differ.
 

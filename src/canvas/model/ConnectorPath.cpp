@@ -52,21 +52,11 @@ double axis(const Point& p, bool xAxis) { return xAxis ? p.x : p.y; }
 bool sameX3(Point a, Point b, Point c) { return a.x == b.x && b.x == c.x; }
 bool sameY3(Point a, Point b, Point c) { return a.y == b.y && b.y == c.y; }
 
-routing::Side routingSide(HandleSide side) {
-    switch (side) {
-        case HandleSide::Top: return routing::Side::Top;
-        case HandleSide::Right: return routing::Side::Right;
-        case HandleSide::Bottom: return routing::Side::Bottom;
-        case HandleSide::Left: return routing::Side::Left;
-    }
-    return routing::Side::Top;
-}
-
 // The step rule lives with the router, which keeps it wherever it touches
 // no other node: one rule for both.
 routing::StepRoute stepRoute(const ConnectorEnd& sourceEnd, const ConnectorEnd& targetEnd) {
-    return routing::stepRoute(sourceEnd.point, routingSide(sourceEnd.side), targetEnd.point,
-                              routingSide(targetEnd.side));
+    return routing::stepRoute(sourceEnd.point, toRoutingSide(sourceEnd.side), targetEnd.point,
+                              toRoutingSide(targetEnd.side));
 }
 
 }  // namespace

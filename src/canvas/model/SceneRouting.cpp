@@ -19,36 +19,16 @@ constexpr double kLetterWidth = 0.55;
 constexpr double kLineHeight = 1.2;
 constexpr double kChipPaddingX = 14;
 constexpr double kChipPaddingY = 8;
-// More connectors to reroute than this share of all routes them all afresh:
-// a reroute keeps the rest as they were, which pays only when they are many.
+// When more than this share of the connectors is to be rerouted, all are
+// routed afresh: a reroute pays for keeping the rest only when they are many.
 constexpr double kMostRerouted = 0.5;
-
-routing::Side routingSide(HandleSide side) {
-    switch (side) {
-        case HandleSide::Top: return routing::Side::Top;
-        case HandleSide::Right: return routing::Side::Right;
-        case HandleSide::Bottom: return routing::Side::Bottom;
-        case HandleSide::Left: return routing::Side::Left;
-    }
-    return routing::Side::Top;
-}
-
-HandleSide handleSide(routing::Side side) {
-    switch (side) {
-        case routing::Side::Top: return HandleSide::Top;
-        case routing::Side::Right: return HandleSide::Right;
-        case routing::Side::Bottom: return HandleSide::Bottom;
-        case routing::Side::Left: return HandleSide::Left;
-    }
-    return HandleSide::Top;
-}
 
 // A stored side that names no side counts as none, as the scene draws it.
 std::optional<routing::Side> storedSide(const std::optional<std::string>& handle) {
     if (!handle) return std::nullopt;
     const auto side = parseHandleSide(stripHandleSuffix(*handle));
     if (!side) return std::nullopt;
-    return routingSide(*side);
+    return toRoutingSide(*side);
 }
 
 bool sameRoute(const routing::ConnectorRoute& a, const routing::ConnectorRoute& b) {
@@ -311,8 +291,8 @@ void placeRoute(ConnectorEntry& entry, const routing::ConnectorRoute& route) {
     entry.data.placed.labelCentre = route.labelCentre;
     if (route.kind != routing::RouteKind::Routed) return;
     entry.data.placed.points = route.points;
-    if (entry.sourceHandle != kFreeHandle) entry.sourceHandle = std::string(toString(handleSide(route.sourceSide)));
-    if (entry.targetHandle != kFreeHandle) entry.targetHandle = std::string(toString(handleSide(route.targetSide)));
+    if (entry.sourceHandle != kFreeHandle) entry.sourceHandle = std::string(toString(toHandleSide(route.sourceSide)));
+    if (entry.targetHandle != kFreeHandle) entry.targetHandle = std::string(toString(toHandleSide(route.targetSide)));
 }
 
 }  // namespace quillory
