@@ -145,7 +145,7 @@ constexpr std::size_t kMemoEntries = 8;
 
 struct RoutingMemo {
     std::mutex mutex;
-    std::vector<MemoEntry> entries;
+    std::vector<std::shared_ptr<const MemoEntry>> entries;
 };
 
 RoutingMemo& memo() {
@@ -230,34 +230,45 @@ std::shared_ptr<const SceneRouting> sceneRouting(const Document& document, const
         return routing;
     }
     RoutingMemo& kept = memo();
-    const std::lock_guard lock(kept.mutex);
-    const SceneRouting* base = previous;
-    const MemoEntry* sameNodes = nullptr;
-    for (auto entry = kept.entries.rbegin(); entry != kept.entries.rend(); ++entry) {
-        if (entry->measure != *key) continue;
-        if (entry->edges != document.edges) {
-            if (!sameNodes && entry->nodes == document.nodes) sameNodes = &*entry;
-            continue;
+    // Found under the lock, routed outside it (a routing may take a while,
+    // and the canvas waits on none but its own), kept under it again.
+    const auto exact = [&]() -> std::shared_ptr<const SceneRouting> {
+        for (auto entry = kept.entries.rbegin(); entry != kept.entries.rend(); ++entry)
+            if ((*entry)->measure == *key && (*entry)->edges == document.edges && (*entry)->nodes == document.nodes)
+                return (*entry)->routing;
+        return nullptr;
+    };
+    std::shared_ptr<const SceneRouting> base;
+    std::shared_ptr<const MemoEntry> sameNodes;
+    {
+        const std::lock_guard lock(kept.mutex);
+        if (auto found = exact()) return found;
+        for (auto entry = kept.entries.rbegin(); entry != kept.entries.rend() && !previous && !base; ++entry) {
+            const MemoEntry& candidate = **entry;
+            if (candidate.measure != *key) continue;
+            if (candidate.edges != document.edges) {
+                if (!sameNodes && candidate.nodes == document.nodes) sameNodes = *entry;
+                continue;
+            }
+            if (candidate.nodes.size() != document.nodes.size() ||
+                candidate.routing->connectorOf.size() != scene.connectors.size())
+                continue;
+            bool inPlace = true;
+            for (std::size_t i = 0; i < document.nodes.size() && inPlace; ++i)
+                inPlace = candidate.nodes[i] == document.nodes[i] || candidate.nodes[i]->id == document.nodes[i]->id;
+            if (inPlace) base = candidate.routing;
         }
-        if (entry->nodes.size() != document.nodes.size() ||
-            entry->routing->connectorOf.size() != scene.connectors.size())
-            continue;
-        if (entry->nodes == document.nodes) return entry->routing;
-        if (base) continue;
-        bool inPlace = true;
-        for (std::size_t i = 0; i < document.nodes.size() && inPlace; ++i)
-            inPlace = entry->nodes[i] == document.nodes[i] || entry->nodes[i]->id == document.nodes[i]->id;
-        if (inPlace) base = entry->routing.get();
     }
+    const SceneRouting* from = previous ? previous : base.get();
     std::shared_ptr<const SceneRouting> routing;
-    if (base && base->input.nodes.size() == document.nodes.size()) {
+    if (from && from->input.nodes.size() == document.nodes.size()) {
         std::vector<std::pair<std::size_t, routing::Box>> moved;
         for (std::size_t i = 0; i < document.nodes.size(); ++i) {
-            const routing::RouteNode& was = base->input.nodes[i];
+            const routing::RouteNode& was = from->input.nodes[i];
             if (was.position != document.nodes[i]->position || was.size != document.nodes[i]->size)
                 moved.push_back({i, routing::Box::of(was.position, was.size)});
         }
-        routing = reroute(document, *base, moved);
+        routing = reroute(document, *from, moved);
     } else if (sameNodes) {
         routing = rerouteEdges(document, scene, measure, *sameNodes);
     } else {
@@ -265,10 +276,12 @@ std::shared_ptr<const SceneRouting> sceneRouting(const Document& document, const
         fresh->result = routing::routeConnectors(fresh->input);
         routing = std::move(fresh);
     }
-    if (remember) {
-        if (kept.entries.size() >= kMemoEntries) kept.entries.erase(kept.entries.begin());
-        kept.entries.push_back({document.nodes, document.edges, *key, routing});
-    }
+    if (!remember) return routing;
+    const std::lock_guard lock(kept.mutex);
+    // Routed meanwhile by another view: every view draws the first routes kept.
+    if (auto found = exact()) return found;
+    if (kept.entries.size() >= kMemoEntries) kept.entries.erase(kept.entries.begin());
+    kept.entries.push_back(std::make_shared<const MemoEntry>(MemoEntry{document.nodes, document.edges, *key, routing}));
     return routing;
 }
 
