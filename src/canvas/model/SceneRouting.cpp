@@ -112,7 +112,6 @@ std::shared_ptr<SceneRouting> routingInput(const Document& document, const Canva
 // boxes before) changed in place to their boxes in `document`.
 std::shared_ptr<SceneRouting> reroute(const Document& document, const SceneRouting& previous,
                                       const std::vector<std::pair<std::size_t, routing::Box>>& moved) {
-    if (moved.empty()) return std::make_shared<SceneRouting>(previous);
     auto routing = std::make_shared<SceneRouting>();
     routing->input = previous.input;
     routing->connectorOf = previous.connectorOf;
@@ -221,8 +220,8 @@ std::shared_ptr<SceneRouting> rerouteEdges(const Document& document, const Canva
 }  // namespace
 
 std::shared_ptr<const SceneRouting> sceneRouting(const Document& document, const CanvasScene& scene,
-                                                 const LabelChipMeasure& measure, const SceneRouting* previous,
-                                                 bool remember) {
+                                                 const LabelChipMeasure& measure,
+                                                 std::shared_ptr<const SceneRouting> previous, bool remember) {
     const std::optional<std::uintptr_t> key = measureKey(measure);
     if (!key) {
         auto routing = routingInput(document, scene, measure);
@@ -259,7 +258,7 @@ std::shared_ptr<const SceneRouting> sceneRouting(const Document& document, const
             if (inPlace) base = candidate.routing;
         }
     }
-    const SceneRouting* from = previous ? previous : base.get();
+    const std::shared_ptr<const SceneRouting> from = previous ? previous : base;
     std::shared_ptr<const SceneRouting> routing;
     if (from && from->input.nodes.size() == document.nodes.size()) {
         std::vector<std::pair<std::size_t, routing::Box>> moved;
@@ -268,7 +267,8 @@ std::shared_ptr<const SceneRouting> sceneRouting(const Document& document, const
             if (was.position != document.nodes[i]->position || was.size != document.nodes[i]->size)
                 moved.push_back({i, routing::Box::of(was.position, was.size)});
         }
-        routing = reroute(document, *from, moved);
+        // Nothing moved (a relabel, a restyle): the routes stay, shared.
+        routing = moved.empty() ? from : reroute(document, *from, moved);
     } else if (sameNodes) {
         routing = rerouteEdges(document, scene, measure, *sameNodes);
     } else {
@@ -287,6 +287,7 @@ std::shared_ptr<const SceneRouting> sceneRouting(const Document& document, const
 
 std::vector<std::size_t> changedRoutes(const SceneRouting* before, const SceneRouting& after) {
     std::vector<std::size_t> changed;
+    if (before == &after) return changed;
     for (std::size_t i = 0; i < after.connectorOf.size(); ++i) {
         const std::size_t c = after.connectorOf[i];
         if (c == kNotRouted) continue;

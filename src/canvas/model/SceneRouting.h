@@ -55,7 +55,8 @@ struct SceneRouting {
 // from any thread.
 std::shared_ptr<const SceneRouting> sceneRouting(const Document& document, const CanvasScene& scene,
                                                  const LabelChipMeasure& measure,
-                                                 const SceneRouting* previous = nullptr, bool remember = true);
+                                                 std::shared_ptr<const SceneRouting> previous = nullptr,
+                                                 bool remember = true);
 
 // The scene connectors whose routes differ between two routings of the
 // same connectors, ascending; every routed one when `before` is null.
