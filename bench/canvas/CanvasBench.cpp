@@ -1,9 +1,9 @@
 // Benchmarks of the canvas view on the 1000-node / 5000-edge / 20-group
 // document in a 1440 × 900 offscreen window: opening it, a one-node move
-// and its undo (items updated and a frame painted), a full paint at the
-// fit zoom, a frame after a zoom step and after a pan, a zoom gesture of
-// ten steps and its sharp repaint, dragging a node, dragging a node with
-// smart guides, a selection rectangle, the pointer hovering from node to node, a handle
+// and its undo (items updated and a frame painted), a connector added, a
+// full paint at the fit zoom, a frame after a zoom step and after a pan, a
+// zoom gesture of ten steps and its sharp repaint, dragging a node, dragging
+// a node with smart guides, a selection rectangle, the pointer hovering from node to node, a handle
 // drag, a connector's bend and segment, and the memory the items hold.
 //
 // Run from the release build:
@@ -206,6 +206,35 @@ void BM_MoveNodeItemsOnly(benchmark::State& state) {
     reportPercentiles(state, times);
 }
 BENCHMARK(BM_MoveNodeItemsOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(60);
+
+// A connector added between two nodes through the store's queue, from the
+// commit until its item is drawn and a frame painted.
+void BM_AddConnectorCommitted(benchmark::State& state) {
+    Canvas canvas;
+    canvas.store.load(sampleDocument());
+    canvas.view.fitView(kFirstFitPadding);
+    canvas.paintFrame();
+    const auto& nodes = sampleDocument().nodes;
+    std::vector<double> times;
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        const std::size_t source = static_cast<std::size_t>(step * 37) % nodes.size();
+        const std::size_t target = (source + 1 + static_cast<std::size_t>(step * 11) % 40) % nodes.size();
+        Json batch = Json::array({{{"type", "addEdge"},
+                                   {"edge",
+                                    {{"id", "added_" + std::to_string(step)},
+                                     {"sourceNodeId", nodes[source]->id},
+                                     {"targetNodeId", nodes[target]->id}}}}});
+        const auto start = Clock::now();
+        const auto future = canvas.store.commit(std::move(batch));
+        while (!future.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        canvas.paintChanges();
+        times.push_back(milliseconds(Clock::now() - start));
+    }
+    reportPercentiles(state, times);
+}
+BENCHMARK(BM_AddConnectorCommitted)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
 void BM_UndoMove(benchmark::State& state) {
     Canvas canvas;

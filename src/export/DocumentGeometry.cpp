@@ -41,11 +41,19 @@ bool labelFits(CanvasNodeEntry entry, double width, double height) {
     return !hasNodeContentIssue(data->nodeType, toBox(*label), Box{entry.position.x, entry.position.y, width, height});
 }
 
+// Colours do not move anything, so one theme measures for all; labels are
+// measured as the canvas draws them, so the routes are the canvas's.
+CanvasSceneOptions measuringOptions(bool shown = true) {
+    CanvasSceneOptions options;
+    options.labelChip = connectorLabelChipSize;
+    options.rememberRoutes = shown;
+    return options;
+}
+
 }  // namespace
 
 GeometrySource documentGeometrySource(const Document& document) {
-    // Colours do not move anything, so one theme measures for all.
-    const CanvasScene scene = buildCanvasScene(document, CanvasSceneOptions{});
+    const CanvasScene scene = buildCanvasScene(document, measuringOptions());
     std::unordered_map<std::string_view, const CanvasNodeEntry*> ends;
     ends.reserve(scene.nodes.size());
     for (const CanvasNodeEntry& entry : scene.nodes) ends.emplace(entry.id, &entry);
@@ -100,7 +108,7 @@ RenderedGeometry measureChangedGeometry(const Document& document, const Rendered
     const std::unordered_set<std::string_view> issuesBefore(before.nodeContentIssueIds.begin(),
                                                             before.nodeContentIssueIds.end());
 
-    const CanvasScene scene = buildCanvasScene(document, CanvasSceneOptions{});
+    const CanvasScene scene = buildCanvasScene(document, measuringOptions(false));
     std::unordered_map<std::string_view, const CanvasNodeEntry*> ends;
     ends.reserve(scene.nodes.size());
     for (const CanvasNodeEntry& entry : scene.nodes) ends.emplace(entry.id, &entry);
@@ -117,7 +125,11 @@ RenderedGeometry measureChangedGeometry(const Document& document, const Rendered
     std::vector<std::size_t> places;
     for (const ConnectorEntry& entry : scene.connectors) {
         const auto kept = drawnBefore.find(entry.id);
-        if (edges.count(entry.id) == 0 && kept != drawnBefore.end()) {
+        // A change may reroute any orthogonal connector near it and move its
+        // label: only straight and bezier ones and those through bends are
+        // drawn as before for certain, when away from the change.
+        const bool fixed = entry.data.lineType != LineType::SmoothStep || !entry.data.controlPoints.empty();
+        if (fixed && edges.count(entry.id) == 0 && kept != drawnBefore.end()) {
             geometry.edges.push_back(*kept->second);
             continue;
         }

@@ -26,10 +26,12 @@ RenderedGeometry measureDocumentGeometry(const Document& document);
 
 // The geometry of `document` when it differs from the one `before` was
 // measured for only in the nodes and edges named: connectors at those nodes,
-// those connectors and the others between the same two nodes are drawn
+// those connectors, the others between the same two nodes and every
+// orthogonal connector without bends (a change may reroute it) are drawn
 // again, the named nodes' labels measured again, and everything else is
 // taken from `before`. Equal to measureDocumentGeometry(document) as long as
-// the ids name every node and edge that changed.
+// the ids name every node and edge that changed. For drawings only tried:
+// their routes are not remembered for the views of the drawing.
 RenderedGeometry measureChangedGeometry(const Document& document, const RenderedGeometry& before,
                                         const std::vector<std::string>& nodeIds,
                                         const std::vector<std::string>& edgeIds);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -335,6 +336,25 @@ private:
         return ends;
     }
 
+    // Whether one of `ends` runs its stub out to a point outside every node
+    // but the connector's own.
+    bool anyOpen(const std::vector<SearchEnd>& ends, const SearchRequest& request) const {
+        std::vector<std::size_t> found;
+        for (const SearchEnd& end : ends) {
+            const Point o = outward(end.side);
+            const Point q{end.point.x + o.x * kStubLength, end.point.y + o.y * kStubLength};
+            found.clear();
+            grid_.query({q.x, q.y, q.x, q.y}, found);
+            const bool inside = std::any_of(found.begin(), found.end(), [&](std::size_t node) {
+                if (node == request.sourceNode || node == request.targetNode) return false;
+                const Box& b = box(node);
+                return q.x > b.left && q.x < b.right && q.y > b.top && q.y < b.bottom;
+            });
+            if (!inside) return true;
+        }
+        return false;
+    }
+
     void route(std::size_t c) {
         const RouteConnector& connector = input_.connectors[c];
         ConnectorRoute& result = routes_[c];
@@ -347,6 +367,9 @@ private:
         request.goals = searchEnds(connector.target, connector.source, first.second);
         request.sourceNode = nodeOf(connector.source);
         request.targetNode = nodeOf(connector.target);
+        // An end whose every way out starts inside another node has no way
+        // round; the search would look over the whole drawing to learn that.
+        if (!anyOpen(request.starts, request) || !anyOpen(request.goals, request)) return;
         SearchSettings settings;
         settings.margin = kNodeMargin;
         if (congestion_) {
@@ -750,20 +773,90 @@ private:
         }
     }
 
+    LabelRequest labelRequest(std::size_t c) const {
+        const ConnectorRoute& route = routes_[c];
+        LabelRequest request;
+        request.route = &route.points;
+        request.size = input_.connectors[c].labelSize;
+        request.movable = route.kind != RouteKind::Fixed && !frozen_[c];
+        request.preferred = (route.kind == RouteKind::Routed && !frozen_[c]) || !route.labelCentre
+                                ? halfLengthPoint(route.points)
+                                : *route.labelCentre;
+        return request;
+    }
+
     void placeAllLabels() {
-        std::vector<LabelRequest> requests(routes_.size());
-        for (std::size_t c = 0; c < routes_.size(); ++c) {
-            const ConnectorRoute& route = routes_[c];
-            LabelRequest& request = requests[c];
-            request.route = &route.points;
-            request.size = input_.connectors[c].labelSize;
-            request.movable = route.kind != RouteKind::Fixed && !frozen_[c];
-            request.preferred = (route.kind == RouteKind::Routed && !frozen_[c]) || !route.labelCentre
-                                    ? halfLengthPoint(route.points)
-                                    : *route.labelCentre;
+        if (std::find(frozen_.begin(), frozen_.end(), true) == frozen_.end()) {
+            std::vector<LabelRequest> requests;
+            requests.reserve(routes_.size());
+            for (std::size_t c = 0; c < routes_.size(); ++c) requests.push_back(labelRequest(c));
+            const auto centres = placeLabels(requests, grid_);
+            for (std::size_t c = 0; c < routes_.size(); ++c) routes_[c].labelCentre = centres[c];
+            return;
         }
+        // A reroute moves only the labels of the connectors it routed; every
+        // other label stays, and only the lines and labels near the routes of
+        // the moving ones can meet them.
+        std::vector<std::size_t> movers;
+        double largest = 0;
+        for (std::size_t c = 0; c < routes_.size(); ++c) {
+            const auto& size = input_.connectors[c].labelSize;
+            if (size) largest = std::max({largest, size->width, size->height});
+            if (size && !frozen_[c] && routes_[c].kind != RouteKind::Fixed) movers.push_back(c);
+        }
+        if (movers.empty()) return;
+        // The runs of the moving labels' routes, grown by a label and the margin.
+        std::vector<Box> reach;
+        for (const std::size_t c : movers) {
+            const auto& points = routes_[c].points;
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                const Point a = points[i];
+                const Point b = points[i + 1 < points.size() ? i + 1 : i];
+                const Box run{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+                if (std::isfinite(run.left + run.top + run.right + run.bottom))
+                    reach.push_back(run.inflated(largest + kNodeMargin));
+            }
+        }
+        const ObstacleGrid near(reach);
+        std::vector<bool> moving(routes_.size(), false);
+        for (const std::size_t c : movers) moving[c] = true;
+        // The others stand in by their runs and labels near the moving ones.
+        std::vector<std::vector<Point>> pieces;
+        std::vector<LabelRequest> requests;
+        for (std::size_t c = 0; c < routes_.size(); ++c) {
+            if (moving[c]) continue;
+            const auto& points = routes_[c].points;
+            for (std::size_t i = 1; i < points.size(); ++i)
+                if (near.segmentBlocked(points[i - 1], points[i], kNoNode, kNoNode, false))
+                    pieces.push_back({points[i - 1], points[i]});
+            const auto& size = input_.connectors[c].labelSize;
+            const auto& centre = routes_[c].labelCentre;
+            if (size && centre && near.segmentBlocked(*centre, *centre, kNoNode, kNoNode, false, largest)) {
+                pieces.push_back({*centre});
+                LabelRequest label;
+                label.size = size;
+                label.preferred = *centre;
+                label.movable = false;
+                requests.push_back(label);
+            }
+        }
+        // Label stand-ins first, then the runs, then the moving labels in order.
+        std::size_t labelPiece = 0;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            if (pieces[k].size() != 1) continue;
+            requests[labelPiece++].route = &pieces[k];
+        }
+        for (const auto& piece : pieces)
+            if (piece.size() == 2) {
+                LabelRequest run;
+                run.route = &piece;
+                run.movable = false;
+                requests.push_back(run);
+            }
+        const std::size_t first = requests.size();
+        for (const std::size_t c : movers) requests.push_back(labelRequest(c));
         const auto centres = placeLabels(requests, grid_);
-        for (std::size_t c = 0; c < routes_.size(); ++c) routes_[c].labelCentre = centres[c];
+        for (std::size_t k = 0; k < movers.size(); ++k) routes_[movers[k]].labelCentre = centres[first + k];
     }
 
     const RoutingInput& input_;

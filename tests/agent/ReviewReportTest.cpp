@@ -77,16 +77,25 @@ const KindCase kKindCases[] = {
          return Json::array({node("a", "Orders", 0, 0), node("b", "Billing", 60 + 60 * offset, 20 + 20 * offset),
                              node("c", "Ledger", 700, 0), edge("e1", "a", "c"), edge("e2", "b", "c")});
      }},
+    // Connectors without bends are routed around nodes and onto tracks of
+    // their own, their labels off other nodes: the connector faults here
+    // come from bends a person placed.
     {kConnectorThroughNodeFinding, true,
      [](double offset) {
-         return Json::array({node("a", "Gateway", 0, 0), node("m", "Cache", 320, -10 + 20 * offset),
-                             node("b", "Shipping", 700, 0), node("c", "Audit", 320, 400),
-                             edge("e", "a", "b", {{"label", "tracking"}}), edge("e2", "m", "c")});
+         return Json::array(
+             {node("a", "Gateway", 0, 0), node("m", "Cache", 320, -10 + 20 * offset), node("b", "Shipping", 700, 0),
+              node("c", "Audit", 320, 400),
+              edge("e", "a", "b", {{"label", "tracking"}, {"controlPoints", Json::array({{{"x", 400}, {"y", 35}}})}}),
+              edge("e2", "m", "c")});
      }},
     {kOverlappingConnectorsFinding, true,
      [](double offset) {
-         return Json::array({node("a", "Source", 0, 0), node("b", "Near", 500, 0),
-                             node("d", "Far", 500, 160 + 30 * offset), edge("e1", "a", "d"), edge("e2", "a", "b")});
+         const double far = 195 + 30 * offset;
+         return Json::array(
+             {node("a", "Source", 0, 0), node("b", "Near", 500, 0), node("d", "Far", 500, 160 + 30 * offset),
+              edge("e1", "a", "d",
+                   {{"controlPoints", Json::array({{{"x", 420}, {"y", 35}}, {{"x", 420}, {"y", far}}})}}),
+              edge("e2", "a", "b", {{"controlPoints", Json::array({{{"x", 300}, {"y", 35}}})}})});
      }},
     {kDetourFinding, true,
      [](double offset) {
@@ -110,7 +119,10 @@ const KindCase kKindCases[] = {
      [](double offset) {
          return Json::array({node("a", "A", 0, 0), node("b", "B", 0, 300),
                              node("c", "Blocker", -60, 110 + 20 * offset, 280, 80),
-                             edge("e", "a", "b", {{"label", "crowded label"}}), edge("e2", "c", "b")});
+                             edge("e", "a", "b",
+                                  {{"label", "crowded label"},
+                                   {"controlPoints", Json::array({{{"x", 80}, {"y", 150 + 20 * offset}}})}}),
+                             edge("e2", "c", "b")});
      }},
     {kIsolatedNodeFinding, false,
      [](double offset) {

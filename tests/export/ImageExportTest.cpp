@@ -25,10 +25,13 @@
 #include <string>
 #include <vector>
 
+#include "canvas/model/CanvasScene.h"
+#include "canvas/paint/ItemDisplayLists.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasView.h"
 #include "document/DocumentFile.h"
 #include "document/HostError.h"
+#include "export/DocumentGeometry.h"
 #include "export/ExportBounds.h"
 #include "export/ExportError.h"
 #include "export/ExportLayer.h"
@@ -36,6 +39,7 @@
 #include "export/PngExport.h"
 #include "export/SvgExport.h"
 #include "files/DesktopHostServices.h"
+#include "routing/RouteGeometry.h"
 #include "store/DocumentStore.h"
 #include "support/DocumentBuilder.h"
 #include "support/GoldenImage.h"
@@ -787,6 +791,99 @@ TEST_F(ImageExportTest, LabelBoundsAreTheDrawnChips) {
     EXPECT_DOUBLE_EQ(box.y, chip->y());
     EXPECT_DOUBLE_EQ(box.width, chip->width());
     EXPECT_DOUBLE_EQ(box.height, chip->height());
+}
+
+// Where a box of one colour lies in an image: its first and last columns
+// and rows (none when the colour is not there).
+std::optional<QRect> colourBox(const QImage& image, const QColor& colour) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).rgb() == colour.rgb()) box = box.united(QRect(x, y, 1, 1));
+    if (box.isNull()) return std::nullopt;
+    return box;
+}
+
+// Pixels close to `colour` in the columns of `box` but outside its rows.
+int pixelsAboveOrBelow(const QImage& image, const QRect& box, const QColor& colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        if (y >= box.top() && y <= box.bottom()) continue;
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            if (std::abs(p.red() - colour.red()) + std::abs(p.green() - colour.green()) +
+                    std::abs(p.blue() - colour.blue()) <
+                60)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// One drawing, a node between two connected ones: the scene routes the
+// connector around it, and the canvas, the readiness snapshot, the PNG, the
+// SVG and the review's measure all draw that one route.
+TEST_F(ImageExportTest, EveryViewDrawsTheSceneRouteAroundANodeBetween) {
+    DiagramNode between = makeNode("mid", 300, 0);
+    between.style.fill = "#0000ff";
+    between.style.stroke = "#0000ff";
+    DiagramEdge edge = makeEdge("e", "a", "c");
+    edge.label = "calls";
+    edge.style.stroke = "#ff0000";
+    const Document document = withAppearance(
+        makeDocument({makeNode("a", 0, 0), between, makeNode("c", 600, 0)}, {edge}), Theme::Light, custom("#ffffff"));
+    const routing::Box middle{300, 0, 480, 90};
+
+    CanvasSceneOptions options;
+    options.labelChip = connectorLabelChipSize;
+    const CanvasScene scene = buildCanvasScene(document, options);
+    ASSERT_EQ(scene.connectors.size(), 1u);
+    const std::vector<Point>& route = scene.connectors[0].data.placed.points;
+    ASSERT_GE(route.size(), 4u) << "the straight step path would run through the middle node";
+    for (std::size_t i = 1; i < route.size(); ++i)
+        EXPECT_FALSE(routing::segmentMeetsBox(route[i - 1], route[i], middle, false)) << i;
+    const std::string drawn = pathText(orthogonalPath(route));
+
+    view_.pinDocument(document);
+    const ConnectorItem* item = view_.rooms().connectorItem("e");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->pathText(), drawn);
+    const RenderSnapshot snapshot = view_.renderSnapshot();
+    ASSERT_EQ(snapshot.edgePaths.size(), 1u);
+    EXPECT_EQ(snapshot.edgePaths[0].path, drawn);
+    view_.unpin();
+
+    const std::string pngPath = folder_.file("routed.png");
+    const std::string svgPath = folder_.file("routed.svg");
+    const ExportResult result = exported(document, png(pngPath, 1));
+    exported(document, svg(svgPath));
+    ASSERT_NE(result.geometry, nullptr);
+    const RenderedGeometry measured = measureDocumentGeometry(document);
+    ASSERT_EQ(result.geometry->edges.size(), 1u);
+    ASSERT_EQ(measured.edges.size(), 1u);
+    EXPECT_EQ(measured.edges[0].points, result.geometry->edges[0].points);
+    ASSERT_TRUE(measured.edges[0].labelBounds && result.geometry->edges[0].labelBounds);
+    EXPECT_DOUBLE_EQ(measured.edges[0].labelBounds->x, result.geometry->edges[0].labelBounds->x);
+    EXPECT_DOUBLE_EQ(measured.edges[0].labelBounds->y, result.geometry->edges[0].labelBounds->y);
+    for (const Point& p : measured.edges[0].points)
+        EXPECT_FALSE(p.x > middle.left && p.x < middle.right && p.y > middle.top && p.y < middle.bottom);
+
+    // In both images the red connector passes over or under the blue node.
+    const QImage painted = QImage(QString::fromStdString(pngPath)).convertToFormat(QImage::Format_ARGB32);
+    QSvgRenderer renderer(QString::fromStdString(svgPath));
+    ASSERT_TRUE(renderer.isValid());
+    QImage rasterised(painted.size(), QImage::Format_ARGB32);
+    rasterised.fill(Qt::white);
+    {
+        QPainter painter(&rasterised);
+        renderer.render(&painter);
+    }
+    for (const QImage* image : {&painted, static_cast<const QImage*>(&rasterised)}) {
+        SCOPED_TRACE(image == &painted ? "png" : "svg");
+        const auto blue = colourBox(*image, QColor(0, 0, 255));
+        ASSERT_TRUE(blue);
+        EXPECT_GT(pixelsAboveOrBelow(*image, blue->adjusted(4, 0, -4, 0), QColor(255, 0, 0)), 100);
+    }
 }
 
 // Editing controls are display primitives of their own kind: an image made

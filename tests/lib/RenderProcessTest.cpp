@@ -2,6 +2,7 @@
 // platform, agents on its real port and the quillory-agent client, images
 // written to real files.
 
+#include <array>
 #include <future>
 #include <set>
 #include <string>
@@ -205,6 +206,224 @@ TEST_F(RenderProcess, BadInputIsRefusedAndWritesNothing) {
     }
     // The editor still renders afterwards.
     EXPECT_EQ(render(path, "png", workPath("after.png"))["persisted"], true);
+}
+
+// Realistic diagrams an agent asks for, in two round trips: created with
+// auto-layout, then rendered once. The review of what is drawn grades
+// each at least "Good", with no change made in between. Disabled until
+// the layout keeps tiers apart and crosses fewer connectors: the routes
+// leave no connector through a node and none along another, but the
+// tiers and the state machine still grade "Fair".
+struct Sketch {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> nodes;  // id, label
+    std::vector<std::array<std::string, 3>> edges;           // source, target, label ("" for none)
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+    const char* direction;
+};
+
+const std::vector<Sketch>& sketches() {
+    static const std::vector<Sketch> all = {
+        {"service tiers with groups",
+         {{"web", "Web app"},
+          {"mobile", "Mobile app"},
+          {"partner", "Partner API"},
+          {"admin", "Admin console"},
+          {"cdn", "CDN"},
+          {"gateway", "API gateway"},
+          {"auth", "Auth service"},
+          {"limiter", "Rate limiter"},
+          {"orders", "Orders"},
+          {"payments", "Payments"},
+          {"inventory", "Inventory"},
+          {"shipping", "Shipping"},
+          {"notify", "Notifications"},
+          {"search", "Search"},
+          {"users", "Users"},
+          {"catalog", "Catalog"},
+          {"bus", "Event bus"},
+          {"orderWorker", "Order worker"},
+          {"mailWorker", "Email worker"},
+          {"analytics", "Analytics"},
+          {"ordersDb", "Orders DB"},
+          {"paymentsDb", "Payments DB"},
+          {"inventoryDb", "Inventory DB"},
+          {"usersDb", "Users DB"},
+          {"index", "Search index"},
+          {"cache", "Cache"},
+          {"objects", "Object storage"},
+          {"warehouse", "Data warehouse"}},
+         {{"web", "cdn", ""},
+          {"web", "gateway", "HTTPS"},
+          {"mobile", "gateway", "HTTPS"},
+          {"partner", "gateway", ""},
+          {"admin", "gateway", ""},
+          {"gateway", "auth", "verify"},
+          {"gateway", "limiter", ""},
+          {"gateway", "orders", ""},
+          {"gateway", "search", ""},
+          {"gateway", "users", ""},
+          {"gateway", "catalog", ""},
+          {"orders", "payments", "charge"},
+          {"orders", "inventory", "reserve"},
+          {"orders", "shipping", ""},
+          {"orders", "bus", "events"},
+          {"payments", "bus", ""},
+          {"shipping", "notify", ""},
+          {"bus", "orderWorker", ""},
+          {"bus", "mailWorker", ""},
+          {"bus", "analytics", ""},
+          {"orders", "ordersDb", ""},
+          {"payments", "paymentsDb", ""},
+          {"inventory", "inventoryDb", ""},
+          {"users", "usersDb", ""},
+          {"search", "index", ""},
+          {"catalog", "cache", ""},
+          {"cdn", "objects", ""},
+          {"analytics", "warehouse", "load"},
+          {"mailWorker", "notify", ""},
+          {"auth", "usersDb", ""}},
+         {{"Clients", {"web", "mobile", "partner", "admin"}},
+          {"Edge", {"cdn", "gateway", "auth", "limiter"}},
+          {"Services", {"orders", "payments", "inventory", "shipping", "notify", "search", "users", "catalog"}},
+          {"Async", {"bus", "orderWorker", "mailWorker", "analytics"}},
+          {"Data", {"ordersDb", "paymentsDb", "inventoryDb", "usersDb", "index", "cache", "objects", "warehouse"}}},
+         "RIGHT"},
+        {"flowchart with loop-backs",
+         {{"start", "Order received"},
+          {"validate", "Validate order"},
+          {"valid", "Valid?"},
+          {"reject", "Reject order"},
+          {"notifyReject", "Tell customer"},
+          {"stock", "Check stock"},
+          {"inStock", "In stock?"},
+          {"backorder", "Backorder items"},
+          {"wait", "Wait for supplier"},
+          {"arrived", "Arrived?"},
+          {"reserve", "Reserve items"},
+          {"charge", "Charge card"},
+          {"paid", "Payment ok?"},
+          {"retry", "Retry payment"},
+          {"retries", "Retries left?"},
+          {"cancel", "Cancel order"},
+          {"pick", "Pick items"},
+          {"pack", "Pack parcel"},
+          {"label", "Print label"},
+          {"ship", "Hand to carrier"},
+          {"track", "Send tracking"},
+          {"delivered", "Delivered?"},
+          {"claim", "Open claim"},
+          {"close", "Close order"},
+          {"done", "Done"}},
+         {{"start", "validate", ""},      {"validate", "valid", ""},      {"valid", "reject", "no"},
+          {"reject", "notifyReject", ""}, {"notifyReject", "done", ""},   {"valid", "stock", "yes"},
+          {"stock", "inStock", ""},       {"inStock", "backorder", "no"}, {"backorder", "wait", ""},
+          {"wait", "arrived", ""},        {"arrived", "wait", "not yet"}, {"arrived", "reserve", "yes"},
+          {"inStock", "reserve", "yes"},  {"reserve", "charge", ""},      {"charge", "paid", ""},
+          {"paid", "retry", "no"},        {"retry", "retries", ""},       {"retries", "charge", "yes"},
+          {"retries", "cancel", "no"},    {"cancel", "notifyReject", ""}, {"paid", "pick", "yes"},
+          {"pick", "pack", ""},           {"pack", "label", ""},          {"label", "ship", ""},
+          {"ship", "track", ""},          {"track", "delivered", ""},     {"delivered", "claim", "no"},
+          {"claim", "ship", "resend"},    {"delivered", "close", "yes"},  {"close", "done", ""}},
+         {},
+         "DOWN"},
+        {"state machine",
+         {{"new", "New"},
+          {"triage", "Triage"},
+          {"assigned", "Assigned"},
+          {"progress", "In progress"},
+          {"waitCustomer", "Waiting on customer"},
+          {"waitVendor", "Waiting on vendor"},
+          {"escalated", "Escalated"},
+          {"review", "In review"},
+          {"resolved", "Resolved"},
+          {"reopened", "Reopened"},
+          {"closed", "Closed"},
+          {"duplicate", "Duplicate"},
+          {"spam", "Spam"},
+          {"archived", "Archived"},
+          {"onHold", "On hold"},
+          {"scheduled", "Scheduled"},
+          {"testing", "Testing"},
+          {"released", "Released"},
+          {"verified", "Verified"},
+          {"rejected", "Rejected"},
+          {"merged", "Merged"},
+          {"expired", "Expired"},
+          {"feedback", "Feedback"},
+          {"survey", "Survey sent"},
+          {"done", "Done"}},
+         {{"new", "triage", "open"},
+          {"triage", "assigned", "assign"},
+          {"triage", "duplicate", "dup"},
+          {"triage", "spam", "spam"},
+          {"assigned", "progress", "start"},
+          {"progress", "waitCustomer", "ask"},
+          {"waitCustomer", "progress", "reply"},
+          {"progress", "waitVendor", ""},
+          {"waitVendor", "progress", ""},
+          {"progress", "escalated", "escalate"},
+          {"escalated", "progress", ""},
+          {"progress", "onHold", "hold"},
+          {"onHold", "scheduled", ""},
+          {"scheduled", "progress", ""},
+          {"progress", "review", "submit"},
+          {"review", "progress", "changes"},
+          {"review", "testing", "approve"},
+          {"testing", "rejected", "fail"},
+          {"rejected", "progress", ""},
+          {"testing", "released", "pass"},
+          {"released", "resolved", ""},
+          {"resolved", "verified", ""},
+          {"resolved", "reopened", "reopen"},
+          {"reopened", "assigned", ""},
+          {"verified", "closed", ""},
+          {"closed", "feedback", ""},
+          {"feedback", "survey", ""},
+          {"survey", "done", ""},
+          {"duplicate", "merged", ""},
+          {"merged", "archived", ""},
+          {"spam", "archived", ""},
+          {"waitCustomer", "expired", "timeout"},
+          {"expired", "closed", ""},
+          {"archived", "done", ""}},
+         {},
+         "RIGHT"},
+    };
+    return all;
+}
+
+TEST_F(RenderProcess, DISABLED_RealisticDiagramsLaidOutAndRenderedOnceAreReviewedGood) {
+    startEditor();
+    int file = 0;
+    for (const Sketch& sketch : sketches()) {
+        SCOPED_TRACE(sketch.name);
+        Json nodes = Json::array();
+        for (const auto& [id, label] : sketch.nodes) nodes.push_back({{"id", id}, {"label", label}});
+        Json edges = Json::array();
+        for (const auto& [source, target, label] : sketch.edges) {
+            Json edge = {{"sourceNodeId", source}, {"targetNodeId", target}};
+            if (!label.empty()) edge["label"] = label;
+            edges.push_back(std::move(edge));
+        }
+        Json groups = Json::array();
+        for (const auto& [label, members] : sketch.groups) groups.push_back({{"label", label}, {"nodeIds", members}});
+        const std::string path = workPath(("sketch" + std::to_string(++file) + ".quillory.json").c_str());
+        result({{"type", "createDocument"},
+                {"path", path},
+                {"title", sketch.name},
+                {"nodes", nodes},
+                {"edges", edges},
+                {"groups", groups},
+                {"autoLayout", true},
+                {"layoutDirection", sketch.direction}});
+        const Json out = render(path, "png", workPath("sketch.png"));
+        const std::string quality = out["review"]["quality"];
+        EXPECT_TRUE(quality == "Good" || quality == "Excellent") << quality << " " << out["review"]["score"] << "\n"
+                                                                 << out["findings"].dump() << "\n"
+                                                                 << out["metrics"].dump() << "\n"
+                                                                 << out["review"]["summary"];
+    }
 }
 
 }  // namespace

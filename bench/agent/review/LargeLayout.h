@@ -97,13 +97,13 @@ inline std::pair<Document, RenderedGeometry> largeLayout(int nodeCount, int edge
     return {std::move(document), std::move(geometry)};
 }
 
-// The geometry the canvas would draw for `document`: every connector routed
-// between its ends as drawn and sampled as an export samples it.
+// The geometry the canvas would draw for `document`: every connector on the
+// scene's route between its ends as drawn, sampled as an export samples it.
 inline RenderedGeometry routedGeometry(const Document& document) {
     std::unordered_map<std::string, const DiagramNode*> nodes;
     for (const auto& node : document.nodes) nodes.emplace(node->id, node.get());
     RenderedGeometry geometry;
-    const auto connectors = buildConnectorEntries(document);
+    const auto connectors = buildCanvasScene(document).connectors;
     for (std::size_t i = 0; i < connectors.size(); ++i) {
         const auto& entry = connectors[i];
         const DiagramEdge& edge = *document.edges[i];
@@ -118,7 +118,8 @@ inline RenderedGeometry routedGeometry(const Document& document) {
         const auto source = end(edge.sourceNodeId, edge.sourcePoint, entry.sourceHandle);
         const auto target = end(edge.targetNodeId, edge.targetPoint, entry.targetHandle);
         if (!source || !target) continue;
-        const RoutedPath route = connectorRoute(*source, *target, edge.lineType, entry.data.controlPoints);
+        const RoutedPath route =
+            connectorRoute(*source, *target, edge.lineType, entry.data.controlPoints, entry.data.placed);
         RenderedEdge drawn;
         drawn.id = edge.id;
         drawn.points = samplePath(route.path);

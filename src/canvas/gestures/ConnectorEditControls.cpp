@@ -22,9 +22,11 @@ std::vector<Point> connectorPolyline(Point source, const std::vector<Point>& ben
 }
 
 std::vector<Point> segmentCandidates(const ConnectorEnd& source, const ConnectorEnd& target, LineType lineType,
-                                     const std::vector<Point>& bends) {
+                                     const std::vector<Point>& bends, const RouterPlacement& placed) {
     if (!bends.empty()) return connectorPolyline(source.point, bends, target.point);
-    if (lineType == LineType::SmoothStep) return stepCorners(pathText(stepPath(source, target).path));
+    if (lineType == LineType::SmoothStep) {
+        return stepCorners(pathText(connectorRoute(source, target, lineType, bends, placed).path));
+    }
     return {};
 }
 
@@ -48,8 +50,8 @@ std::vector<SegmentBand> segmentBands(const std::vector<Point>& candidates) {
 }
 
 std::vector<AddBendDot> addBendDots(const ConnectorEnd& source, const ConnectorEnd& target, LineType lineType,
-                                    const std::vector<Point>& bends) {
-    if (bends.empty()) return {{0, connectorRoute(source, target, lineType, bends).labelPoint}};
+                                    const std::vector<Point>& bends, const RouterPlacement& placed) {
+    if (bends.empty()) return {{0, connectorRoute(source, target, lineType, bends, placed).labelPoint}};
     const std::vector<Point> points = connectorPolyline(source.point, bends, target.point);
     std::vector<AddBendDot> dots;
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
@@ -59,15 +61,16 @@ std::vector<AddBendDot> addBendDots(const ConnectorEnd& source, const ConnectorE
 }
 
 std::vector<ConnectorControl> connectorControls(const ConnectorEnd& source, const ConnectorEnd& target,
-                                                LineType lineType, const std::vector<Point>& bends) {
+                                                LineType lineType, const std::vector<Point>& bends,
+                                                const RouterPlacement& placed) {
     std::vector<ConnectorControl> controls;
-    for (const SegmentBand& band : segmentBands(segmentCandidates(source, target, lineType, bends))) {
+    for (const SegmentBand& band : segmentBands(segmentCandidates(source, target, lineType, bends, placed))) {
         controls.push_back({ConnectorControlKind::SegmentBand,
                             band.index,
                             {(band.from.x + band.to.x) / 2, (band.from.y + band.to.y) / 2},
                             band});
     }
-    for (const AddBendDot& dot : addBendDots(source, target, lineType, bends)) {
+    for (const AddBendDot& dot : addBendDots(source, target, lineType, bends, placed)) {
         controls.push_back({ConnectorControlKind::AddBendDot, dot.index, dot.position, {}});
     }
     for (std::size_t i = 0; i < bends.size(); ++i) {

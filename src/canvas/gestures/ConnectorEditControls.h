@@ -31,9 +31,10 @@ std::vector<Point> connectorPolyline(Point source, const std::vector<Point>& ben
 
 // The polyline whose segments can be dragged: the drawn polyline when there
 // are bends; for a smoothStep connector without bends, the ends and corners
-// of its step route; otherwise none.
+// of its drawn route (the router's, where `placed` has one, else the step
+// route); otherwise none.
 std::vector<Point> segmentCandidates(const ConnectorEnd& source, const ConnectorEnd& target, LineType lineType,
-                                     const std::vector<Point>& bends);
+                                     const std::vector<Point>& bends, const RouterPlacement& placed = {});
 
 struct SegmentBand {
     std::size_t index = 0;  // the segment from point index to index + 1
@@ -54,9 +55,9 @@ struct AddBendDot {
 };
 
 // With bends, one dot at the midpoint of every polyline segment carrying the
-// segment's index; without, one at the route's label point with index 0.
+// segment's index; without, one at the drawn route's label point with index 0.
 std::vector<AddBendDot> addBendDots(const ConnectorEnd& source, const ConnectorEnd& target, LineType lineType,
-                                    const std::vector<Point>& bends);
+                                    const std::vector<Point>& bends, const RouterPlacement& placed = {});
 
 // The editing controls of a selected connector, in drawing order: segment
 // bands, add-bend dots, bend dots, then the two end dots on top.
@@ -86,7 +87,8 @@ struct ConnectorControl {
 // Every control of a connector drawn between `source` and `target` with
 // `bends` (the working bends), in drawing order.
 std::vector<ConnectorControl> connectorControls(const ConnectorEnd& source, const ConnectorEnd& target,
-                                                LineType lineType, const std::vector<Point>& bends);
+                                                LineType lineType, const std::vector<Point>& bends,
+                                                const RouterPlacement& placed = {});
 
 // The control under `point`, the one drawn last winning: a dot within its
 // radius and outline, a band within half its width of its segment and

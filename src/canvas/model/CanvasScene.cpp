@@ -339,6 +339,11 @@ CanvasScene buildCanvasScene(const Document& document, const CanvasSceneOptions&
     std::move(anchors.begin(), anchors.end(), std::back_inserter(scene.nodes));
     std::move(nodes.begin(), nodes.end(), std::back_inserter(scene.nodes));
     scene.connectors = buildConnectorEntries(document, connectorOptions(options));
+    scene.routing = sceneRouting(document, scene, options.labelChip, nullptr, options.rememberRoutes);
+    for (std::size_t i = 0; i < scene.connectors.size(); ++i) {
+        const std::size_t c = scene.routing->connectorOf[i];
+        if (c != kNotRouted) placeRoute(scene.connectors[i], scene.routing->result.routes[c]);
+    }
     return scene;
 }
 
@@ -404,19 +409,28 @@ std::optional<SceneDiff> updateCanvasSceneNodes(CanvasScene& scene, const Docume
         touched.push_back(i);
         freeEnded = freeEnded || !edge.sourceNodeId || !edge.targetNodeId;
     }
-    if (touched.empty()) return diff;
+    // Moving a node may reroute connectors that do not touch it, and a
+    // rerouted connector is drawn anew from its edge.
+    std::shared_ptr<const SceneRouting> routing =
+        sceneRouting(after, scene, options.labelChip, scene.routing, options.rememberRoutes);
+    const std::vector<std::size_t> rerouted = changedRoutes(scene.routing.get(), *routing);
+    scene.routing = std::move(routing);
+    std::vector<std::size_t> redrawn;
+    std::set_union(touched.begin(), touched.end(), rerouted.begin(), rerouted.end(), std::back_inserter(redrawn));
+    if (redrawn.empty()) return diff;
     // A connector between two nodes shares its pair with connectors between
     // the same two nodes alone, and those touch the moved node too: their
     // parallel indices are counted among the touched ones. A free-ended one
-    // is counted by its own id, so the whole document is counted then.
-    std::vector<int> parallel(touched.size(), 0);
-    if (freeEnded) {
+    // is counted by its own id, so the whole document is counted then, as
+    // it is for rerouted connectors that do not touch a moved node.
+    std::vector<int> parallel(redrawn.size(), 0);
+    if (freeEnded || redrawn.size() != touched.size()) {
         const std::vector<int> all = parallelIndices(after);
-        for (std::size_t k = 0; k < touched.size(); ++k) parallel[k] = all[touched[k]];
+        for (std::size_t k = 0; k < redrawn.size(); ++k) parallel[k] = all[redrawn[k]];
     } else {
         std::unordered_map<PairView, int, PairViewHash> counters;
-        for (std::size_t k = 0; k < touched.size(); ++k) {
-            const DiagramEdge& edge = *after.edges[touched[k]];
+        for (std::size_t k = 0; k < redrawn.size(); ++k) {
+            const DiagramEdge& edge = *after.edges[redrawn[k]];
             if (edge.sourceHandle || edge.targetHandle) continue;
             const std::string_view a = *edge.sourceNodeId;
             const std::string_view b = *edge.targetNodeId;
@@ -426,7 +440,7 @@ std::optional<SceneDiff> updateCanvasSceneNodes(CanvasScene& scene, const Docume
     // Only the nodes these connectors name are looked up; the first node
     // with an id wins, as in the whole index.
     std::unordered_set<std::string_view> named;
-    for (const std::size_t i : touched) {
+    for (const std::size_t i : redrawn) {
         const DiagramEdge& edge = *after.edges[i];
         if (edge.sourceNodeId) named.insert(*edge.sourceNodeId);
         if (edge.targetNodeId) named.insert(*edge.targetNodeId);
@@ -436,9 +450,16 @@ std::optional<SceneDiff> updateCanvasSceneNodes(CanvasScene& scene, const Docume
         if (named.contains(node->id)) index.emplace(node->id, node.get());
     }
     const ConnectorEntryOptions connector = connectorOptions(options);
-    for (std::size_t k = 0; k < touched.size(); ++k) {
-        scene.connectors[touched[k]] = buildConnectorEntry(index, *after.edges[touched[k]], parallel[k], connector);
-        diff.changedConnectors.push_back(touched[k]);
+    for (std::size_t k = 0; k < redrawn.size(); ++k) {
+        const std::size_t i = redrawn[k];
+        ConnectorEntry entry = buildConnectorEntry(index, *after.edges[i], parallel[k], connector);
+        if (i < scene.routing->connectorOf.size() && scene.routing->connectorOf[i] != kNotRouted)
+            placeRoute(entry, scene.routing->result.routes[scene.routing->connectorOf[i]]);
+        // A connector at a moved node is redrawn even when its entry is the same.
+        const bool atMoved = std::binary_search(touched.begin(), touched.end(), i);
+        if (!atMoved && sameEntry(scene.connectors[i], entry)) continue;
+        scene.connectors[i] = std::move(entry);
+        diff.changedConnectors.push_back(i);
     }
     return diff;
 }

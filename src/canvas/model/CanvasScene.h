@@ -1,17 +1,22 @@
 #pragma once
 
 // The canvas scene: what the canvas draws, as plain records built from a
-// document and a resolved theme. Building it is a pure function; the canvas
-// view builds it anew when the document's lists change, updates the nodes
+// document and a resolved theme, with every connector's route. Building it
+// depends on the document alone, save for the routes, which are rerouted
+// from the routes of the drawing before (SceneRouting.h); the canvas view
+// builds it anew when the document's lists change, updates the nodes
 // changed in place (SceneDiff.h), and redraws only the items of entries
 // that differ.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "canvas/model/ConnectorPath.h"
+#include "canvas/model/SceneRouting.h"
 #include "canvas/model/ThemePalette.h"
 #include "document/Document.h"
 
@@ -121,6 +126,8 @@ struct ConnectorEntryData {
     LineType lineType = LineType::SmoothStep;
     std::vector<Point> controlPoints;
     bool editable = false;
+    // Where the router put it (see SceneRouting.h); empty until routed.
+    RouterPlacement placed;
 };
 
 struct ConnectorEntry {
@@ -153,6 +160,8 @@ inline NodeEntryKind kindOf(const CanvasNodeEntry& entry) {
 struct CanvasScene {
     std::vector<CanvasNodeEntry> nodes;
     std::vector<ConnectorEntry> connectors;
+    // The routes placed in the connectors, shared by copies of the scene.
+    std::shared_ptr<const SceneRouting> routing;
 };
 
 struct ConnectorEntryOptions {
@@ -163,6 +172,12 @@ struct ConnectorEntryOptions {
 struct CanvasSceneOptions {
     ResolvedTheme theme = ResolvedTheme::Light;
     bool editable = false;
+    // How big label chips are drawn, for routing around them; unset, they
+    // are estimated. Every consumer of one drawing must measure alike.
+    LabelChipMeasure labelChip;
+    // False for a drawing only tried and never shown (a repair candidate):
+    // its routes stay out of the routing memo (SceneRouting.h).
+    bool rememberRoutes = true;
 };
 
 // The sides a connector attaches to; either may be absent.
@@ -188,7 +203,8 @@ std::vector<CanvasNodeEntry> buildGroupFrames(const Document& document, Resolved
 // `freeEndpoint` anchors, edge order, source end before target end.
 std::vector<CanvasNodeEntry> buildFreeEndpointAnchors(const Document& document);
 
-// `diagramEdge` entries, edge order, with parallel connectors spread.
+// `diagramEdge` entries, edge order, with parallel connectors spread, before
+// routing: every end at its plain side, no placement.
 std::vector<ConnectorEntry> buildConnectorEntries(const Document& document, const ConnectorEntryOptions& options = {});
 
 // The key under which parallel connectors are counted: the two node ids in
@@ -201,7 +217,7 @@ std::string pairKey(const DiagramEdge& edge);
 SideChoice chooseSides(const Document& document, const DiagramEdge& edge, int parallelIndex = 0);
 
 // The whole scene in assembly order: group frames, anchors, diagram nodes;
-// one connector per edge.
+// one connector per edge, routed around the nodes.
 CanvasScene buildCanvasScene(const Document& document, const CanvasSceneOptions& options = {});
 
 }  // namespace quillory

@@ -16,7 +16,6 @@ namespace {
 
 constexpr double kBezierCurvature = 0.25;
 constexpr double kStepOffset = 20;
-constexpr double kStepCornerRadius = 5;
 
 double distance(Point a, Point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
@@ -53,25 +52,18 @@ double axis(const Point& p, bool xAxis) { return xAxis ? p.x : p.y; }
 bool sameX3(Point a, Point b, Point c) { return a.x == b.x && b.x == c.x; }
 bool sameY3(Point a, Point b, Point c) { return a.y == b.y && b.y == c.y; }
 
-routing::Side routingSide(HandleSide side) {
-    switch (side) {
-        case HandleSide::Top: return routing::Side::Top;
-        case HandleSide::Right: return routing::Side::Right;
-        case HandleSide::Bottom: return routing::Side::Bottom;
-        case HandleSide::Left: return routing::Side::Left;
-    }
-    return routing::Side::Top;
-}
-
 // The step rule lives with the router, which keeps it wherever it touches
 // no other node: one rule for both.
 routing::StepRoute stepRoute(const ConnectorEnd& sourceEnd, const ConnectorEnd& targetEnd) {
-    return routing::stepRoute(sourceEnd.point, routingSide(sourceEnd.side), targetEnd.point,
-                              routingSide(targetEnd.side));
+    return routing::stepRoute(sourceEnd.point, toRoutingSide(sourceEnd.side), targetEnd.point,
+                              toRoutingSide(targetEnd.side));
 }
 
-ConnectorPath stepPathFromRoute(const std::vector<Point>& points) {
+}  // namespace
+
+ConnectorPath orthogonalPath(const std::vector<Point>& points) {
     ConnectorPath path;
+    if (points.size() < 2) return path;
     path.commands.push_back(moveTo(points.front()));
     for (std::size_t i = 1; i + 1 < points.size(); ++i) {
         const Point a = points[i - 1];
@@ -96,6 +88,8 @@ ConnectorPath stepPathFromRoute(const std::vector<Point>& points) {
     path.commands.push_back(lineTo(points.back()));
     return path;
 }
+
+namespace {
 
 // Number form the step-corner reader accepts: optional minus, digits with an
 // optional decimal point, optional exponent. Returns the length read, 0 when
@@ -191,7 +185,7 @@ RoutedPath bezierPath(const ConnectorEnd& source, const ConnectorEnd& target) {
 
 RoutedPath stepPath(const ConnectorEnd& source, const ConnectorEnd& target) {
     const routing::StepRoute route = stepRoute(source, target);
-    return {stepPathFromRoute(route.points), route.label};
+    return {orthogonalPath(route.points), route.label};
 }
 
 ConnectorPath roundedPolyline(const std::vector<Point>& points, double radius) {
@@ -312,7 +306,7 @@ std::vector<Point> shiftSegment(const std::vector<Point>& points, std::size_t in
 }
 
 RoutedPath connectorRoute(const ConnectorEnd& source, const ConnectorEnd& target, LineType lineType,
-                          const std::vector<Point>& bends) {
+                          const std::vector<Point>& bends, const RouterPlacement& placed) {
     if (!bends.empty()) {
         std::vector<Point> polyline;
         polyline.reserve(bends.size() + 2);
@@ -321,12 +315,18 @@ RoutedPath connectorRoute(const ConnectorEnd& source, const ConnectorEnd& target
         polyline.push_back(target.point);
         return {roundedPolyline(polyline), halfLengthPoint(polyline)};
     }
-    switch (lineType) {
-        case LineType::Bezier: return bezierPath(source, target);
-        case LineType::SmoothStep: return stepPath(source, target);
-        case LineType::Straight: break;
+    RoutedPath routed;
+    if (lineType == LineType::SmoothStep && placed.points.size() >= 2) {
+        routed = {orthogonalPath(placed.points), halfLengthPoint(placed.points)};
+    } else if (lineType == LineType::SmoothStep) {
+        routed = stepPath(source, target);
+    } else if (lineType == LineType::Bezier) {
+        routed = bezierPath(source, target);
+    } else {
+        routed = straightPath(source.point, target.point);
     }
-    return straightPath(source.point, target.point);
+    if (placed.labelCentre) routed.labelPoint = *placed.labelCentre;
+    return routed;
 }
 
 }  // namespace quillory

@@ -6,6 +6,7 @@
 // and as path text for the render snapshot and the editing controls.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,10 +84,28 @@ enum class SegmentOrientation { Horizontal, Vertical };
 std::vector<Point> shiftSegment(const std::vector<Point>& points, std::size_t index, SegmentOrientation orientation,
                                 double offset);
 
+// Where the router put a connector that has no bends: the points of its
+// orthogonal route around the nodes (empty when the line type's own path is
+// drawn) and the centre of its label chip (unset: the path's own label point).
+struct RouterPlacement {
+    std::vector<Point> points;
+    std::optional<Point> labelCentre;
+    friend bool operator==(const RouterPlacement&, const RouterPlacement&) = default;
+};
+
+// Radius of the rounded corners of a step path and of a routed path.
+inline constexpr double kStepCornerRadius = 5;
+
+// The step path's drawing of an orthogonal polyline: corners rounded with
+// radius 5 (less where a segment is shorter), inner points on a straight run
+// drawn as plain lines. Fewer than two points give an empty path.
+ConnectorPath orthogonalPath(const std::vector<Point>& points);
+
 // The drawn route of a connector: with bends, the rounded polyline through
-// them and the half-length point of the polyline; without, the line type's
-// own path.
+// them and the half-length point of the polyline; without, the routed points
+// of `placed` for a smoothStep connector, else the line type's own path, its
+// label at `placed`'s label centre where one is given.
 RoutedPath connectorRoute(const ConnectorEnd& source, const ConnectorEnd& target, LineType lineType,
-                          const std::vector<Point>& bends);
+                          const std::vector<Point>& bends, const RouterPlacement& placed = {});
 
 }  // namespace quillory

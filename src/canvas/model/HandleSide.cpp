@@ -53,4 +53,24 @@ Point outwardDirection(HandleSide side) {
     return {0, -1};
 }
 
+routing::Side toRoutingSide(HandleSide side) {
+    switch (side) {
+        case HandleSide::Top: return routing::Side::Top;
+        case HandleSide::Right: return routing::Side::Right;
+        case HandleSide::Bottom: return routing::Side::Bottom;
+        case HandleSide::Left: return routing::Side::Left;
+    }
+    return routing::Side::Top;
+}
+
+HandleSide toHandleSide(routing::Side side) {
+    switch (side) {
+        case routing::Side::Top: return HandleSide::Top;
+        case routing::Side::Right: return HandleSide::Right;
+        case routing::Side::Bottom: return HandleSide::Bottom;
+        case routing::Side::Left: return HandleSide::Left;
+    }
+    return HandleSide::Top;
+}
+
 }  // namespace quillory

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "document/Document.h"
+#include "routing/RouteGeometry.h"
 
 namespace quillory {
 
@@ -36,5 +37,9 @@ Point attachmentPoint(Point position, Size size, HandleSide side);
 
 // Unit vector pointing away from the node through `side` (y points down).
 Point outwardDirection(HandleSide side);
+
+// The same side as the router names it, and back.
+routing::Side toRoutingSide(HandleSide side);
+HandleSide toHandleSide(routing::Side side);
 
 }  // namespace quillory

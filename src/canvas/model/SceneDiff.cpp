@@ -70,7 +70,7 @@ bool sameEntry(const ConnectorEntry& a, const ConnectorEntry& b) {
     return a.id == b.id && a.source == b.source && a.target == b.target && a.sourceHandle == b.sourceHandle &&
            a.targetHandle == b.targetHandle && a.label == b.label && a.type == b.type &&
            a.data.lineType == b.data.lineType && a.data.controlPoints == b.data.controlPoints &&
-           a.data.editable == b.data.editable && a.reconnectable == b.reconnectable &&
+           a.data.editable == b.data.editable && a.data.placed == b.data.placed && a.reconnectable == b.reconnectable &&
            sameMarker(a.markerStart, b.markerStart) && sameMarker(a.markerEnd, b.markerEnd) &&
            a.style.stroke == b.style.stroke && a.style.strokeWidth == b.style.strokeWidth &&
            a.style.strokeDasharray == b.style.strokeDasharray && a.labelStyle.fill == b.labelStyle.fill &&

@@ -99,6 +99,13 @@ std::vector<double> dashPattern(const std::optional<std::string>& dasharray) {
 
 }  // namespace
 
+Size connectorLabelChipSize(std::string_view text, double fontSize) {
+    const QFont font = canvasFont(fontSize, static_cast<int>(kConnectorLabelWeight));
+    const LineMetrics metrics = measureLine(font, qText(text));
+    const ChipBox box = connectorLabelChip({0, 0}, metrics.advance, metrics.ascent + metrics.descent);
+    return {box.width, box.height};
+}
+
 ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeEntry* source,
                                   const CanvasNodeEntry* target, ResolvedTheme theme) {
     ConnectorDrawing drawing;
@@ -108,9 +115,17 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
     drawing.drawn = true;
     drawing.sourceEnd = *sourceEnd;
     drawing.targetEnd = *targetEnd;
+    // A routed connector's ends lie at its ports, which several connectors
+    // on one side spread along it.
+    const auto& placed = entry.data.placed.points;
+    if (placed.size() >= 2 && entry.data.controlPoints.empty() && entry.data.lineType == LineType::SmoothStep) {
+        drawing.sourceEnd.point = placed.front();
+        drawing.targetEnd.point = placed.back();
+    }
 
     const ThemePalette& palette = themePalette(theme);
-    const RoutedPath route = connectorRoute(*sourceEnd, *targetEnd, entry.data.lineType, entry.data.controlPoints);
+    const RoutedPath route =
+        connectorRoute(*sourceEnd, *targetEnd, entry.data.lineType, entry.data.controlPoints, entry.data.placed);
     const PathCommands commands = toPathCommands(route.path);
     drawing.path = painterPath(commands);
     drawing.route = route.path;

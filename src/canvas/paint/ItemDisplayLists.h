@@ -75,6 +75,10 @@ struct ConnectorDrawing {
     Point labelPoint;                   // where a label is centred, drawn or not
 };
 
+// The label chip of a connector label drawn in the canvas's label font: the
+// measure every view of a drawing routes with.
+Size connectorLabelChipSize(std::string_view text, double fontSize);
+
 // A `diagramEdge` entry between the entries at its ends.
 ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeEntry* source,
                                   const CanvasNodeEntry* target, ResolvedTheme theme);

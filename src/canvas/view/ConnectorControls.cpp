@@ -100,6 +100,8 @@ void ConnectorControls::draw(ConnectorItem& item, bool created, const ConnectorE
         working = stored;
         if (bends != host_.overlay.bends.end()) working->data.controlPoints = bends->second;
         if (end != host_.overlay.ends.end()) {
+            // The route was found for the end where it was.
+            working->data.placed = {};
             draggedEnd = freeEndAt(end->second.point);
             (end->second.end == ConnectorEndName::Source ? source : target) = &draggedEnd;
         }
@@ -146,8 +148,10 @@ void ConnectorControls::show(const ConnectorEntry& entry, const ConnectorDrawing
         it = controlItems_.emplace(entry.id, item).first;
     }
     const auto& bends = entry.data.controlPoints;
-    it->second->setControls(connectorControls(drawing.sourceEnd, drawing.targetEnd, entry.data.lineType, bends),
-                            segmentCandidates(drawing.sourceEnd, drawing.targetEnd, entry.data.lineType, bends));
+    const RouterPlacement& placed = entry.data.placed;
+    it->second->setControls(
+        connectorControls(drawing.sourceEnd, drawing.targetEnd, entry.data.lineType, bends, placed),
+        segmentCandidates(drawing.sourceEnd, drawing.targetEnd, entry.data.lineType, bends, placed));
     repaint(entry.id, created);
 }
 

@@ -80,6 +80,7 @@ SceneSync::Outcome SceneSync::sync(const Document& document, ResolvedTheme appTh
 
     CanvasSceneOptions options;
     options.theme = theme;
+    options.labelChip = connectorLabelChipSize;
 
     // Items draw theme colours of their own (chips, fallbacks): a theme
     // switch redraws every item, keeping the items themselves.

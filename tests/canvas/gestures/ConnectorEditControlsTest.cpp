@@ -26,6 +26,13 @@ const ConnectorEnd kBackSource{{200, 0}, HandleSide::Right};
 const ConnectorEnd kBackTarget{{0, 100}, HandleSide::Left};
 const Points kBackRoute{{200, 0}, {220, 0}, {220, 50}, {-20, 50}, {-20, 100}, {0, 100}};
 
+// The router's way for the same ends, around a node between them: out at a
+// port below the side's middle, over the top and down into the target. A
+// point on a straight run (the stub end at (220, 10)) is no corner.
+const RouterPlacement kRouted{{{200, 10}, {220, 10}, {240, 10}, {240, -60}, {-30, -60}, {-30, 100}, {0, 100}},
+                              Point{100, -60}};
+const Points kRoutedCorners{{200, 10}, {240, 10}, {240, -60}, {-30, -60}, {-30, 100}, {0, 100}};
+
 // Free ends (0, 0) and (200, 80) with bends (100, 0) and (100, 80).
 const ConnectorEnd kSource{{0, 0}, HandleSide::Top};
 const ConnectorEnd kTarget{{200, 80}, HandleSide::Top};
@@ -39,6 +46,7 @@ TEST(ConnectorEditControls, SegmentCandidatesComeFromBendsOrTheStepRoute) {
         LineType lineType;
         Points bends;
         Points expected;
+        RouterPlacement placed;
     };
     const Case cases[] = {
         {"step route without bends: its ends and corners",
@@ -47,6 +55,27 @@ TEST(ConnectorEditControls, SegmentCandidatesComeFromBendsOrTheStepRoute) {
          LineType::SmoothStep,
          {},
          kBackRoute},
+        {"routed without bends: the drawn route's ends and corners",
+         kBackSource,
+         kBackTarget,
+         LineType::SmoothStep,
+         {},
+         kRoutedCorners,
+         kRouted},
+        {"routed with a label place only: the step route",
+         kBackSource,
+         kBackTarget,
+         LineType::SmoothStep,
+         {},
+         kBackRoute,
+         {{}, Point{0, 0}}},
+        {"bends win over the route",
+         kSource,
+         kTarget,
+         LineType::SmoothStep,
+         kBends,
+         {{0, 0}, {100, 0}, {100, 80}, {200, 80}},
+         kRouted},
         {"bends: the polyline, whatever the line type",
          kSource,
          kTarget,
@@ -58,7 +87,7 @@ TEST(ConnectorEditControls, SegmentCandidatesComeFromBendsOrTheStepRoute) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(segmentCandidates(c.source, c.target, c.lineType, c.bends), c.expected);
+        EXPECT_EQ(segmentCandidates(c.source, c.target, c.lineType, c.bends, c.placed), c.expected);
     }
 }
 
@@ -102,6 +131,7 @@ TEST(ConnectorEditControls, AddBendDotsSitOnSegmentMiddlesOrTheLabelPoint) {
         LineType lineType;
         Points bends;
         std::vector<AddBendDot> expected;
+        RouterPlacement placed;
     };
     const Case cases[] = {
         {"bends: every segment's midpoint",
@@ -118,6 +148,20 @@ TEST(ConnectorEditControls, AddBendDotsSitOnSegmentMiddlesOrTheLabelPoint) {
          {{0, {50, 0}}, {1, {100, 10}}, {2, {150, 50}}}},
         {"straight: the middle", kSource, kTarget, LineType::Straight, {}, {{0, {100, 40}}}},
         {"step route: its turn point", kBackSource, kBackTarget, LineType::SmoothStep, {}, {{0, {100, 50}}}},
+        {"routed: where the router put its label",
+         kBackSource,
+         kBackTarget,
+         LineType::SmoothStep,
+         {},
+         {{0, {100, -60}}},
+         kRouted},
+        {"routed without a label: half way along the route",
+         kBackSource,
+         kBackTarget,
+         LineType::SmoothStep,
+         {},
+         {{0, {65, -60}}},
+         {kRouted.points, std::nullopt}},
         // Half way along the curve: 0.125 S + 0.375 C1 + 0.375 C2 + 0.125 T.
         {"bezier: the curve's middle",
          {{0, 0}, HandleSide::Right},
@@ -128,7 +172,7 @@ TEST(ConnectorEditControls, AddBendDotsSitOnSegmentMiddlesOrTheLabelPoint) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(addBendDots(c.source, c.target, c.lineType, c.bends), c.expected);
+        EXPECT_EQ(addBendDots(c.source, c.target, c.lineType, c.bends, c.placed), c.expected);
     }
 }
 

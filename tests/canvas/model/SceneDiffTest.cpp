@@ -108,16 +108,19 @@ TEST(SceneDiffTest, TouchesOnlyWhatChanged) {
          }),
          ResolvedTheme::Light,
          {{"b"}, {}, {}, {}, false, false}},
+        // The second parallel connector is routed and leaves B through the
+        // bottom side bc leaves by, so bc is routed beside it on a port of its
+        // own; once ab2 is the first of its pair, bc takes its step path again.
         {"DeletingTheFirstParallelConnectorMovesTheSecond",
          edited([](Document& d) { d.edges.erase(d.edges.begin()); }),
          ResolvedTheme::Light,
-         {{}, {}, {"ab2"}, {"ab1"}, false, true}},
+         {{}, {}, {"ab2", "bc"}, {"ab1"}, false, true}},
         {"StoringASideFreesTheParallelIndex",
          edited([](Document& d) {
              d.edges[0] = changed<DiagramEdge>(d.edges[0], [](DiagramEdge& e) { e.sourceHandle = "top"; });
          }),
          ResolvedTheme::Light,
-         {{}, {}, {"ab1", "ab2"}, {}, false, false}},
+         {{}, {}, {"ab1", "ab2", "bc"}, {}, false, false}},
         {"MovingAFreeEndMovesItsAnchor",
          edited([](Document& d) {
              d.edges[3] = changed<DiagramEdge>(d.edges[3], [](DiagramEdge& e) { e.targetPoint = Point{250, 520}; });

@@ -85,9 +85,12 @@ TEST_F(ConnectorEditingTest, BendsAreAddedMovedAndRemovedInOneBatchEach) {
 }
 
 TEST_F(ConnectorEditingTest, ASegmentDragShiftsTheSegmentAndCommitsOnce) {
+    // The bent free connector, an automatic step route between two nodes, or
+    // a connector the router takes around a node between its ends.
+    enum class Fixture { Bent, Step, Routed };
     struct Case {
         const char* name;
-        bool stepRoute;  // an automatic route between two nodes instead of the bent one
+        Fixture fixture;
         QPointF grab;
         QPointF by;
         std::optional<Points> expected;
@@ -95,34 +98,54 @@ TEST_F(ConnectorEditingTest, ASegmentDragShiftsTheSegmentAndCommitsOnce) {
     };
     const Case cases[] = {
         {"the vertical segment between the bends moves sideways only",
-         false,
+         Fixture::Bent,
          {100, 60},
          {30, 5},
          Points{{130, 0}, {130, 80}},
          1},
         {"the first segment jogs out from the source end",
-         false,
+         Fixture::Bent,
          {25, 0},
          {3, 20},
          Points{{0, 20}, {100, 20}, {100, 0}, {100, 80}},
          1},
         {"the last segment jogs out before the target end",
-         false,
+         Fixture::Bent,
          {175, 80},
          {0, -10},
          Points{{100, 0}, {100, 80}, {100, 70}, {200, 70}},
          1},
-        {"a click on a band commits nothing", false, {25, 0}, {}, kBends, 0},
+        {"a click on a band commits nothing", Fixture::Bent, {25, 0}, {}, kBends, 0},
         // a's right side to b's left side: out, down at x 240, in.
-        {"a step route's segment dragged becomes bends", true, {240, 100}, {30, 0}, Points{{270, 45}, {270, 245}}, 1},
-        {"a click on a step route keeps it automatic", true, {240, 100}, {}, std::nullopt, 0},
+        {"a step route's segment dragged becomes bends",
+         Fixture::Step,
+         {240, 100},
+         {30, 0},
+         Points{{270, 45}, {270, 245}},
+         1},
+        {"a click on a step route keeps it automatic", Fixture::Step, {240, 100}, {}, std::nullopt, 0},
+        // Out of a's right side, up at x 240, over the middle node at y -25
+        // and down at x 575 into c: the bands are the drawn route's, and its
+        // corners become the bends.
+        {"a routed segment dragged becomes bends through the drawn corners",
+         Fixture::Routed,
+         {430, -25},
+         {0, -30},
+         Points{{240, 45}, {240, -55}, {575, -55}, {575, 45}},
+         1},
+        {"a click on a routed segment keeps it automatic", Fixture::Routed, {430, -25}, {}, std::nullopt, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.stepRoute) {
-            show(makeDocument({makeNode("a", 0, 0), makeNode("b", 300, 200)}, {makeEdge("e", "a", "b")}));
-        } else {
-            show(makeDocument({}, {freeEdge(LineType::Straight, kBends)}));
+        switch (c.fixture) {
+            case Fixture::Bent: show(makeDocument({}, {freeEdge(LineType::Straight, kBends)})); break;
+            case Fixture::Step:
+                show(makeDocument({makeNode("a", 0, 0), makeNode("b", 300, 200)}, {makeEdge("e", "a", "b")}));
+                break;
+            case Fixture::Routed:
+                show(makeDocument({makeNode("a", 0, 0), makeNode("mid", 300, 0), makeNode("c", 600, 0)},
+                                  {makeEdge("e", "a", "c")}));
+                break;
         }
         const std::string before = drawnRoute();
         sendMouse(view_, QEvent::MouseButtonPress, c.grab, Qt::LeftButton);

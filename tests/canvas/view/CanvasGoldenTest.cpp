@@ -165,6 +165,32 @@ Document groups() {
                         {makeEdge("ab", "a", "b")}, {makeGroup("both", {"a", "b"}), styled});
 }
 
+// Three tiers in groups, clients, services and stores, as a person lays
+// them out: the reports connector from the web app to the orders store
+// runs around the services between them, the gateway's connectors leave
+// its right side on ports of their own, and the labels sit off the nodes.
+Document routedServices() {
+    const auto node = [](const char* id, const char* label, double x, double y, NodeType type = NodeType::Rectangle) {
+        return labelled(makeNode(id, x, y, 160, 70, type), label);
+    };
+    const auto edge = [](const char* id, const char* source, const char* target, const char* label = nullptr) {
+        DiagramEdge made = makeEdge(id, source, target);
+        if (label) made.label = label;
+        return made;
+    };
+    return makeDocument(
+        {node("web", "Web app", 0, 0), node("mobile", "Mobile app", 0, 160), node("gateway", "API gateway", 300, 80),
+         node("orders", "Orders", 600, 0), node("payments", "Payments", 600, 160),
+         node("ordersDb", "Orders DB", 900, 0, NodeType::Database),
+         node("paymentsDb", "Payments DB", 900, 160, NodeType::Database)},
+        {edge("webGateway", "web", "gateway", "HTTPS"), edge("mobileGateway", "mobile", "gateway"),
+         edge("gatewayOrders", "gateway", "orders"), edge("gatewayPayments", "gateway", "payments"),
+         edge("charge", "orders", "payments", "charge"), edge("ordersStore", "orders", "ordersDb"),
+         edge("paymentsStore", "payments", "paymentsDb"), edge("reports", "web", "ordersDb", "reports")},
+        {makeGroup("clients", {"web", "mobile"}), makeGroup("services", {"gateway", "orders", "payments"}),
+         makeGroup("stores", {"ordersDb", "paymentsDb"})});
+}
+
 Document withBackground(Background background) {
     Document document = makeDocument({labelled(makeNode("a", 0, 0), "A"), labelled(makeNode("b", 260, 40), "B")},
                                      {makeEdge("ab", "a", "b")});
@@ -185,6 +211,7 @@ const std::vector<GoldenCase>& goldenCases() {
         {"line-types", lineTypes},
         {"connector-styles", connectorStyles},
         {"groups", groups},
+        {"routed-services", routedServices},
         {"background-custom",
          [] {
              return withBackground({BackgroundType::Custom, "#fef3c7"});

@@ -98,7 +98,8 @@ inline std::optional<std::string> pureRoute(const CanvasScene& scene, const Conn
     const auto source = end(entry.source, entry.sourceHandle);
     const auto target = end(entry.target, entry.targetHandle);
     if (!source || !target) return std::nullopt;
-    return pathText(connectorRoute(*source, *target, entry.data.lineType, entry.data.controlPoints).path);
+    return pathText(
+        connectorRoute(*source, *target, entry.data.lineType, entry.data.controlPoints, entry.data.placed).path);
 }
 
 // Everything the view draws, in drawing order.

@@ -77,14 +77,26 @@ Point sideMidpoint(const DiagramNode& node, HandleSide side) {
     return {x + w / 2, y + h / 2};
 }
 
-// The side the scene draws `end` on: the stored one or the one it chose.
-std::optional<std::string> drawnSide(const Document& document, const DiagramEdge& edge, EdgeEnd end) {
+// The side the scene draws `end` on (the stored one or the one it chose)
+// and, for a routed connector, where along the side its port lies.
+struct DrawnEnd {
+    std::optional<std::string> side;
+    std::optional<Point> port;
+};
+
+DrawnEnd drawnEnd(const Document& document, const DiagramEdge& edge, EdgeEnd end) {
+    const bool source = end == EdgeEnd::Source;
     // Built for the whole document, as the side of a connector without a
-    // stored side depends on the parallel connectors before it.
-    for (const ConnectorEntry& entry : buildConnectorEntries(document)) {
-        if (entry.id == edge.id) return end == EdgeEnd::Source ? entry.sourceHandle : entry.targetHandle;
+    // stored side depends on its route and the connectors around it.
+    for (const ConnectorEntry& entry : buildCanvasScene(document).connectors) {
+        if (entry.id != edge.id) continue;
+        DrawnEnd drawn{source ? entry.sourceHandle : entry.targetHandle, std::nullopt};
+        const auto& points = entry.data.placed.points;
+        if (points.size() >= 2 && entry.data.controlPoints.empty())
+            drawn.port = source ? points.front() : points.back();
+        return drawn;
     }
-    return end == EdgeEnd::Source ? edge.sourceHandle : edge.targetHandle;
+    return {source ? edge.sourceHandle : edge.targetHandle, std::nullopt};
 }
 
 }  // namespace
@@ -184,9 +196,14 @@ Point endPosition(const Document& document, const DiagramEdge& edge, EdgeEnd end
     const DiagramNode* node = nodeId ? findNode(document, *nodeId) : nullptr;
     if (!node) return point.value_or(Point{0, 0});
 
-    const std::optional<std::string> side = drawnSide(document, edge, end);
-    if (side) {
-        if (const auto parsed = parseHandleSide(stripHandleSuffix(*side))) return sideMidpoint(*node, *parsed);
+    const DrawnEnd drawn = drawnEnd(document, edge, end);
+    if (drawn.side) {
+        if (const auto parsed = parseHandleSide(stripHandleSuffix(*drawn.side))) {
+            if (!drawn.port) return sideMidpoint(*node, *parsed);
+            // The port lies on the handle's outer edge, just outside the side.
+            const Point out = outwardDirection(*parsed);
+            return {drawn.port->x - out.x * kHandleOffset, drawn.port->y - out.y * kHandleOffset};
+        }
     }
     return {node->position.x + node->size.width / 2, node->position.y + node->size.height / 2};
 }

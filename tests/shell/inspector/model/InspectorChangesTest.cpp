@@ -224,19 +224,22 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"FreeOnFreeEndUnchanged",
                    [](const Document& d) { return edgeEndChange(d, edgeOf(d, "free"), EdgeEnd::Source, ""); },
                    std::nullopt},
-        ChangeCase{"FreeSourceAtMiddleOfStoredRightSide",
+        // A freed end stays where it was drawn: the stored connector shares
+        // its sides with two more between the same nodes and has the upper
+        // port of three.
+        ChangeCase{"FreeSourceAtPortOfStoredRightSide",
                    [](const Document& d) { return edgeEndChange(d, edgeOf(d, "stored"), EdgeEnd::Source, ""); },
                    updateEdge("stored", edgePatch([](EdgePatch& p) {
                                   p.sourceNodeId = cleared;
                                   p.sourceHandle = cleared;
-                                  p.sourcePoint = Point{180, 45};
+                                  p.sourcePoint = Point{180, 22.5};
                               }))},
-        ChangeCase{"FreeTargetAtMiddleOfStoredSideWithKindSuffix",
+        ChangeCase{"FreeTargetAtPortOfStoredSideWithKindSuffix",
                    [](const Document& d) { return edgeEndChange(d, edgeOf(d, "stored"), EdgeEnd::Target, ""); },
                    updateEdge("stored", edgePatch([](EdgePatch& p) {
                                   p.targetNodeId = cleared;
                                   p.targetHandle = cleared;
-                                  p.targetPoint = Point{400, 45};
+                                  p.targetPoint = Point{400, 22.5};
                               }))},
         ChangeCase{"DirectionChosen",
                    [](const Document& d) { return directionChange(edgeOf(d, "stored"), EdgeDirection::Both); },
@@ -328,12 +331,16 @@ TEST(InspectorChanges, EndPositionIsWhereTheCanvasDrawsTheEnd) {
         Point position;
     };
     const Case cases[] = {
-        {"stored", EdgeEnd::Source, {180, 45}},  // stored "right" on (0, 0) 180 × 90
-        {"stored", EdgeEnd::Target, {400, 45}},  // stored "left-target" on (400, 0)
-        {"auto1", EdgeEnd::Source, {180, 45}},   // first of the pair: facing sides
+        // The three connectors between the same two nodes run side by side
+        // between the facing sides, each on a port of its own: the stored
+        // one above, the first side-less one in the middle, the second below
+        // (it used to detour bottom to bottom).
+        {"stored", EdgeEnd::Source, {180, 22.5}},  // stored "right" on (0, 0) 180 × 90
+        {"stored", EdgeEnd::Target, {400, 22.5}},  // stored "left-target" on (400, 0)
+        {"auto1", EdgeEnd::Source, {180, 45}},     // first of the pair: facing sides
         {"auto1", EdgeEnd::Target, {400, 45}},
-        {"auto2", EdgeEnd::Source, {90, 90}},  // second of the pair: spread to the bottom
-        {"auto2", EdgeEnd::Target, {490, 90}},
+        {"auto2", EdgeEnd::Source, {180, 67.5}},
+        {"auto2", EdgeEnd::Target, {400, 67.5}},
         {"loop", EdgeEnd::Source, {90, 45}},   // a loop without sides: the centre
         {"free", EdgeEnd::Source, {10, 20}},   // a free end stays at its point
         {"free", EdgeEnd::Target, {90, 800}},  // note at (0, 800) 180 × 120: below the free source

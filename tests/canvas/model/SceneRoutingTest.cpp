@@ -1,0 +1,121 @@
+// The scene's routes: kept with the scene and shared by every view of a
+// drawing, rerouted only near what a change touches.
+
+#include "canvas/model/SceneRouting.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "canvas/model/CanvasScene.h"
+#include "support/DocumentBuilder.h"
+
+namespace quillory {
+namespace {
+
+using testing::makeDocument;
+using testing::makeEdge;
+using testing::makeNode;
+
+// Two clusters far apart: on the left a connector routed around the node
+// between its ends, on the right a pair of nodes with two connectors.
+Document clusters() {
+    return makeDocument({makeNode("a", 0, 0), makeNode("mid", 300, 0), makeNode("c", 600, 0), makeNode("p", 3000, 0),
+                         makeNode("q", 3400, 0)},
+                        {makeEdge("around", "a", "c"), makeEdge("pq", "p", "q"), makeEdge("qp", "q", "p")});
+}
+
+// A measure that is no plain function: its routes are never shared, so the
+// drawing is routed afresh.
+CanvasSceneOptions afresh() {
+    CanvasSceneOptions options;
+    options.labelChip = [](std::string_view text, double fontSize) { return estimatedLabelChip(text, fontSize); };
+    return options;
+}
+
+const ConnectorEntry& connector(const CanvasScene& scene, const std::string& id) {
+    for (const ConnectorEntry& entry : scene.connectors)
+        if (entry.id == id) return entry;
+    static const ConnectorEntry none;
+    ADD_FAILURE() << "no connector " << id;
+    return none;
+}
+
+TEST(SceneRoutingTest, ADrawingRoutedBeforeGetsTheSameRoutes) {
+    const Document document = clusters();
+    const CanvasScene first = buildCanvasScene(document);
+    const CanvasScene again = buildCanvasScene(document);
+    ASSERT_NE(first.routing, nullptr);
+    EXPECT_EQ(first.routing, again.routing);
+    EXPECT_GE(connector(first, "around").data.placed.points.size(), 4u);
+    // Another drawing with the same records routed afresh draws alike.
+    const CanvasScene fresh = buildCanvasScene(document, afresh());
+    EXPECT_NE(fresh.routing, first.routing);
+    for (std::size_t i = 0; i < first.connectors.size(); ++i)
+        EXPECT_EQ(first.connectors[i].data.placed, fresh.connectors[i].data.placed) << first.connectors[i].id;
+}
+
+// Edge changes between the same node records reroute from the routes
+// before: each connector ends up where routing the new drawing afresh puts
+// it, and a connector far from the change keeps its route.
+TEST(SceneRoutingTest, EdgeChangesRerouteFromTheRoutesBefore) {
+    struct Case {
+        const char* name;
+        std::function<void(Document&)> edit;
+    };
+    const Case cases[] = {
+        {"an edge added in front of the others",
+         [](Document& d) {
+             d.edges.insert(d.edges.begin(), std::make_shared<const DiagramEdge>(makeEdge("pq2", "p", "q")));
+         }},
+        {"an edge removed: its pair's other connector takes its step path again",
+         [](Document& d) { d.edges.erase(d.edges.begin() + 2); }},
+        {"an edge turned straight",
+         [](Document& d) {
+             DiagramEdge straight = *d.edges[1];
+             straight.lineType = LineType::Straight;
+             d.edges[1] = std::make_shared<const DiagramEdge>(straight);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Document before = clusters();
+        const CanvasScene previous = buildCanvasScene(before);
+        Document after = before;
+        c.edit(after);
+        const CanvasScene rerouted = buildCanvasScene(after);
+        const CanvasScene fresh = buildCanvasScene(after, afresh());
+        ASSERT_EQ(rerouted.connectors.size(), fresh.connectors.size());
+        for (std::size_t i = 0; i < fresh.connectors.size(); ++i) {
+            SCOPED_TRACE(fresh.connectors[i].id);
+            EXPECT_EQ(rerouted.connectors[i].data.placed, fresh.connectors[i].data.placed);
+            EXPECT_EQ(rerouted.connectors[i].sourceHandle, fresh.connectors[i].sourceHandle);
+            EXPECT_EQ(rerouted.connectors[i].targetHandle, fresh.connectors[i].targetHandle);
+        }
+        EXPECT_EQ(connector(rerouted, "around").data.placed, connector(previous, "around").data.placed);
+    }
+}
+
+TEST(SceneRoutingTest, TheEstimatedChipGrowsWithTheLongestLine) {
+    struct Case {
+        const char* text;
+        Size size;
+    };
+    // 0.55 of the font size a letter plus 14, 1.2 of it a line plus 8.
+    const Case cases[] = {
+        {"", {14, 22.4}},
+        {"abcd", {40.4, 22.4}},
+        {"ab\nabcd", {40.4, 36.8}},
+        {"\xc3\xa9t\xc3\xa9", {33.8, 22.4}},  // three letters in five bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Size size = estimatedLabelChip(c.text, 12);
+        EXPECT_NEAR(size.width, c.size.width, 1e-9);
+        EXPECT_NEAR(size.height, c.size.height, 1e-9);
+    }
+}
+
+}  // namespace
+}  // namespace quillory
