@@ -121,8 +121,6 @@ void CanvasView::wireRooms() {
     connect(&connectTool, &ConnectTool::editFailed, this, &CanvasView::editFailed);
     connect(&connectTool, &ConnectTool::completed, this, &CanvasView::connectionToolCompleted);
     connect(&rooms_->tools(), &CanvasToolDispatch::editFailed, this, &CanvasView::editFailed);
-    connect(&rooms_->tools(), &CanvasToolDispatch::connectorDroppedOnCanvas, this,
-            &CanvasView::connectorDroppedOnCanvas);
 }
 
 void CanvasView::onConnectModeChanged() {

@@ -16,7 +16,6 @@
 
 #include <QGraphicsView>
 
-#include "canvas/gestures/NewConnector.h"
 #include "canvas/model/CanvasScene.h"
 #include "canvas/model/ThemePalette.h"
 #include "canvas/view/CanvasCapture.h"
@@ -107,10 +106,6 @@ Q_SIGNALS:
     // Connect mode has made its connector, or failed to: its commit has
     // finished. The shell leaves connect mode.
     void connectionToolCompleted();
-    // A connector dragged from the handle `start` was let go on empty
-    // canvas: the shell may offer the node to make there. Its line stays
-    // drawn until handles().showPreview(std::nullopt, false).
-    void connectorDroppedOnCanvas(const quillory::HandleRef& start, QPointF canvasPoint, QPoint viewportPoint);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,7 @@
 #include <variant>
 #include <vector>
 
+#include "canvas/view/CanvasToolDispatch.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/ConnectionHandlesController.h"
 #include "shell/model/QuickConnect.h"
@@ -27,7 +28,7 @@ NewShapeCommands::NewShapeCommands(DocumentStore& store, EditorSession& session,
         addShapeAt(shape, Point{dropped.x(), dropped.y()});
     });
     connect(
-        &canvas_, &CanvasView::connectorDroppedOnCanvas, quickConnect_,
+        &canvas_.rooms().tools(), &CanvasToolDispatch::connectorDroppedOnCanvas, quickConnect_,
         [this](const HandleRef& start, QPointF point, QPoint viewportPoint) {
             quickConnect_->offer(start, Point{point.x(), point.y()}, canvas_.viewport()->mapToGlobal(viewportPoint));
         });
