@@ -412,7 +412,7 @@ std::optional<SceneDiff> updateCanvasSceneNodes(CanvasScene& scene, const Docume
     // Moving a node may reroute connectors that do not touch it, and a
     // rerouted connector is drawn anew from its edge.
     std::shared_ptr<const SceneRouting> routing =
-        sceneRouting(after, scene, options.labelChip, scene.routing, options.rememberRoutes);
+        sceneRouting(after, scene, options.labelChip, scene.routing, options.rememberRoutes, options.draftRoutes);
     const std::vector<std::size_t> rerouted = changedRoutes(scene.routing.get(), *routing);
     scene.routing = std::move(routing);
     std::vector<std::size_t> redrawn;

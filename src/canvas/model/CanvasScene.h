@@ -178,6 +178,10 @@ struct CanvasSceneOptions {
     // False for a drawing only tried and never shown (a repair candidate):
     // its routes stay out of the routing memo (SceneRouting.h).
     bool rememberRoutes = true;
+    // True while a gesture moves nodes and the drawing changes with every
+    // pointer move: the connectors a move would reroute keep their plain
+    // step paths until the gesture lands, so a move costs no route search.
+    bool draftRoutes = false;
 };
 
 // The sides a connector attaches to; either may be absent.

@@ -111,19 +111,26 @@ std::shared_ptr<SceneRouting> routingInput(const Document& document, const Canva
 // The routing of `previous` after the nodes `moved` (indices, with their
 // boxes before) changed in place to their boxes in `document`.
 std::shared_ptr<SceneRouting> reroute(const Document& document, const SceneRouting& previous,
-                                      const std::vector<std::pair<std::size_t, routing::Box>>& moved) {
+                                      const std::vector<std::pair<std::size_t, routing::Box>>& moved, bool draft) {
     auto routing = std::make_shared<SceneRouting>();
     routing->input = previous.input;
     routing->connectorOf = previous.connectorOf;
     for (const auto& [node, before] : moved)
         routing->input.nodes[node] = {document.nodes[node]->position, document.nodes[node]->size};
-    std::vector<std::size_t> which;
+    // What a draft drew plainly is routed again as soon as routing resumes.
+    std::vector<std::size_t> which = previous.drafted;
     for (const auto& [node, before] : moved) {
         const auto touched = routing::connectorsToReroute(routing->input, previous.result, node, before);
         which.insert(which.end(), touched.begin(), touched.end());
     }
     std::sort(which.begin(), which.end());
     which.erase(std::unique(which.begin(), which.end()), which.end());
+    if (draft) {
+        routing->result = previous.result;
+        for (const std::size_t c : which) routing->result.routes[c] = routing::ConnectorRoute{};
+        routing->drafted = std::move(which);
+        return routing;
+    }
     const double share = static_cast<double>(which.size()) /
                          static_cast<double>(std::max<std::size_t>(1, routing->input.connectors.size()));
     routing->result = share > kMostRerouted ? routing::routeConnectors(routing->input)
@@ -221,7 +228,10 @@ std::shared_ptr<SceneRouting> rerouteEdges(const Document& document, const Canva
 
 std::shared_ptr<const SceneRouting> sceneRouting(const Document& document, const CanvasScene& scene,
                                                  const LabelChipMeasure& measure,
-                                                 std::shared_ptr<const SceneRouting> previous, bool remember) {
+                                                 std::shared_ptr<const SceneRouting> previous, bool remember,
+                                                 bool draft) {
+    draft = draft && previous;
+    remember = remember && !draft;
     const std::optional<std::uintptr_t> key = measureKey(measure);
     if (!key) {
         auto routing = routingInput(document, scene, measure);
@@ -268,7 +278,7 @@ std::shared_ptr<const SceneRouting> sceneRouting(const Document& document, const
                 moved.push_back({i, routing::Box::of(was.position, was.size)});
         }
         // Nothing moved (a relabel, a restyle): the routes stay, shared.
-        routing = moved.empty() ? from : reroute(document, *from, moved);
+        routing = moved.empty() && (draft || from->drafted.empty()) ? from : reroute(document, *from, moved, draft);
     } else if (sameNodes) {
         routing = rerouteEdges(document, scene, measure, *sameNodes);
     } else {

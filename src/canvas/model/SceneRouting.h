@@ -39,6 +39,10 @@ struct SceneRouting {
     // whose ends the scene does not draw); routing nodes are the document's
     // nodes, in document order.
     std::vector<std::size_t> connectorOf;
+    // Routing connectors drawn by their plain step paths for now (a draft,
+    // made while a gesture moves nodes): the next routing from this one
+    // routes them again. Ascending.
+    std::vector<std::size_t> drafted;
 };
 
 // The routes of the connectors of `scene`, built from `document` (entries
@@ -51,12 +55,14 @@ struct SceneRouting {
 // with the same edge records and node ids in the same order), or else from
 // one routed before, reroutes from it only the connectors near the nodes
 // that moved; any other is routed afresh. `remember` false keeps the
-// routes out of the memo (a drawing only tried, never shown). Safe to call
-// from any thread.
+// routes out of the memo (a drawing only tried, never shown). `draft` true
+// (with `previous`): the connectors a move reroutes are drawn by their plain
+// step paths instead of being routed, and the routing stays out of the memo.
+// Safe to call from any thread.
 std::shared_ptr<const SceneRouting> sceneRouting(const Document& document, const CanvasScene& scene,
                                                  const LabelChipMeasure& measure,
                                                  std::shared_ptr<const SceneRouting> previous = nullptr,
-                                                 bool remember = true);
+                                                 bool remember = true, bool draft = false);
 
 // The scene connectors whose routes differ between two routings of the
 // same connectors, ascending; every routed one when `before` is null.

@@ -167,7 +167,7 @@ void CanvasView::rebuild(bool changeByAgent) {
     const Document dragged = asStored ? Document() : rooms_->context().overlay().applied(shownDocument());
     const Document& document = asStored ? shownDocument() : dragged;
     SceneSync::Outcome outcome =
-        rooms_->sceneSync().sync(document, session_->appTheme(), session_->selection(), rooms_->layers());
+        rooms_->sceneSync().sync(document, session_->appTheme(), session_->selection(), rooms_->layers(), !asStored);
     if (outcome.nodesChanged)
         rooms_->chrome().miniMap().setBoxes(std::move(outcome.miniMapBoxes), rooms_->sceneSync().contentBounds());
     rooms_->context().showSelectedFrames(

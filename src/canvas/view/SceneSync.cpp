@@ -67,7 +67,7 @@ std::unordered_map<std::string_view, int> parentDepths(const CanvasScene& scene)
 SceneSync::SceneSync(QGraphicsScene& scene, Decorator& decorator) : graphicsScene_(scene), decorator_(decorator) {}
 
 SceneSync::Outcome SceneSync::sync(const Document& document, ResolvedTheme appTheme, const SelectionModel& selection,
-                                   LayerCache& layers) {
+                                   LayerCache& layers, bool gestureMoving) {
     Outcome outcome;
     const std::optional<Theme> themeOverride = pin_ ? pin_->themeOverride : std::nullopt;
     const std::optional<Background> backgroundOverride = pin_ ? pin_->backgroundOverride : std::nullopt;
@@ -81,6 +81,7 @@ SceneSync::Outcome SceneSync::sync(const Document& document, ResolvedTheme appTh
     CanvasSceneOptions options;
     options.theme = theme;
     options.labelChip = connectorLabelChipSize;
+    options.draftRoutes = gestureMoving;
 
     // Items draw theme colours of their own (chips, fallbacks): a theme
     // switch redraws every item, keeping the items themselves.

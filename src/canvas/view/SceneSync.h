@@ -77,8 +77,11 @@ public:
     const std::optional<Pin>& pinned() const { return pin_; }
 
     // Brings the items up to date with `document` (the shown one, with what
-    // gestures draw) in `appTheme`, with `selection` marked.
-    Outcome sync(const Document& document, ResolvedTheme appTheme, const SelectionModel& selection, LayerCache& layers);
+    // gestures draw) in `appTheme`, with `selection` marked. `gestureMoving`:
+    // a gesture moves nodes, and the connectors a move reroutes keep their
+    // plain step paths until it lands.
+    Outcome sync(const Document& document, ResolvedTheme appTheme, const SelectionModel& selection, LayerCache& layers,
+                 bool gestureMoving = false);
 
     bool built() const { return built_; }
     const CanvasScene& scene() const { return scene_; }

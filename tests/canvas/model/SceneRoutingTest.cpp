@@ -9,6 +9,7 @@
 #include <string>
 
 #include "canvas/model/CanvasScene.h"
+#include "canvas/model/SceneDiff.h"
 #include "support/DocumentBuilder.h"
 
 namespace quillory {
@@ -95,6 +96,40 @@ TEST(SceneRoutingTest, EdgeChangesRerouteFromTheRoutesBefore) {
         }
         EXPECT_EQ(connector(rerouted, "around").data.placed, connector(previous, "around").data.placed);
     }
+}
+
+// While a gesture moves a node, the connectors its move would reroute keep
+// their plain step paths and nothing is searched; once the gesture lands,
+// they are routed as routing the landed drawing afresh routes them.
+TEST(SceneRoutingTest, AMovingGestureDraftsTheRoutesItTouchesUntilItLands) {
+    const Document before = clusters();
+    CanvasScene scene = buildCanvasScene(before);
+    ASSERT_GE(connector(scene, "around").data.placed.points.size(), 4u);
+    const std::vector<RouterPlacement> farAway = {connector(scene, "pq").data.placed,
+                                                  connector(scene, "qp").data.placed};
+
+    Document moved = before;
+    DiagramNode mid = *moved.nodes[1];
+    mid.position.y -= 40;  // into the route over it
+    moved.nodes[1] = std::make_shared<const DiagramNode>(mid);
+    CanvasSceneOptions drafting;
+    drafting.draftRoutes = true;
+    ASSERT_TRUE(updateCanvasSceneNodes(scene, before, moved, drafting));
+    ASSERT_NE(scene.routing, nullptr);
+    EXPECT_FALSE(scene.routing->drafted.empty());
+    EXPECT_TRUE(connector(scene, "around").data.placed.points.empty()) << "drawn by its step path meanwhile";
+    EXPECT_EQ(connector(scene, "pq").data.placed, farAway[0]);
+    EXPECT_EQ(connector(scene, "qp").data.placed, farAway[1]);
+
+    // The gesture lands where it was drawn last.
+    const Document& landed = moved;
+    const auto afterLanding = sceneRouting(landed, scene, {}, scene.routing);
+    EXPECT_TRUE(afterLanding->drafted.empty());
+    const CanvasScene fresh = buildCanvasScene(landed, afresh());
+    const std::size_t around = afterLanding->connectorOf[0];
+    ASSERT_NE(around, kNotRouted);
+    EXPECT_EQ(afterLanding->result.routes[around].points, fresh.routing->result.routes[around].points);
+    EXPECT_GE(afterLanding->result.routes[around].points.size(), 4u);
 }
 
 TEST(SceneRoutingTest, TheEstimatedChipGrowsWithTheLongestLine) {
