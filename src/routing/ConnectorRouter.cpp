@@ -821,42 +821,23 @@ private:
         std::vector<bool> moving(routes_.size(), false);
         for (const std::size_t c : movers) moving[c] = true;
         // The others stand in by their runs and labels near the moving ones.
-        std::vector<std::vector<Point>> pieces;
-        std::vector<LabelRequest> requests;
+        LabelSurroundings around;
         for (std::size_t c = 0; c < routes_.size(); ++c) {
             if (moving[c]) continue;
             const auto& points = routes_[c].points;
             for (std::size_t i = 1; i < points.size(); ++i)
                 if (near.segmentBlocked(points[i - 1], points[i], kNoNode, kNoNode, false))
-                    pieces.push_back({points[i - 1], points[i]});
+                    around.lines.emplace_back(points[i - 1], points[i]);
             const auto& size = input_.connectors[c].labelSize;
             const auto& centre = routes_[c].labelCentre;
-            if (size && centre && near.segmentBlocked(*centre, *centre, kNoNode, kNoNode, false, largest)) {
-                pieces.push_back({*centre});
-                LabelRequest label;
-                label.size = size;
-                label.preferred = *centre;
-                label.movable = false;
-                requests.push_back(label);
-            }
+            if (size && centre && near.segmentBlocked(*centre, *centre, kNoNode, kNoNode, false, largest))
+                around.chips.emplace_back(*centre, *size);
         }
-        // Label stand-ins first, then the runs, then the moving labels in order.
-        std::size_t labelPiece = 0;
-        for (std::size_t k = 0; k < pieces.size(); ++k) {
-            if (pieces[k].size() != 1) continue;
-            requests[labelPiece++].route = &pieces[k];
-        }
-        for (const auto& piece : pieces)
-            if (piece.size() == 2) {
-                LabelRequest run;
-                run.route = &piece;
-                run.movable = false;
-                requests.push_back(run);
-            }
-        const std::size_t first = requests.size();
+        std::vector<LabelRequest> requests;
+        requests.reserve(movers.size());
         for (const std::size_t c : movers) requests.push_back(labelRequest(c));
-        const auto centres = placeLabels(requests, grid_);
-        for (std::size_t k = 0; k < movers.size(); ++k) routes_[movers[k]].labelCentre = centres[first + k];
+        const auto centres = placeLabels(requests, grid_, around);
+        for (std::size_t k = 0; k < movers.size(); ++k) routes_[movers[k]].labelCentre = centres[k];
     }
 
     const RoutingInput& input_;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 namespace quillory::routing {
 
@@ -14,9 +15,9 @@ namespace {
 constexpr double kCell = 64;
 constexpr std::size_t kMostCells = 1 << 18;
 // Slanted segments (straight and bezier connectors) are mostly long: cells
-// four times as wide keep the lists along them short to build, and still
-// few per chip.
-constexpr double kSlantCell = 256;
+// twice as wide keep the lists along them short to build, and still few per
+// chip.
+constexpr double kSlantCell = 128;
 constexpr std::size_t kMostSlantCells = 1 << 16;
 // Places tried on each side of the preferred one, as shares of the route's length.
 constexpr int kSteps = 5;
@@ -52,6 +53,29 @@ public:
         const std::size_t r1 = index(box.bottom, top_, rows_);
         for (std::size_t r = r0; r <= r1; ++r)
             for (std::size_t c = c0; c <= c1; ++c) visit(r * columns_ + c);
+    }
+
+    // Every cell that holds a point of the slanted segment from `a` to `b`
+    // (and a few beside it where it passes near a cell's corner), column by
+    // column: where the segment crosses a column it spans the rows between
+    // its heights at the column's borders.
+    template <typename Visit>
+    void forCellsAlong(Point a, Point b, Visit visit) const {
+        if (a.x > b.x) std::swap(a, b);
+        const double slope = (b.y - a.y) / (b.x - a.x);
+        // Room for rounding at the borders: a cell too many changes no count.
+        const double pad = cell_ * 1e-6;
+        const std::size_t c0 = index(a.x, left_, columns_);
+        const std::size_t c1 = index(b.x, left_, columns_);
+        for (std::size_t c = c0; c <= c1; ++c) {
+            const double x0 = c == c0 ? a.x : std::max(a.x, left_ + static_cast<double>(c) * cell_ - pad);
+            const double x1 = c == c1 ? b.x : std::min(b.x, left_ + static_cast<double>(c + 1) * cell_ + pad);
+            const double y0 = a.y + (x0 - a.x) * slope;
+            const double y1 = a.y + (x1 - a.x) * slope;
+            const std::size_t r0 = index(std::min(y0, y1) - pad, top_, rows_);
+            const std::size_t r1 = index(std::max(y0, y1) + pad, top_, rows_);
+            for (std::size_t r = r0; r <= r1; ++r) visit(r * columns_ + c);
+        }
     }
 
 private:
@@ -102,15 +126,7 @@ public:
             auto& list = lineCells_[cell];
             if (list.empty() || list.back() != index) list.push_back(index);
         };
-        // The cells along the line, walked in steps of half a cell; the box
-        // round each step covers the corners a step may cut.
-        const double cell = lineGrid_.cell();
-        const auto steps = static_cast<std::int64_t>(length / (cell / 2)) + 1;
-        for (std::int64_t k = 0; k <= steps; ++k) {
-            const double t = static_cast<double>(k) / static_cast<double>(steps);
-            const Point p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
-            lineGrid_.forCells({p.x - cell / 2, p.y - cell / 2, p.x + cell / 2, p.y + cell / 2}, add);
-        }
+        lineGrid_.forCellsAlong(a, b, add);
     }
 
     void addBox(const Box& box) {
@@ -197,6 +213,8 @@ Point pointAt(const std::vector<Point>& points, double distance) {
     return points.empty() ? Point{} : points.back();
 }
 
+constexpr std::size_t kNoOwner = std::numeric_limits<std::size_t>::max();
+
 Box chipAt(Point centre, Size size) {
     return {centre.x - size.width / 2, centre.y - size.height / 2, centre.x + size.width / 2,
             centre.y + size.height / 2};
@@ -205,23 +223,37 @@ Box chipAt(Point centre, Size size) {
 }  // namespace
 
 std::vector<std::optional<Point>> placeLabels(const std::vector<LabelRequest>& requests, const ObstacleGrid& nodes) {
+    return placeLabels(requests, nodes, {});
+}
+
+std::vector<std::optional<Point>> placeLabels(const std::vector<LabelRequest>& requests, const ObstacleGrid& nodes,
+                                              const LabelSurroundings& around) {
     std::vector<std::optional<Point>> centres(requests.size());
     Box extent{0, 0, 0, 0};
     bool first = true;
+    const auto extend = [&](Point p) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+        extent = first ? Box{p.x, p.y, p.x, p.y}
+                       : Box{std::min(extent.left, p.x), std::min(extent.top, p.y), std::max(extent.right, p.x),
+                             std::max(extent.bottom, p.y)};
+        first = false;
+    };
     for (const LabelRequest& request : requests)
-        for (const Point p : *request.route) {
-            if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
-            extent = first ? Box{p.x, p.y, p.x, p.y}
-                           : Box{std::min(extent.left, p.x), std::min(extent.top, p.y), std::max(extent.right, p.x),
-                                 std::max(extent.bottom, p.y)};
-            first = false;
-        }
+        for (const Point p : *request.route) extend(p);
+    for (const auto& [a, b] : around.lines) {
+        extend(a);
+        extend(b);
+    }
+    for (const auto& [centre, size] : around.chips) extend(centre);
     Buckets buckets(extent);
+    // The surroundings belong to no request, so no label skips their lines.
+    for (const auto& [a, b] : around.lines) buckets.addLine(a, b, kNoOwner);
     for (std::size_t c = 0; c < requests.size(); ++c) {
         const auto& points = *requests[c].route;
         for (std::size_t i = 1; i < points.size(); ++i) buckets.addLine(points[i - 1], points[i], c);
     }
     buckets.sortLines();
+    for (const auto& [centre, size] : around.chips) buckets.addBox(chipAt(centre, size));
     for (std::size_t c = 0; c < requests.size(); ++c) {
         if (!requests[c].size || requests[c].movable) continue;
         centres[c] = requests[c].preferred;
