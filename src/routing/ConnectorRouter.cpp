@@ -118,8 +118,6 @@ public:
         for (std::size_t c = 0; c < n; ++c) {
             if (frozen_[c] && c < previous->routes.size()) {
                 routes_[c] = previous->routes[c];
-                const auto& points = routes_[c].points;
-                if (routes_[c].kind == RouteKind::Routed) recordUsage(c, points);
             } else {
                 frozen_[c] = false;
                 drawPlain(c);
@@ -134,19 +132,29 @@ public:
         for (std::size_t c = 0; c < n; ++c)
             if (frozen_[c] ? routes_[c].kind == RouteKind::Routed : reroute[c]) ++routedCount;
         congestion_ = routedCount <= kCongestionLimit;
+        // Only searches that pay for running along earlier routes read the
+        // kept routes' runs; they go in before the first search.
+        if (congestion_)
+            for (std::size_t c = 0; c < n; ++c)
+                if (frozen_[c] && routes_[c].kind == RouteKind::Routed) recordUsage(c, routes_[c].points);
         // Routed ends get ports of their own along their sides, so a plain
         // route that uses a side a routed one takes is routed too.
         for (bool more = true; more;) {
             more = false;
             for (std::size_t c = 0; c < n; ++c)
                 if (reroute[c] && !routed_[c]) route(c);
-            std::set<std::pair<std::size_t, Side>> taken;
+            // Four sides per node, in side order.
+            std::vector<bool> taken(input_.nodes.size() * 4, false);
+            const auto sideIndex = [](std::size_t node, Side side) {
+                return node * 4 + static_cast<std::size_t>(side);
+            };
             for (std::size_t c = 0; c < n; ++c)
-                if (routed_[c]) forEachNodeEnd(c, [&](std::size_t node, Side side) { taken.insert({node, side}); });
+                if (routed_[c])
+                    forEachNodeEnd(c, [&](std::size_t node, Side side) { taken[sideIndex(node, side)] = true; });
             for (std::size_t c = 0; c < n; ++c) {
                 if (!candidate(c) || reroute[c]) continue;
                 forEachNodeEnd(c, [&](std::size_t node, Side side) {
-                    if (taken.contains({node, side})) reroute[c] = more = true;
+                    if (taken[sideIndex(node, side)]) reroute[c] = more = true;
                 });
             }
         }
