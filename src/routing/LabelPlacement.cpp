@@ -94,8 +94,8 @@ private:
 // sorted by their line; slanted ones (straight and bezier connectors) in
 // the coarse cells along them; label boxes in the fine cells they cover,
 // only those cells that hold one kept. A reroute hands over many long
-// segments to place a few labels among them, so nothing here costs in
-// proportion to a segment's length in fine cells or to the drawing's area.
+// segments to place a few labels among them: an axis-parallel one costs a
+// place in a sorted list instead of an entry in every cell along it.
 class Buckets {
 public:
     struct Line {
