@@ -118,8 +118,6 @@ public:
         for (std::size_t c = 0; c < n; ++c) {
             if (frozen_[c] && c < previous->routes.size()) {
                 routes_[c] = previous->routes[c];
-                const auto& points = routes_[c].points;
-                if (routes_[c].kind == RouteKind::Routed) recordUsage(c, points);
             } else {
                 frozen_[c] = false;
                 drawPlain(c);
@@ -134,19 +132,29 @@ public:
         for (std::size_t c = 0; c < n; ++c)
             if (frozen_[c] ? routes_[c].kind == RouteKind::Routed : reroute[c]) ++routedCount;
         congestion_ = routedCount <= kCongestionLimit;
+        // Only searches that pay for running along earlier routes read the
+        // kept routes' runs; they go in before the first search.
+        if (congestion_)
+            for (std::size_t c = 0; c < n; ++c)
+                if (frozen_[c] && routes_[c].kind == RouteKind::Routed) recordUsage(c, routes_[c].points);
         // Routed ends get ports of their own along their sides, so a plain
         // route that uses a side a routed one takes is routed too.
         for (bool more = true; more;) {
             more = false;
             for (std::size_t c = 0; c < n; ++c)
                 if (reroute[c] && !routed_[c]) route(c);
-            std::set<std::pair<std::size_t, Side>> taken;
+            // Four sides per node, in side order.
+            std::vector<bool> taken(input_.nodes.size() * 4, false);
+            const auto sideIndex = [](std::size_t node, Side side) {
+                return node * 4 + static_cast<std::size_t>(side);
+            };
             for (std::size_t c = 0; c < n; ++c)
-                if (routed_[c]) forEachNodeEnd(c, [&](std::size_t node, Side side) { taken.insert({node, side}); });
+                if (routed_[c])
+                    forEachNodeEnd(c, [&](std::size_t node, Side side) { taken[sideIndex(node, side)] = true; });
             for (std::size_t c = 0; c < n; ++c) {
                 if (!candidate(c) || reroute[c]) continue;
                 forEachNodeEnd(c, [&](std::size_t node, Side side) {
-                    if (taken.contains({node, side})) reroute[c] = more = true;
+                    if (taken[sideIndex(node, side)]) reroute[c] = more = true;
                 });
             }
         }
@@ -821,42 +829,23 @@ private:
         std::vector<bool> moving(routes_.size(), false);
         for (const std::size_t c : movers) moving[c] = true;
         // The others stand in by their runs and labels near the moving ones.
-        std::vector<std::vector<Point>> pieces;
-        std::vector<LabelRequest> requests;
+        LabelSurroundings around;
         for (std::size_t c = 0; c < routes_.size(); ++c) {
             if (moving[c]) continue;
             const auto& points = routes_[c].points;
             for (std::size_t i = 1; i < points.size(); ++i)
                 if (near.segmentBlocked(points[i - 1], points[i], kNoNode, kNoNode, false))
-                    pieces.push_back({points[i - 1], points[i]});
+                    around.lines.emplace_back(points[i - 1], points[i]);
             const auto& size = input_.connectors[c].labelSize;
             const auto& centre = routes_[c].labelCentre;
-            if (size && centre && near.segmentBlocked(*centre, *centre, kNoNode, kNoNode, false, largest)) {
-                pieces.push_back({*centre});
-                LabelRequest label;
-                label.size = size;
-                label.preferred = *centre;
-                label.movable = false;
-                requests.push_back(label);
-            }
+            if (size && centre && near.segmentBlocked(*centre, *centre, kNoNode, kNoNode, false, largest))
+                around.chips.emplace_back(*centre, *size);
         }
-        // Label stand-ins first, then the runs, then the moving labels in order.
-        std::size_t labelPiece = 0;
-        for (std::size_t k = 0; k < pieces.size(); ++k) {
-            if (pieces[k].size() != 1) continue;
-            requests[labelPiece++].route = &pieces[k];
-        }
-        for (const auto& piece : pieces)
-            if (piece.size() == 2) {
-                LabelRequest run;
-                run.route = &piece;
-                run.movable = false;
-                requests.push_back(run);
-            }
-        const std::size_t first = requests.size();
+        std::vector<LabelRequest> requests;
+        requests.reserve(movers.size());
         for (const std::size_t c : movers) requests.push_back(labelRequest(c));
-        const auto centres = placeLabels(requests, grid_);
-        for (std::size_t k = 0; k < movers.size(); ++k) routes_[movers[k]].labelCentre = centres[first + k];
+        const auto centres = placeLabels(requests, grid_, around);
+        for (std::size_t k = 0; k < movers.size(); ++k) routes_[movers[k]].labelCentre = centres[k];
     }
 
     const RoutingInput& input_;

@@ -104,14 +104,31 @@ bool ObstacleGrid::insideAny(Point point) const {
 
 bool ObstacleGrid::segmentBlocked(Point a, Point b, std::size_t skipA, std::size_t skipB, bool open,
                                   double inflate) const {
-    thread_local std::vector<std::size_t> near;
+    if (boxes_.empty()) return false;
     const Box region{std::min(a.x, b.x) - inflate, std::min(a.y, b.y) - inflate, std::max(a.x, b.x) + inflate,
                      std::max(a.y, b.y) + inflate};
-    query(region, near);
-    for (std::size_t i : near) {
-        if (i == skipA || i == skipB) continue;
-        if (segmentMeetsBox(a, b, boxes_[i].inflated(inflate), open)) return true;
+    // Whether any box blocks does not depend on the order they are met in,
+    // so the cells are walked without gathering and sorting what they hold,
+    // and the walk ends at the first box that blocks.
+    if (++stamp_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        stamp_ = 1;
     }
+    const std::size_t c0 = cellOf(region.left, left_, columns_);
+    const std::size_t c1 = cellOf(region.right, left_, columns_);
+    const std::size_t r0 = cellOf(region.top, top_, rows_);
+    const std::size_t r1 = cellOf(region.bottom, top_, rows_);
+    for (std::size_t r = r0; r <= r1; ++r)
+        for (std::size_t c = c0; c <= c1; ++c)
+            for (std::size_t i : cells_[r * columns_ + c]) {
+                if (seen_[i] == stamp_) continue;
+                seen_[i] = stamp_;
+                if (i == skipA || i == skipB) continue;
+                const Box& box = boxes_[i];
+                if (box.left <= region.right && box.right >= region.left && box.top <= region.bottom &&
+                    box.bottom >= region.top && segmentMeetsBox(a, b, box.inflated(inflate), open))
+                    return true;
+            }
     return false;
 }
 

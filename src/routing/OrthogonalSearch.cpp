@@ -20,6 +20,8 @@ constexpr double kWidening = 4;
 // so far: routes come out a little longer at times, and are found many
 // times faster among the many equally good ones of a drawing in rows.
 constexpr double kGreed = 1.3;
+// States whose costs a thread keeps for its next search (about 40 MB).
+constexpr std::size_t kKeptStates = std::size_t{1} << 20;
 
 int directionOf(Point v) {
     if (v.x > 0) return 0;
@@ -98,21 +100,62 @@ public:
         return slot;
     }
 
+    std::size_t size() const { return slots_.size(); }
+
+    void release() {
+        slots_ = {};
+        stamp_ = 0;
+    }
+
 private:
     std::vector<Slot> slots_;
     unsigned stamp_ = 0;
 };
 
+// What a search reckons per state and per step, kept from one search to the
+// next on a thread: a search clears it by its stamps, so it pays only for
+// the states it visits, not for the size of its region's grid.
+struct StepCost {
+    unsigned stamp = 0;  // the search that reckoned it
+    double cost = 0;
+};
+
+struct SearchScratch {
+    StateTable table;
+    std::vector<StepCost> stepCosts;  // per vertex and direction
+    unsigned stepStamp = 0;
+
+    // A search over a whole large drawing may have grown it to many times
+    // what the searches near their ends need: that much is not kept.
+    void trim() {
+        if (table.size() <= kKeptStates) return;
+        table.release();
+        stepCosts = {};
+        stepStamp = 0;
+    }
+};
+
 class GridSearch {
 public:
     GridSearch(const ObstacleGrid& obstacles, const ObstacleGrid& inflated, const SearchRequest& request,
-               const SearchSettings& settings)
-        : obstacles_(obstacles), inflated_(inflated), request_(request), settings_(settings) {}
+               const SearchSettings& settings, SearchScratch& scratch)
+        : obstacles_(obstacles),
+          inflated_(inflated),
+          request_(request),
+          settings_(settings),
+          table_(scratch.table),
+          stepCosts_(scratch.stepCosts),
+          stepStamp_(scratch.stepStamp) {}
 
     SearchResult run(const Box& region) {
         build(region);
         return search();
     }
+
+    // Whether the last search, finding nothing, reached no line on its
+    // region's border: its starts are shut in by boxes inside the region,
+    // and a larger region, whose grid only adds lines, finds nothing either.
+    bool shutIn() const { return !reachedBorder_; }
 
 private:
     void build(const Box& region) {
@@ -240,8 +283,13 @@ private:
         return true;
     }
 
+    void noteBorder(std::size_t i, std::size_t j) {
+        if (i == 0 || j == 0 || i + 1 == nx_ || j + 1 == ny_) reachedBorder_ = true;
+    }
+
     SearchResult search() {
         SearchResult result;
+        reachedBorder_ = false;
         table_.clear(nx_ * ny_ * 4);
         if (stepCosts_.size() < nx_ * ny_ * 4) stepCosts_.resize(nx_ * ny_ * 4);
         if (++stepStamp_ == 0) {
@@ -295,6 +343,7 @@ private:
                 if (g < slot.cost) {
                     slot.cost = g;
                     slot.parent = -1 - static_cast<std::int64_t>(s);
+                    noteBorder(i, j);
                     open.push({g + kGreed * heuristic(i, j, d), g, static_cast<std::int64_t>(state)});
                     anyStart = true;
                 }
@@ -335,6 +384,7 @@ private:
                 if (g < slot.cost) {
                     slot.cost = g;
                     slot.parent = static_cast<std::int64_t>(state);
+                    noteBorder(ti, tj);
                     const double f = g + kGreed * heuristic(ti, tj, nd);
                     if (f < bestDone) open.push({f, g, static_cast<std::int64_t>(next)});
                 }
@@ -370,15 +420,12 @@ private:
     std::vector<std::pair<double, int>> xBorders_, yBorders_;
     std::vector<double> xs_, ys_;
     std::vector<std::vector<std::pair<double, double>>> alongSideX_, alongSideY_;  // per line
-    struct StepCost {
-        unsigned stamp = 0;  // the search that reckoned it
-        double cost = 0;
-    };
-    std::vector<StepCost> stepCosts_;  // per vertex and direction
-    unsigned stepStamp_ = 0;
+    StateTable& table_;
+    std::vector<StepCost>& stepCosts_;
+    unsigned& stepStamp_;
     std::vector<double> scratch_;
     std::size_t nx_ = 0, ny_ = 0;
-    StateTable table_;
+    bool reachedBorder_ = false;
 };
 
 }  // namespace
@@ -452,11 +499,24 @@ SearchResult searchRoute(const ObstacleGrid& obstacles, const ObstacleGrid& infl
                     std::max(ends.bottom, q.y)};
         }
     if (!std::isfinite(ends.left + ends.top + ends.right + ends.bottom)) return {};
-    GridSearch search(obstacles, inflated, request, settings);
+    thread_local SearchScratch scratch;
+    struct Trim {
+        SearchScratch& scratch;
+        ~Trim() { scratch.trim(); }
+    } trim{scratch};
+    GridSearch search(obstacles, inflated, request, settings, scratch);
     double reach = settings.firstReach;
     for (int widening = 0; widening <= kWidenings; ++widening, reach *= kWidening) {
         SearchResult result = search.run(ends.inflated(reach));
-        if (result.found) return result;
+        if (result.found || search.shutIn()) return result;
+        if (widening == 0) {
+            // The goals may be what is shut in: the way back from them, in
+            // the first region, tells as soon (a route read backwards is a
+            // route from the goals to the starts).
+            const SearchRequest back{request.goals, request.starts, request.targetNode, request.sourceNode};
+            GridSearch backwards(obstacles, inflated, back, settings, scratch);
+            if (!backwards.run(ends.inflated(reach)).found && backwards.shutIn()) return result;
+        }
     }
     // Everywhere: around all the boxes.
     Box all = ends;
