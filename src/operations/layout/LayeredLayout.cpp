@@ -72,10 +72,16 @@ void fitToOrigin(const LayoutGraph& part, PartLayout& layout) {
     layout.extent = {right - left, bottom - top};
 }
 
-// The layered pipeline on one connected part.
-PartLayout layoutPart(const LayoutGraph& part, const LayoutSettings& settings) {
+struct ScoredLayout {
+    PartLayout layout;
+    DrawingScore score;
+};
+
+// The layered pipeline on one connected part, with the edges `reversed`
+// turned round to break its cycles.
+ScoredLayout layoutAcyclicPart(const LayoutGraph& part, const std::vector<bool>& reversed,
+                               const LayoutSettings& settings) {
     const int n = static_cast<int>(part.nodeSizes.size());
-    const auto reversed = findReversedEdges(n, part.edges);
     std::vector<LayoutEdge> acyclic;
     acyclic.reserve(part.edges.size());
     for (std::size_t e = 0; e < part.edges.size(); ++e) {
@@ -94,13 +100,13 @@ PartLayout layoutPart(const LayoutGraph& part, const LayoutSettings& settings) {
         fitToOrigin(part, layout);
         return layout;
     };
-    if (part.edges.size() > kDrawnComparisonLimit) {
-        reduceCrossings(layered);
-        return banded(placePart(layered, n, settings));
-    }
     std::vector<int> nodeLayer(static_cast<std::size_t>(n));
     for (int v = 0; v < n; ++v)
         nodeLayer[static_cast<std::size_t>(v)] = layered.nodes[static_cast<std::size_t>(v)].layer;
+    if (part.edges.size() > kDrawnComparisonLimit) {
+        reduceCrossings(layered);
+        return {banded(placePart(layered, n, settings)), {}};
+    }
     // Fewest drawn crossings first, then fewest neighbours out of document
     // order. The depth-first start keeps subtrees together, which the
     // sweeps alone may tear apart. Refined drawings also start once from
@@ -138,7 +144,22 @@ PartLayout layoutPart(const LayoutGraph& part, const LayoutSettings& settings) {
         }
         if (score == DrawingScore{}) break;
     }
-    return banded(std::move(*best));
+    return {banded(std::move(*best)), bestScore};
+}
+
+// The layered pipeline on one connected part. Its cycles are broken at the
+// loop-backs a depth-first walk meets and, where the degree count breaks
+// them elsewhere, that way too; the drawing with fewer crossings wins
+// (the walk's on a tie). Large parts take the walk's without comparing.
+PartLayout layoutPart(const LayoutGraph& part, const LayoutSettings& settings) {
+    const int n = static_cast<int>(part.nodeSizes.size());
+    const auto loopBacks = findLoopBacks(n, part.edges);
+    ScoredLayout walked = layoutAcyclicPart(part, loopBacks, settings);
+    if (part.edges.size() > kDrawnComparisonLimit || walked.score == DrawingScore{}) return std::move(walked.layout);
+    const auto reversed = findReversedEdges(n, part.edges);
+    if (reversed == loopBacks) return std::move(walked.layout);
+    ScoredLayout counted = layoutAcyclicPart(part, reversed, settings);
+    return walked.score < counted.score ? std::move(walked.layout) : std::move(counted.layout);
 }
 
 }  // namespace
