@@ -12,6 +12,7 @@
 #include "operations/layout/CrossingReduction.h"
 #include "operations/layout/CycleBreaking.h"
 #include "operations/layout/DrawingRefinement.h"
+#include "operations/layout/DrawnCrossings.h"
 #include "operations/layout/GroupTiers.h"
 #include "operations/layout/LayeredGraph.h"
 #include "operations/layout/Layering.h"
@@ -30,6 +31,9 @@ struct PartLayout {
 constexpr std::size_t kDrawnComparisonLimit = 1500;
 // Parts with at most this many edges also get their drawing refined.
 constexpr std::size_t kRefinementLimit = 400;
+// Parts with at most this many edges choose between those results by the
+// crossings of their routed connectors.
+constexpr std::size_t kDrawnRouteLimit = 60;
 constexpr std::int64_t kHopelessFactor = 3;
 constexpr std::int64_t kHopelessSlack = 10;
 
@@ -78,9 +82,10 @@ struct ScoredLayout {
 };
 
 // The layered pipeline on one connected part, with the edges `reversed`
-// turned round to break its cycles.
-ScoredLayout layoutAcyclicPart(const LayoutGraph& part, const std::vector<bool>& reversed,
-                               const LayoutSettings& settings) {
+// turned round to break its cycles: the drawing of each crossing-reduction
+// start tried, best first.
+std::vector<ScoredLayout> layoutAcyclicPart(const LayoutGraph& part, const std::vector<bool>& reversed,
+                                            const LayoutSettings& settings) {
     const int n = static_cast<int>(part.nodeSizes.size());
     std::vector<LayoutEdge> acyclic;
     acyclic.reserve(part.edges.size());
@@ -105,7 +110,7 @@ ScoredLayout layoutAcyclicPart(const LayoutGraph& part, const std::vector<bool>&
         nodeLayer[static_cast<std::size_t>(v)] = layered.nodes[static_cast<std::size_t>(v)].layer;
     if (part.edges.size() > kDrawnComparisonLimit) {
         reduceCrossings(layered);
-        return {banded(placePart(layered, n, settings)), {}};
+        return {{banded(placePart(layered, n, settings)), {}}};
     }
     // Fewest drawn crossings first, then fewest neighbours out of document
     // order. The depth-first start keeps subtrees together, which the
@@ -123,8 +128,8 @@ ScoredLayout layoutAcyclicPart(const LayoutGraph& part, const std::vector<bool>&
         // A forest whose edges point towards its roots needs the walk up.
         starts.push_back(CrossingStart::DepthFirstUp);
     }
-    std::optional<PartLayout> best;
-    DrawingScore bestScore;
+    std::vector<ScoredLayout> tried;
+    std::optional<DrawingScore> bestScore;
     for (const auto start : starts) {
         LayeredGraph candidate = layered;
         reduceCrossings(candidate, start);
@@ -132,34 +137,59 @@ ScoredLayout layoutAcyclicPart(const LayoutGraph& part, const std::vector<bool>&
         DrawingScore score = scoreDrawing(part, nodeLayer, settings.direction, placed.corners);
         // A start with several times the crossings of the best refined
         // drawing so far does not catch up; it is not refined.
-        const bool hopeless = best && score.crossings > kHopelessFactor * bestScore.crossings + kHopelessSlack;
+        const bool hopeless = bestScore && score.crossings > kHopelessFactor * bestScore->crossings + kHopelessSlack;
         if (refine && !hopeless) {
             refineDrawing(part, nodeLayer, settings.direction, settings.nodeSpacing, placed.corners);
             fitToOrigin(part, placed);
             score = scoreDrawing(part, nodeLayer, settings.direction, placed.corners);
         }
-        if (!best || score < bestScore) {
-            best = std::move(placed);
-            bestScore = score;
-        }
+        if (!bestScore || score < *bestScore) bestScore = score;
+        tried.push_back({std::move(placed), score});
         if (score == DrawingScore{}) break;
     }
-    return {banded(std::move(*best)), bestScore};
+    std::stable_sort(tried.begin(), tried.end(),
+                     [](const ScoredLayout& a, const ScoredLayout& b) { return a.score < b.score; });
+    for (ScoredLayout& layout : tried) layout.layout = banded(std::move(layout.layout));
+    return tried;
 }
 
 // The layered pipeline on one connected part. Its cycles are broken at the
 // loop-backs a depth-first walk meets and, where the degree count breaks
-// them elsewhere, that way too; the drawing with fewer crossings wins
-// (the walk's on a tie). Large parts take the walk's without comparing.
+// them elsewhere, that way too. Of the drawings of the crossing-reduction
+// starts, small parts take the one whose routed connectors cross least
+// (straight lines hide what the routes around the nodes cross, and the
+// other way round), then the fewest straight-line crossings; trees and
+// larger parts go by straight lines alone, the degree count's on a tie.
+// Parts over the comparison limit take the walk's.
 PartLayout layoutPart(const LayoutGraph& part, const LayoutSettings& settings) {
     const int n = static_cast<int>(part.nodeSizes.size());
     const auto loopBacks = findLoopBacks(n, part.edges);
-    ScoredLayout walked = layoutAcyclicPart(part, loopBacks, settings);
-    if (part.edges.size() > kDrawnComparisonLimit || walked.score == DrawingScore{}) return std::move(walked.layout);
-    const auto reversed = findReversedEdges(n, part.edges);
-    if (reversed == loopBacks) return std::move(walked.layout);
-    ScoredLayout counted = layoutAcyclicPart(part, reversed, settings);
-    return walked.score < counted.score ? std::move(walked.layout) : std::move(counted.layout);
+    std::vector<ScoredLayout> tried = layoutAcyclicPart(part, loopBacks, settings);
+    if (part.edges.size() > kDrawnComparisonLimit) return std::move(tried.front().layout);
+    if (const auto reversed = findReversedEdges(n, part.edges); reversed != loopBacks) {
+        std::vector<ScoredLayout> counted = layoutAcyclicPart(part, reversed, settings);
+        // The degree count's go first, so that they win ties.
+        for (ScoredLayout& layout : tried) counted.push_back(std::move(layout));
+        tried = std::move(counted);
+    }
+    const auto straightBest = std::min_element(
+        tried.begin(), tried.end(), [](const ScoredLayout& a, const ScoredLayout& b) { return a.score < b.score; });
+    // A tree is drawn with its subtrees side by side, which straight lines
+    // judge exactly; the routes' detours round a subtree must not pull one
+    // into another.
+    const bool tree = part.edges.size() + 1 == part.nodeSizes.size();
+    if (tried.size() == 1 || part.edges.size() > kDrawnRouteLimit || tree) return std::move(straightBest->layout);
+    std::size_t best = 0;
+    std::pair<std::int64_t, DrawingScore> bestKey;
+    for (std::size_t i = 0; i < tried.size(); ++i) {
+        const std::pair<std::int64_t, DrawingScore> key{countDrawnCrossings(part, tried[i].layout.corners),
+                                                        tried[i].score};
+        if (i == 0 || key < bestKey) {
+            best = i;
+            bestKey = key;
+        }
+    }
+    return std::move(tried[best].layout);
 }
 
 }  // namespace
