@@ -34,6 +34,10 @@ constexpr std::size_t kRefinementLimit = 400;
 // Parts with at most this many edges choose between those results by the
 // crossings of their routed connectors.
 constexpr std::size_t kDrawnRouteLimit = 60;
+// Parts with at most this many edges also exchange nodes against the
+// crossings of their routes, in at most this many passes.
+constexpr std::size_t kDrawnExchangeLimit = 40;
+constexpr std::size_t kDrawnExchangePasses = 2;
 constexpr std::int64_t kHopelessFactor = 3;
 constexpr std::int64_t kHopelessSlack = 10;
 
@@ -153,6 +157,43 @@ std::vector<ScoredLayout> layoutAcyclicPart(const LayoutGraph& part, const std::
     return tried;
 }
 
+// Neighbouring nodes of a layer (the same size across, the same group)
+// exchange places where that leaves fewer routed connectors crossing, a
+// pass at a time while a pass finds one. Straight lines cannot see what a
+// route round a node crosses, so this finishes what their refinement left.
+void exchangeAgainstDrawnCrossings(const LayoutGraph& part, LayoutDirection direction, std::int64_t crossings,
+                                   std::vector<Point>& corners) {
+    const bool right = direction == LayoutDirection::Right;
+    const auto mainOf = [&](std::size_t v) { return right ? corners[v].x : corners[v].y; };
+    const auto crossOf = [&](std::size_t v) -> double& { return right ? corners[v].y : corners[v].x; };
+    const auto crossSize = [&](std::size_t v) { return right ? part.nodeSizes[v].height : part.nodeSizes[v].width; };
+    const auto groupOf = [&](std::size_t v) { return part.groupOf.empty() ? -1 : part.groupOf[v]; };
+    for (std::size_t pass = 0; pass < kDrawnExchangePasses && crossings > 0; ++pass) {
+        // Nodes in the order of their layer (same start along the direction), then across.
+        std::vector<std::size_t> order(corners.size());
+        for (std::size_t v = 0; v < order.size(); ++v) order[v] = v;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return mainOf(a) != mainOf(b) ? mainOf(a) < mainOf(b) : crossOf(a) < crossOf(b);
+        });
+        bool improved = false;
+        for (std::size_t i = 0; i + 1 < order.size() && crossings > 0; ++i) {
+            const std::size_t a = order[i];
+            const std::size_t b = order[i + 1];
+            if (mainOf(a) != mainOf(b) || crossSize(a) != crossSize(b) || groupOf(a) != groupOf(b)) continue;
+            std::swap(crossOf(a), crossOf(b));
+            const std::int64_t exchanged = countDrawnCrossings(part, corners);
+            if (exchanged < crossings) {
+                crossings = exchanged;
+                std::swap(order[i], order[i + 1]);
+                improved = true;
+            } else {
+                std::swap(crossOf(a), crossOf(b));
+            }
+        }
+        if (!improved) break;
+    }
+}
+
 // The layered pipeline on one connected part. Its cycles are broken at the
 // loop-backs a depth-first walk meets and, where the degree count breaks
 // them elsewhere, that way too. Of the drawings of the crossing-reduction
@@ -189,7 +230,10 @@ PartLayout layoutPart(const LayoutGraph& part, const LayoutSettings& settings) {
             bestKey = key;
         }
     }
-    return std::move(tried[best].layout);
+    PartLayout chosen = std::move(tried[best].layout);
+    if (part.edges.size() <= kDrawnExchangeLimit)
+        exchangeAgainstDrawnCrossings(part, settings.direction, bestKey.first, chosen.corners);
+    return chosen;
 }
 
 }  // namespace
