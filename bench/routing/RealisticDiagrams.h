@@ -270,6 +270,204 @@ inline RealisticDiagram orderStates() {
     return {"order states", std::move(b.document)};
 }
 
-inline std::vector<RealisticDiagram> realisticDiagrams() { return {shopServices(), orderFlowchart(), orderStates()}; }
+// 28 services, clients and stores of a web shop in five grouped tiers, as an agent sketches them.
+inline RealisticDiagram serviceTiers() {
+    detail::DiagramBuilder b;
+    b.node("web", "Web app");
+    b.node("mobile", "Mobile app");
+    b.node("partner", "Partner API");
+    b.node("admin", "Admin console");
+    b.node("cdn", "CDN");
+    b.node("gateway", "API gateway");
+    b.node("auth", "Auth service");
+    b.node("limiter", "Rate limiter");
+    b.node("orders", "Orders");
+    b.node("payments", "Payments");
+    b.node("inventory", "Inventory");
+    b.node("shipping", "Shipping");
+    b.node("notify", "Notifications");
+    b.node("search", "Search");
+    b.node("users", "Users");
+    b.node("catalog", "Catalog");
+    b.node("bus", "Event bus");
+    b.node("orderWorker", "Order worker");
+    b.node("mailWorker", "Email worker");
+    b.node("analytics", "Analytics");
+    b.node("ordersDb", "Orders DB");
+    b.node("paymentsDb", "Payments DB");
+    b.node("inventoryDb", "Inventory DB");
+    b.node("usersDb", "Users DB");
+    b.node("index", "Search index");
+    b.node("cache", "Cache");
+    b.node("objects", "Object storage");
+    b.node("warehouse", "Data warehouse");
+    b.edge("web", "cdn");
+    b.edge("web", "gateway", "HTTPS");
+    b.edge("mobile", "gateway", "HTTPS");
+    b.edge("partner", "gateway");
+    b.edge("admin", "gateway");
+    b.edge("gateway", "auth", "verify");
+    b.edge("gateway", "limiter");
+    b.edge("gateway", "orders");
+    b.edge("gateway", "search");
+    b.edge("gateway", "users");
+    b.edge("gateway", "catalog");
+    b.edge("orders", "payments", "charge");
+    b.edge("orders", "inventory", "reserve");
+    b.edge("orders", "shipping");
+    b.edge("orders", "bus", "events");
+    b.edge("payments", "bus");
+    b.edge("shipping", "notify");
+    b.edge("bus", "orderWorker");
+    b.edge("bus", "mailWorker");
+    b.edge("bus", "analytics");
+    b.edge("orders", "ordersDb");
+    b.edge("payments", "paymentsDb");
+    b.edge("inventory", "inventoryDb");
+    b.edge("users", "usersDb");
+    b.edge("search", "index");
+    b.edge("catalog", "cache");
+    b.edge("cdn", "objects");
+    b.edge("analytics", "warehouse", "load");
+    b.edge("mailWorker", "notify");
+    b.edge("auth", "usersDb");
+    b.group("g0", "Clients", {"web", "mobile", "partner", "admin"});
+    b.group("g1", "Edge", {"cdn", "gateway", "auth", "limiter"});
+    b.group("g2", "Services", {"orders", "payments", "inventory", "shipping", "notify", "search", "users", "catalog"});
+    b.group("g3", "Async", {"bus", "orderWorker", "mailWorker", "analytics"});
+    b.group("g4", "Data",
+            {"ordersDb", "paymentsDb", "inventoryDb", "usersDb", "index", "cache", "objects", "warehouse"});
+    return {"service tiers with groups", std::move(b.document)};
+}
+
+// A 25-step order flowchart with decisions and loop-backs, as an agent sketches it.
+inline RealisticDiagram orderFlowSketch() {
+    detail::DiagramBuilder b;
+    b.node("start", "Order received");
+    b.node("validate", "Validate order");
+    b.node("valid", "Valid?");
+    b.node("reject", "Reject order");
+    b.node("notifyReject", "Tell customer");
+    b.node("stock", "Check stock");
+    b.node("inStock", "In stock?");
+    b.node("backorder", "Backorder items");
+    b.node("wait", "Wait for supplier");
+    b.node("arrived", "Arrived?");
+    b.node("reserve", "Reserve items");
+    b.node("charge", "Charge card");
+    b.node("paid", "Payment ok?");
+    b.node("retry", "Retry payment");
+    b.node("retries", "Retries left?");
+    b.node("cancel", "Cancel order");
+    b.node("pick", "Pick items");
+    b.node("pack", "Pack parcel");
+    b.node("label", "Print label");
+    b.node("ship", "Hand to carrier");
+    b.node("track", "Send tracking");
+    b.node("delivered", "Delivered?");
+    b.node("claim", "Open claim");
+    b.node("close", "Close order");
+    b.node("done", "Done");
+    b.edge("start", "validate");
+    b.edge("validate", "valid");
+    b.edge("valid", "reject", "no");
+    b.edge("reject", "notifyReject");
+    b.edge("notifyReject", "done");
+    b.edge("valid", "stock", "yes");
+    b.edge("stock", "inStock");
+    b.edge("inStock", "backorder", "no");
+    b.edge("backorder", "wait");
+    b.edge("wait", "arrived");
+    b.edge("arrived", "wait", "not yet");
+    b.edge("arrived", "reserve", "yes");
+    b.edge("inStock", "reserve", "yes");
+    b.edge("reserve", "charge");
+    b.edge("charge", "paid");
+    b.edge("paid", "retry", "no");
+    b.edge("retry", "retries");
+    b.edge("retries", "charge", "yes");
+    b.edge("retries", "cancel", "no");
+    b.edge("cancel", "notifyReject");
+    b.edge("paid", "pick", "yes");
+    b.edge("pick", "pack");
+    b.edge("pack", "label");
+    b.edge("label", "ship");
+    b.edge("ship", "track");
+    b.edge("track", "delivered");
+    b.edge("delivered", "claim", "no");
+    b.edge("claim", "ship", "resend");
+    b.edge("delivered", "close", "yes");
+    b.edge("close", "done");
+    return {"flowchart with loop-backs", std::move(b.document)};
+}
+
+// A support ticket's 25 states and 34 transitions, as an agent sketches them.
+inline RealisticDiagram ticketStates() {
+    detail::DiagramBuilder b;
+    b.node("new", "New");
+    b.node("triage", "Triage");
+    b.node("assigned", "Assigned");
+    b.node("progress", "In progress");
+    b.node("waitCustomer", "Waiting on customer");
+    b.node("waitVendor", "Waiting on vendor");
+    b.node("escalated", "Escalated");
+    b.node("review", "In review");
+    b.node("resolved", "Resolved");
+    b.node("reopened", "Reopened");
+    b.node("closed", "Closed");
+    b.node("duplicate", "Duplicate");
+    b.node("spam", "Spam");
+    b.node("archived", "Archived");
+    b.node("onHold", "On hold");
+    b.node("scheduled", "Scheduled");
+    b.node("testing", "Testing");
+    b.node("released", "Released");
+    b.node("verified", "Verified");
+    b.node("rejected", "Rejected");
+    b.node("merged", "Merged");
+    b.node("expired", "Expired");
+    b.node("feedback", "Feedback");
+    b.node("survey", "Survey sent");
+    b.node("done", "Done");
+    b.edge("new", "triage", "open");
+    b.edge("triage", "assigned", "assign");
+    b.edge("triage", "duplicate", "dup");
+    b.edge("triage", "spam", "spam");
+    b.edge("assigned", "progress", "start");
+    b.edge("progress", "waitCustomer", "ask");
+    b.edge("waitCustomer", "progress", "reply");
+    b.edge("progress", "waitVendor");
+    b.edge("waitVendor", "progress");
+    b.edge("progress", "escalated", "escalate");
+    b.edge("escalated", "progress");
+    b.edge("progress", "onHold", "hold");
+    b.edge("onHold", "scheduled");
+    b.edge("scheduled", "progress");
+    b.edge("progress", "review", "submit");
+    b.edge("review", "progress", "changes");
+    b.edge("review", "testing", "approve");
+    b.edge("testing", "rejected", "fail");
+    b.edge("rejected", "progress");
+    b.edge("testing", "released", "pass");
+    b.edge("released", "resolved");
+    b.edge("resolved", "verified");
+    b.edge("resolved", "reopened", "reopen");
+    b.edge("reopened", "assigned");
+    b.edge("verified", "closed");
+    b.edge("closed", "feedback");
+    b.edge("feedback", "survey");
+    b.edge("survey", "done");
+    b.edge("duplicate", "merged");
+    b.edge("merged", "archived");
+    b.edge("spam", "archived");
+    b.edge("waitCustomer", "expired", "timeout");
+    b.edge("expired", "closed");
+    b.edge("archived", "done");
+    return {"state machine", std::move(b.document)};
+}
+
+inline std::vector<RealisticDiagram> realisticDiagrams() {
+    return {shopServices(), orderFlowchart(), orderStates(), serviceTiers(), orderFlowSketch(), ticketStates()};
+}
 
 }  // namespace quillory::bench

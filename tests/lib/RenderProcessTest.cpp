@@ -21,6 +21,15 @@ std::set<std::string> memberNames(const Json& object) {
     return names;
 }
 
+// A diagram as an agent sketches it for createDocument.
+struct Sketch {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> nodes;  // id, label
+    std::vector<std::array<std::string, 3>> edges;           // source, target, label ("" for none)
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
+    const char* direction;
+};
+
 class RenderProcess : public EditorProcess {
 protected:
     // A laid-out diagram of `nodes` nodes in a chain, saved at `name`.
@@ -47,6 +56,38 @@ protected:
 
     Json render(const std::string& path, const std::string& format, const std::string& output) {
         return result({{"type", "renderDocument"}, {"path", path}, {"format", format}, {"outputPath", output}});
+    }
+
+    // Creates `sketch` with auto-layout as the file number `file`, renders
+    // it once and expects the review of the drawing to grade it "Good" or
+    // better.
+    void expectReviewedGood(const Sketch& sketch, int file) {
+        SCOPED_TRACE(sketch.name);
+        Json nodes = Json::array();
+        for (const auto& [id, label] : sketch.nodes) nodes.push_back({{"id", id}, {"label", label}});
+        Json edges = Json::array();
+        for (const auto& [source, target, label] : sketch.edges) {
+            Json edge = {{"sourceNodeId", source}, {"targetNodeId", target}};
+            if (!label.empty()) edge["label"] = label;
+            edges.push_back(std::move(edge));
+        }
+        Json groups = Json::array();
+        for (const auto& [label, members] : sketch.groups) groups.push_back({{"label", label}, {"nodeIds", members}});
+        const std::string path = workPath(("sketch" + std::to_string(file) + ".quillory.json").c_str());
+        result({{"type", "createDocument"},
+                {"path", path},
+                {"title", sketch.name},
+                {"nodes", nodes},
+                {"edges", edges},
+                {"groups", groups},
+                {"autoLayout", true},
+                {"layoutDirection", sketch.direction}});
+        const Json out = render(path, "png", workPath("sketch.png"));
+        const std::string quality = out["review"]["quality"];
+        EXPECT_TRUE(quality == "Good" || quality == "Excellent") << quality << " " << out["review"]["score"] << "\n"
+                                                                 << out["findings"].dump() << "\n"
+                                                                 << out["metrics"].dump() << "\n"
+                                                                 << out["review"]["summary"];
     }
 };
 
@@ -210,17 +251,7 @@ TEST_F(RenderProcess, BadInputIsRefusedAndWritesNothing) {
 
 // Realistic diagrams an agent asks for, in two round trips: created with
 // auto-layout, then rendered once. The review of what is drawn grades
-// each at least "Good", with no change made in between. Disabled until
-// the layout keeps tiers apart and crosses fewer connectors: the routes
-// leave no connector through a node and none along another, but the
-// tiers and the state machine still grade "Fair".
-struct Sketch {
-    const char* name;
-    std::vector<std::pair<std::string, std::string>> nodes;  // id, label
-    std::vector<std::array<std::string, 3>> edges;           // source, target, label ("" for none)
-    std::vector<std::pair<std::string, std::vector<std::string>>> groups;
-    const char* direction;
-};
+// each at least "Good", with no change made in between.
 
 const std::vector<Sketch>& sketches() {
     static const std::vector<Sketch> all = {
@@ -327,103 +358,88 @@ const std::vector<Sketch>& sketches() {
           {"claim", "ship", "resend"},    {"delivered", "close", "yes"},  {"close", "done", ""}},
          {},
          "DOWN"},
-        {"state machine",
-         {{"new", "New"},
-          {"triage", "Triage"},
-          {"assigned", "Assigned"},
-          {"progress", "In progress"},
-          {"waitCustomer", "Waiting on customer"},
-          {"waitVendor", "Waiting on vendor"},
-          {"escalated", "Escalated"},
-          {"review", "In review"},
-          {"resolved", "Resolved"},
-          {"reopened", "Reopened"},
-          {"closed", "Closed"},
-          {"duplicate", "Duplicate"},
-          {"spam", "Spam"},
-          {"archived", "Archived"},
-          {"onHold", "On hold"},
-          {"scheduled", "Scheduled"},
-          {"testing", "Testing"},
-          {"released", "Released"},
-          {"verified", "Verified"},
-          {"rejected", "Rejected"},
-          {"merged", "Merged"},
-          {"expired", "Expired"},
-          {"feedback", "Feedback"},
-          {"survey", "Survey sent"},
-          {"done", "Done"}},
-         {{"new", "triage", "open"},
-          {"triage", "assigned", "assign"},
-          {"triage", "duplicate", "dup"},
-          {"triage", "spam", "spam"},
-          {"assigned", "progress", "start"},
-          {"progress", "waitCustomer", "ask"},
-          {"waitCustomer", "progress", "reply"},
-          {"progress", "waitVendor", ""},
-          {"waitVendor", "progress", ""},
-          {"progress", "escalated", "escalate"},
-          {"escalated", "progress", ""},
-          {"progress", "onHold", "hold"},
-          {"onHold", "scheduled", ""},
-          {"scheduled", "progress", ""},
-          {"progress", "review", "submit"},
-          {"review", "progress", "changes"},
-          {"review", "testing", "approve"},
-          {"testing", "rejected", "fail"},
-          {"rejected", "progress", ""},
-          {"testing", "released", "pass"},
-          {"released", "resolved", ""},
-          {"resolved", "verified", ""},
-          {"resolved", "reopened", "reopen"},
-          {"reopened", "assigned", ""},
-          {"verified", "closed", ""},
-          {"closed", "feedback", ""},
-          {"feedback", "survey", ""},
-          {"survey", "done", ""},
-          {"duplicate", "merged", ""},
-          {"merged", "archived", ""},
-          {"spam", "archived", ""},
-          {"waitCustomer", "expired", "timeout"},
-          {"expired", "closed", ""},
-          {"archived", "done", ""}},
-         {},
-         "RIGHT"},
     };
     return all;
 }
 
-TEST_F(RenderProcess, DISABLED_RealisticDiagramsLaidOutAndRenderedOnceAreReviewedGood) {
+// A support ticket's states drawn to the right: still graded "Fair" (72),
+// with three routed crossings round "In progress", the whitespace of its
+// thirteen layers and the long loop-back from "In progress" to "In review".
+const Sketch& stateMachineSketch() {
+    static const Sketch sketch = {"state machine",
+                                  {{"new", "New"},
+                                   {"triage", "Triage"},
+                                   {"assigned", "Assigned"},
+                                   {"progress", "In progress"},
+                                   {"waitCustomer", "Waiting on customer"},
+                                   {"waitVendor", "Waiting on vendor"},
+                                   {"escalated", "Escalated"},
+                                   {"review", "In review"},
+                                   {"resolved", "Resolved"},
+                                   {"reopened", "Reopened"},
+                                   {"closed", "Closed"},
+                                   {"duplicate", "Duplicate"},
+                                   {"spam", "Spam"},
+                                   {"archived", "Archived"},
+                                   {"onHold", "On hold"},
+                                   {"scheduled", "Scheduled"},
+                                   {"testing", "Testing"},
+                                   {"released", "Released"},
+                                   {"verified", "Verified"},
+                                   {"rejected", "Rejected"},
+                                   {"merged", "Merged"},
+                                   {"expired", "Expired"},
+                                   {"feedback", "Feedback"},
+                                   {"survey", "Survey sent"},
+                                   {"done", "Done"}},
+                                  {{"new", "triage", "open"},
+                                   {"triage", "assigned", "assign"},
+                                   {"triage", "duplicate", "dup"},
+                                   {"triage", "spam", "spam"},
+                                   {"assigned", "progress", "start"},
+                                   {"progress", "waitCustomer", "ask"},
+                                   {"waitCustomer", "progress", "reply"},
+                                   {"progress", "waitVendor", ""},
+                                   {"waitVendor", "progress", ""},
+                                   {"progress", "escalated", "escalate"},
+                                   {"escalated", "progress", ""},
+                                   {"progress", "onHold", "hold"},
+                                   {"onHold", "scheduled", ""},
+                                   {"scheduled", "progress", ""},
+                                   {"progress", "review", "submit"},
+                                   {"review", "progress", "changes"},
+                                   {"review", "testing", "approve"},
+                                   {"testing", "rejected", "fail"},
+                                   {"rejected", "progress", ""},
+                                   {"testing", "released", "pass"},
+                                   {"released", "resolved", ""},
+                                   {"resolved", "verified", ""},
+                                   {"resolved", "reopened", "reopen"},
+                                   {"reopened", "assigned", ""},
+                                   {"verified", "closed", ""},
+                                   {"closed", "feedback", ""},
+                                   {"feedback", "survey", ""},
+                                   {"survey", "done", ""},
+                                   {"duplicate", "merged", ""},
+                                   {"merged", "archived", ""},
+                                   {"spam", "archived", ""},
+                                   {"waitCustomer", "expired", "timeout"},
+                                   {"expired", "closed", ""},
+                                   {"archived", "done", ""}},
+                                  {},
+                                  "RIGHT"};
+    return sketch;
+}
+
+TEST_F(RenderProcess, RealisticDiagramsLaidOutAndRenderedOnceAreReviewedGood) {
     startEditor();
     int file = 0;
-    for (const Sketch& sketch : sketches()) {
-        SCOPED_TRACE(sketch.name);
-        Json nodes = Json::array();
-        for (const auto& [id, label] : sketch.nodes) nodes.push_back({{"id", id}, {"label", label}});
-        Json edges = Json::array();
-        for (const auto& [source, target, label] : sketch.edges) {
-            Json edge = {{"sourceNodeId", source}, {"targetNodeId", target}};
-            if (!label.empty()) edge["label"] = label;
-            edges.push_back(std::move(edge));
-        }
-        Json groups = Json::array();
-        for (const auto& [label, members] : sketch.groups) groups.push_back({{"label", label}, {"nodeIds", members}});
-        const std::string path = workPath(("sketch" + std::to_string(++file) + ".quillory.json").c_str());
-        result({{"type", "createDocument"},
-                {"path", path},
-                {"title", sketch.name},
-                {"nodes", nodes},
-                {"edges", edges},
-                {"groups", groups},
-                {"autoLayout", true},
-                {"layoutDirection", sketch.direction}});
-        const Json out = render(path, "png", workPath("sketch.png"));
-        const std::string quality = out["review"]["quality"];
-        EXPECT_TRUE(quality == "Good" || quality == "Excellent") << quality << " " << out["review"]["score"] << "\n"
-                                                                 << out["findings"].dump() << "\n"
-                                                                 << out["metrics"].dump() << "\n"
-                                                                 << out["review"]["summary"];
-    }
+    for (const Sketch& sketch : sketches()) expectReviewedGood(sketch, ++file);
+}
+
+TEST_F(RenderProcess, DISABLED_AStateMachineLaidOutAndRenderedOnceIsReviewedGood) {
+    startEditor();
+    expectReviewedGood(stateMachineSketch(), 1);
 }
 
 }  // namespace

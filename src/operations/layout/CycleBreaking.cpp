@@ -1,7 +1,11 @@
 #include "operations/layout/CycleBreaking.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <numeric>
 #include <set>
 #include <tuple>
+#include <utility>
 
 namespace quillory::layered {
 
@@ -68,6 +72,59 @@ std::vector<bool> findReversedEdges(int nodeCount, const std::vector<LayoutEdge>
         if (edge.source == edge.target) continue;
         reversed[e] = rank[static_cast<std::size_t>(edge.source)] > rank[static_cast<std::size_t>(edge.target)];
     }
+    return reversed;
+}
+
+std::vector<bool> findLoopBacks(int nodeCount, const std::vector<LayoutEdge>& edges) {
+    const auto n = static_cast<std::size_t>(nodeCount);
+    std::vector<int> inDegree(n, 0);
+    std::vector<std::vector<std::size_t>> outgoing(n);  // edge indices, in document order
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+        const auto& edge = edges[e];
+        if (edge.source == edge.target) continue;
+        outgoing[static_cast<std::size_t>(edge.source)].push_back(e);
+        ++inDegree[static_cast<std::size_t>(edge.target)];
+    }
+
+    enum class Visit { New, OnPath, Done };
+    std::vector<Visit> state(n, Visit::New);
+    std::vector<bool> reversed(edges.size(), false);
+    // (node, next outgoing edge to follow): an explicit stack, so that long
+    // chains do not exhaust the call stack.
+    std::vector<std::pair<std::size_t, std::size_t>> path;
+    auto walkFrom = [&](std::size_t root) {
+        if (state[root] != Visit::New) return;
+        state[root] = Visit::OnPath;
+        path.emplace_back(root, 0);
+        while (!path.empty()) {
+            auto& [v, next] = path.back();
+            if (next == outgoing[v].size()) {
+                state[v] = Visit::Done;
+                path.pop_back();
+                continue;
+            }
+            const std::size_t e = outgoing[v][next++];
+            const auto w = static_cast<std::size_t>(edges[e].target);
+            if (state[w] == Visit::OnPath) {
+                reversed[e] = true;
+            } else if (state[w] == Visit::New) {
+                state[w] = Visit::OnPath;
+                path.emplace_back(w, 0);
+            }
+        }
+    };
+    // Sources first, so that a flow is walked from where it starts. What
+    // only cycles reach is walked from the node with the most edges out
+    // over edges in, which most likely starts its cycles (the first in
+    // document order on a tie), as often as is needed.
+    for (std::size_t v = 0; v < n; ++v)
+        if (inDegree[v] == 0) walkFrom(v);
+    std::vector<std::size_t> rest(n);
+    std::iota(rest.begin(), rest.end(), std::size_t{0});
+    std::stable_sort(rest.begin(), rest.end(), [&](std::size_t a, std::size_t b) {
+        return static_cast<int>(outgoing[a].size()) - inDegree[a] > static_cast<int>(outgoing[b].size()) - inDegree[b];
+    });
+    for (const std::size_t v : rest) walkFrom(v);
     return reversed;
 }
 

@@ -15,4 +15,14 @@ namespace quillory::layered {
 // graph keeps every edge as it is.
 std::vector<bool> findReversedEdges(int nodeCount, const std::vector<LayoutEdge>& edges);
 
+// Chooses the edges to reverse as a depth-first walk does: from the sources
+// in document order, then from the node not reached yet with the most edges
+// out over edges in (the first in document order on a tie), following
+// each node's edges in document order; an edge back to a node on the walk's
+// current path is reversed. Diagrams are mostly written in the order they
+// flow, so these are the loop-backs a person drew as such (a retry, a "not
+// yet"), where the degree count may cut a main path instead. Self-loops are
+// never reversed; an acyclic graph keeps every edge as it is.
+std::vector<bool> findLoopBacks(int nodeCount, const std::vector<LayoutEdge>& edges);
+
 }  // namespace quillory::layered

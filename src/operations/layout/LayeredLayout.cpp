@@ -12,6 +12,7 @@
 #include "operations/layout/CrossingReduction.h"
 #include "operations/layout/CycleBreaking.h"
 #include "operations/layout/DrawingRefinement.h"
+#include "operations/layout/DrawnCrossings.h"
 #include "operations/layout/GroupTiers.h"
 #include "operations/layout/LayeredGraph.h"
 #include "operations/layout/Layering.h"
@@ -30,6 +31,13 @@ struct PartLayout {
 constexpr std::size_t kDrawnComparisonLimit = 1500;
 // Parts with at most this many edges also get their drawing refined.
 constexpr std::size_t kRefinementLimit = 400;
+// Parts with at most this many edges choose between those results by the
+// crossings of their routed connectors.
+constexpr std::size_t kDrawnRouteLimit = 60;
+// Parts with at most this many edges also exchange nodes against the
+// crossings of their routes, in at most this many passes.
+constexpr std::size_t kDrawnExchangeLimit = 40;
+constexpr std::size_t kDrawnExchangePasses = 2;
 constexpr std::int64_t kHopelessFactor = 3;
 constexpr std::int64_t kHopelessSlack = 10;
 
@@ -72,10 +80,17 @@ void fitToOrigin(const LayoutGraph& part, PartLayout& layout) {
     layout.extent = {right - left, bottom - top};
 }
 
-// The layered pipeline on one connected part.
-PartLayout layoutPart(const LayoutGraph& part, const LayoutSettings& settings) {
+struct ScoredLayout {
+    PartLayout layout;
+    DrawingScore score;
+};
+
+// The layered pipeline on one connected part, with the edges `reversed`
+// turned round to break its cycles: the drawing of each crossing-reduction
+// start tried, best first.
+std::vector<ScoredLayout> layoutAcyclicPart(const LayoutGraph& part, const std::vector<bool>& reversed,
+                                            const LayoutSettings& settings) {
     const int n = static_cast<int>(part.nodeSizes.size());
-    const auto reversed = findReversedEdges(n, part.edges);
     std::vector<LayoutEdge> acyclic;
     acyclic.reserve(part.edges.size());
     for (std::size_t e = 0; e < part.edges.size(); ++e) {
@@ -94,13 +109,13 @@ PartLayout layoutPart(const LayoutGraph& part, const LayoutSettings& settings) {
         fitToOrigin(part, layout);
         return layout;
     };
-    if (part.edges.size() > kDrawnComparisonLimit) {
-        reduceCrossings(layered);
-        return banded(placePart(layered, n, settings));
-    }
     std::vector<int> nodeLayer(static_cast<std::size_t>(n));
     for (int v = 0; v < n; ++v)
         nodeLayer[static_cast<std::size_t>(v)] = layered.nodes[static_cast<std::size_t>(v)].layer;
+    if (part.edges.size() > kDrawnComparisonLimit) {
+        reduceCrossings(layered);
+        return {{banded(placePart(layered, n, settings)), {}}};
+    }
     // Fewest drawn crossings first, then fewest neighbours out of document
     // order. The depth-first start keeps subtrees together, which the
     // sweeps alone may tear apart. Refined drawings also start once from
@@ -117,8 +132,8 @@ PartLayout layoutPart(const LayoutGraph& part, const LayoutSettings& settings) {
         // A forest whose edges point towards its roots needs the walk up.
         starts.push_back(CrossingStart::DepthFirstUp);
     }
-    std::optional<PartLayout> best;
-    DrawingScore bestScore;
+    std::vector<ScoredLayout> tried;
+    std::optional<DrawingScore> bestScore;
     for (const auto start : starts) {
         LayeredGraph candidate = layered;
         reduceCrossings(candidate, start);
@@ -126,19 +141,99 @@ PartLayout layoutPart(const LayoutGraph& part, const LayoutSettings& settings) {
         DrawingScore score = scoreDrawing(part, nodeLayer, settings.direction, placed.corners);
         // A start with several times the crossings of the best refined
         // drawing so far does not catch up; it is not refined.
-        const bool hopeless = best && score.crossings > kHopelessFactor * bestScore.crossings + kHopelessSlack;
+        const bool hopeless = bestScore && score.crossings > kHopelessFactor * bestScore->crossings + kHopelessSlack;
         if (refine && !hopeless) {
             refineDrawing(part, nodeLayer, settings.direction, settings.nodeSpacing, placed.corners);
             fitToOrigin(part, placed);
             score = scoreDrawing(part, nodeLayer, settings.direction, placed.corners);
         }
-        if (!best || score < bestScore) {
-            best = std::move(placed);
-            bestScore = score;
-        }
+        if (!bestScore || score < *bestScore) bestScore = score;
+        tried.push_back({std::move(placed), score});
         if (score == DrawingScore{}) break;
     }
-    return banded(std::move(*best));
+    std::stable_sort(tried.begin(), tried.end(),
+                     [](const ScoredLayout& a, const ScoredLayout& b) { return a.score < b.score; });
+    for (ScoredLayout& layout : tried) layout.layout = banded(std::move(layout.layout));
+    return tried;
+}
+
+// Neighbouring nodes of a layer (the same size across, the same group)
+// exchange places where that leaves fewer routed connectors crossing, a
+// pass at a time while a pass finds one. Straight lines cannot see what a
+// route round a node crosses, so this finishes what their refinement left.
+void exchangeAgainstDrawnCrossings(const LayoutGraph& part, LayoutDirection direction, std::int64_t crossings,
+                                   std::vector<Point>& corners) {
+    const bool right = direction == LayoutDirection::Right;
+    const auto mainOf = [&](std::size_t v) { return right ? corners[v].x : corners[v].y; };
+    const auto crossOf = [&](std::size_t v) -> double& { return right ? corners[v].y : corners[v].x; };
+    const auto crossSize = [&](std::size_t v) { return right ? part.nodeSizes[v].height : part.nodeSizes[v].width; };
+    const auto groupOf = [&](std::size_t v) { return part.groupOf.empty() ? -1 : part.groupOf[v]; };
+    for (std::size_t pass = 0; pass < kDrawnExchangePasses && crossings > 0; ++pass) {
+        // Nodes in the order of their layer (same start along the direction), then across.
+        std::vector<std::size_t> order(corners.size());
+        for (std::size_t v = 0; v < order.size(); ++v) order[v] = v;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return mainOf(a) != mainOf(b) ? mainOf(a) < mainOf(b) : crossOf(a) < crossOf(b);
+        });
+        bool improved = false;
+        for (std::size_t i = 0; i + 1 < order.size() && crossings > 0; ++i) {
+            const std::size_t a = order[i];
+            const std::size_t b = order[i + 1];
+            if (mainOf(a) != mainOf(b) || crossSize(a) != crossSize(b) || groupOf(a) != groupOf(b)) continue;
+            std::swap(crossOf(a), crossOf(b));
+            const std::int64_t exchanged = countDrawnCrossings(part, corners);
+            if (exchanged < crossings) {
+                crossings = exchanged;
+                std::swap(order[i], order[i + 1]);
+                improved = true;
+            } else {
+                std::swap(crossOf(a), crossOf(b));
+            }
+        }
+        if (!improved) break;
+    }
+}
+
+// The layered pipeline on one connected part. Its cycles are broken at the
+// loop-backs a depth-first walk meets and, where the degree count breaks
+// them elsewhere, that way too. Of the drawings of the crossing-reduction
+// starts, small parts take the one whose routed connectors cross least
+// (straight lines hide what the routes around the nodes cross, and the
+// other way round), then the fewest straight-line crossings; trees and
+// larger parts go by straight lines alone, the degree count's on a tie.
+// Parts over the comparison limit take the walk's.
+PartLayout layoutPart(const LayoutGraph& part, const LayoutSettings& settings) {
+    const int n = static_cast<int>(part.nodeSizes.size());
+    const auto loopBacks = findLoopBacks(n, part.edges);
+    std::vector<ScoredLayout> tried = layoutAcyclicPart(part, loopBacks, settings);
+    if (part.edges.size() > kDrawnComparisonLimit) return std::move(tried.front().layout);
+    if (const auto reversed = findReversedEdges(n, part.edges); reversed != loopBacks) {
+        std::vector<ScoredLayout> counted = layoutAcyclicPart(part, reversed, settings);
+        // The degree count's go first, so that they win ties.
+        for (ScoredLayout& layout : tried) counted.push_back(std::move(layout));
+        tried = std::move(counted);
+    }
+    const auto straightBest = std::min_element(
+        tried.begin(), tried.end(), [](const ScoredLayout& a, const ScoredLayout& b) { return a.score < b.score; });
+    // A tree is drawn with its subtrees side by side, which straight lines
+    // judge exactly; the routes' detours round a subtree must not pull one
+    // into another.
+    const bool tree = part.edges.size() + 1 == part.nodeSizes.size();
+    if (tried.size() == 1 || part.edges.size() > kDrawnRouteLimit || tree) return std::move(straightBest->layout);
+    std::size_t best = 0;
+    std::pair<std::int64_t, DrawingScore> bestKey;
+    for (std::size_t i = 0; i < tried.size(); ++i) {
+        const std::pair<std::int64_t, DrawingScore> key{countDrawnCrossings(part, tried[i].layout.corners),
+                                                        tried[i].score};
+        if (i == 0 || key < bestKey) {
+            best = i;
+            bestKey = key;
+        }
+    }
+    PartLayout chosen = std::move(tried[best].layout);
+    if (part.edges.size() <= kDrawnExchangeLimit)
+        exchangeAgainstDrawnCrossings(part, settings.direction, bestKey.first, chosen.corners);
+    return chosen;
 }
 
 }  // namespace

@@ -85,6 +85,43 @@ TEST(CycleBreaking, LeavesRandomDigraphsAcyclic) {
     }
 }
 
+TEST(CycleBreaking, LoopBacksAreTheEdgesAWalkFromTheStartMeetsAgain) {
+    const std::vector<CycleCase> cases = {
+        {"chain", 3, {{0, 1}, {1, 2}}, {false, false}},
+        {"chain listed backwards", 3, {{1, 2}, {0, 1}}, {false, false}},
+        {"diamond", 4, {{0, 1}, {0, 2}, {1, 3}, {2, 3}}, {false, false, false, false}},
+        {"self-loop stays", 2, {{0, 0}, {0, 1}}, {false, false}},
+        {"two-node cycle reverses the later edge", 2, {{0, 1}, {1, 0}}, {false, true}},
+        {"parallel edges stay together", 2, {{0, 1}, {0, 1}, {1, 0}}, {false, false, true}},
+        // The walk from the source 0 keeps the main path 0 1 2 3 and
+        // reverses the retry 3 -> 1.
+        {"a retry loops back, the main path stays",
+         5,
+         {{0, 1}, {1, 2}, {2, 3}, {3, 1}, {2, 4}, {2, 4}, {3, 4}},
+         {false, false, false, true, false, false, false}},
+        // Node 2 has one edge more out than in: the walk from it reverses
+        // only 1 -> 2, where one from 0 would reverse 2 -> 0 and 3 -> 0.
+        {"without sources the walk starts where edges leave",
+         4,
+         {{0, 1}, {1, 2}, {2, 0}, {2, 3}, {3, 0}},
+         {false, true, false, false, false}},
+        {"a later source still walks from itself", 3, {{1, 2}, {2, 1}, {0, 1}}, {false, true, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(findLoopBacks(c.nodeCount, c.edges), c.reversed);
+    }
+}
+
+TEST(CycleBreaking, LoopBacksLeaveRandomDigraphsAcyclic) {
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(seed);
+        const int n = 5 + static_cast<int>(seed) * 3;
+        const auto edges = randomEdges(n, n * 3, seed);
+        EXPECT_TRUE(isAcyclic(n, acyclicEdges(edges, findLoopBacks(n, edges))));
+    }
+}
+
 struct LayerCase {
     const char* name;
     int nodeCount;
