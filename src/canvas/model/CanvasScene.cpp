@@ -319,6 +319,23 @@ ConnectorEntryOptions connectorOptions(const CanvasSceneOptions& options) { retu
 
 }  // namespace
 
+namespace {
+
+// Places the route of scene connector `i` in `entry`, with the entries of
+// its end nodes: frames and anchors come first in the scene, then one entry
+// per document node, the routing's nodes in the same order.
+void placeSceneRoute(const CanvasScene& scene, std::size_t nodeStart, std::size_t i, ConnectorEntry& entry) {
+    const std::size_t c = scene.routing->connectorOf[i];
+    const routing::RouteConnector& connector = scene.routing->input.connectors[c];
+    const auto node = [&](const routing::RouteEnd& end) -> const CanvasNodeEntry* {
+        if (!end.node || nodeStart + *end.node >= scene.nodes.size()) return nullptr;
+        return &scene.nodes[nodeStart + *end.node];
+    };
+    placeRoute(entry, scene.routing->result.routes[c], node(connector.source), node(connector.target));
+}
+
+}  // namespace
+
 std::vector<ConnectorEntry> buildConnectorEntries(const Document& document, const ConnectorEntryOptions& options) {
     const NodeIndex index = indexNodes(document);
     const std::vector<int> parallel = parallelIndices(document);
@@ -340,9 +357,9 @@ CanvasScene buildCanvasScene(const Document& document, const CanvasSceneOptions&
     std::move(nodes.begin(), nodes.end(), std::back_inserter(scene.nodes));
     scene.connectors = buildConnectorEntries(document, connectorOptions(options));
     scene.routing = sceneRouting(document, scene, options.labelChip, nullptr, options.rememberRoutes);
+    const std::size_t nodeStart = scene.nodes.size() - document.nodes.size();
     for (std::size_t i = 0; i < scene.connectors.size(); ++i) {
-        const std::size_t c = scene.routing->connectorOf[i];
-        if (c != kNotRouted) placeRoute(scene.connectors[i], scene.routing->result.routes[c]);
+        if (scene.routing->connectorOf[i] != kNotRouted) placeSceneRoute(scene, nodeStart, i, scene.connectors[i]);
     }
     return scene;
 }
@@ -454,7 +471,7 @@ std::optional<SceneDiff> updateCanvasSceneNodes(CanvasScene& scene, const Docume
         const std::size_t i = redrawn[k];
         ConnectorEntry entry = buildConnectorEntry(index, *after.edges[i], parallel[k], connector);
         if (i < scene.routing->connectorOf.size() && scene.routing->connectorOf[i] != kNotRouted)
-            placeRoute(entry, scene.routing->result.routes[scene.routing->connectorOf[i]]);
+            placeSceneRoute(scene, nodeStart, i, entry);
         // A connector at a moved node is redrawn even when its entry is the same.
         const bool atMoved = std::binary_search(touched.begin(), touched.end(), i);
         if (!atMoved && sameEntry(scene.connectors[i], entry)) continue;
