@@ -321,6 +321,16 @@ ConnectorEntryOptions connectorOptions(const CanvasSceneOptions& options) { retu
 
 namespace {
 
+// Whether two entries of one node draw the same outline in the same box, so
+// that routed ends on it stay where they are.
+bool sameOutline(const CanvasNodeEntry& a, const CanvasNodeEntry& b) {
+    const auto* x = std::get_if<DiagramNodeEntryData>(&a.data);
+    const auto* y = std::get_if<DiagramNodeEntryData>(&b.data);
+    if (!x || !y) return !x && !y;
+    return x->nodeType == y->nodeType && x->cornerRadius == y->cornerRadius &&
+           x->databaseStackCount == y->databaseStackCount && x->style.strokeWidth == y->style.strokeWidth;
+}
+
 // Places the route of scene connector `i` in `entry`, with the entries of
 // its end nodes: frames and anchors come first in the scene, then one entry
 // per document node, the routing's nodes in the same order.
@@ -402,6 +412,8 @@ std::optional<SceneDiff> updateCanvasSceneNodes(CanvasScene& scene, const Docume
         diff.changedNodes.push_back(i);
     }
     std::unordered_set<std::string_view> movedIds;
+    // Nodes drawn with another outline in place: routed ends on it move.
+    std::unordered_set<std::string_view> reshapedIds;
     for (const std::size_t i : changedNodes) {
         CanvasNodeEntry entry = buildNodeEntry(*after.nodes[i], options.theme);
         CanvasNodeEntry& old = scene.nodes[nodeStart + i];
@@ -409,22 +421,32 @@ std::optional<SceneDiff> updateCanvasSceneNodes(CanvasScene& scene, const Docume
         if (old.parentId != entry.parentId) diff.stackingChanged = true;
         if (old.position != entry.position || old.width != entry.width || old.height != entry.height) {
             movedIds.insert(after.nodes[i]->id);
+        } else if (!sameOutline(old, entry)) {
+            reshapedIds.insert(after.nodes[i]->id);
         }
         old = std::move(entry);
         diff.changedNodes.push_back(nodeStart + i);
     }
-    if (movedIds.empty()) return diff;
+    if (movedIds.empty() && reshapedIds.empty()) return diff;
 
     // Connectors at a node that moved or changed size: their sides may
     // change and their routes do.
-    const auto touches = [&movedIds](const std::optional<std::string>& id) { return id && movedIds.contains(*id); };
+    const auto at = [](const std::unordered_set<std::string_view>& ids, const DiagramEdge& edge) {
+        return (edge.sourceNodeId && ids.contains(*edge.sourceNodeId)) ||
+               (edge.targetNodeId && ids.contains(*edge.targetNodeId));
+    };
     std::vector<std::size_t> touched;
+    // Connectors at a node reshaped in place: their routed ends on it move.
+    std::vector<std::size_t> reshaped;
     bool freeEnded = false;
     for (std::size_t i = 0; i < after.edges.size(); ++i) {
         const DiagramEdge& edge = *after.edges[i];
-        if (!touches(edge.sourceNodeId) && !touches(edge.targetNodeId)) continue;
-        touched.push_back(i);
-        freeEnded = freeEnded || !edge.sourceNodeId || !edge.targetNodeId;
+        if (at(movedIds, edge)) {
+            touched.push_back(i);
+            freeEnded = freeEnded || !edge.sourceNodeId || !edge.targetNodeId;
+        } else if (at(reshapedIds, edge)) {
+            reshaped.push_back(i);
+        }
     }
     // Moving a node may reroute connectors that do not touch it, and a
     // rerouted connector is drawn anew from its edge.
@@ -432,8 +454,10 @@ std::optional<SceneDiff> updateCanvasSceneNodes(CanvasScene& scene, const Docume
         sceneRouting(after, scene, options.labelChip, scene.routing, options.rememberRoutes);
     const std::vector<std::size_t> rerouted = changedRoutes(scene.routing.get(), *routing);
     scene.routing = std::move(routing);
+    std::vector<std::size_t> replaced;
+    std::set_union(rerouted.begin(), rerouted.end(), reshaped.begin(), reshaped.end(), std::back_inserter(replaced));
     std::vector<std::size_t> redrawn;
-    std::set_union(touched.begin(), touched.end(), rerouted.begin(), rerouted.end(), std::back_inserter(redrawn));
+    std::set_union(touched.begin(), touched.end(), replaced.begin(), replaced.end(), std::back_inserter(redrawn));
     if (redrawn.empty()) return diff;
     // A connector between two nodes shares its pair with connectors between
     // the same two nodes alone, and those touch the moved node too: their
