@@ -886,6 +886,41 @@ TEST_F(ImageExportTest, EveryViewDrawsTheSceneRouteAroundANodeBetween) {
     }
 }
 
+// Connectors leaving a diamond's bottom at ports spread along it: the
+// review's measure and the export's capture start each one where the scene
+// placed its end, on the diamond's edge above the port.
+TEST_F(ImageExportTest, TheMeasureStartsSpreadConnectorsOnTheDiamondsEdge) {
+    std::vector<DiagramEdge> edges;
+    for (const char* id : {"a", "b", "c"}) {
+        DiagramEdge edge = makeEdge(std::string("to-") + id, "pay", id);
+        edge.sourceHandle = "bottom";
+        edge.targetHandle = "top";
+        edges.push_back(edge);
+    }
+    const Document document = makeDocument({makeNode("pay", 300, 0, 200, 100, NodeType::Diamond), makeNode("a", 0, 300),
+                                            makeNode("b", 310, 300), makeNode("c", 620, 300)},
+                                           edges);
+    CanvasSceneOptions options;
+    options.labelChip = connectorLabelChipSize;
+    const CanvasScene scene = buildCanvasScene(document, options);
+    const RenderedGeometry measured = measureDocumentGeometry(document);
+    const ExportResult result = exported(document, png(folder_.file("diamond.png"), 1));
+    ASSERT_NE(result.geometry, nullptr);
+    ASSERT_EQ(measured.edges.size(), scene.connectors.size());
+    for (std::size_t i = 0; i < scene.connectors.size(); ++i) {
+        SCOPED_TRACE(scene.connectors[i].id);
+        const Point start = scene.connectors[i].data.placed.points.front();
+        // On the edge, or the stroke's reach past the tip at the middle:
+        // well above the handle line 5 below the box, where the port was.
+        EXPECT_LT(start.y, 102);
+        for (const RenderedGeometry* geometry : {&measured, result.geometry.get()}) {
+            ASSERT_FALSE(geometry->edges[i].points.empty());
+            EXPECT_NEAR(geometry->edges[i].points.front().x, start.x, 1e-6);
+            EXPECT_NEAR(geometry->edges[i].points.front().y, start.y, 1e-6);
+        }
+    }
+}
+
 // Editing controls are display primitives of their own kind: an image made
 // with one painted over a node equals the image without it.
 TEST(ExportLayerTest, LeavesEditingDecorationsOut) {

@@ -319,6 +319,33 @@ ConnectorEntryOptions connectorOptions(const CanvasSceneOptions& options) { retu
 
 }  // namespace
 
+namespace {
+
+// Whether two entries of one node draw the same outline in the same box, so
+// that routed ends on it stay where they are.
+bool sameOutline(const CanvasNodeEntry& a, const CanvasNodeEntry& b) {
+    const auto* x = std::get_if<DiagramNodeEntryData>(&a.data);
+    const auto* y = std::get_if<DiagramNodeEntryData>(&b.data);
+    if (!x || !y) return !x && !y;
+    return x->nodeType == y->nodeType && x->cornerRadius == y->cornerRadius &&
+           x->databaseStackCount == y->databaseStackCount && x->style.strokeWidth == y->style.strokeWidth;
+}
+
+// Places the route of scene connector `i` in `entry`, with the entries of
+// its end nodes: frames and anchors come first in the scene, then one entry
+// per document node, the routing's nodes in the same order.
+void placeSceneRoute(const CanvasScene& scene, std::size_t nodeStart, std::size_t i, ConnectorEntry& entry) {
+    const std::size_t c = scene.routing->connectorOf[i];
+    const routing::RouteConnector& connector = scene.routing->input.connectors[c];
+    const auto node = [&](const routing::RouteEnd& end) -> const CanvasNodeEntry* {
+        if (!end.node || nodeStart + *end.node >= scene.nodes.size()) return nullptr;
+        return &scene.nodes[nodeStart + *end.node];
+    };
+    placeRoute(entry, scene.routing->result.routes[c], node(connector.source), node(connector.target));
+}
+
+}  // namespace
+
 std::vector<ConnectorEntry> buildConnectorEntries(const Document& document, const ConnectorEntryOptions& options) {
     const NodeIndex index = indexNodes(document);
     const std::vector<int> parallel = parallelIndices(document);
@@ -340,9 +367,9 @@ CanvasScene buildCanvasScene(const Document& document, const CanvasSceneOptions&
     std::move(nodes.begin(), nodes.end(), std::back_inserter(scene.nodes));
     scene.connectors = buildConnectorEntries(document, connectorOptions(options));
     scene.routing = sceneRouting(document, scene, options.labelChip, nullptr, options.rememberRoutes);
+    const std::size_t nodeStart = scene.nodes.size() - document.nodes.size();
     for (std::size_t i = 0; i < scene.connectors.size(); ++i) {
-        const std::size_t c = scene.routing->connectorOf[i];
-        if (c != kNotRouted) placeRoute(scene.connectors[i], scene.routing->result.routes[c]);
+        if (scene.routing->connectorOf[i] != kNotRouted) placeSceneRoute(scene, nodeStart, i, scene.connectors[i]);
     }
     return scene;
 }
@@ -385,6 +412,8 @@ std::optional<SceneDiff> updateCanvasSceneNodes(CanvasScene& scene, const Docume
         diff.changedNodes.push_back(i);
     }
     std::unordered_set<std::string_view> movedIds;
+    // Nodes drawn with another outline in place: routed ends on it move.
+    std::unordered_set<std::string_view> reshapedIds;
     for (const std::size_t i : changedNodes) {
         CanvasNodeEntry entry = buildNodeEntry(*after.nodes[i], options.theme);
         CanvasNodeEntry& old = scene.nodes[nodeStart + i];
@@ -392,22 +421,32 @@ std::optional<SceneDiff> updateCanvasSceneNodes(CanvasScene& scene, const Docume
         if (old.parentId != entry.parentId) diff.stackingChanged = true;
         if (old.position != entry.position || old.width != entry.width || old.height != entry.height) {
             movedIds.insert(after.nodes[i]->id);
+        } else if (!sameOutline(old, entry)) {
+            reshapedIds.insert(after.nodes[i]->id);
         }
         old = std::move(entry);
         diff.changedNodes.push_back(nodeStart + i);
     }
-    if (movedIds.empty()) return diff;
+    if (movedIds.empty() && reshapedIds.empty()) return diff;
 
     // Connectors at a node that moved or changed size: their sides may
     // change and their routes do.
-    const auto touches = [&movedIds](const std::optional<std::string>& id) { return id && movedIds.contains(*id); };
+    const auto at = [](const std::unordered_set<std::string_view>& ids, const DiagramEdge& edge) {
+        return (edge.sourceNodeId && ids.contains(*edge.sourceNodeId)) ||
+               (edge.targetNodeId && ids.contains(*edge.targetNodeId));
+    };
     std::vector<std::size_t> touched;
+    // Connectors at a node reshaped in place: their routed ends on it move.
+    std::vector<std::size_t> reshaped;
     bool freeEnded = false;
     for (std::size_t i = 0; i < after.edges.size(); ++i) {
         const DiagramEdge& edge = *after.edges[i];
-        if (!touches(edge.sourceNodeId) && !touches(edge.targetNodeId)) continue;
-        touched.push_back(i);
-        freeEnded = freeEnded || !edge.sourceNodeId || !edge.targetNodeId;
+        if (at(movedIds, edge)) {
+            touched.push_back(i);
+            freeEnded = freeEnded || !edge.sourceNodeId || !edge.targetNodeId;
+        } else if (at(reshapedIds, edge)) {
+            reshaped.push_back(i);
+        }
     }
     // Moving a node may reroute connectors that do not touch it, and a
     // rerouted connector is drawn anew from its edge.
@@ -415,8 +454,10 @@ std::optional<SceneDiff> updateCanvasSceneNodes(CanvasScene& scene, const Docume
         sceneRouting(after, scene, options.labelChip, scene.routing, options.rememberRoutes, options.draftRoutes);
     const std::vector<std::size_t> rerouted = changedRoutes(scene.routing.get(), *routing);
     scene.routing = std::move(routing);
+    std::vector<std::size_t> replaced;
+    std::set_union(rerouted.begin(), rerouted.end(), reshaped.begin(), reshaped.end(), std::back_inserter(replaced));
     std::vector<std::size_t> redrawn;
-    std::set_union(touched.begin(), touched.end(), rerouted.begin(), rerouted.end(), std::back_inserter(redrawn));
+    std::set_union(touched.begin(), touched.end(), replaced.begin(), replaced.end(), std::back_inserter(redrawn));
     if (redrawn.empty()) return diff;
     // A connector between two nodes shares its pair with connectors between
     // the same two nodes alone, and those touch the moved node too: their
@@ -454,7 +495,7 @@ std::optional<SceneDiff> updateCanvasSceneNodes(CanvasScene& scene, const Docume
         const std::size_t i = redrawn[k];
         ConnectorEntry entry = buildConnectorEntry(index, *after.edges[i], parallel[k], connector);
         if (i < scene.routing->connectorOf.size() && scene.routing->connectorOf[i] != kNotRouted)
-            placeRoute(entry, scene.routing->result.routes[scene.routing->connectorOf[i]]);
+            placeSceneRoute(scene, nodeStart, i, entry);
         // A connector at a moved node is redrawn even when its entry is the same.
         const bool atMoved = std::binary_search(touched.begin(), touched.end(), i);
         if (!atMoved && sameEntry(scene.connectors[i], entry)) continue;

@@ -8,6 +8,7 @@
 
 #include "canvas/model/CanvasScene.h"
 #include "canvas/model/HandleSide.h"
+#include "canvas/model/ShapeOutline.h"
 
 namespace quillory {
 
@@ -309,12 +310,36 @@ std::vector<std::size_t> changedRoutes(const SceneRouting* before, const SceneRo
     return changed;
 }
 
-void placeRoute(ConnectorEntry& entry, const routing::ConnectorRoute& route) {
+namespace {
+
+// Moves the routed end `points[end]` onto the drawn outline of `node`,
+// lengthening the run out of it, which leaves the side along its normal.
+void meetOutline(std::vector<Point>& points, std::size_t end, std::size_t next, const CanvasNodeEntry* node,
+                 routing::Side side) {
+    if (!node) return;
+    const Point out = routing::outward(side);
+    const Point port = points[end], after = points[next];
+    // A run across the side (never made by the router) is left as it is.
+    const double across = out.x != 0 ? after.y - port.y : after.x - port.x;
+    if (across != 0) return;
+    points[end] = routedEndOnOutline(*node, toHandleSide(side), port);
+}
+
+}  // namespace
+
+void placeRoute(ConnectorEntry& entry, const routing::ConnectorRoute& route, const CanvasNodeEntry* source,
+                const CanvasNodeEntry* target) {
     entry.data.placed = {};
     if (route.kind == routing::RouteKind::Fixed) return;
     entry.data.placed.labelCentre = route.labelCentre;
     if (route.kind != routing::RouteKind::Routed) return;
-    entry.data.placed.points = route.points;
+    std::vector<Point>& points = entry.data.placed.points;
+    points = route.points;
+    if (points.size() >= 2) {
+        if (entry.sourceHandle != kFreeHandle) meetOutline(points, 0, 1, source, route.sourceSide);
+        if (entry.targetHandle != kFreeHandle)
+            meetOutline(points, points.size() - 1, points.size() - 2, target, route.targetSide);
+    }
     if (entry.sourceHandle != kFreeHandle) entry.sourceHandle = std::string(toString(toHandleSide(route.sourceSide)));
     if (entry.targetHandle != kFreeHandle) entry.targetHandle = std::string(toString(toHandleSide(route.targetSide)));
 }

@@ -19,6 +19,7 @@
 
 namespace quillory {
 
+struct CanvasNodeEntry;
 struct CanvasScene;
 struct ConnectorEntry;
 
@@ -69,9 +70,12 @@ std::shared_ptr<const SceneRouting> sceneRouting(const Document& document, const
 std::vector<std::size_t> changedRoutes(const SceneRouting* before, const SceneRouting& after);
 
 // Shows `route` in `entry`, built with its plain sides: a routed connector
-// takes the route's points and sides; a step one keeps its sides and path,
-// its label at the route's label centre; a fixed one is drawn by its own
-// line type and bends.
-void placeRoute(ConnectorEntry& entry, const routing::ConnectorRoute& route);
+// takes the route's points and sides, its ends at the nodes `source` and
+// `target` (the scene entries of its end nodes, null for a free end) moved
+// from their ports onto the nodes' drawn outlines; a step one keeps its
+// sides and path, its label at the route's label centre; a fixed one is
+// drawn by its own line type and bends.
+void placeRoute(ConnectorEntry& entry, const routing::ConnectorRoute& route, const CanvasNodeEntry* source,
+                const CanvasNodeEntry* target);
 
 }  // namespace quillory

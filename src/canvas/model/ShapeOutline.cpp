@@ -16,6 +16,18 @@ namespace {
 
 double sizeOrZero(double value) { return std::isfinite(value) && value > 0 ? value : 0; }
 
+// The point of the box's `side` at `along` (an x for the top and bottom, a
+// y for the left and right), node-local.
+Point sidePoint(double w, double h, HandleSide side, double along) {
+    switch (side) {
+        case HandleSide::Top: return {along, 0};
+        case HandleSide::Right: return {w, along};
+        case HandleSide::Bottom: return {along, h};
+        case HandleSide::Left: return {0, along};
+    }
+    return {along, 0};
+}
+
 // Shares of the node box, (left, top, right, bottom).
 struct Shares {
     double left, top, right, bottom;
@@ -72,17 +84,24 @@ void flatten(const PathCommand& command, Point from, std::vector<Point>& out) {
     }
 }
 
+// How squarely a piece of outline running along `along` faces a line in
+// the direction `out`: 1 across it, 0 along it.
+double facingAcross(Point along, Point out) {
+    const double length = std::hypot(along.x, along.y);
+    return length > 0 ? std::abs(along.y * out.x - along.x * out.y) / length : 1;
+}
+
 struct Crossing {
     Point point;
     Point along;  // the outline's direction there (not of unit length)
 };
 
-// The outline's crossing of the side's centre line farthest out through
-// that side: the smallest y on the vertical centre line for the top, the
-// largest x on the horizontal one for the right, and so on.
-std::optional<Crossing> farthestCrossing(const std::vector<ShapePart>& parts, double w, double h, HandleSide side) {
+// The outline's crossing of the line across `side` at `line` (an x for the
+// top and bottom, a y for the left and right) farthest out through that
+// side: the smallest y on a vertical line for the top, the largest x on a
+// horizontal one for the right, and so on.
+std::optional<Crossing> farthestCrossing(const std::vector<ShapePart>& parts, double line, HandleSide side) {
     const bool vertical = side == HandleSide::Top || side == HandleSide::Bottom;
-    const double line = vertical ? w / 2 : h / 2;
     const Point out = outwardDirection(side);
     std::optional<Crossing> best;
     const auto consider = [&](Point a, Point b) {
@@ -90,8 +109,14 @@ std::optional<Crossing> farthestCrossing(const std::vector<ShapePart>& parts, do
         if ((from - line) * (to - line) > 0 || from == to) return;
         const double t = (line - from) / (to - from);
         const Point p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
-        if (!best || p.x * out.x + p.y * out.y > best->point.x * out.x + best->point.y * out.y) {
-            best = Crossing{p, {b.x - a.x, b.y - a.y}};
+        const Point along{b.x - a.x, b.y - a.y};
+        const double reach = p.x * out.x + p.y * out.y;
+        const double bestReach = best ? best->point.x * out.x + best->point.y * out.y : 0;
+        // Where the line passes through a corner of the outline, the piece
+        // running more nearly along the line carries the stroke farther out.
+        if (!best || reach > bestReach + 1e-9 ||
+            (reach >= bestReach - 1e-9 && facingAcross(along, out) < facingAcross(best->along, out))) {
+            best = Crossing{p, along};
         }
     };
     for (const ShapePart& part : parts) {
@@ -217,90 +242,132 @@ LocalArea labelTextArea(NodeType type, double width, double height, double corne
 
 namespace {
 
-Point searchedAttachmentPoint(NodeType type, double width, double height, double cornerRadius, int databaseStackCount,
-                              double strokeWidth, HandleSide side);
+std::optional<Point> searchedMeetingPoint(NodeType type, double width, double height, double cornerRadius,
+                                          int databaseStackCount, double strokeWidth, HandleSide side, double along);
 
-struct AttachmentKey {
+struct MeetingKey {
     NodeType type;
     double width, height, cornerRadius;
     int stacks;
     double strokeWidth;
     HandleSide side;
-    bool operator==(const AttachmentKey&) const = default;
+    double along;
+    bool operator==(const MeetingKey&) const = default;
 };
 
-struct AttachmentKeyHash {
-    std::size_t operator()(const AttachmentKey& key) const {
+struct MeetingKeyHash {
+    std::size_t operator()(const MeetingKey& key) const {
         std::size_t hash = std::hash<int>()(static_cast<int>(key.type) * 4 + static_cast<int>(key.side));
-        for (const double value : {key.width, key.height, key.cornerRadius, key.strokeWidth}) {
+        for (const double value : {key.width, key.height, key.cornerRadius, key.strokeWidth, key.along}) {
             hash = hash * 1000003 ^ std::hash<double>()(value);
         }
         return hash * 31 + static_cast<std::size_t>(key.stacks);
     }
 };
 
-}  // namespace
+// The stroke a node entry is drawn with, as its outline takes it.
+double entryStrokeWidth(const DiagramNodeEntryData& node) {
+    const double stroke = node.style.strokeWidth.value_or(kNodeDefaultStrokeWidth);
+    return std::isfinite(stroke) ? std::clamp(stroke, 0.0, 1000.0) : 0.0;
+}
 
-Point outlineAttachmentPoint(NodeType type, double width, double height, double cornerRadius, int databaseStackCount,
-                             double strokeWidth, HandleSide side) {
+bool acrossTopOrBottom(HandleSide side) { return side == HandleSide::Top || side == HandleSide::Bottom; }
+
+// The meeting point of the line at `along`, kept per shape, size, side and
+// line.
+std::optional<Point> keptMeetingPoint(NodeType type, double width, double height, double cornerRadius,
+                                      int databaseStackCount, double strokeWidth, HandleSide side, double along) {
     // Searching a curved outline costs far more than the rest of a
-    // connector, and a diagram repeats a few sizes of each shape: the
-    // points are kept per shape, size and side, one table per thread, as
-    // connectors are also drawn off the interface thread.
+    // connector, and a diagram repeats a few sizes of each shape and a few
+    // ports on each side: the points are kept per shape, size, side and
+    // line, one table per thread, as connectors are also drawn off the
+    // interface thread.
     constexpr std::size_t kMostKept = 4096;
-    thread_local std::unordered_map<AttachmentKey, Point, AttachmentKeyHash> kept;
-    const AttachmentKey key{type, width, height, cornerRadius, databaseStackCount, strokeWidth, side};
+    thread_local std::unordered_map<MeetingKey, std::optional<Point>, MeetingKeyHash> kept;
+    const MeetingKey key{type, width, height, cornerRadius, databaseStackCount, strokeWidth, side, along};
     if (const auto found = kept.find(key); found != kept.end()) return found->second;
     if (kept.size() >= kMostKept) kept.clear();
-    const Point point =
-        searchedAttachmentPoint(type, width, height, cornerRadius, databaseStackCount, strokeWidth, side);
+    const std::optional<Point> point =
+        searchedMeetingPoint(type, width, height, cornerRadius, databaseStackCount, strokeWidth, side, along);
     kept.emplace(key, point);
     return point;
 }
 
-namespace {
+}  // namespace
 
-Point searchedAttachmentPoint(NodeType type, double width, double height, double cornerRadius, int databaseStackCount,
-                              double strokeWidth, HandleSide side) {
+Point outlineAttachmentPoint(NodeType type, double width, double height, double cornerRadius, int databaseStackCount,
+                             double strokeWidth, HandleSide side) {
     const double w = sizeOrZero(width);
     const double h = sizeOrZero(height);
-    const Point midpoint = [&]() -> Point {
-        switch (side) {
-            case HandleSide::Top: return {w / 2, 0};
-            case HandleSide::Right: return {w, h / 2};
-            case HandleSide::Bottom: return {w / 2, h};
-            case HandleSide::Left: return {0, h / 2};
-        }
-        return {w / 2, 0};
-    }();
+    const double middle = acrossTopOrBottom(side) ? w / 2 : h / 2;
+    if (const auto point =
+            keptMeetingPoint(type, width, height, cornerRadius, databaseStackCount, strokeWidth, side, middle)) {
+        return *point;
+    }
+    return sidePoint(w, h, side, middle);
+}
+
+std::optional<Point> outlineMeetingPoint(NodeType type, double width, double height, double cornerRadius,
+                                         int databaseStackCount, double strokeWidth, HandleSide side, double along) {
+    const double extent = acrossTopOrBottom(side) ? sizeOrZero(width) : sizeOrZero(height);
+    if (!std::isfinite(along) || along < 0 || along > extent) return std::nullopt;
+    return keptMeetingPoint(type, width, height, cornerRadius, databaseStackCount, strokeWidth, side, along);
+}
+
+namespace {
+
+std::optional<Point> searchedMeetingPoint(NodeType type, double width, double height, double cornerRadius,
+                                          int databaseStackCount, double strokeWidth, HandleSide side, double along) {
+    const double w = sizeOrZero(width);
+    const double h = sizeOrZero(height);
+    const Point onSide = sidePoint(w, h, side, along);
+    const ShapeKey key = shapeKey(type);
+    const bool middle = along == (acrossTopOrBottom(side) ? w / 2 : h / 2);
     // Boxes, ellipses and servers reach every side's midpoint, and so does
     // a note whose cut stops short of them: no outline to search, which
-    // matters on diagrams of thousands of connectors.
-    const ShapeKey key = shapeKey(type);
+    // matters on diagrams of thousands of connectors. Off the middle, a
+    // rectangle's side is straight between its rounded corners.
     const double cut = std::min({kNoteCut, w, h});
-    if (key == ShapeKey::Rectangle || key == ShapeKey::Ellipse || key == ShapeKey::Server ||
-        (key == ShapeKey::Note && w / 2 <= w - cut && h / 2 >= cut) ||
-        (key == ShapeKey::Client && side != HandleSide::Bottom)) {
-        return midpoint;
+    if (middle && (key == ShapeKey::Rectangle || key == ShapeKey::Ellipse || key == ShapeKey::Server ||
+                   (key == ShapeKey::Note && w / 2 <= w - cut && h / 2 >= cut) ||
+                   (key == ShapeKey::Client && side != HandleSide::Bottom))) {
+        return onSide;
+    }
+    if (key == ShapeKey::Rectangle) {
+        const double r = boxCornerRadius(w, h, cornerRadius);
+        const double extent = acrossTopOrBottom(side) ? w : h;
+        if (along >= r && along <= extent - r) return onSide;
     }
     // The outline itself, with no border drawn inside it.
     const NodeShapeGeometry shape = nodeShapeGeometry(type, w, h, cornerRadius, databaseStackCount, 0);
-    const auto crossing = farthestCrossing(shape.parts, w, h, side);
-    if (!crossing) return midpoint;
+    const auto crossing = farthestCrossing(shape.parts, along, side);
+    if (!crossing) return middle ? std::optional<Point>(onSide) : std::nullopt;
     if (!isVectorShape(key)) return crossing->point;
     // The stroke's outer edge lies half its width out along the outline's
-    // normal, which is farther along the centre line where the outline
-    // slants across it (the cloud's side lobes); an outline running nearly
-    // along the line is taken at four times that at most.
+    // normal, which is farther along the line where the outline slants
+    // across it (the cloud's side lobes, a diamond near its corners); an
+    // outline running nearly along the line is taken at four times that at
+    // most.
     const double half = sizeOrZero(strokeWidth) / 2;
     const Point out = outwardDirection(side);
-    const double length = std::hypot(crossing->along.x, crossing->along.y);
-    const double facing = length > 0 ? std::abs(crossing->along.y * out.x - crossing->along.x * out.y) / length : 1;
-    const double reach = half / std::max(facing, 0.25);
-    return {crossing->point.x + out.x * reach, crossing->point.y + out.y * reach};
+    const double reach = half / std::max(facingAcross(crossing->along, out), 0.25);
+    return Point{crossing->point.x + out.x * reach, crossing->point.y + out.y * reach};
 }
 
 }  // namespace
+
+Point routedEndOnOutline(const CanvasNodeEntry& entry, HandleSide side, Point port) {
+    const auto* node = std::get_if<DiagramNodeEntryData>(&entry.data);
+    if (!node) return port;
+    const double along = acrossTopOrBottom(side) ? port.x - entry.position.x : port.y - entry.position.y;
+    const auto local = outlineMeetingPoint(node->nodeType, entry.width, entry.height, node->cornerRadius,
+                                           node->databaseStackCount, entryStrokeWidth(*node), side, along);
+    if (!local) return port;
+    const Point met{entry.position.x + local->x, entry.position.y + local->y};
+    // Only the coordinate along the normal changes, so the run out of the
+    // port stays straight whatever rounding the search left across it.
+    return acrossTopOrBottom(side) ? Point{port.x, met.y} : Point{met.x, port.y};
+}
 
 std::optional<ConnectorEnd> entryConnectorEnd(const CanvasNodeEntry& entry, const std::optional<std::string>& handle) {
     if (kindOf(entry) == NodeEntryKind::FreeEndpoint) {
@@ -313,10 +380,8 @@ std::optional<ConnectorEnd> entryConnectorEnd(const CanvasNodeEntry& entry, cons
         side = *parsed;
     }
     if (const auto* node = std::get_if<DiagramNodeEntryData>(&entry.data)) {
-        const double stroke = node->style.strokeWidth.value_or(kNodeDefaultStrokeWidth);
         const Point local = outlineAttachmentPoint(node->nodeType, entry.width, entry.height, node->cornerRadius,
-                                                   node->databaseStackCount,
-                                                   std::isfinite(stroke) ? std::clamp(stroke, 0.0, 1000.0) : 0.0, side);
+                                                   node->databaseStackCount, entryStrokeWidth(*node), side);
         return ConnectorEnd{{entry.position.x + local.x, entry.position.y + local.y}, side};
     }
     return ConnectorEnd{attachmentPoint(entry.position, Size{entry.width, entry.height}, side), side};

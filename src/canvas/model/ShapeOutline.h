@@ -43,6 +43,21 @@ LocalArea labelTextArea(NodeType type, double width, double height, double corne
 Point outlineAttachmentPoint(NodeType type, double width, double height, double cornerRadius, int databaseStackCount,
                              double strokeWidth, HandleSide side);
 
+// The point where a connector leaving `side` of the node along the line at
+// `along` (node-local: an x for the top and bottom, a y for the left and
+// right) meets its drawn outline, by the stroke rule of
+// outlineAttachmentPoint, of which the side's middle gives the very point;
+// nothing when the line misses the outline or `along` lies off the side.
+std::optional<Point> outlineMeetingPoint(NodeType type, double width, double height, double cornerRadius,
+                                         int databaseStackCount, double strokeWidth, HandleSide side, double along);
+
+// A routed connector's end at the diagram node `entry`: the router spreads
+// ports along the side of the node's box, on the handle line; the end moves
+// from `port` along the side's normal onto the drawn outline, so it lies on
+// a diamond's edge or a cloud's lobe wherever the port is. A port whose line
+// misses the outline, or an entry that is no diagram node, stays.
+Point routedEndOnOutline(const CanvasNodeEntry& entry, HandleSide side, Point port);
+
 // Whether `box` (node-local) lies inside the outline of a node of `type`
 // and size (width, height) with square corners, allowed to reach
 // `tolerance` past it on any side: its corners and points along its edges

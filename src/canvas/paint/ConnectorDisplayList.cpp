@@ -115,8 +115,8 @@ ConnectorDrawing connectorDrawing(const ConnectorEntry& entry, const CanvasNodeE
     drawing.drawn = true;
     drawing.sourceEnd = *sourceEnd;
     drawing.targetEnd = *targetEnd;
-    // A routed connector's ends lie at its ports, which several connectors
-    // on one side spread along it.
+    // A routed connector's ends lie on the outline level with its ports,
+    // which several connectors on one side spread along it.
     const auto& placed = entry.data.placed.points;
     if (placed.size() >= 2 && entry.data.controlPoints.empty() && entry.data.lineType == LineType::SmoothStep) {
         drawing.sourceEnd.point = placed.front();

@@ -221,7 +221,7 @@ TEST(SceneUpdateTest, NodeEditsInPlaceEqualAFreshBuild) {
             const std::size_t index =
                 count == 1 && round % 3 < 2 ? static_cast<std::size_t>(round % 3) * 2 : pick(next.nodes.size());
             auto node = std::make_shared<DiagramNode>(*next.nodes[index]);
-            switch (pick(5)) {
+            switch (pick(6)) {
                 case 0: node->position = {static_cast<double>(pick(3000)), static_cast<double>(pick(2000))}; break;
                 case 1:
                     node->size = {80.0 + static_cast<double>(pick(200)), 48.0 + static_cast<double>(pick(100))};
@@ -231,6 +231,14 @@ TEST(SceneUpdateTest, NodeEditsInPlaceEqualAFreshBuild) {
                     node->style.fill = pick(2) == 0 ? std::optional<std::string>("#ef4444") : std::nullopt;
                     break;
                 case 3: node->parentId = next.nodes[pick(next.nodes.size())]->id; break;
+                case 4: {
+                    // Another outline in place: the ends on it move.
+                    constexpr NodeType kOutlines[] = {NodeType::Rectangle, NodeType::Diamond, NodeType::Cloud,
+                                                      NodeType::Ellipse};
+                    node->type = kOutlines[pick(4)];
+                    node->style.strokeWidth = 1.0 + static_cast<double>(pick(4));
+                    break;
+                }
                 default:
                     // A new record with the same content changes nothing drawn.
                     break;

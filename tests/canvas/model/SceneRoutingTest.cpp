@@ -10,6 +10,7 @@
 
 #include "canvas/model/CanvasScene.h"
 #include "canvas/model/SceneDiff.h"
+#include "canvas/model/ShapeOutline.h"
 #include "support/DocumentBuilder.h"
 
 namespace quillory {
@@ -130,6 +131,56 @@ TEST(SceneRoutingTest, AMovingGestureDraftsTheRoutesItTouchesUntilItLands) {
     ASSERT_NE(around, kNotRouted);
     EXPECT_EQ(afterLanding->result.routes[around].points, fresh.routing->result.routes[around].points);
     EXPECT_GE(afterLanding->result.routes[around].points.size(), 4u);
+}
+
+const CanvasNodeEntry& nodeEntry(const CanvasScene& scene, const std::string& id) {
+    for (const CanvasNodeEntry& entry : scene.nodes)
+        if (entry.id == id) return entry;
+    static const CanvasNodeEntry none;
+    ADD_FAILURE() << "no node " << id;
+    return none;
+}
+
+// Three connectors share the hub's bottom, so the router spreads their
+// ports along it: each end moves from its port straight up onto the hub's
+// drawn outline (a box's edge for a box), and the run out of it stays
+// vertical; their far ends lie on the tops of the boxes below.
+TEST(SceneRoutingTest, RoutedEndsLieOnTheDrawnOutlineAtSpreadPorts) {
+    for (const NodeType type :
+         {NodeType::Diamond, NodeType::Ellipse, NodeType::Cloud, NodeType::Database, NodeType::Rectangle}) {
+        SCOPED_TRACE(std::string(toString(type)));
+        std::vector<DiagramEdge> edges;
+        for (const char* id : {"a", "b", "c"}) {
+            DiagramEdge edge = makeEdge(std::string("to-") + id, "hub", id);
+            edge.sourceHandle = "bottom";
+            edge.targetHandle = "top";
+            edges.push_back(edge);
+        }
+        const Document document = makeDocument({makeNode("hub", 300, 0, 200, 100, type), makeNode("a", 0, 300),
+                                                makeNode("b", 310, 300), makeNode("c", 620, 300)},
+                                               edges);
+        const CanvasScene scene = buildCanvasScene(document);
+        const CanvasNodeEntry& hub = nodeEntry(scene, "hub");
+        const auto& data = std::get<DiagramNodeEntryData>(hub.data);
+        int offMiddle = 0;
+        for (const ConnectorEntry& entry : scene.connectors) {
+            SCOPED_TRACE(entry.id);
+            const std::vector<Point>& points = entry.data.placed.points;
+            ASSERT_GE(points.size(), 2u);
+            const Point start = points.front();
+            if (start.x != 400) ++offMiddle;
+            const auto met = outlineMeetingPoint(type, 200, 100, data.cornerRadius, data.databaseStackCount, 2,
+                                                 HandleSide::Bottom, start.x - 300);
+            ASSERT_TRUE(met);
+            EXPECT_DOUBLE_EQ(start.y, met->y);
+            EXPECT_LE(start.y, type == NodeType::Rectangle ? 100 : 101.5);
+            EXPECT_EQ(points[1].x, start.x);
+            EXPECT_GT(points[1].y, start.y);
+            EXPECT_EQ(points.back().y, 300);
+            EXPECT_EQ(points[points.size() - 2].x, points.back().x);
+        }
+        EXPECT_GE(offMiddle, 2);
+    }
 }
 
 TEST(SceneRoutingTest, TheEstimatedChipGrowsWithTheLongestLine) {

@@ -195,5 +195,139 @@ TEST(ShapeOutline, AttachmentPointsWhereTheShapeLeavesItsBox) {
     EXPECT_EQ(none.y, 0);
 }
 
+// A routed end meets the outline on its port's line wherever the router put
+// the port: at the outline's outer edge, with nothing of a filled part
+// farther out on that line, and the side's middle gives the very point of
+// outlineAttachmentPoint.
+TEST(ShapeOutline, MeetingPointsLieOnTheDrawnOutlineAlongThePortsLine) {
+    constexpr double kStroke = 2;
+    constexpr double kWidth = 200, kHeight = 100;
+    constexpr double kShares[] = {0.5, 0.3, 0.7, 0.12, 0.88};
+    for (const NodeType type : kAllTypes) {
+        const bool vector = isVectorShape(shapeKey(type));
+        const NodeShapeGeometry shape = nodeShapeGeometry(type, kWidth, kHeight, 12, 3);
+        for (const HandleSide side : {HandleSide::Top, HandleSide::Right, HandleSide::Bottom, HandleSide::Left}) {
+            const bool vertical = side == HandleSide::Top || side == HandleSide::Bottom;
+            for (const double share : kShares) {
+                const double along = share * (vertical ? kWidth : kHeight);
+                SCOPED_TRACE(nameOf(type) + " " + std::string(toString(side)) + " at " + std::to_string(along));
+                const auto p = outlineMeetingPoint(type, kWidth, kHeight, 12, 3, kStroke, side, along);
+                // Only the cloud's lobes leave lines near the box's corners
+                // that miss it.
+                if (!p && type == NodeType::Cloud && share != 0.5) continue;
+                ASSERT_TRUE(p);
+                EXPECT_DOUBLE_EQ(vertical ? p->x : p->y, along);
+                if (share == 0.5) {
+                    const Point attached = outlineAttachmentPoint(type, kWidth, kHeight, 12, 3, kStroke, side);
+                    EXPECT_EQ(p->x, attached.x);
+                    EXPECT_EQ(p->y, attached.y);
+                }
+                double nearest = INFINITY;
+                for (const ShapePart& part : shape.parts)
+                    nearest = std::min(nearest, distanceToOutline(polygonOf(part.path), *p));
+                // Where the outline slants across the line the stroke's
+                // edge lies farther out along it, but never nearer.
+                if (vector) {
+                    EXPECT_GE(nearest, kStroke / 2 - 0.15);
+                    EXPECT_LE(nearest, 2 * kStroke);
+                } else {
+                    EXPECT_NEAR(nearest, 0, 0.15);
+                }
+                const Point out = outwardDirection(side);
+                const Point beyond{p->x + out.x * 0.1, p->y + out.y * 0.1};
+                for (const ShapePart& part : shape.parts) {
+                    if (part.filled) {
+                        EXPECT_FALSE(inside(polygonOf(part.path), beyond));
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ShapeOutline, MeetingPointsOffTheSidesMiddle) {
+    const double root5 = std::sqrt(5.0);
+    const struct {
+        const char* name;
+        NodeType type;
+        double radius;
+        HandleSide side;
+        double along;
+        Point want;
+    } cases[] = {
+        {"a box's straight side", NodeType::Rectangle, 0, HandleSide::Bottom, 30, {30, 100}},
+        {"a box's side up to its rounded corner", NodeType::RoundedRectangle, 12, HandleSide::Left, 12, {0, 12}},
+        // 4 from the side's end, the corner's quarter circle of radius 12
+        // lies 12 − √(12² − 8²) inside the box.
+        {"inside a rounded corner", NodeType::RoundedRectangle, 12, HandleSide::Top, 4, {4, 12 - std::sqrt(80.0)}},
+        // The edges climb 1 in 2; half the stroke out along their normal is
+        // √5 / 2 along a vertical line and √5 along a horizontal one.
+        {"a diamond's edge near its left corner", NodeType::Diamond, 0, HandleSide::Top, 20, {20, 40 - root5 / 2}},
+        {"a diamond's edge near its bottom corner", NodeType::Diamond, 0, HandleSide::Right, 90, {120 + root5, 90}},
+        {"a diamond's lower left edge", NodeType::Diamond, 0, HandleSide::Bottom, 50, {50, 75 + root5 / 2}},
+        {"an ellipse's curve", NodeType::Ellipse, 0, HandleSide::Top, 150, {150, 50 - std::sqrt(1875.0)}},
+        {"the note's cut", NodeType::Note, 0, HandleSide::Top, 190, {190, 10}},
+        {"beside the client's stand", NodeType::Client, 0, HandleSide::Bottom, 80, {80, 96}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto p = outlineMeetingPoint(c.type, 200, 100, c.radius, 1, 2, c.side, c.along);
+        ASSERT_TRUE(p);
+        // Curves are searched in short straight pieces.
+        EXPECT_NEAR(p->x, c.want.x, 0.05);
+        EXPECT_NEAR(p->y, c.want.y, 0.05);
+    }
+}
+
+TEST(ShapeOutline, NoMeetingPointOffTheSide) {
+    const double nan = std::nan("");
+    const struct {
+        const char* name;
+        NodeType type;
+        HandleSide side;
+        double along;
+    } cases[] = {
+        {"before the side", NodeType::Diamond, HandleSide::Top, -1},
+        {"past the side", NodeType::Rectangle, HandleSide::Left, 101},
+        {"not a number", NodeType::Cloud, HandleSide::Bottom, nan},
+        {"above the cloud's side lobes", NodeType::Cloud, HandleSide::Right, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(outlineMeetingPoint(c.type, 200, 100, 0, 1, 2, c.side, c.along));
+    }
+}
+
+// The router's port on the handle line, 5 out of the box, moves along the
+// side's normal onto the outline; an entry that is no diagram node keeps it.
+TEST(ShapeOutline, RoutedEndsMoveFromTheirPortsOntoTheOutline) {
+    CanvasNodeEntry diamond;
+    diamond.position = {100, 200};
+    diamond.width = 200;
+    diamond.height = 100;
+    DiagramNodeEntryData data;
+    data.nodeType = NodeType::Diamond;
+    diamond.data = data;
+    CanvasNodeEntry anchor = diamond;
+    anchor.data = FreeEndpointEntryData{};
+    const struct {
+        const char* name;
+        const CanvasNodeEntry* entry;
+        HandleSide side;
+        Point port, want;
+    } cases[] = {
+        {"off the bottom's middle", &diamond, HandleSide::Bottom, {150, 305}, {150, 275 + std::sqrt(5.0) / 2}},
+        {"at the left's middle", &diamond, HandleSide::Left, {95, 250}, {100 - std::sqrt(5.0), 250}},
+        {"off the outline's reach", &diamond, HandleSide::Top, {99, 195}, {99, 195}},
+        {"an anchor", &anchor, HandleSide::Bottom, {150, 305}, {150, 305}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Point end = routedEndOnOutline(*c.entry, c.side, c.port);
+        EXPECT_NEAR(end.x, c.want.x, 1e-3);
+        EXPECT_NEAR(end.y, c.want.y, 1e-3);
+    }
+}
+
 }  // namespace
 }  // namespace quillory

@@ -200,9 +200,12 @@ Point endPosition(const Document& document, const DiagramEdge& edge, EdgeEnd end
     if (drawn.side) {
         if (const auto parsed = parseHandleSide(stripHandleSuffix(*drawn.side))) {
             if (!drawn.port) return sideMidpoint(*node, *parsed);
-            // The port lies on the handle's outer edge, just outside the side.
-            const Point out = outwardDirection(*parsed);
-            return {drawn.port->x - out.x * kHandleOffset, drawn.port->y - out.y * kHandleOffset};
+            // The drawn end lies on the node's outline, which can fall
+            // short of the box (a diamond's edge): the end is the point of
+            // the box's side level with it.
+            const Point onSide = sideMidpoint(*node, *parsed);
+            const bool topOrBottom = *parsed == HandleSide::Top || *parsed == HandleSide::Bottom;
+            return topOrBottom ? Point{drawn.port->x, onSide.y} : Point{onSide.x, drawn.port->y};
         }
     }
     return {node->position.x + node->size.width / 2, node->position.y + node->size.height / 2};
