@@ -368,6 +368,8 @@ bool EditorShell::runShortcut(ShortcutAction action, const QKeyEvent& event) {
         case ShortcutAction::Paste: editActions_->paste(); break;
         case ShortcutAction::Duplicate: editActions_->duplicate(); break;
         case ShortcutAction::SelectAll: editActions_->selectAll(); break;
+        case ShortcutAction::Group: arrange_->commands().group(); break;
+        case ShortcutAction::Ungroup: arrange_->commands().ungroup(); break;
         case ShortcutAction::NudgeLeft:
         case ShortcutAction::NudgeRight:
         case ShortcutAction::NudgeUp:

@@ -426,6 +426,63 @@ TEST_F(ArrangeControlsTest, ControlGGroupsAndControlShiftGUngroupsOneStepEach) {
     EXPECT_EQ(store_.history().pastSize(), 2U);
 }
 
+// Control+G and Control+Shift+G typed into a field are the field's: neither
+// the label editor on the canvas nor an inspector field groups or ungroups.
+TEST_F(ArrangeControlsTest, GroupKeysNeverActWhileAPersonTypes) {
+    const auto openLabelEditorOn = [this](QPointF middle) -> QWidget* {
+        sendCanvasMouse(canvas(), QEvent::MouseButtonPress, middle, Qt::LeftButton);
+        sendCanvasMouse(canvas(), QEvent::MouseButtonRelease, middle, Qt::NoButton);
+        sendCanvasMouse(canvas(), QEvent::MouseButtonDblClick, middle, Qt::LeftButton);
+        sendCanvasMouse(canvas(), QEvent::MouseButtonRelease, middle, Qt::NoButton);
+        return canvas().rooms().labelEditor().editor();
+    };
+    const auto inspectorLabelField = [this]() -> QWidget* {
+        for (auto* field : shell_.inspector()->findChildren<QLineEdit*>(QStringLiteral("Label"))) {
+            if (field->isVisible()) return field;
+        }
+        return nullptr;
+    };
+    struct Case {
+        const char* name;
+        Ids selected;
+        std::function<QWidget*()> field;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        // b is a member of g, so both keys would act on a selection holding it.
+        {"GroupInTheLabelEditor",
+         {"a", "b"},
+         [&] { return openLabelEditorOn(QPointF(250, 150)); },
+         Qt::ControlModifier},
+        {"UngroupInTheLabelEditor",
+         {"b"},
+         [&] { return openLabelEditorOn(QPointF(250, 150)); },
+         Qt::ControlModifier | Qt::ShiftModifier},
+        {"GroupInAnInspectorField", {"a", "b"}, inspectorLabelField, Qt::ControlModifier},
+        {"UngroupInAnInspectorField", {"b"}, inspectorLabelField, Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* field = c.field();
+        ASSERT_NE(field, nullptr);
+        shell_.selection().set(c.selected, {});
+        settle();
+        press(field, Qt::Key_G, c.modifiers);
+        settle();
+        ASSERT_EQ(store_.document().groups.size(), 1U);
+        EXPECT_EQ(store_.document().groups.front()->nodeIds, (Ids{"b", "c"}));
+        EXPECT_EQ(store_.history().pastSize(), 0U);
+        QTest::keyClick(field, Qt::Key_Escape);
+        canvas().setFocus();
+        settle();
+    }
+    // The same key on the canvas groups, so the cases above did reach the window.
+    shell_.selection().set({"a", "b"}, {});
+    press(&canvas(), Qt::Key_G, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(store_.document().groups.size(), 2U);
+}
+
 TEST_F(ArrangeControlsTest, AClickOnAFrameSelectsTheGroupAndDraggingItMovesTheMembers) {
     const QPointF edge(frameOf("g").right(), frameOf("g").center().y());
     clickCanvas(canvas(), edge);
