@@ -23,6 +23,7 @@ ShortcutAction editingAction(const KeyPress& press) {
                 case 'v': return shift ? ShortcutAction::None : ShortcutAction::Paste;
                 case 'd': return shift ? ShortcutAction::None : ShortcutAction::Duplicate;
                 case 'a': return shift ? ShortcutAction::None : ShortcutAction::SelectAll;
+                case 'g': return shift ? ShortcutAction::Ungroup : ShortcutAction::Group;
                 case 'w': return ShortcutAction::CloseWindow;
                 case 'q': return ShortcutAction::Quit;
                 default: return ShortcutAction::None;
@@ -65,6 +66,8 @@ std::string_view toString(ShortcutAction action) {
         case ShortcutAction::Paste: return "paste";
         case ShortcutAction::Duplicate: return "duplicate";
         case ShortcutAction::SelectAll: return "selectAll";
+        case ShortcutAction::Group: return "group";
+        case ShortcutAction::Ungroup: return "ungroup";
         case ShortcutAction::NudgeLeft: return "nudgeLeft";
         case ShortcutAction::NudgeRight: return "nudgeRight";
         case ShortcutAction::NudgeUp: return "nudgeUp";
@@ -92,6 +95,8 @@ std::string shortcutText(ShortcutAction action, ShortcutPlatform platform) {
         case ShortcutAction::Paste: keys = "V"; break;
         case ShortcutAction::Duplicate: keys = "D"; break;
         case ShortcutAction::SelectAll: keys = "A"; break;
+        case ShortcutAction::Group: keys = "G"; break;
+        case ShortcutAction::Ungroup: keys = "Shift+G"; break;
         case ShortcutAction::ZoomIn: keys = "="; break;
         case ShortcutAction::ZoomOut: keys = "-"; break;
         case ShortcutAction::FitView: keys = "0"; break;

@@ -62,6 +62,8 @@ enum class ShortcutAction {
     Paste,
     Duplicate,
     SelectAll,
+    Group,
+    Ungroup,
     NudgeLeft,
     NudgeRight,
     NudgeUp,
@@ -76,7 +78,7 @@ enum class ShortcutAction {
 
 // "none", "undo", "redo", "save", "saveAs", "open", "leaveConnectMode",
 // "deleteSelection", "copy", "cut", "paste", "duplicate", "selectAll",
-// "nudgeLeft", "nudgeRight", "nudgeUp", "nudgeDown", "zoomIn", "zoomOut",
+// "group", "ungroup", "nudgeLeft", "nudgeRight", "nudgeUp", "nudgeDown", "zoomIn", "zoomOut",
 // "fitView", "actualSize", "closeWindow", "quit".
 std::string_view toString(ShortcutAction action);
 
@@ -111,7 +113,7 @@ NudgeOffset nudgeOffset(ShortcutAction action, bool byGrid);
 // The editing and view keys never act in a text input or text area, where
 // the field's own copy, paste, select-all and cursor keys must work on what
 // is typed: Mod+C, Mod+X, Mod+V, Mod+D, Mod+A (not in a drop-down either),
-// Mod+= or Mod++ zoom in, Mod+- zoom out, Mod+0 fit, Mod+1 actual size,
+// Mod+G group (ungroup with Shift), Mod+= or Mod++ zoom in, Mod+- zoom out, Mod+0 fit, Mod+1 actual size,
 // Mod+W close, Mod+Q quit, and the arrow keys without Mod or Alt (Shift for
 // the grid step), which act only on the canvas or with no focus at all, so
 // a focused drop-down or button keeps its own arrow keys.

@@ -5,11 +5,18 @@
 // aligns, the two distributes, bring to front, send to back, group and
 // ungroup. Its buttons run the shared actions, so they are enabled, and
 // tell their shortcuts, as the menus do. It lies over the canvas and takes
-// no room from it.
+// no room from it; on a canvas too narrow for it, its last groups move into
+// a "More" menu button (ArrangeBarFit).
+
+#include <vector>
 
 #include <QWidget>
 
 #include "session/EditorSession.h"
+
+class QAction;
+class QMenu;
+class QToolButton;
 
 namespace quillory {
 
@@ -29,11 +36,25 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // One button of the bar, with the gap in front of its group.
+    struct Entry {
+        QAction* action = nullptr;
+        QToolButton* button = nullptr;
+        QWidget* gap = nullptr;
+    };
+
     void place();
     void follow();
+    // Shows as many groups as the canvas has room for, the rest in "More".
+    void fit();
 
     CanvasView& canvas_;
     EditorSession& session_;
+    QWidget* viewport_ = nullptr;
+    std::vector<Entry> entries_;
+    QWidget* moreGap_ = nullptr;
+    QToolButton* more_ = nullptr;
+    QMenu* moreMenu_ = nullptr;
     Observers::Id observer_ = 0;
 };
 

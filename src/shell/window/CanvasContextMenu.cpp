@@ -4,11 +4,16 @@
 #include <QContextMenuEvent>
 #include <QGraphicsItem>
 #include <QMenu>
+#include <QScreen>
+
+#include <cmath>
+#include <optional>
 
 #include "canvas/model/CanvasScene.h"
 #include "canvas/view/CanvasItems.h"
 #include "canvas/view/CanvasView.h"
 #include "canvas/view/GroupFramePick.h"
+#include "shell/model/MenuAnchor.h"
 #include "shell/window/CanvasEditCommands.h"
 #include "shell/window/EditCommandActions.h"
 
@@ -76,18 +81,34 @@ void CanvasContextMenu::openForSelection() {
     const SelectionModel& selection = session_.selection();
     const MenuTarget target =
         keyboardMenuTarget(selection.nodeIds().size(), selection.edgeIds().size(), selection.groupIds().size());
-    // Beside the first selected node or connector that is drawn.
+    open(target, keyboardAnchor());
+}
+
+QPoint CanvasContextMenu::keyboardAnchor() const {
+    // The selection's own outlines in canvas units: nodes and group frames
+    // as laid out, connectors along their drawn routes.
+    const SelectionModel& selection = session_.selection();
     QRectF box;
-    if (!selection.nodeIds().empty()) {
-        if (const auto* item = canvas_.rooms().nodeItem(selection.nodeIds().front())) box = item->sceneBoundingRect();
-    } else if (!selection.edgeIds().empty()) {
-        if (const auto* item = canvas_.rooms().connectorItem(selection.edgeIds().front()))
-            box = item->sceneBoundingRect();
+    const auto add = [&box](const QRectF& part) { box = box.isNull() ? part : box.united(part); };
+    for (const CanvasNodeEntry& entry : canvas_.shownScene().nodes) {
+        const bool groupFrame = entry.id.starts_with(kGroupEntryPrefix);
+        const std::string id = groupFrame ? entry.id.substr(kGroupEntryPrefix.size()) : entry.id;
+        if (groupFrame ? selection.containsGroup(id) : selection.containsNode(id)) {
+            add(QRectF(entry.position.x, entry.position.y, entry.width, entry.height));
+        }
     }
-    QPoint point = canvas_.viewport()->rect().center();
-    const QPoint corner = canvas_.mapFromScene(box.bottomRight());
-    if (!box.isNull() && canvas_.viewport()->rect().contains(corner)) point = corner;
-    open(target, point);
+    for (const std::string& id : selection.edgeIds()) {
+        if (const auto* item = canvas_.rooms().connectorItem(id)) add(item->route().boundingRect());
+    }
+    std::optional<MenuBox> shown;
+    if (!box.isNull()) {
+        const QRectF onView = canvas_.viewportTransform().mapRect(box);
+        shown = MenuBox{onView.left(), onView.top(), onView.right(), onView.bottom()};
+    }
+    const QRect view = canvas_.viewport()->rect();
+    const MenuPoint anchor = keyboardMenuAnchor(
+        shown, MenuBox{double(view.left()), double(view.top()), double(view.right() + 1), double(view.bottom() + 1)});
+    return QPoint(int(std::lround(anchor.x)), int(std::lround(anchor.y)));
 }
 
 void CanvasContextMenu::open(MenuTarget target, QPoint viewportPoint) {
@@ -133,7 +154,18 @@ void CanvasContextMenu::open(MenuTarget target, QPoint viewportPoint) {
     }
     menu_ = menu;
     target_ = target;
-    menu->popup(canvas_.viewport()->mapToGlobal(viewportPoint));
+    // The whole menu on the screen the point is on.
+    const QPoint global = canvas_.viewport()->mapToGlobal(viewportPoint);
+    QPoint topLeft = global;
+    if (const QScreen* screen = canvas_.screen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize size = menu->sizeHint();
+        const MenuPoint onScreen = menuOnScreen(
+            {double(global.x()), double(global.y())}, size.width(), size.height(),
+            MenuBox{double(area.left()), double(area.top()), double(area.right() + 1), double(area.bottom() + 1)});
+        topLeft = QPoint(int(onScreen.x), int(onScreen.y));
+    }
+    menu->popup(topLeft);
 }
 
 }  // namespace quillory

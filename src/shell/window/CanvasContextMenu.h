@@ -47,6 +47,8 @@ protected:
 
 private:
     void open(MenuTarget target, QPoint viewportPoint);
+    // Where the keyboard opens the menu, in viewport pixels (MenuAnchor).
+    QPoint keyboardAnchor() const;
 
     CanvasView& canvas_;
     EditorSession& session_;

@@ -11,6 +11,7 @@
 #include "canvas/tools/LabelEditor.h"
 #include "canvas/view/CanvasView.h"
 #include "document/DocumentFactory.h"
+#include "shell/model/ShellShortcuts.h"
 #include "shell/window/CommandOutcome.h"
 #include "shell/window/EditCommandActions.h"
 
@@ -29,10 +30,14 @@ CanvasEditCommands::CanvasEditCommands(DocumentStore& store, EditorSession& sess
     makeAction(EditCommand::EditLabel, [this] { editLabel(); });
     makeAction(EditCommand::BringToFront, [this] { bringToFront(); });
     makeAction(EditCommand::SendToBack, [this] { sendToBack(); });
-    makeAction(EditCommand::Group, [this] { group(); })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    makeAction(EditCommand::Ungroup, [this] {
-        ungroup();
-    })->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
+    // The shell's key table acts on these keys, so that they never group
+    // while a person types; the action only shows them in its menu entry.
+    const auto showKeys = [](QAction* action, ShortcutAction shortcut) {
+        action->setShortcut(QKeySequence(QString::fromStdString(shortcutText(shortcut, ShortcutPlatform::Standard))));
+        action->setShortcutContext(Qt::WidgetShortcut);
+    };
+    showKeys(makeAction(EditCommand::Group, [this] { group(); }), ShortcutAction::Group);
+    showKeys(makeAction(EditCommand::Ungroup, [this] { ungroup(); }), ShortcutAction::Ungroup);
     makeAction(EditCommand::AlignLeft, [this] { align(AlignEdge::Left); });
     makeAction(EditCommand::AlignCentre, [this] { align(AlignEdge::Centre); });
     makeAction(EditCommand::AlignRight, [this] { align(AlignEdge::Right); });
@@ -50,9 +55,8 @@ CanvasEditCommands::CanvasEditCommands(DocumentStore& store, EditorSession& sess
         const QString shortcut = action->shortcut().toString(QKeySequence::NativeText);
         action->setToolTip(shortcut.isEmpty() ? action->text()
                                               : action->text() + QStringLiteral(" (") + shortcut + u')');
-        // Shortcuts work while the canvas or its label editor has the focus.
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        canvas_.addAction(action);
+        // Their keys are the shell's; the canvas holds only the keyless actions.
+        if (action->shortcut().isEmpty()) canvas_.addAction(action);
     }
     selectionObserver_ = session_.selection().observe([this] { refresh(); });
     connect(&store_, &DocumentStore::stateChanged, this, [this] { refresh(); });

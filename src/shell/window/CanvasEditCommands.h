@@ -39,7 +39,7 @@ public:
         std::function<void(const std::string& edgeId)> editConnectorLabel;
     };
     // Every argument must outlive the commands. The actions are added to
-    // `actions`, and the shortcuts work while the canvas has the focus.
+    // `actions`; the shell's key table runs the group and ungroup keys.
     CanvasEditCommands(DocumentStore& store, EditorSession& session, CanvasView& canvas, EditCommandActions& actions,
                        ShellHooks hooks, QObject* parent = nullptr);
     ~CanvasEditCommands() override;

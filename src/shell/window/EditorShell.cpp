@@ -35,6 +35,7 @@
 #include "shell/window/EditActions.h"
 #include "shell/window/NewShapeCommands.h"
 #include "shell/window/OpenMenu.h"
+#include "shell/window/PersonActionWatch.h"
 #include "shell/window/ShapePalette.h"
 #include "shell/window/StatusBar.h"
 #include "shell/window/TopBar.h"
@@ -240,6 +241,8 @@ EditorShell::EditorShell(DocumentStore& store, EditorSession& session, HostServi
 
     showShortcutsInTooltips();
     qApp->installEventFilter(this);
+    // Installed after the shell's key filter, so it sees a key first.
+    connect(new PersonActionWatch(*this, this), &PersonActionWatch::acted, statusBar_, &StatusBar::personActed);
     applyAppTheme(true);
     refresh();
 }
@@ -368,6 +371,8 @@ bool EditorShell::runShortcut(ShortcutAction action, const QKeyEvent& event) {
         case ShortcutAction::Paste: editActions_->paste(); break;
         case ShortcutAction::Duplicate: editActions_->duplicate(); break;
         case ShortcutAction::SelectAll: editActions_->selectAll(); break;
+        case ShortcutAction::Group: arrange_->commands().group(); break;
+        case ShortcutAction::Ungroup: arrange_->commands().ungroup(); break;
         case ShortcutAction::NudgeLeft:
         case ShortcutAction::NudgeRight:
         case ShortcutAction::NudgeUp:

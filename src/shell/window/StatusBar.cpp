@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include <utility>
+
 namespace quillory {
 
 StatusBar::StatusBar(QWidget* parent) : SurfaceFrame(SurfaceFrame::Fill::Surface, Qt::TopEdge, parent) {
@@ -26,12 +28,26 @@ StatusBar::StatusBar(QWidget* parent) : SurfaceFrame(SurfaceFrame::Fill::Surface
 }
 
 void StatusBar::setState(const QString& status, StatusKind kind, const Document& document) {
-    status_->setText(status);
-    mark_->setFailed(kind == StatusKind::Failure);
-    showStatusColour();
+    line_ = statusReported(std::move(line_), StatusReport{status.toStdString(), kind == StatusKind::Failure});
+    showStatusLine();
     revision_->setText(QStringLiteral("Revision ") + QString::number(document.revision));
     nodeCount_->setText(QString::number(document.nodes.size()) + QStringLiteral(" nodes"));
     edgeCount_->setText(QString::number(document.edges.size()) + QStringLiteral(" edges"));
+}
+
+void StatusBar::personActed() {
+    if (!line_.held) return;
+    line_ = quillory::personActed(std::move(line_));
+    showStatusLine();
+}
+
+void StatusBar::showStatusLine() {
+    status_->setText(QString::fromStdString(line_.shown.text));
+    mark_->setFailed(line_.shown.failure);
+    const QString missed = QString::fromStdString(missedReportsText(line_));
+    status_->setToolTip(missed);
+    mark_->setToolTip(missed);
+    showStatusColour();
 }
 
 void StatusBar::showStatusColour() {

@@ -106,6 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase{"CtrlVPastes", letter('V', kCtrl), kCanvas, ShortcutAction::Paste},
         ShortcutCase{"CtrlDDuplicates", letter('d', kCtrl), kCanvas, ShortcutAction::Duplicate},
         ShortcutCase{"CtrlASelectsAll", letter('a', kCtrl), kCanvas, ShortcutAction::SelectAll},
+        ShortcutCase{"CtrlGGroups", letter('g', kCtrl), kCanvas, ShortcutAction::Group},
+        ShortcutCase{"CtrlShiftGUngroups", letter('G', kCtrlShift), kCanvas, ShortcutAction::Ungroup},
+        ShortcutCase{"CtrlGInDropDownGroups", letter('g', kCtrl), kDropDown, ShortcutAction::Group},
+        ShortcutCase{"CommandGGroupsOnMac", letter('g', kCommand), kMacCanvas, ShortcutAction::Group},
+        ShortcutCase{"PlainGIsTyping", letter('g'), kCanvas, ShortcutAction::None},
         ShortcutCase{"CommandCCopiesOnMac", letter('c', kCommand), kMacCanvas, ShortcutAction::Copy},
         ShortcutCase{"CtrlCDoesNothingOnMac", letter('c', kCtrl), kMacCanvas, ShortcutAction::None},
         ShortcutCase{"CtrlShiftVIsNotPaste", letter('v', kCtrlShift), kCanvas, ShortcutAction::None},
@@ -154,6 +159,51 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase{"CtrlQQuits", letter('q', kCtrl), kDropDown, ShortcutAction::Quit},
         ShortcutCase{"CommandQQuitsOnMac", letter('q', kCommand), kMacCanvas, ShortcutAction::Quit}),
     [](const ::testing::TestParamInfo<ShortcutCase>& info) { return std::string(info.param.name); });
+
+// Every key that acts on the canvas, with the action it takes there. None of
+// them may act while a person types into a field, whichever kind it is: the
+// label editor on the canvas is a text area, the inspector's fields inputs.
+struct CanvasKeyCase {
+    const char* name;
+    KeyPress press;
+    ShortcutAction onCanvas;
+};
+
+void PrintTo(const CanvasKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class CanvasKeyWhileTypingTest : public ::testing::TestWithParam<CanvasKeyCase> {};
+
+TEST_P(CanvasKeyWhileTypingTest, ActsOnTheCanvasAndNeverInATextField) {
+    const CanvasKeyCase& c = GetParam();
+    EXPECT_EQ(shortcutAction(c.press, kCanvas), c.onCanvas);
+    EXPECT_EQ(shortcutAction(c.press, kNoFocus), c.onCanvas);
+    EXPECT_EQ(shortcutAction(c.press, kTextInput), ShortcutAction::None) << "in a line edit";
+    EXPECT_EQ(shortcutAction(c.press, kTextArea), ShortcutAction::None) << "in the label editor";
+    EXPECT_EQ(shortcutAction(c.press, kConnectingInText), ShortcutAction::None) << "in a field in connect mode";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CanvasKeyWhileTypingTest,
+    ::testing::Values(CanvasKeyCase{"Copy", letter('c', kCtrl), ShortcutAction::Copy},
+                      CanvasKeyCase{"Cut", letter('x', kCtrl), ShortcutAction::Cut},
+                      CanvasKeyCase{"Paste", letter('v', kCtrl), ShortcutAction::Paste},
+                      CanvasKeyCase{"Duplicate", letter('d', kCtrl), ShortcutAction::Duplicate},
+                      CanvasKeyCase{"SelectAll", letter('a', kCtrl), ShortcutAction::SelectAll},
+                      CanvasKeyCase{"Group", letter('g', kCtrl), ShortcutAction::Group},
+                      CanvasKeyCase{"Ungroup", letter('G', kCtrlShift), ShortcutAction::Ungroup},
+                      CanvasKeyCase{"Delete", key(ShortcutKey::Delete), ShortcutAction::DeleteSelection},
+                      CanvasKeyCase{"Backspace", key(ShortcutKey::Backspace), ShortcutAction::DeleteSelection},
+                      CanvasKeyCase{"NudgeLeft", key(ShortcutKey::Left), ShortcutAction::NudgeLeft},
+                      CanvasKeyCase{"NudgeRight", key(ShortcutKey::Right), ShortcutAction::NudgeRight},
+                      CanvasKeyCase{"NudgeUpByTheGrid", key(ShortcutKey::Up, kShift), ShortcutAction::NudgeUp},
+                      CanvasKeyCase{"NudgeDown", key(ShortcutKey::Down), ShortcutAction::NudgeDown},
+                      CanvasKeyCase{"ZoomInWithEqual", key(ShortcutKey::Equal, kCtrl), ShortcutAction::ZoomIn},
+                      CanvasKeyCase{"ZoomInWithPlus", key(ShortcutKey::Plus, kCtrlShift), ShortcutAction::ZoomIn},
+                      CanvasKeyCase{"ZoomOut", key(ShortcutKey::Minus, kCtrl), ShortcutAction::ZoomOut},
+                      CanvasKeyCase{"FitView", KeyPress{ShortcutKey::Digit, '0', kCtrl}, ShortcutAction::FitView},
+                      CanvasKeyCase{"ActualSize", KeyPress{ShortcutKey::Digit, '1', kCtrl},
+                                    ShortcutAction::ActualSize}),
+    [](const ::testing::TestParamInfo<CanvasKeyCase>& info) { return std::string(info.param.name); });
 
 TEST(ShortcutTextTest, NamesTheKeysForThePlatform) {
     struct Case {

@@ -12,12 +12,14 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -400,6 +402,62 @@ TEST_F(ArrangeControlsTest, TheMenuKeyAndShiftF10OpenTheMenuForTheSelection) {
     }
 }
 
+// The keyboard's menu opens at the selection's corner as seen: the node's
+// own outline, not its handles, cut to the viewport; and it lies whole on
+// the screen.
+TEST_F(ArrangeControlsTest, TheKeyboardMenuOpensAtTheSelectionsVisibleCorner) {
+    QWidget* viewport = canvas().viewport();
+    const QRect screen = canvas().screen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QPointF centre;  // of the view, in canvas units, unless a corner is expected
+        Ids nodes, edges, groups;
+        // The expected anchor, in canvas units, or the viewport's centre.
+        std::optional<QPointF> corner;
+    };
+    const Case cases[] = {
+        // a (0, 0, 100, 50) in the viewport's top-left quarter.
+        {"a node in sight", {300, 200}, {"a"}, {}, {}, QPointF(100, 50)},
+        {"two nodes", {300, 200}, {"a", "b"}, {}, {}, QPointF(300, 180)},
+        {"a group's frame", {300, 200}, {}, {}, {"g"}, std::nullopt},
+        {"a node out of sight", {2000, 2000}, {"a"}, {}, {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A corner in sight is put near the viewport's top-left, so that the
+        // menu has room below it even on a small screen.
+        canvas().centreOn(c.corner ? *c.corner + QPointF(viewport->width() / 2.0 - 150, viewport->height() / 2.0 - 100)
+                                   : c.centre);
+        settle();
+        shell_.selection().set(c.nodes, c.edges, c.groups);
+        QPoint expected = viewport->rect().center();
+        if (c.corner) {
+            expected = canvas().mapFromScene(*c.corner);
+        } else if (!c.groups.empty()) {
+            expected = canvas().mapFromScene(frameOf("g").bottomRight());
+        }
+        if (c.corner || !c.groups.empty()) ASSERT_TRUE(viewport->rect().contains(expected));
+        // The closed menu hands the window back.
+        shell_.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&shell_));
+        press(&canvas(), Qt::Key_Menu);
+        QMenu* menu = openMenu();
+        ASSERT_NE(menu, nullptr);
+        const QPoint global = viewport->mapToGlobal(expected);
+        // Where the screen leaves room the menu's corner is the anchor; it
+        // is never off the screen.
+        // The node cases must not pass for want of room.
+        if (c.corner) EXPECT_TRUE(screen.contains(QRect(global, menu->size())));
+        if (screen.contains(QRect(global, menu->size()))) {
+            EXPECT_LE((menu->pos() - global).manhattanLength(), 1)
+                << menu->pos().x() << "," << menu->pos().y() << " vs " << global.x() << "," << global.y();
+        }
+        EXPECT_TRUE(screen.contains(menu->geometry()));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 3000));
+    }
+}
+
 TEST_F(ArrangeControlsTest, ControlGGroupsAndControlShiftGUngroupsOneStepEach) {
     shell_.selection().set({"a", "c"}, {});
     press(&canvas(), Qt::Key_G, Qt::ControlModifier);
@@ -424,6 +482,63 @@ TEST_F(ArrangeControlsTest, ControlGGroupsAndControlShiftGUngroupsOneStepEach) {
     press(&canvas(), Qt::Key_G, Qt::ControlModifier);
     settle();
     EXPECT_EQ(store_.history().pastSize(), 2U);
+}
+
+// Control+G and Control+Shift+G typed into a field are the field's: neither
+// the label editor on the canvas nor an inspector field groups or ungroups.
+TEST_F(ArrangeControlsTest, GroupKeysNeverActWhileAPersonTypes) {
+    const auto openLabelEditorOn = [this](QPointF middle) -> QWidget* {
+        sendCanvasMouse(canvas(), QEvent::MouseButtonPress, middle, Qt::LeftButton);
+        sendCanvasMouse(canvas(), QEvent::MouseButtonRelease, middle, Qt::NoButton);
+        sendCanvasMouse(canvas(), QEvent::MouseButtonDblClick, middle, Qt::LeftButton);
+        sendCanvasMouse(canvas(), QEvent::MouseButtonRelease, middle, Qt::NoButton);
+        return canvas().rooms().labelEditor().editor();
+    };
+    const auto inspectorLabelField = [this]() -> QWidget* {
+        for (auto* field : shell_.inspector()->findChildren<QLineEdit*>(QStringLiteral("Label"))) {
+            if (field->isVisible()) return field;
+        }
+        return nullptr;
+    };
+    struct Case {
+        const char* name;
+        Ids selected;
+        std::function<QWidget*()> field;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        // b is a member of g, so both keys would act on a selection holding it.
+        {"GroupInTheLabelEditor",
+         {"a", "b"},
+         [&] { return openLabelEditorOn(QPointF(250, 150)); },
+         Qt::ControlModifier},
+        {"UngroupInTheLabelEditor",
+         {"b"},
+         [&] { return openLabelEditorOn(QPointF(250, 150)); },
+         Qt::ControlModifier | Qt::ShiftModifier},
+        {"GroupInAnInspectorField", {"a", "b"}, inspectorLabelField, Qt::ControlModifier},
+        {"UngroupInAnInspectorField", {"b"}, inspectorLabelField, Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* field = c.field();
+        ASSERT_NE(field, nullptr);
+        shell_.selection().set(c.selected, {});
+        settle();
+        press(field, Qt::Key_G, c.modifiers);
+        settle();
+        ASSERT_EQ(store_.document().groups.size(), 1U);
+        EXPECT_EQ(store_.document().groups.front()->nodeIds, (Ids{"b", "c"}));
+        EXPECT_EQ(store_.history().pastSize(), 0U);
+        QTest::keyClick(field, Qt::Key_Escape);
+        canvas().setFocus();
+        settle();
+    }
+    // The same key on the canvas groups, so the cases above did reach the window.
+    shell_.selection().set({"a", "b"}, {});
+    press(&canvas(), Qt::Key_G, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(store_.document().groups.size(), 2U);
 }
 
 TEST_F(ArrangeControlsTest, AClickOnAFrameSelectsTheGroupAndDraggingItMovesTheMembers) {

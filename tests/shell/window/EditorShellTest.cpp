@@ -117,6 +117,55 @@ TEST_F(EditorShellTest, ShowsTheStoreAndFollowsEveryChange) {
     EXPECT_EQ(shell_.findChild<QLabel*>(QStringLiteral("documentTitle")), nullptr);
 }
 
+// A person's failure stays on the status line while agents report, until
+// the person acts in the window; the store (what agents read) has the
+// agent's text all along.
+TEST_F(EditorShellTest, AFailureStaysShownUntilThePersonsNextAction) {
+    CanvasView& canvas = *shell_.canvas();
+    auto* title = shell_.findChild<QLineEdit*>(QStringLiteral("Title"));
+    ASSERT_NE(title, nullptr);
+    const QLabel* line = shell_.findChild<QLabel*>(QStringLiteral("statusText"));
+    ASSERT_NE(line, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"a click on the canvas", [&] { clickCanvas(canvas, QPointF(-400, -400)); }},
+        {"a key on the canvas", [&] { press(&canvas, Qt::Key_Right); }},
+        {"a key in a field", [&] { press(title, Qt::Key_End); }},
+        {"a view key", [&] { press(&canvas, Qt::Key_1, Qt::ControlModifier); }},
+        {"a click on a toolbar button",
+         [&] { QTest::mouseClick(shell_.toolbarButton(ToolbarAction::FitView), Qt::LeftButton); }},
+    };
+    int agentNodes = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string failure = std::string("Could not save plan.quillory.json: disk full, ") + c.name;
+        store_.setStatus(failure, StatusKind::Failure);
+        const std::string nodeId = "agent" + std::to_string(++agentNodes);
+        finish(store_.commitWithOptions(Json::array({addNodeJson(nodeId)}),
+                                        CommitOptions{std::nullopt, ChangeSource::Agent, false, {}}));
+        const std::string agentText = store_.status();
+        ASSERT_NE(agentText, failure);
+        EXPECT_EQ(store_.statusKind(), StatusKind::Info);
+        EXPECT_EQ(shell_.statusText().toStdString(), failure);
+        EXPECT_TRUE(shell_.statusShowsFailure());
+        EXPECT_TRUE(line->toolTip().contains(QString::fromStdString(agentText))) << line->toolTip().toStdString();
+
+        // Neither a pointer passing over the canvas nor a modifier alone is an action.
+        QTest::mouseMove(canvas.viewport(), QPoint(40, 40));
+        press(&canvas, Qt::Key_Shift);
+        EXPECT_EQ(shell_.statusText().toStdString(), failure);
+
+        c.act();
+        settle();
+        EXPECT_EQ(shell_.statusText().toStdString(), store_.status());
+        EXPECT_FALSE(shell_.statusShowsFailure());
+        EXPECT_TRUE(line->toolTip().isEmpty());
+    }
+}
+
 TEST_F(EditorShellTest, CutsALongFileNameButKeepsItWhole) {
     const std::string name = std::string(120, 'n') + ".quillory.json";
     store_.load(newDocument({.title = "Long"}), path(name));

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 
 #include "ShellTestFixture.h"
 #include "shell/inspector/Inspector.h"
@@ -146,6 +147,77 @@ TEST_F(EditorShellTest, DropDownListsAndMenusFollowTheTheme) {
         QTest::mouseClick(shell_.exportMenuButton(), Qt::LeftButton);
         EXPECT_EQ(menuBackground, expected.color(QPalette::Window));
     }
+}
+
+// With two nodes selected the arrange bar floats over the canvas. At every
+// small size it lies wholly inside the canvas; the groups with no room are in
+// its "More" menu, so every command stays reachable, and a real click there
+// runs one.
+TEST_F(EditorShellTest, TheArrangeBarFitsTheCanvasAtSmallSizes) {
+    store_.load(makeDocument({makeNode("a", 0, 0), makeNode("b", 200, 100)}), path("arranged.quillory.json"));
+    shell_.selection().set({"a", "b"}, {});
+    auto* bar = shell_.findChild<QWidget*>(QStringLiteral("arrangeBar"));
+    ASSERT_NE(bar, nullptr);
+    auto* more = bar->findChild<QToolButton*>(QStringLiteral("arrangeMoreButton"));
+    ASSERT_NE(more, nullptr);
+    const QList<QToolButton*> buttons = bar->findChildren<QToolButton*>();
+    struct Case {
+        const char* name;
+        QSize size;
+        // Known only at the start size; below it the measured widths decide.
+        std::optional<bool> overflows;
+    };
+    const Case cases[] = {
+        {"start size", {1440, 900}, false},
+        {"1280 x 720", {1280, 720}, std::nullopt},
+        {"narrow 1100", {1100, 800}, std::nullopt},
+        {"1024 x 700", {1024, 700}, std::nullopt},
+        {"the minimum 1000 x 650", {1000, 650}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell_.resize(c.size);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(shell_.size(), c.size);
+        ASSERT_TRUE(bar->isVisible());
+        QWidget* viewport = shell_.canvas()->viewport();
+        EXPECT_TRUE(within(bar, viewport));
+        if (c.overflows) EXPECT_EQ(more->isVisible(), *c.overflows);
+        // Every command is on the bar, wholly, or in the menu, never both.
+        int onBar = 0;
+        for (QToolButton* button : buttons) {
+            if (button == more) continue;
+            QAction* action = button->defaultAction();
+            ASSERT_NE(action, nullptr);
+            const bool inMenu = more->menu()->actions().contains(action);
+            EXPECT_NE(button->isVisible(), inMenu) << action->text().toStdString();
+            if (button->isVisible()) {
+                ++onBar;
+                EXPECT_TRUE(within(button, bar)) << action->text().toStdString();
+            }
+        }
+        EXPECT_EQ(more->isVisible(), onBar < buttons.size() - 1);
+        if (more->isVisible()) EXPECT_TRUE(within(more, bar));
+    }
+
+    // At the minimum size, group the two nodes from the menu.
+    ASSERT_TRUE(more->isVisible());
+    QAction* group = shell_.findChild<QAction*>(QStringLiteral("actionGroup"));
+    ASSERT_NE(group, nullptr);
+    ASSERT_TRUE(more->menu()->actions().contains(group));
+    // The button's menu runs its own loop: the entry is clicked from inside it.
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return more->menu()->isVisible(); }, 5000));
+        opened = true;
+        QTest::mouseClick(more->menu(), Qt::LeftButton, {}, more->menu()->actionGeometry(group).center());
+    });
+    QTest::mouseClick(more, Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(store_.document().groups.size(), 1U);
+    EXPECT_EQ(store_.document().groups.front()->nodeIds, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(store_.history().pastSize(), 1U);
 }
 
 }  // namespace
