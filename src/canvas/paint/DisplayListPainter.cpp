@@ -16,6 +16,7 @@
 #include <QPen>
 
 #include "canvas/paint/PolylineCuts.h"
+#include "canvas/paint/SelectionHalos.h"
 #include "canvas/paint/ShapedLine.h"
 #include "canvas/paint/ShapedTextCache.h"
 #include "canvas/paint/StrokeOutlineCache.h"
@@ -385,6 +386,22 @@ void paintText(QPainter& painter, const TextRun& text, double scale) {
 
 }  // namespace
 
+void paintOpaqueHalos(QPainter& painter, const DisplayList& list, QRgb color) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double scale = deviceScale(painter);
+    for (const auto& primitive : list.primitives) {
+        const auto* path = std::get_if<PathPrimitive>(&primitive.content);
+        if (!primitive.selectionHalo || !path || !path->stroke || path->stroke->color.rgba() != color) continue;
+        // Drawn as the list would draw it, cut to the view, thinned or
+        // dotted far out, in the halo's colour without its translucency.
+        PathPrimitive opaque = *path;
+        opaque.stroke->color.setAlpha(255);
+        paintPath(painter, opaque, scale);
+    }
+    painter.restore();
+}
+
 void paintDisplayList(QPainter& painter, const DisplayList& list, bool withEditingDecorations) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -393,6 +410,7 @@ void paintDisplayList(QPainter& painter, const DisplayList& list, bool withEditi
     const double scale = deviceScale(painter);
     for (const auto& primitive : list.primitives) {
         if (primitive.editingDecoration && !withEditingDecorations) continue;
+        if (haloPaintedApart(primitive)) continue;
         std::visit(
             [&painter, scale](const auto& content) {
                 using Content = std::decay_t<decltype(content)>;
