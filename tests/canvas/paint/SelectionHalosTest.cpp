@@ -20,9 +20,7 @@ const QColor kHalo = QColor::fromRgbF(0.1f, 0.4f, 0.9f, 0.24f);
 const QColor kLine(20, 20, 20);
 
 // A connector's list: its halo beneath its line, as the connector drawing makes it.
-DisplayList connector(const QPolygonF& points, QColor halo = kHalo) {
-    QPainterPath path;
-    path.addPolygon(points);
+DisplayList connector(const QPainterPath& path, QColor halo = kHalo) {
     DisplayList list;
     DisplayPrimitive glow{PathPrimitive{path, std::nullopt, StrokeStyle{halo, 10, {}, Qt::RoundCap, Qt::RoundJoin}},
                           true};
@@ -30,6 +28,21 @@ DisplayList connector(const QPolygonF& points, QColor halo = kHalo) {
     list.primitives.push_back(glow);
     list.add(PathPrimitive{path, std::nullopt, StrokeStyle{kLine, 2, {}, Qt::FlatCap, Qt::MiterJoin}});
     return list;
+}
+
+DisplayList connector(const QPolygonF& points, QColor halo = kHalo) {
+    QPainterPath path;
+    path.addPolygon(points);
+    return connector(path, halo);
+}
+
+// A route turning through a rounded corner, as routes are drawn.
+QPainterPath roundedRoute() {
+    QPainterPath path(QPointF(10, 20));
+    path.lineTo(70, 20);
+    path.cubicTo(QPointF(81, 20), QPointF(90, 29), QPointF(90, 40));
+    path.lineTo(90, 105);
+    return path;
 }
 
 QImage blank() {
@@ -80,26 +93,37 @@ int largestDelta(const QImage& a, const QImage& b) {
 TEST(SelectionHalosTest, ALoneHaloLooksAsItsListPaintsIt) {
     struct Case {
         const char* name;
-        QPolygonF points;
+        QPainterPath path;
         QTransform transform;
         int tolerance;
     };
+    // The picture draws a round stroke as segments and discs, with curves
+    // flattened its own way: an edge may move by less than half a pixel,
+    // which changes its pixel by less than half the halo's own alpha.
+    const int withinHalfAPixel = kHalo.alpha() / 2;
+    // A translucent hairline covers its own corner twice, which the picture
+    // covers once.
+    const int hairlineCorner = 8;
+    const auto line = [](const QPolygonF& points) {
+        QPainterPath path;
+        path.addPolygon(points);
+        return path;
+    };
     const Case cases[] = {
-        {"a bent route at 100 %", QPolygonF({{10, 20}, {90, 20}, {90, 100}}), QTransform(), 3},
-        {"zoomed in, running out of the picture", QPolygonF({{5, 10}, {40, 10}, {40, 90}}), QTransform::fromScale(2, 2),
-         3},
-        {"zoomed out to a hairline halo", QPolygonF({{50, 50}, {900, 50}, {900, 900}}),
-         QTransform::fromScale(0.08, 0.08), 8},
+        {"a bent route at 100 %", line(QPolygonF({{10, 20}, {90, 20}, {90, 100}})), QTransform(), withinHalfAPixel},
+        {"a sharp turn back", line(QPolygonF({{10, 40}, {100, 40}, {30, 70}})), QTransform(), withinHalfAPixel},
+        {"a rounded corner", roundedRoute(), QTransform(), withinHalfAPixel},
+        {"a rounded corner zoomed in", roundedRoute(), QTransform::fromScale(1.6, 1.6), withinHalfAPixel},
+        {"zoomed in, running out of the picture", line(QPolygonF({{5, 10}, {40, 10}, {40, 90}})),
+         QTransform::fromScale(2, 2), withinHalfAPixel},
+        {"zoomed out to a hairline halo", line(QPolygonF({{50, 50}, {900, 50}, {900, 900}})),
+         QTransform::fromScale(0.08, 0.08), hairlineCorner},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<DisplayList> lists{connector(c.points)};
+        const std::vector<DisplayList> lists{connector(c.path)};
         const QImage before = paintedOneByOne(lists, c.transform);
         const QImage after = paintedApart(lists, c.transform, QRect(0, 0, 120, 120));
-        // The halo's opacity is applied once to the picture rather than to
-        // each pixel's colour: rounding differs by a step or two. A
-        // translucent hairline also covers its own corner twice, which the
-        // picture covers once.
         EXPECT_LE(largestDelta(before, after), c.tolerance);
         EXPECT_NE(after, blank());
     }
