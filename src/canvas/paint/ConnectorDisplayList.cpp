@@ -233,6 +233,7 @@ void addConnectorHalo(ConnectorDrawing& drawing, const QColor& accent) {
                            StrokeStyle{color, kSelectionHaloWidth, {}, Qt::RoundCap, Qt::RoundJoin}},
              true);
     // Beneath the connector's own path.
+    halo.primitives.front().selectionHalo = true;
     drawing.list.primitives.insert(drawing.list.primitives.begin(), halo.primitives.front());
     drawing.list.bounds = drawing.list.bounds.united(halo.bounds);
 }

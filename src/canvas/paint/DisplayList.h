@@ -73,6 +73,9 @@ struct DisplayPrimitive {
     std::variant<ShadowPrimitive, PathPrimitive, TextRun> content;
     // Selection halos, handles and other editing controls: left out of images.
     bool editingDecoration = false;
+    // A selected connector's halo, which may be painted apart from its
+    // list (see SelectionHalos.h).
+    bool selectionHalo = false;
 };
 
 // The document element a list draws, for writers that name what they draw

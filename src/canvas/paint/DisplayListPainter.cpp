@@ -16,6 +16,7 @@
 #include <QPen>
 
 #include "canvas/paint/PolylineCuts.h"
+#include "canvas/paint/SelectionHalos.h"
 #include "canvas/paint/ShapedLine.h"
 #include "canvas/paint/ShapedTextCache.h"
 #include "canvas/paint/StrokeOutlineCache.h"
@@ -385,6 +386,89 @@ void paintText(QPainter& painter, const TextRun& text, double scale) {
 
 }  // namespace
 
+void paintOpaqueHalos(QPainter& painter, const DisplayList& list, QRgb color) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double scale = deviceScale(painter);
+    for (const auto& primitive : list.primitives) {
+        const auto* path = std::get_if<PathPrimitive>(&primitive.content);
+        if (!primitive.selectionHalo || !path || !path->stroke || path->stroke->color.rgba() != color) continue;
+        // Drawn as the list would draw it, cut to the view, thinned or
+        // dotted far out, in the halo's colour without its translucency.
+        PathPrimitive opaque = *path;
+        opaque.stroke->color.setAlpha(255);
+        const QTransform transform = painter.worldTransform();
+        const QRectF box = path->path.boundingRect();
+        const bool plain = path->stroke->width * scale >= kHairlinePixels &&
+                           std::max(box.width(), box.height()) * scale >= kDotPixels && path->stroke->dashes.empty() &&
+                           !transform.isRotating() && std::abs(transform.m11()) == std::abs(transform.m22());
+        if (!plain || path->stroke->cap != Qt::RoundCap || path->stroke->join != Qt::RoundJoin) {
+            paintPath(painter, opaque, scale);
+            continue;
+        }
+        // A round stroke of a polyline is its flat segments and a disc on
+        // every corner and end. Qt rasterises opaque segments directly and
+        // a small disc cheaply, while the round stroke goes through its
+        // general stroker. The gentle corners of flattened curves are
+        // closed by lengthening the segments instead of a disc.
+        const double width = path->stroke->width * scale;
+        const double room = width / 2 + 2;
+        const QRectF keep = paintableArea(painter).adjusted(-room, -room, room, room);
+        painter.save();
+        painter.resetTransform();
+        const QColor solid = opaque.stroke->color;
+        QList<QLineF> lines;
+        std::vector<QPointF> discs;
+        constexpr double kGentleTurnCos = 0.866;  // 30 degrees
+        // How far the segments meeting at `at` are lengthened to close the
+        // outside of a gentle turn, as a mitre does: half the width times
+        // the tangent of half the turn. Nothing for a sharp turn, which
+        // gets a disc.
+        const auto lengthening = [width](const QPointF& before, const QPointF& at,
+                                         const QPointF& after) -> std::optional<double> {
+            const QPointF in = at - before;
+            const QPointF out = after - at;
+            const double lengths = std::hypot(in.x(), in.y()) * std::hypot(out.x(), out.y());
+            const double dot = QPointF::dotProduct(in, out);
+            if (lengths <= 0 || dot < kGentleTurnCos * lengths) return std::nullopt;
+            const double cross = std::abs(in.x() * out.y() - in.y() * out.x());
+            return width / 2 * cross / (lengths + dot);
+        };
+        for (const QPolygonF& polygon : path->path.toSubpathPolygons(transform)) {
+            for (const QPolygonF& piece : clipPolyline(polygon, keep)) {
+                if (piece.isEmpty()) continue;
+                discs.push_back(piece.front());
+                std::optional<double> startBy;  // the lengthening at this segment's start
+                for (qsizetype i = 0; i + 1 < piece.size(); ++i) {
+                    std::optional<double> endBy;
+                    if (i + 2 < piece.size()) {
+                        endBy = lengthening(piece[i], piece[i + 1], piece[i + 2]);
+                        if (!endBy) discs.push_back(piece[i + 1]);
+                    }
+                    QLineF line(piece[i], piece[i + 1]);
+                    const double length = line.length();
+                    if (length > 0) {
+                        const QPointF unit = (line.p2() - line.p1()) / length;
+                        if (startBy) line.setP1(line.p1() - unit * *startBy);
+                        if (endBy) line.setP2(line.p2() + unit * *endBy);
+                        lines.push_back(line);
+                    }
+                    startBy = endBy;
+                }
+                discs.push_back(piece.back());
+            }
+        }
+        painter.setPen(QPen(solid, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawLines(lines);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(solid);
+        for (const QPointF& centre : discs) painter.drawEllipse(centre, width / 2, width / 2);
+        painter.restore();
+    }
+    painter.restore();
+}
+
 void paintDisplayList(QPainter& painter, const DisplayList& list, bool withEditingDecorations) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -393,6 +477,7 @@ void paintDisplayList(QPainter& painter, const DisplayList& list, bool withEditi
     const double scale = deviceScale(painter);
     for (const auto& primitive : list.primitives) {
         if (primitive.editingDecoration && !withEditingDecorations) continue;
+        if (haloPaintedApart(primitive)) continue;
         std::visit(
             [&painter, scale](const auto& content) {
                 using Content = std::decay_t<decltype(content)>;

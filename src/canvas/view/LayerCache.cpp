@@ -12,6 +12,7 @@
 
 #include "canvas/model/ZoomFrames.h"
 #include "canvas/paint/DisplayList.h"
+#include "canvas/paint/SelectionHalos.h"
 #include "canvas/paint/ShapedTextCache.h"
 #include "canvas/view/CanvasItems.h"
 
@@ -396,6 +397,7 @@ void LayerCache::paintRects(const std::array<std::vector<QRect>, 3>& rects) {
                                      : view_.scene()->items(area, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder));
         return found.back().second;
     };
+    SelectionHalos halos;
     for (std::size_t layer = 0; layer < rects.size(); ++layer) {
         if (rects[layer].empty()) continue;
         QPainter painter(&images_[layer]);
@@ -416,11 +418,26 @@ void LayerCache::paintRects(const std::array<std::vector<QRect>, 3>& rects) {
                 painter.resetTransform();
             }
             if (!invertible) continue;
+            std::vector<QGraphicsItem*> painted;
             for (QGraphicsItem* item : itemsIn(rect)) {
-                if (static_cast<std::size_t>(layerOf(item)) != layer || !item->isVisible() ||
-                    liveItems_.contains(static_cast<CanvasItem*>(item))) {
-                    continue;
+                if (static_cast<std::size_t>(layerOf(item)) == layer && item->isVisible() &&
+                    !liveItems_.contains(static_cast<CanvasItem*>(item))) {
+                    painted.push_back(item);
                 }
+            }
+            // The selected connectors' halos go beneath them as one picture.
+            std::optional<QColor> halosApart;
+            if (layer == 1) {
+                std::vector<HaloSource> sources;
+                sources.reserve(painted.size());
+                for (QGraphicsItem* item : painted) {
+                    sources.push_back(
+                        {&static_cast<CanvasItem*>(item)->displayList(), item->sceneTransform() * transform_});
+                }
+                halosApart = halos.paint(painter, rect, sources);
+            }
+            const PaintHalosApart apart(halosApart);
+            for (QGraphicsItem* item : painted) {
                 painter.setWorldTransform(item->sceneTransform() * transform_);
                 item->paint(&painter, nullptr, nullptr);
             }
