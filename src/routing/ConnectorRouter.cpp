@@ -38,6 +38,8 @@ constexpr double kShortBendCost = 5;
 // most this many connectors to route: the extra cost multiplies the work of
 // each search, and on larger drawings the routes are left to the tracks.
 constexpr std::size_t kCongestionLimit = 600;
+// Searches beyond the first region one routing may make (see wholeDrawingSearches_).
+constexpr std::size_t kWholeDrawingSearches = 400;
 // Runs out of a port longer than this may move off the port's line beyond their stub.
 constexpr double kLongPortRun = 3 * kStubLength;
 
@@ -380,6 +382,7 @@ private:
         if (!anyOpen(request.starts, request) || !anyOpen(request.goals, request)) return;
         SearchSettings settings;
         settings.margin = kNodeMargin;
+        settings.wholeDrawingSearches = &wholeDrawingSearches_;
         if (congestion_) {
             settings.usage = &usage_;
         } else {
@@ -853,6 +856,10 @@ private:
     ObstacleGrid inflated_;   // every box grown by the margin
     LineUsage usage_;         // the inner runs of the routes found so far, with their ends
     bool congestion_ = true;  // whether searches pay for runs along earlier routes
+    // Searches beyond the first region this routing may still make: the
+    // connectors that need the long way round find it, while a pile of
+    // overlapping nodes cannot make every search cover the drawing.
+    std::size_t wholeDrawingSearches_ = kWholeDrawingSearches;
     std::vector<ConnectorRoute> routes_;
     std::vector<bool> routed_;
     std::vector<bool> frozen_;  // kept as routed before

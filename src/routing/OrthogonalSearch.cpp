@@ -506,7 +506,15 @@ SearchResult searchRoute(const ObstacleGrid& obstacles, const ObstacleGrid& infl
     } trim{scratch};
     GridSearch search(obstacles, inflated, request, settings, scratch);
     double reach = settings.firstReach;
+    // Each wider region, and the whole drawing, is taken from the caller's allowance.
+    const auto allowed = [&settings] {
+        if (!settings.wholeDrawingSearches) return true;
+        if (*settings.wholeDrawingSearches == 0) return false;
+        --*settings.wholeDrawingSearches;
+        return true;
+    };
     for (int widening = 0; widening <= kWidenings; ++widening, reach *= kWidening) {
+        if (widening > 0 && !allowed()) return {};
         SearchResult result = search.run(ends.inflated(reach));
         if (result.found || search.shutIn()) return result;
         if (widening == 0) {
@@ -518,7 +526,8 @@ SearchResult searchRoute(const ObstacleGrid& obstacles, const ObstacleGrid& infl
             if (!backwards.run(ends.inflated(reach)).found && backwards.shutIn()) return result;
         }
     }
-    // Everywhere: around all the boxes.
+    // Everywhere: around all the boxes, while the caller allows it.
+    if (!allowed()) return {};
     Box all = ends;
     for (const Box& box : obstacles.boxes())
         if (std::isfinite(box.left + box.top + box.right + box.bottom))

@@ -89,6 +89,13 @@ struct SearchSettings {
     double channelCost = 0.25;
     double channelReach = 20;
     int channelTracks = 2;
+    // How many more searches beyond the first region (wider regions, the
+    // whole drawing) the caller allows, taken one by one; none is made once
+    // it is 0. Unset: no limit. When many connectors find no way near their
+    // ends (nodes piled on each other, as a paste over its originals leaves
+    // them), each would search ever wider in vain, and a large drawing could
+    // take seconds.
+    std::size_t* wholeDrawingSearches = nullptr;
 };
 
 struct SearchResult {

@@ -57,5 +57,39 @@ TEST(OrthogonalSearch, FindsWhatWayRoundThereIsHoweverFarItLies) {
     }
 }
 
+// The allowance for searches beyond the first region: the way round a wall
+// taller than every region is found only while the caller still allows the
+// wider searches, each of which it takes; a way near the ends takes none.
+TEST(OrthogonalSearch, WiderSearchesAreTakenFromTheCallersAllowance) {
+    struct Case {
+        std::string name;
+        std::vector<Box> boxes;
+        std::size_t allowance;
+        bool found;
+        bool allowanceUsed;
+    };
+    const std::vector<Box> tallWall{{150, -2000, 250, 2000}};
+    const std::vector<Box> shortWall{{150, -20, 250, 20}};
+    const std::vector<Case> cases{
+        {"no allowance: only the first region", tallWall, 0, false, false},
+        {"one wider search is not enough", tallWall, 1, false, true},
+        {"enough for every region and the whole drawing", tallWall, 100, true, true},
+        {"a way near the ends needs no allowance", shortWall, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchRequest request;
+        request.starts = {{{0, 0}, Side::Right}};
+        request.goals = {{{400, 0}, Side::Left}};
+        SearchSettings settings;
+        settings.margin = kMargin;
+        std::size_t allowance = c.allowance;
+        settings.wholeDrawingSearches = &allowance;
+        const SearchResult result = searchRoute(ObstacleGrid(c.boxes), ObstacleGrid(grown(c.boxes)), request, settings);
+        EXPECT_EQ(result.found, c.found);
+        EXPECT_EQ(allowance < c.allowance, c.allowanceUsed);
+    }
+}
+
 }  // namespace
 }  // namespace quillory::routing
