@@ -28,47 +28,22 @@
 #include "shell/window/EditorShell.h"
 #include "store/DocumentStore.h"
 
+#include "ShellBenchWindow.h"
+
 namespace quillory {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::milliseconds;
+using bench::reportPercentiles;
 
 constexpr std::size_t kCopiedNodes = 500;
 
-double milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
-
-void reportPercentiles(benchmark::State& state, std::vector<double> times, const std::string& prefix = {}) {
-    if (times.empty()) return;
-    std::sort(times.begin(), times.end());
-    state.counters[prefix + "median_ms"] = times[times.size() / 2];
-    state.counters[prefix + "p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
-    state.counters[prefix + "max_ms"] = times.back();
-}
-
-class PaintCounter : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-    int paints = 0;
-};
-
-struct Window {
-    QTemporaryDir folder;
-    QSettings settings{folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
-    FixedColorScheme system{ResolvedTheme::Light};
-    DesktopHostServices host;
-    DocumentStore store{host};
-    EditorSession session;
-    EditorShell shell{store, session, host, settings, system};
-    PaintCounter canvasPaints;
-
+// The shell on the sample, shown and settled.
+struct Window : bench::ShellWindow {
     // With `fit` the whole sample is in view; otherwise the view is at 100 %
     // on its middle, as a person works.
     explicit Window(bool fit = true) {
-        shell.canvas()->viewport()->installEventFilter(&canvasPaints);
-        shell.resize(1440, 900);
         store.load(testing::makeSampleDocument());
         shell.show();
         waitForPaint(0);
@@ -77,9 +52,7 @@ struct Window {
         settle();
     }
     EditActions& actions() { return shell.editActions(); }
-    void waitForPaint(int before) {
-        while (canvasPaints.paints == before) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    void waitForPaint(int before) { ShellWindow::waitForPaint(canvasPaints, before); }
     void settle() {
         while (store.busy()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::processEvents();

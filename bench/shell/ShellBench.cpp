@@ -35,59 +35,25 @@
 #include "shell/window/EditorShell.h"
 #include "store/DocumentStore.h"
 
+#include "ShellBenchWindow.h"
+
 namespace quillory {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::milliseconds;
+using bench::PaintCounter;
+using bench::reportPercentiles;
 
 const Document& sampleDocument() {
     static const Document document = testing::makeSampleDocument();
     return document;
 }
 
-double milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
-
-void reportPercentiles(benchmark::State& state, std::vector<double> times) {
-    if (times.empty()) return;
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times[times.size() / 2];
-    state.counters["p95_ms"] = times[std::min(times.size() - 1, times.size() * 95 / 100)];
-    state.counters["max_ms"] = times.back();
-}
-
-// Counts paint events of one widget.
-class PaintCounter : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++paints;
-        return false;
-    }
-    int paints = 0;
-};
-
-// The shell as the editor builds it, on a real store, with its settings in
-// a temporary folder.
-struct Window {
-    QTemporaryDir folder;
-    QSettings settings{folder.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
-    FixedColorScheme system{ResolvedTheme::Light};
-    DesktopHostServices host;
-    DocumentStore store{host};
-    EditorSession session;
-    EditorShell shell{store, session, host, settings, system};
+// The shell, counting its own paints as well as its canvas's.
+struct Window : bench::ShellWindow {
     PaintCounter shellPaints;
-    PaintCounter canvasPaints;
-
-    Window() {
-        shell.installEventFilter(&shellPaints);
-        shell.canvas()->viewport()->installEventFilter(&canvasPaints);
-        shell.resize(1440, 900);
-    }
-
-    // Runs the event loop until `counter` has seen a paint after `before`.
-    static void waitForPaint(PaintCounter& counter, int before) {
-        while (counter.paints == before) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    Window() { shell.installEventFilter(&shellPaints); }
 };
 
 void BM_StartToFirstFrame(benchmark::State& state) {
